@@ -132,8 +132,13 @@ struct Checker {
     if (text.empty()) return;
     node_ptr parsed = nullptr;
     int status = 1;
+    std::string file;
+    int line = 0;
+    location(e, &file, &line);
     const bool completed = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-      status = reader != nullptr ? reader(env, text.c_str(), &parsed) : parse_raw(e, text);
+      // The parser's own messages name the section's place in the library.
+      const ErrorMgrSubjectScope subject(fe_section_subject(section_name(e), file, line));
+      status = reader != nullptr ? reader(env, text.c_str(), &parsed) : parse_raw(text);
     });
     if (completed && status == 0) return;
     bool reported = false;
@@ -153,12 +158,17 @@ struct Checker {
   }
 
   // A raw section as the body of a module.
-  int parse_raw(FeLibElem_ptr e, const std::string& text) const {
-    std::string file;
-    int line = 0;
-    location(e, &file, &line);
-    const ErrorMgrSubjectScope subject(fe_raw_section_subject(file, line));
+  int parse_raw(const std::string& text) const {
     return fe_parse_raw_module(env, "MODULE main\n", text, [](node_ptr) {});
+  }
+
+  // What the parser's messages call a section: inputs and outputs hold
+  // theirs in an attribute.
+  static std::string section_name(FeLibElem_ptr e) {
+    const std::string t = tag(e);
+    if (t == "input") return "the value of the input";
+    if (t == "output") return "the type of the output";
+    return "the " + t + " section";
   }
 };
 

@@ -189,7 +189,7 @@ node_ptr trigger_or_no_event(const Gen& g, node_ptr trigger) {
 void add_raw_or_fail(const Gen& g, HrcNode_ptr node, FeLibElem_ptr raw) {
   const char* url = g.doc->URL != nullptr ? reinterpret_cast<const char*>(g.doc->URL) : "";
   const ErrorMgrSubjectScope subject(
-      fe_raw_section_subject(url, static_cast<int>(xmlGetLineNo(raw))));
+      fe_section_subject("the raw section", url, static_cast<int>(xmlGetLineNo(raw))));
   if (!fe_hrc_add_raw_code(g.env, node, fe_elem_text(g.doc, raw).c_str()))
     fe_error(g.env, "Fault extension: raw code does not parse");
 }

@@ -134,8 +134,8 @@ bool fe_module_exists(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& mod
   return !fe_find_module_instances(env, root, module).empty();
 }
 
-std::string fe_raw_section_subject(const std::string& file, int line) {
-  return sa_format("in the raw section at %s:%d", file.c_str(), line);
+std::string fe_section_subject(const std::string& section, const std::string& file, int line) {
+  return sa_format("in %s at %s:%d", section.c_str(), file.c_str(), line);
 }
 
 int fe_parse_raw_module(KorvuEnv_ptr env, const char* header, const std::string& text,

@@ -56,13 +56,14 @@ bool fe_module_exists(KorvuEnv_ptr env, HrcNode_ptr root, const std::string& mod
 // the parser's previous result is put back. The parser's status (0 when it
 // parsed); an error of the parser or of use goes on to the caller. The
 // user never wrote the temporary file: callers name the section in the
-// parser's messages (ErrorMgrSubjectScope, fe_raw_section_subject).
+// parser's messages (ErrorMgrSubjectScope, fe_section_subject).
 int fe_parse_raw_module(KorvuEnv_ptr env, const char* header, const std::string& text,
                         const std::function<void(node_ptr modules)>& use);
 
-// What the parser's messages on a raw section name: "in the raw section at
-// file:line", the place of the element in the library.
-std::string fe_raw_section_subject(const std::string& file, int line);
+// What the parser's messages on a section of the library name: "in
+// SECTION at file:line" (for example "in the raw section at lib.xml:11"),
+// the place of the element in the library.
+std::string fe_section_subject(const std::string& section, const std::string& file, int line);
 
 // Stops the command with the formatted message, followed by a newline, on
 // the error stream at the left margin. For the errors of the extension and

@@ -398,14 +398,19 @@ static int parse_string(KorvuEnv_ptr env, std::string text, int mode, node_ptr* 
   return status;
 }
 
-// Runs work with the option "input_file" set to name, restoring it after.
+// Runs work with the option "input_file" set to name (unset for null),
+// restoring it after.
 template <typename Work>
 static auto with_input_file(KorvuEnv_ptr env, const char* name, Work&& work) {
   OptsHandler_ptr opts = node_env_options(env);
   const char* old = get_input_file(opts);
   std::string saved = old != nullptr ? old : "";
   const bool had = old != nullptr;
-  set_input_file(opts, name);
+  if (name != nullptr) {
+    set_input_file(opts, name);
+  } else {
+    reset_input_file(opts);
+  }
   auto restore = [&] {
     if (had) {
       set_input_file(opts, saved.c_str());
@@ -439,8 +444,11 @@ int Parser_ReadCmdFromString(KorvuEnv_ptr env, int argc, const char** argv, cons
   // The scanner's line counter is shared by every parse: a string must not
   // continue the count of the text read before it.
   korvu_yylineno = first_line;
+  // A text that a subject scope names (a section of a library, a value of
+  // a check) is reported there, not at an invented "<command-line>" line.
+  const char* name = ErrorMgr_has_subject(node_env_error_mgr(env)) ? nullptr : "<command-line>";
   const int status = with_input_file(
-      env, "<command-line>", [&] { return parse_string(env, text, PARSER_MODE_COMMAND, &tree); });
+      env, name, [&] { return parse_string(env, text, PARSER_MODE_COMMAND, &tree); });
   if (pc != nullptr) *pc = tree;
   return status != 0 ? 1 : 0;
 }

@@ -269,6 +269,10 @@ const char* ErrorMgr_built_subject(ErrorMgr_ptr self) {
   return hooks.subject;
 }
 
+bool ErrorMgr_has_subject(ErrorMgr_ptr /*self*/) {
+  return hooks.subject != nullptr;
+}
+
 ErrorMgrSubjectScope::ErrorMgrSubjectScope(std::string text)
     : text_(std::move(text)), saved_(hooks.subject) {
   hooks.subject = text_.c_str();

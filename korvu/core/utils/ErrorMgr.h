@@ -152,6 +152,8 @@ void ErrorMgr_start_parsing_err(ErrorMgr_ptr self);
 // "input_file" unset), else null: the place an error header names instead
 // of an input file and line.
 const char* ErrorMgr_built_subject(ErrorMgr_ptr self);
+// Whether a subject scope is in force, whatever file is being read.
+bool ErrorMgr_has_subject(ErrorMgr_ptr self);
 // Sets the subject of the hooks for its life and puts the previous one
 // back: scopes nest, the newest names the errors.
 class ErrorMgrSubjectScope {

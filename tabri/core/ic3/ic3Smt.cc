@@ -355,7 +355,15 @@ Trace_ptr create_trace(KorvuEnv_ptr env, const brox_term* witness, BroxEnc_ptr e
       WitnessLit lit;
       if (!read_literal(enc, t, &lit, &has_functions)) continue;
       if (lit.equality) {
-        assign(lit.var, brox_model_extract_var_assign(enc, lit.var, lit.value));
+        node_ptr value = nullptr;
+        try {
+          value = brox_model_extract_var_assign(enc, lit.var, lit.value);
+        } catch (...) {
+          for (auto& b : bits) BitValues_destroy(b.second);
+          Trace_destroy(trace);
+          throw;
+        }
+        assign(lit.var, value);
       } else if (lit.bit >= 0) {
         auto found = bits.find(lit.var);
         if (found == bits.end()) {
@@ -580,6 +588,10 @@ int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop
   Trace_ptr trace = nullptr;
   try {
     trace = create_trace(env, witness, c.enc, ltl ? brox_ic3_witness_loopback(c.ic3) : -1);
+  } catch (const BroxUnshownModelValue&) {
+    // The verdict stands; only its trace cannot be shown.
+    free(witness);
+    return 0;
   } catch (...) {
     free(witness);
     throw;

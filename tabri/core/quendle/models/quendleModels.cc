@@ -1,5 +1,7 @@
 #include "tabri/core/quendle/models/quendleModels.h"
 
+#include <charconv>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -70,6 +72,19 @@ node_ptr word_leaf(BroxEnc_ptr enc, int kind, WordNumber_ptr w) {
                            reinterpret_cast<node_ptr>(w), nullptr);
 }
 
+// A decimal numeral (an optional minus, then digits) whose value is not an
+// int: the model language has no constant for it.
+bool integer_past_int_range(const std::string& text) {
+  const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == digits) return false;
+  for (std::size_t i = digits; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  long long n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return ec == std::errc::result_out_of_range || n < INT_MIN || n > INT_MAX;
+}
+
 node_ptr bool_value(BroxEnc_ptr enc, brox_term value) {
   ExprMgr_ptr exprs = exprs_of(enc);
   if (BROX_ERROR_TERM(value)) return ExprMgr_false(exprs);
@@ -135,9 +150,16 @@ node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term 
   if (SymbType_is_enum(type)) UTIL_REACHED_INVALID_CODE();
   if (SymbType_is_integer(type)) {
     if (none) return ExprMgr_number(exprs, 0);
+    const std::string text = value_text(value);
+    if (integer_past_int_range(text)) {
+      StreamMgr_nprint_error(node_env_streams(env), node_env_wff_printer(env),
+                             "the model gives '%N' the value %s, outside the integer range: "
+                             "no trace can show it\n",
+                             var, text.c_str());
+      throw BroxUnshownModelValue{};
+    }
     node_ptr parsed = nullptr;
-    if (Parser_ReadSimpExprFromString(env, value_text(value).c_str(), &parsed) != 0 ||
-        parsed == nullptr) {
+    if (Parser_ReadSimpExprFromString(env, text.c_str(), &parsed) != 0 || parsed == nullptr) {
       ErrorMgr_internal_error(node_env_error_mgr(env), "Unexpected error in model conversion");
     }
     auto* normalizer = node_env_normalizer(env);
@@ -215,24 +237,34 @@ Trace_ptr Brox_fill_trace_from_brox_model(BroxEnc_ptr enc, int k, Trace_ptr trac
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
 
   std::unordered_map<node_ptr, BitValues_ptr> records;
+  struct RecordsGuard {
+    std::unordered_map<node_ptr, BitValues_ptr>& records;
+    ~RecordsGuard() {
+      for (auto& r : records) BitValues_destroy(r.second);
+    }
+  } guard{records};
   for (node_ptr v : vars) {
     if (read_by_bits(enc, v)) records[v] = BitValues_create(enc->bool_enc, v);
   }
-  for (int i = 0; i <= k; ++i) {
-    for (node_ptr v : vars) {
-      node_ptr value;
-      auto rec = records.find(v);
-      if (rec == records.end()) {
-        if (BoolEnc_is_var_bit(enc->bool_enc, v)) continue;
-        value = brox_model_extract_var_assign(enc, v, model_value(enc, v, i, true));
-      } else {
-        value = value_from_bits(enc, rec->second, i, true);
+  try {
+    for (int i = 0; i <= k; ++i) {
+      for (node_ptr v : vars) {
+        node_ptr value;
+        auto rec = records.find(v);
+        if (rec == records.end()) {
+          if (BoolEnc_is_var_bit(enc->bool_enc, v)) continue;
+          value = brox_model_extract_var_assign(enc, v, model_value(enc, v, i, true));
+        } else {
+          value = value_from_bits(enc, rec->second, i, true);
+        }
+        const int step = SymbTable_is_symbol_input_var(st, v) ? i + 1 : i;
+        if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[step], v, value);
       }
-      const int step = SymbTable_is_symbol_input_var(st, v) ? i + 1 : i;
-      if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[step], v, value);
     }
+  } catch (const BroxUnshownModelValue&) {
+    Trace_destroy(trace);
+    return nullptr;
   }
-  for (auto& r : records) BitValues_destroy(r.second);
   // The values of uninterpreted functions need the solver's model
   // iterators, which its flat interface does not offer yet.
   return trace;

@@ -9,6 +9,7 @@
 #ifndef TABRI_CORE_QUENDLE_MODELS_QUENDLE_MODELS_H
 #define TABRI_CORE_QUENDLE_MODELS_QUENDLE_MODELS_H
 
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/node_fwd.h"
 #include "smtsolver/api/quendle.h"
 
@@ -19,15 +20,22 @@ typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct Trace_TAG* Trace_ptr;
 typedef struct Set_TAG* Set_t;
 
+// Thrown, after the reason is printed on the error stream, for a model
+// value that no expression can spell: an integer past the int range. The
+// trace readers below catch it and give no trace, so that the verdict the
+// model stands for is still reported; anywhere else it ends the command as
+// any error does.
+struct BroxUnshownModelValue : ErrorMgrRecovery {};
+
 // The value of var given its model value (the error term for none: the
 // type's default).
 node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term value);
 // A new trace of k + 1 steps over the symbols, or null when the solver
-// gives no models. type is a TraceType.
+// gives no models or a value the trace cannot show. type is a TraceType.
 Trace_ptr Brox_create_trace_from_brox_model(BroxEnc_ptr enc, NodeList_ptr symbols, int type,
                                             const char* desc, int k);
 // Fills steps 0 .. k of a one-step trace; null (the trace destroyed) when
-// the solver gives no models.
+// the solver gives no models or a value the trace cannot show.
 Trace_ptr Brox_fill_trace_from_brox_model(BroxEnc_ptr enc, int k, Trace_ptr trace);
 // The value of var (or next(var), one time later) at time t; null when
 // the variable has no value there.

@@ -180,7 +180,7 @@ int Brox_Sbmc_zigzag_incr(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, int 
         if (opt_counter_examples(opts)) {
           Trace_ptr trace = Brox_Sbmc_Utils_generate_and_print_cntexample(
               enc, SexpFsm_get_symbols_list(fsm), run.record->l_var, k);
-          Prop_set_trace(checked, Trace_get_id(trace));
+          if (trace != nullptr) Prop_set_trace(checked, Trace_get_id(trace));
         }
         found = true;
       } else {

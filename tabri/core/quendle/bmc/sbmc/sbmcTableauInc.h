@@ -142,7 +142,8 @@ void brox_sbmc_check_kind(BroxEnc_ptr enc, node_ptr node);
 bool brox_sbmc_is_atom(node_ptr node);
 bool brox_sbmc_is_input_var(BroxEnc_ptr enc, node_ptr node);
 
-// Builds, registers and prints the counterexample of steps 0 .. k.
+// Builds, registers and prints the counterexample of steps 0 .. k; null
+// (nothing registered) when the model holds a value no trace can show.
 Trace_ptr Brox_Sbmc_Utils_generate_and_print_cntexample(BroxEnc_ptr enc, NodeList_ptr symbols,
                                                         node_ptr l_var, int k);
 Trace_ptr Brox_Sbmc_Utils_fill_cntexample(BroxEnc_ptr enc, node_ptr l_var, int k, Trace_ptr trace);

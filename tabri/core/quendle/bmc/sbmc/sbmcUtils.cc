@@ -218,9 +218,13 @@ Trace_ptr Brox_Sbmc_Utils_generate_and_print_cntexample(BroxEnc_ptr enc, NodeLis
   Trace_ptr trace = Trace_create(brox_enc_st(enc), "BROX SBMC Counterexample",
                                  TRACE_TYPE_CNTEXAMPLE, symbols, false);
   // A value the model holds that no expression can spell (an integer past
-  // the int range) stops the command while the trace is still ours.
+  // the int range) leaves no trace to show; any other error stops the
+  // command while the trace is still ours.
   try {
     Brox_Sbmc_Utils_fill_cntexample(enc, l_var, k, trace);
+  } catch (const BroxUnshownModelValue&) {
+    Trace_destroy(trace);
+    return nullptr;
   } catch (...) {
     Trace_destroy(trace);
     throw;

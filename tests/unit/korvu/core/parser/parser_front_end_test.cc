@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "korvu/core/parser/parserInt.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "unit/korvu/core/parser/parser_test_env.h"
 
 namespace {
@@ -90,6 +91,24 @@ TEST_F(ParserFrontEndTest, CommandStringsReportTheCommandLine) {
   EXPECT_EQ(expr("a = ", "SIMPWFF "), "<fail>");
   EXPECT_NE(errors().find("file <command-line>: "), std::string::npos) << errors();
   EXPECT_STREQ(get_input_file(opts), "model.smv");
+  // A string whose place a subject names (a section of a library) is
+  // reported there, with or without a file being read.
+  for (bool file_set : {true, false}) {
+    if (!file_set) reset_input_file(opts);
+    clear_errors();
+    {
+      const ErrorMgrSubjectScope subject("in the guard section at lib.xml:7");
+      EXPECT_EQ(expr("a = ", "SIMPWFF "), "<fail>");
+    }
+    EXPECT_NE(errors().find("\nin the guard section at lib.xml:7: at token"), std::string::npos)
+        << errors();
+    EXPECT_EQ(errors().find("command-line"), std::string::npos) << errors();
+    if (file_set) {
+      EXPECT_STREQ(get_input_file(opts), "model.smv");
+    } else {
+      EXPECT_EQ(get_input_file(opts), nullptr);
+    }
+  }
 }
 
 TEST_F(ParserFrontEndTest, ReadsCommandsAndFormulasFromFiles) {
