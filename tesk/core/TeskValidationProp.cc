@@ -491,23 +491,27 @@ Olist_ptr TeskValidationProp_get_formulas_arch_ctx(KorvuEnv_ptr env,
     return Prop_create_partial(env, r.resolve_assertion(self->assertion, context, st), Prop_Ltl);
   };
   Olist_ptr result = Olist_create();
-  auto add = [&](Set_t props, Prop_ptr assertion, node_ptr context) {
-    Olist_append(result, Pair_create(Pair_create(props, assertion), context));
+  // The entry joins the result before its assertion is flattened, so that
+  // the cleanup below also frees the properties when that flattening fails.
+  auto add = [&](Set_t props, node_ptr context) {
+    Pair_ptr formulas = Pair_create(props, nullptr);
+    Olist_append(result, Pair_create(formulas, context));
+    Pair_set_second(formulas, assertion_in(context));
   };
 
   // A name the architecture does not declare fails the flattening: the
   // entries made so far go with the error.
   try {
     if (!has_own && self->validation_type == TESK_VALIDATION_CONSISTENCY) {
-      add(props_of(env, sub), nullptr, system_ctx);
+      add(props_of(env, sub), system_ctx);
     } else if (!has_own && !contexts.empty()) {
-      for (node_ptr x : contexts) add(props_of(env, flattened(sub, x)), assertion_in(x), x);
+      for (node_ptr x : contexts) add(props_of(env, flattened(sub, x)), x);
     } else if (!has_own) {
-      add(props_of(env, sub), assertion_in(system_ctx), system_ctx);
+      add(props_of(env, sub), system_ctx);
     } else if (contexts.empty()) {
-      add(props_of(env, flattened(all, system_ctx)), assertion_in(system_ctx), system_ctx);
+      add(props_of(env, flattened(all, system_ctx)), system_ctx);
     } else {
-      for (node_ptr x : contexts) add(props_of(env, flattened(all, x)), assertion_in(x), x);
+      for (node_ptr x : contexts) add(props_of(env, flattened(all, x)), x);
     }
   } catch (...) {
     TeskValidationProp_destroy_formulas_arch_ctx(result);
