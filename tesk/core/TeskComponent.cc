@@ -899,6 +899,72 @@ node_ptr TeskComponent_prefix_comp_vars(node_ptr expr, const TeskComponent_ptr s
   return result;
 }
 
+// What expr becomes under the instance when it is a variable or a value of
+// the component's refinement layer that the parent's table does not hold,
+// else null. A value is not scoped; a variable is the instance's.
+static node_ptr refinement_layer_name(const TeskComponent_ptr self, node_ptr expr, node_ptr context,
+                                      SymbTable_ptr parent_st) {
+  node_ptr r = resolve(self, expr);
+  if (r == nullptr || !SymbTable_is_symbol_declared(self->st, r) ||
+      !in_layer(self, TESK_COMPONENT_REFINEMENT_LAYER, r)) {
+    return nullptr;
+  }
+  node_ptr name = nullptr;
+  if (SymbTable_is_symbol_constant(self->st, r)) {
+    name = r;
+  } else if (SymbTable_is_symbol_var(self->st, r) ||
+             SymbTable_is_symbol_variable_array(self->st, r)) {
+    name = CompileFlatten_concat_contexts(component_env_of(self), context, r);
+  }
+  if (name == nullptr || SymbTable_is_symbol_declared(parent_st, name)) return nullptr;
+  return name;
+}
+
+static bool reads_refinement_layer(const TeskComponent_ptr self, node_ptr expr, node_ptr context,
+                                   SymbTable_ptr parent_st) {
+  if (expr == nullptr || node_is_leaf(expr)) return false;
+  const int kind = node_get_type(expr);
+  if (kind == TESK_DIRECTED_PORT || kind == CONTEXT) return false;
+  if (Node_is_symbol(expr)) {
+    if (refinement_layer_name(self, expr, context, parent_st) != nullptr) return true;
+    // Only an index can name more: the parts of a dotted name are no names
+    // of the component.
+    if (kind != ARRAY) return false;
+  }
+  return reads_refinement_layer(self, car(expr), context, parent_st) ||
+         reads_refinement_layer(self, cdr(expr), context, parent_st);
+}
+
+static node_ptr prefix_with_refinement_layer(const TeskComponent_ptr owner, node_ptr expr,
+                                             node_ptr context, SymbTable_ptr parent_st) {
+  if (!reads_refinement_layer(owner, expr, context, parent_st)) {
+    return Compile_FlattenSexp(parent_st, expr, context);
+  }
+  node_ptr name =
+      Node_is_symbol(expr) ? refinement_layer_name(owner, expr, context, parent_st) : nullptr;
+  if (name != nullptr) return name;
+  return NodeMgr_find_node(component_nodes_of(owner), node_get_type(expr),
+                           prefix_with_refinement_layer(owner, car(expr), context, parent_st),
+                           prefix_with_refinement_layer(owner, cdr(expr), context, parent_st));
+}
+
+node_ptr TeskComponent_prefix_comp_and_refinement_vars(node_ptr expr, const TeskComponent_ptr owner,
+                                                       const TeskComponent_ptr sub,
+                                                       node_ptr instance, SymbTable_ptr parent_st) {
+  KorvuEnv_ptr env = component_env_of(sub);
+  node_ptr context = CompileFlatten_concat_contexts(env, nullptr, instance);
+  // What the parent's table resolves is flattened there as by the plain
+  // prefixing, with the same result.
+  if (!reads_refinement_layer(owner, expr, context, parent_st)) {
+    return TeskComponent_prefix_comp_vars(expr, sub, instance, parent_st);
+  }
+  node_ptr result = TeskNode_remove_nil_context_from_expr(
+      env, prefix_with_refinement_layer(owner, expr, context, parent_st));
+  Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
+               "Contextualizing child assertion\n%N\n", result);
+  return result;
+}
+
 static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set) {
   if (f == nullptr || node_is_leaf(f)) return set;
   if (Node_is_symbol(f)) {

@@ -111,6 +111,13 @@ int TeskComponent_get_array_var_upper_bound(const TeskComponent_ptr self, node_p
 node_ptr TeskComponent_get_symbol_comp_instance(const TeskComponent_ptr self, node_ptr name);
 node_ptr TeskComponent_prefix_comp_vars(node_ptr expr, const TeskComponent_ptr sub,
                                         node_ptr instance, SymbTable_ptr parent_st);
+// As TeskComponent_prefix_comp_vars, for an expression of owner, the
+// component at instance: the variables and values of owner's refinement
+// layer, which parent_st does not hold, are put under the instance as they
+// are; every other part is flattened in parent_st.
+node_ptr TeskComponent_prefix_comp_and_refinement_vars(node_ptr expr, const TeskComponent_ptr owner,
+                                                       const TeskComponent_ptr sub,
+                                                       node_ptr instance, SymbTable_ptr parent_st);
 Set_t Tesk_get_vars_in_formula(const TeskComponent_ptr self, node_ptr formula);
 bool TeskComponent_does_language_require_quendle(const TeskComponent_ptr self);
 bool TeskComponent_is_language_supported_by_ic3_smt(const TeskComponent_ptr self);

@@ -169,11 +169,12 @@ node_ptr apply_context(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr 
   formula = TeskComponent_apply_connection(component, formula);
   if (instance == nullptr) return formula;
   // Seen from the system the component's refinement layer is hidden: its
-  // defines have to be spelled out before the names move into the instance.
+  // defines have to be spelled out before the names move into the instance,
+  // and its behaviour variables go there without the system's table.
   formula = expand_refinement_defines(node_env_node_mgr(env_of(spec)), component, formula);
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);
-  return TeskComponent_prefix_comp_vars(formula, system, instance,
-                                        TeskComponent_get_symb_table(system));
+  return TeskComponent_prefix_comp_and_refinement_vars(formula, component, system, instance,
+                                                       TeskComponent_get_symb_table(system));
 }
 
 // Opens a new file for writing, refusing one that exists.

@@ -265,6 +265,46 @@ TEST_F(TeskSpecTest, SubcontractFormulasEnterTheParentScopeUnderTheInstance) {
   TeskSpec_destroy(spec);
 }
 
+// The system's table holds T's ports under each instance, not T's own
+// behaviour: a behaviour variable goes under the instance as it is, a value
+// of its enumeration stays a global value, and a formula of T's ports alone
+// is put in the system exactly as the plain prefixing puts it.
+TEST_F(TeskSpecTest, BehaviourVariablesEnterTheSystemUnderTheInstance) {
+  TeskSpec_ptr spec = two_level_spec();
+  TeskComponent_ptr s = TeskSpec_get_system(spec);
+  TeskComponent_ptr t = TeskSpec_get_component(spec, atom("T"));
+  node_ptr states =
+      NodeMgr_cons(nodes(), atom("idle"), NodeMgr_cons(nodes(), atom("busy"), nullptr));
+  node_ptr v = fresh(COLON, atom("v"), boolean());
+  node_ptr mode = fresh(COLON, atom("mode"), fresh(SCALAR, states, nullptr));
+  ASSERT_TRUE(ok([&] {
+    TeskComponent_declare_refinement_var(t, fresh(VAR, v, nullptr));
+    TeskComponent_declare_refinement_var(t, fresh(VAR, mode, nullptr));
+    TeskSpec_declare_refinement_vars(spec, false);
+  })) << errors();
+  SymbTable_ptr st = TeskComponent_get_symb_table(s);
+  CompileFlatten_init_flattener(env);
+  node_ptr ports = node(AND, atom("x"), dot(atom("c"), atom("y")));
+  node_ptr behaviour = node(G,
+                            node(AND, node(EQUAL, atom("mode"), atom("idle")),
+                                 node(AND, ports, node(NEXT, atom("v"), nullptr))),
+                            nullptr);
+  node_ptr plain = nullptr;
+  node_ptr same = nullptr;
+  node_ptr prefixed = nullptr;
+  ASSERT_TRUE(ok([&] {
+    plain = TeskComponent_prefix_comp_vars(ports, t, atom("b"), st);
+    same = TeskComponent_prefix_comp_and_refinement_vars(ports, t, t, atom("b"), st);
+    prefixed = TeskComponent_prefix_comp_and_refinement_vars(behaviour, t, t, atom("b"), st);
+  })) << errors();
+  const bool refused = !ok([&] { TeskComponent_prefix_comp_vars(behaviour, t, atom("b"), st); });
+  CompileFlatten_quit_flattener(env);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(same, plain);
+  EXPECT_EQ(print(prefixed), " G (b.mode = idle & ((b.x & b.c.y) & next(b.v)))");
+  TeskSpec_destroy(spec);
+}
+
 TEST_F(TeskSpecTest, InstancesOfATypeAreListedWithoutDescendingBelowAMatch) {
   TeskSpec_ptr spec = two_level_spec();
   // U also holds an instance of U: it is not listed under a match.
