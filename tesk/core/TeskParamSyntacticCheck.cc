@@ -219,15 +219,57 @@ struct Checker {
       node_ptr base = car(access);
       node_ptr index = cdr(access);
       const bool numeric = index != nullptr && node_get_type(index) == NUMBER;
-      bool defined = TeskComponent_is_symbol_declared(current, access) ||
-                     checker.contains(indexes, access) ||
-                     (TeskComponent_is_symbol_declared(current, base) && !numeric) ||
-                     param_port_element(current, base, index);
+      bool defined =
+          TeskComponent_is_symbol_declared(current, access) || checker.contains(indexes, access) ||
+          (TeskComponent_is_symbol_declared(current, base) && !numeric) ||
+          param_port_element(current, base, index) || behaviour_element(current, base, index);
       if (!defined) {
         undefined(access);
         return;
       }
       check(outer, index, outer);
+    }
+
+    // The declared type of an array name of the component's own
+    // declarations (an element of one for a nested access); null when it is
+    // none.
+    node_ptr declared_array_type(TeskComponent_ptr current, node_ptr base) const {
+      node_ptr type = nullptr;
+      if (node_get_type(base) == ARRAY) {
+        type = declared_array_type(current, car(base));
+        type = type != nullptr ? cdr(type) : nullptr;
+      } else if (!TeskComponent_is_param_port(current, base)) {
+        // A parametric port's elements follow its own rule.
+        hash_ptr table = TeskComponent_get_simple_symb_table(current);
+        void* value = nullptr;
+        node_ptr key =
+            tesk_normalize(checker.env, TeskNode_remove_nil_context_from_expr(checker.env, base));
+        if (table != nullptr && st_lookup(table, key, &value) != 0) {
+          type = static_cast<node_ptr>(value);
+        }
+      }
+      return type != nullptr && node_get_type(type) == ARRAY_TYPE ? type : nullptr;
+    }
+
+    // An element of an array variable of the refinement: the refinement's
+    // variables enter the symbol table only after these checks, so the
+    // element is looked up in the declaration instead. A written index
+    // outside written bounds is no element.
+    bool behaviour_element(TeskComponent_ptr current, node_ptr base, node_ptr index) const {
+      node_ptr type = declared_array_type(current, base);
+      if (type == nullptr) return false;
+      if (index == nullptr || node_get_type(index) != NUMBER) return true;
+      node_ptr range = car(type);
+      node_ptr lower = range != nullptr ? car(range) : nullptr;
+      node_ptr upper = range != nullptr ? cdr(range) : nullptr;
+      const int i = node_get_int(index);
+      if (lower != nullptr && node_get_type(lower) == NUMBER && i < node_get_int(lower)) {
+        return false;
+      }
+      if (upper != nullptr && node_get_type(upper) == NUMBER && i > node_get_int(upper)) {
+        return false;
+      }
+      return true;
     }
 
     // An element of a parametric array port, while iterative operators
