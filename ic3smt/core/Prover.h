@@ -75,6 +75,11 @@ class Prover {
   // by these predicates (see WitnessChecker::check_abstract_induction);
   // empty when it is one of the model.
   virtual TermList get_invariant_predicates() const { return {}; }
+  // For a liveness property that holds, the safety property over the
+  // model's own variables (the bound of k-liveness on its counter or flags)
+  // that the final invariant proves; null when the invariant speaks of
+  // variables only the prover holds.
+  virtual const Term_* get_invariant_property() const { return nullptr; }
   virtual StatList get_stats() = 0;
   virtual void set_search_bound_callback(const SearchBoundCallback* cb) = 0;
   virtual bool set_param_region_callback(ParamRegionCallback*) { return false; }

@@ -526,13 +526,13 @@ TermList Environment::witness() {
       s.logger << loglevel(3) << "DEBUG: checking witness correctness" << endlog;
       TermList diverging;
       if (s.status == l_False) s.prover->get_counterexample_diverging_vars(diverging);
-      const TermList preds =
-          s.status == l_True ? s.prover->get_invariant_predicates() : TermList();
+      const TermList preds = s.status == l_True ? s.prover->get_invariant_predicates() : TermList();
       // An invariant over an abstraction is one of the model in its
       // current form, where the predicates live.
       const bool ok =
           preds.empty()
-              ? checker.check(s.prop_idx, diverging, s.prover->get_invariant_depth())
+              ? checker.check(s.prop_idx, diverging, s.prover->get_invariant_depth(),
+                              s.prover->get_invariant_property())
               : WitnessChecker(&s.mm, IC3SolverFactory::get(&s.om), false)
                     .check_abstract_induction(s.prop_idx, s.prover->get_invariant_depth(), preds);
       if (!ok) {

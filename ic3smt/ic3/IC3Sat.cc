@@ -392,6 +392,19 @@ lbool IC3CoreProver::prove(int prop_idx) {
   return core->prove(prop_idx);
 }
 
+// Only k-liveness keeps its encoding (the counter or the flags) in the
+// model; liveness to safety adds its copies to the solver alone. A run over
+// an abstraction of the model proves its invariant of that, not of the
+// model.
+const Term_* IC3CoreProver::get_invariant_property() const {
+  const IC3State& s = core->get_state();
+  if (s.prop_idx < 0 || s.model != model || s.options->live.mode != 2 ||
+      model->properties()[s.prop_idx].property_kind != Property::LIVENESS) {
+    return nullptr;
+  }
+  return s.bad_term;
+}
+
 Prover::LearntInfo* IC3CoreProver::get_learnt_info() {
   auto info = std::make_unique<IC3SatLearntInfo>();
   get_learnt_clauses(info->clauses);

@@ -164,6 +164,7 @@ class IC3CoreProver : public Prover {
   // holds the counter) and the property it ended on (for k-liveness the
   // bound on the counter, of which the final invariant is one).
   const IC3State& core_state() const { return core->get_state(); }
+  const Term_* get_invariant_property() const override;
 
  protected:
   IC3CoreProver(ModelManager* model, const char* name, bool live_supported)

@@ -6,6 +6,7 @@
 #include "ic3smt/abstraction/SmtAbstractor.h"
 #include "ic3smt/core/Unroller.h"
 #include "ic3smt/model/ModelManager.h"
+#include "ic3smt/options/OptionOverride.h"
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -24,18 +25,29 @@ const TermList& WitnessChecker::statevars() const {
   return as_loaded ? model->loaded_statevars() : model->statevars();
 }
 
-bool WitnessChecker::check(size_t prop_idx, const TermList& diverging, int32_t depth) {
+bool WitnessChecker::check(size_t prop_idx, const TermList& diverging, int32_t depth,
+                           const Term_* live_bound) {
   const Property& p = model->properties()[prop_idx];
   static const CubeList none;
   const CubeList& w = p.witness ? *p.witness : none;
   if (p.property_kind == Property::LIVENESS) {
-    return p.property_status == Property::HOLDS || check_lasso(prop_idx, w, p.loopback, diverging);
+    if (p.property_status != Property::HOLDS) {
+      return check_lasso(prop_idx, w, p.loopback, diverging);
+    }
+    if (live_bound == nullptr) return true;
+    // The encoding lives in the model's current form only.
+    const OptionOverride<bool> current(as_loaded, false);
+    return check_safe_for(live_bound, w, depth);
   }
   return p.property_status == Property::HOLDS ? check_safe(prop_idx, w, depth)
                                               : check_unsafe(prop_idx, w);
 }
 
 bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses, int32_t depth) {
+  return check_safe_for(property(prop_idx), clauses, depth);
+}
+
+bool WitnessChecker::check_safe_for(const Term_* prop, const CubeList& clauses, int32_t depth) {
   TermManager* tm = model->get_term_manager();
   const Term_* inv = tm->true_term;
   for (const Clause& c : clauses) {
@@ -47,7 +59,6 @@ bool WitnessChecker::check_safe(size_t prop_idx, const CubeList& clauses, int32_
   Configuration config;
   brox::Environment env(config, tm, true);
   Unroller u(model);
-  const Term_* prop = property(prop_idx);
   // Base: every run of fewer than n steps stays inside.
   env.push_backtrack_point();
   env.assert_formula(u.at_time(init(), 0));

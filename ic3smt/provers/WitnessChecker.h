@@ -27,15 +27,20 @@ class WitnessChecker {
       : model(model), factory(factory), as_loaded(as_loaded) {}
 
   // A liveness property that holds has an invariant over its safety
-  // encoding, not over the model: only its counterexamples are checked, and
-  // the diverging variables of one need not repeat.
+  // encoding, not over the loaded system: it is checked as an invariant of
+  // the model in its current form (which holds the encoding) for
+  // `live_bound`, the safety property it proves, and passes unchecked when
+  // that is null. The diverging variables of a lasso need not repeat.
   // `depth` is that of an invariant (see check_safe).
-  bool check(size_t prop_idx, const TermList& diverging = {}, int32_t depth = 1);
+  bool check(size_t prop_idx, const TermList& diverging = {}, int32_t depth = 1,
+             const Term_* live_bound = nullptr);
   // With a depth d > 1 the clauses need only be d-inductive: no run of fewer
   // than d steps from an initial state leaves them, and d + 1 pairwise
   // distinct states of which the first d satisfy them cannot lead out of
   // them.
   bool check_safe(size_t prop_idx, const CubeList& clauses, int32_t depth = 1);
+  // The same for the safety property `prop`, a formula over the model.
+  bool check_safe_for(const Term_* prop, const CubeList& clauses, int32_t depth = 1);
   // The claim of k-induction over the implicit abstraction by the given
   // predicates (terms of the model in its current form): the property is
   // `depth`-inductive for the system in which a step may reach any state

@@ -317,5 +317,46 @@ TEST_F(ModelFixture, WitnessCheckerJudgesTracesAndInvariants) {
   EXPECT_TRUE(lc.check(1));
 }
 
+// A k-liveness proof is an invariant of the model with its counter for the
+// bound on the counter. Here x becomes true after the first step and stays
+// so: only the first step counts, so K <= 1 holds, but alone it is not
+// inductive (K = 1 in a state with x false would count on); it is with
+// "x or K <= 0".
+TEST_F(ModelFixture, WitnessCheckerJudgesAKLivenessInvariantForItsBound) {
+  const Term_* x = b("x");
+  const Term_* xn = b("x.next");
+  TransitionSystem ts(&tm);
+  ts.add_state_var(x, xn);
+  ts.set_init(tm.make_not(x));
+  ts.set_trans(xn);
+  ts.add_property(x, Property::LIVENESS);
+  ModelManager mm(&tm);
+  mm.init(ts);
+  mm.setup_klive(0, false, false);
+  const Term_* k = mm.get_klive_data(0).counter;
+  ASSERT_NE(k, nullptr);
+  const Term_* bound = tm.make_leq(k, tm.make_number(1));
+  const TheoryLit X(x), B(bound), Z(tm.make_leq(k, tm.make_number(0)));
+  struct Case {
+    CubeList invariant;
+    bool valid;
+  };
+  const Case cases[] = {
+      {{{B}, {X, Z}}, true}, {{{X, Z}}, false},  // not safe: with x true K is free
+      {{{B}}, false},                            // not inductive
+      {{{X}}, false},                            // not initiated
+      {{}, false},
+  };
+  WitnessChecker wc(&mm, nullptr, true);
+  for (const Case& c : cases) {
+    CubeList w = c.invariant;
+    int32_t loop = -1;
+    mm.set_witness(0, Property::HOLDS, w, loop);
+    EXPECT_EQ(wc.check(0, {}, 1, bound), c.valid) << c.invariant.size();
+    // Without the bound the prover's encoding is out of reach: no check.
+    EXPECT_TRUE(wc.check(0));
+  }
+}
+
 }  // namespace
 }  // namespace brox::ic3
