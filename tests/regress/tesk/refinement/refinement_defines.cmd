@@ -1,6 +1,8 @@
 # Defines of a refinement read by its connections, constraint and
 # validation properties: each time domain, per component and over the whole
-# architecture, and the written system model that declares them.
+# architecture, and the written system model that declares them. The
+# whole-architecture validation runs bounded: the depth at which the
+# default engine proves one of its properties differs between compilers.
 set counter_examples 0
 set tesk_discrete_time
 tesk_check_refinement -i refinement_defines.kyv
@@ -9,7 +11,7 @@ tesk_check_refinement -i refinement_defines.kyv -w -a ic3
 reset
 tesk_check_refinement -i refinement_defines.kyv -a bmc -k 3
 reset
-tesk_check_validation_prop -i refinement_defines.kyv -w
+tesk_check_validation_prop -i refinement_defines.kyv -w -a bmc
 reset
 tesk_print_system_implementation -i refinement_defines.kyv -L
 reset

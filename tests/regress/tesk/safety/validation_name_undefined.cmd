@@ -3,4 +3,4 @@
 # fails with the undefined name and frees what it built for the property,
 # and the same check answers once the naming is back.
 set tesk_old_smv_format 1
-tesk_check_validation_prop -i trace_inverter.kyv -w -T possibility -r pass.GUARANTEE -p "TRUE"
+tesk_check_validation_prop -i validation_name_undefined.kyv -w -T possibility -r pass.GUARANTEE -p "TRUE"
