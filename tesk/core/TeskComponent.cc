@@ -920,16 +920,23 @@ static node_ptr refinement_layer_name(const TeskComponent_ptr self, node_ptr exp
   return name;
 }
 
-// expr with every name of the refinement layer put under the instance and
-// every subtree that reads none flattened in the parent's table; null when
-// expr reads nothing of the refinement layer. One walk: each subtree is
-// looked at once.
+// expr with every define of the refinement layer spelled out, every variable
+// of it put under the instance and every subtree that reads none of them
+// flattened in the parent's table; null when expr reads nothing of the
+// layer. One walk: each subtree is looked at once.
 static node_ptr prefix_with_refinement_layer(const TeskComponent_ptr owner, node_ptr expr,
                                              node_ptr context, SymbTable_ptr parent_st) {
   if (expr == nullptr || node_is_leaf(expr)) return nullptr;
   const int kind = node_get_type(expr);
   if (kind == TESK_DIRECTED_PORT || kind == CONTEXT) return nullptr;
   if (Node_is_symbol(expr)) {
+    // The parent does not know the layer's defines: their bodies stand in.
+    if (TeskComponent_is_symbol_define(owner, expr) &&
+        TeskComponent_is_refinement_symbol(owner, expr)) {
+      node_ptr body = TeskComponent_get_define_body(owner, expr);
+      node_ptr prefixed = prefix_with_refinement_layer(owner, body, context, parent_st);
+      return prefixed != nullptr ? prefixed : Compile_FlattenSexp(parent_st, body, context);
+    }
     node_ptr name = refinement_layer_name(owner, expr, context, parent_st);
     if (name != nullptr) return name;
     // Only an index can name more: the parts of a dotted name are no names
