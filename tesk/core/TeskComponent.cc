@@ -972,7 +972,15 @@ static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set
         SymbTable_is_symbol_constant(self->st, resolve(self, f))) {
       return set;
     }
-    return Set_AddMember(set, f);
+    set = Set_AddMember(set, f);
+    // An element picked by an index that is not a number is no declared
+    // name: the array and whatever the index reads are read as well.
+    if (node_get_type(f) == ARRAY && cdr(f) != nullptr && node_get_type(cdr(f)) != NUMBER &&
+        !TeskComponent_is_symbol_declared(self, f)) {
+      set = vars_in_formula(self, car(f), set);
+      set = vars_in_formula(self, cdr(f), set);
+    }
+    return set;
   }
   if (node_get_type(f) == TESK_DIRECTED_PORT) return vars_in_formula(self, cdr(f), set);
   set = vars_in_formula(self, car(f), set);

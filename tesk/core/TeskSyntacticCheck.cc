@@ -1022,8 +1022,20 @@ struct DirectionCheck {
            st_lookup(TeskSpec_get_simple_symb_table(spec), tesk_normalize(env, e), &value) != 0;
   }
 
+  // An element picked by an index that is not a number is no declared
+  // symbol: what it reads is the whole array and whatever the index reads.
+  bool is_element_by_value(node_ptr e) const {
+    return e != nullptr && node_get_type(e) == ARRAY && cdr(e) != nullptr &&
+           node_get_type(cdr(e)) != NUMBER && !TeskComponent_is_symbol_declared(component, e);
+  }
+
   void walk_expr(node_ptr e, int depth) const {
     if (e == nullptr || depth > 1000) return;
+    if (is_element_by_value(e)) {
+      walk_expr(car(e), depth + 1);
+      walk_expr(cdr(e), depth + 1);
+      return;
+    }
     if (Node_is_symbol(e)) {
       if (is_constant(e) || is_global_name(e)) return;
       if (TeskComponent_is_symbol_define(component, e)) {
@@ -1041,7 +1053,8 @@ struct DirectionCheck {
 
   void right(node_ptr r) const {
     if (is_constant(r)) return;
-    if (!Node_is_symbol(r) || TeskComponent_is_symbol_define(component, r)) {
+    if (!Node_is_symbol(r) || TeskComponent_is_symbol_define(component, r) ||
+        is_element_by_value(r)) {
       walk_expr(r, 0);
       return;
     }
