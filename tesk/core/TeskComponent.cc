@@ -966,6 +966,11 @@ node_ptr TeskComponent_prefix_comp_and_refinement_vars(node_ptr expr, const Tesk
   return result;
 }
 
+bool TeskComponent_is_element_picked_at_run_time(const TeskComponent_ptr self, node_ptr name) {
+  return name != nullptr && node_get_type(name) == ARRAY && cdr(name) != nullptr &&
+         node_get_type(cdr(name)) != NUMBER && !TeskComponent_is_symbol_declared(self, name);
+}
+
 static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set) {
   if (f == nullptr || node_is_leaf(f)) return set;
   if (Node_is_symbol(f)) {
@@ -973,7 +978,14 @@ static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set
         SymbTable_is_symbol_constant(self->st, resolve(self, f))) {
       return set;
     }
-    return Set_AddMember(set, f);
+    set = Set_AddMember(set, f);
+    // Such an element is no declared name: its array and whatever its
+    // index reads are read as well.
+    if (TeskComponent_is_element_picked_at_run_time(self, f)) {
+      set = vars_in_formula(self, car(f), set);
+      set = vars_in_formula(self, cdr(f), set);
+    }
+    return set;
   }
   if (node_get_type(f) == TESK_DIRECTED_PORT) return vars_in_formula(self, cdr(f), set);
   set = vars_in_formula(self, car(f), set);
