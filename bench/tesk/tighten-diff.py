@@ -45,6 +45,15 @@ Not part of the test suite:
 Seeds 346900 to 346945 and 347740 to 347749 (all modes, --async,
 --shared, both, trees of depth 2 and 3): 495 refinements, 0
 disagreements.
+Seeds 349700 to 349900 (--count 6, sizes 0 to 2; all modes, --async,
+--shared, both, trees of depth 2 and 3): 1181 refinements tightened
+both ways, 2474 solutions, 0 disagreements; the refinement checks of
+three word --async specifications of size 2 (349762, 349795, 349861) ran
+past 300 s. The -s tightenings of seeds 348170 and 348268 (size 2) do not
+end in 30 minutes: the completeness check of the region, one IC3 run on
+the conjunction of the six obligations of c and c2, each over its own
+copy of the variables, stays at its second or third frame, blocking
+thousands of cubes there; without -s each takes about 2 s.
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
