@@ -52,8 +52,10 @@ three word --async specifications of size 2 (349762, 349795, 349861) ran
 past 300 s. The -s tightenings of seeds 348170 and 348268 (size 2) do not
 end in 30 minutes: the completeness check of the region, one IC3 run on
 the conjunction of the six obligations of c and c2, each over its own
-copy of the variables, stays at its second or third frame, blocking
-thousands of cubes there; without -s each takes about 2 s.
+copy of the variables, stays at its second or third frame (348170,
+finite: about 100 cubes a second blocked at frame 2, thousands in all;
+348268, integer: about one cube a second, each query slow in integer
+arithmetic); without -s they take 2 s and 8 s.
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
