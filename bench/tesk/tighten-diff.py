@@ -50,9 +50,9 @@ Seeds 349700 to 349900 (--count 6, sizes 0 to 2; all modes, --async,
 both ways, 2474 solutions, 0 disagreements; the refinement checks of
 three word --async specifications of size 2 (349762, 349795, 349861) ran
 past 300 s. The -s tightenings of seeds 348170 and 348268 (size 2) do not
-end in 30 minutes: the completeness check of the region, one IC3 run on
-the conjunction of the six obligations of c and c2, each over its own
-copy of the variables, stays at its second or third frame (348170,
+end (in 30 and 10 minutes): the completeness check of the region, one IC3
+run on the conjunction of the six obligations of c and c2, each over its
+own copy of the variables, stays at its second or third frame (348170,
 finite: about 100 cubes a second blocked at frame 2, thousands in all;
 348268, integer: about one cube a second, each query slow in integer
 arithmetic); without -s they take 2 s and 8 s.
