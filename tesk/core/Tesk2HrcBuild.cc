@@ -233,10 +233,12 @@ node_ptr process_symbol_actual(Tesk2Hrc_ptr self, TeskComponent_ptr component, H
   KorvuEnv_ptr env = t2h_env(self);
   if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID) return nullptr;
   if (formal == sen_vil_utils_get_delta_symbol(env)) {
+    if (self->delta_modules.count(HrcNode_get_name(child)) == 0) return nullptr;
     // The system's module is the process, whose own delta this is.
     if (!TeskSpec_is_component_system(self->spec, component) &&
         HrcNode_find_formal_parameter(module, formal) == nullptr) {
       HrcNode_add_formal_parameter(module, t2h_pair(self, formal, nullptr));
+      self->delta_modules.insert(HrcNode_get_name(module));
     }
     return formal;
   }
@@ -843,6 +845,7 @@ void reach_process_symbols(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr event
   node_ptr delta = sen_vil_utils_get_delta_symbol(env);
   if (module_names_symbol(module, delta)) {
     HrcNode_add_formal_parameter(module, t2h_pair(self, delta, nullptr));
+    self->delta_modules.insert(HrcNode_get_name(module));
   }
 }
 
