@@ -17,6 +17,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/opt/opt.h"
@@ -48,6 +49,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
@@ -341,6 +343,39 @@ void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
   }
 }
 
+// The first derivative or event clock of a formula (null when it has none);
+// names and constants are not looked into.
+node_ptr continuous_time_operator(node_ptr e) {
+  for (; e != nullptr; e = cdr(e)) {
+    const int kind = node_get_type(e);
+    if (kind == TESK_DER || kind == TESK_TIME_UNTIL || kind == TESK_TIME_SINCE) return e;
+    if (is_symbol(e) || node_is_leaf(e)) return nullptr;
+    if (node_ptr found = continuous_time_operator(car(e))) return found;
+  }
+  return nullptr;
+}
+
+// A tableau is made of discrete constraints of the module. An event clock
+// needs a clock that its monitor drives, a derivative a flow: the timed
+// untiming keeps no monitor of a model constraint, and a hybrid module's
+// constraints hold no flow, so such a constraint would restrict nothing
+// and the whole architecture refuses it. The rewriter expands defines, so
+// their bodies are searched too.
+void refuse_continuous_time(Tesk2Hrc_ptr self, SymbTable_ptr st, TeskComponent_ptr component,
+                            node_ptr formula) {
+  node_ptr op =
+      continuous_time_operator(CompileSvc_flatten_sexp_expand_define(st, formula, nullptr));
+  if (op == nullptr) return;
+  const int kind = node_get_type(op);
+  const char* name = kind == TESK_DER          ? "der"
+                     : kind == TESK_TIME_UNTIL ? "time_until"
+                                               : "time_since";
+  Tesk_warning_or_error_message(t2h_env(self), 0,
+                                "Error: the operator %s in a constraint of component %N is not "
+                                "supported on the whole architecture\n",
+                                name, TeskComponent_get_name(component));
+}
+
 // The scratch work of a formula constraint, released on every path.
 struct FormulaScratch {
   KorvuEnv_ptr env;
@@ -429,6 +464,7 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
   }
   CompileFlatten_init_flattener(env);
   node_ptr flat = Compile_FlattenSexp(s.st, formula, nullptr);
+  refuse_continuous_time(self, s.st, component, flat);
   s.fh = FlatHierarchy_create(s.st);
   MasterWffRewriter_ptr rewriter = MasterWffRewriter_create(env);
   Pair_ptr rewritten = nullptr;
