@@ -124,7 +124,10 @@ def run(tesk, work, domain, cmd, bound=None):
         p = subprocess.run(args, cwd=work, capture_output=True, text=True, timeout=300)
     except subprocess.TimeoutExpired:
         return None
-    return p.stdout + p.stderr
+    # A run that stops (a crash, a refused option) prints no error line and
+    # no verdict: say so, or the specification passes with nothing checked.
+    tail = f"\nexit status {p.returncode}\n" if p.returncode != 0 else ""
+    return p.stdout + p.stderr + tail
 
 
 VERD = re.compile(r"^(Consistency|Possibility|Entailment) (\w+)(?: IN \S+)?: (OK|NOT OK)", re.M)
@@ -209,7 +212,12 @@ def examine(a, i, kyv):
         # Cores left out on a bounded answer, as the output says.
         tally["unproved"] = len(re.findall(r"^(?:No unsat core shown|An unsat core may be missing):",
                                            out, re.M))
+        if "\nexit status " in out:
+            problems.append(out[out.rindex("exit status"):].strip())
         res = parse(out)
+        for name in ("cons", "ent", "poss"):
+            if name not in res:
+                problems.append(f"{name}: no verdict")
         checks = []  # (name, formulas, expect)
         for name, (verdict, cores) in res.items():
             unsat = (verdict == "NOT OK") if name != "ent" else (verdict == "OK")
@@ -251,6 +259,8 @@ def examine(a, i, kyv):
                 if out2 is None:
                     problems.append("check timeout")
                 else:
+                    if "\nexit status " in out2:
+                        problems.append("check: " + out2[out2.rindex("exit status"):].strip())
                     got = {m.group(2): m.group(3) for m in VERD.finditer(out2)}
                     for cname, fs, exp in checks:
                         g = got.get(cname)
