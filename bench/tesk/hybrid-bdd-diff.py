@@ -84,6 +84,9 @@ def verdicts(tesk, work, engine):
         m = re.search(r"\[(OK|NOT OK|BOUND OK)[],]", line)
         if m is not None:
             found.append(m.group(1))
+    # A run that stops gives fewer verdicts, or none: keep that visible.
+    if run.returncode != 0:
+        found.append(f"exit status {run.returncode}")
     return found
 
 
@@ -105,7 +108,8 @@ def main():
             default = verdicts(tesk, work, "")
             bdd = verdicts(tesk, work, "-a bdd")
             bmc = verdicts(tesk, work, "-a bmc") if with_bmc else default
-            bad = len(default) != len(bdd)
+            bad = (not default or len(default) != len(bdd) or len(default) != len(bmc)
+                   or any(v.startswith("exit") for v in default + bdd + bmc))
             for d, b, m in zip(default, bdd, bmc):
                 if d not in ("OK", "NOT OK"):
                     continue
