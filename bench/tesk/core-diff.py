@@ -48,6 +48,12 @@ in hybrid time (seeds 347115 to 347119), which met on every specification
 tesk's refusal of cores in architecture contexts there; the script now
 refuses it.
 
+Seeds 349905 (10 specifications), 349914 (--ints, 30), 349915
+(--whole, 20), 349933 (--async, 20), 349943 (--ints, 40) and 349954
+(--no-step, 40), every run by the release build and by a clang build
+with the undefined-behaviour checks, outputs compared: 0 problems, the
+builds' outputs alike.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]

@@ -44,6 +44,13 @@ holds exactly when !i at 0, guarantee "always (in the past (in the future
 (o + q = 6)) triggered in the past (!i))"); without the implication's
 "historically (j = r)" the entailment is proved.
 
+With --hybrid, seeds 349900 (10 specifications), 349936 (30), 349940
+(--size 1, 30), 349910 (hybrid-integer, --size 1, 30), 349950
+(hybrid-integer, 30) and 349918 (continuous, 30); --system, seed 349972
+(20); and --mode word --wide --signed, seed 349971 (30): each run of tesk
+by the release build and by a clang build with the undefined-behaviour
+checks, outputs compared: 0 disagreements, the builds' verdicts alike.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 
