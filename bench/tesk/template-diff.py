@@ -47,7 +47,8 @@ holds exactly when !i at 0, guarantee "always (in the past (in the future
 With --hybrid, seeds 349900 (10 specifications), 349936 (30), 349940
 (--size 1, 30), 349910 (hybrid-integer, --size 1, 30), 349950
 (hybrid-integer, 30) and 349918 (continuous, 30); --system, seed 349972
-(20); and --mode word --wide --signed, seed 349971 (30): each run of tesk
+(20); --mode word --wide --signed, seed 349971 (30); and --mode finite
+--wide, seed 349980 (30): each run of tesk
 by the release build and by a clang build with the undefined-behaviour
 checks, outputs compared: 0 disagreements, the builds' verdicts alike.
 

@@ -70,11 +70,11 @@ tends to 0 before every event.
 
 --events, seeds 85702 to 85721, 85850 to 85864 and 85891 to 85900
 (depth 3), 85730 to 85749 (depth 4), and --discrete --events 85780 to
-85799 (depth 3), 85 leaves, each run by the release build and by a clang
-build with the undefined-behaviour checks, outputs compared: 0
-disagreements, the builds' verdicts alike; runs past 120 s: leaves 85712
-(continuous) and 85787 (discrete), both with o := x <= y and TRANS
-next(y) = y.
+85799 (depth 3) and 85800 to 85814 (depth 4), 100 leaves, each run by
+the release build and by a clang build with the undefined-behaviour
+checks, outputs compared: 0 disagreements, the builds' verdicts alike;
+runs past 120 s: leaves 85712 (continuous) and 85787 (discrete), both
+with o := x <= y and TRANS next(y) = y.
 """
 import os
 import random
