@@ -23,6 +23,11 @@ its own in a discrete step and an event in a case choice was read in
 continuous steps. With both mended: 0 in 57 cases (seeds 348030 to
 348033).
 
+Seeds 83902 (12 cases), 83904 (40), 83921 (60), 83940 (80) and 84000
+(60), each run by the release build and by a clang build with the
+undefined-behaviour checks, outputs compared: 0 wrong verdicts, the
+builds' outputs alike.
+
 Not part of the test suite:
 
     bench/tesk/param-hybrid-diff.py TESK [--count N] [--seed S] [--arrays]

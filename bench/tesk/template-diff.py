@@ -57,6 +57,14 @@ from 349103 to 349249 (hybrid-integer and continuous, --size 2; 500):
 0 disagreements in 3,400 contracts (391 OK, 3,009 NOT OK for the
 default engine and ic3 alike; bounded model checking refused 2,548).
 
+With --hybrid, seeds 349900 (10 specifications), 349936 (30), 349940
+(--size 1, 30), 349910 (hybrid-integer, --size 1, 30), 349950
+(hybrid-integer, 30) and 349918 (continuous, 30); --system, seed 349972
+(20); --mode word --wide --signed, seed 349971 (30); and --mode finite
+--wide, seed 349980 (30): each run of tesk
+by the release build and by a clang build with the undefined-behaviour
+checks, outputs compared: 0 disagreements, the builds' verdicts alike.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 
