@@ -932,10 +932,29 @@ struct DirectionCheck {
   }
   bool is_refinement(node_ptr n) const {
     if (!from_declarations) return TeskSpec_is_refinement_symbol(spec, component, n);
-    return !is_sub(n) && !is_sub_sub(n) &&
-           (TeskComponent_is_symbol_declared(component, n) ||
+    if (is_sub(n) || is_sub_sub(n)) return false;
+    if (is_behaviour_variable(n)) return true;
+    return (TeskComponent_is_symbol_declared(component, n) ||
             TeskSpec_is_symbol_operation(spec, component, n)) &&
            TeskSpec_is_refinement_symbol(spec, component, n);
+  }
+  // The behaviour's variables enter the symbol table only with the complete
+  // compilation, after the directions of a parametric architecture are
+  // checked: until then a variable, or an element of one, is known by the
+  // behaviour's declarations.
+  bool is_behaviour_variable(node_ptr n) const {
+    HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+    if (behaviour == nullptr || n == nullptr) return false;
+    while (n != nullptr && node_get_type(n) == ARRAY) n = car(n);
+    node_ptr name = tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, n));
+    for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      node_ptr var = car(static_cast<node_ptr>(Oiter_element(it)));
+      if (tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, var)) == name) {
+        return true;
+      }
+    }
+    return false;
   }
   int direction(node_ptr n) const {
     if (!from_declarations) return TeskSpec_get_var_direction(spec, component, n);
