@@ -22,6 +22,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -1306,7 +1307,7 @@ void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
          !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it)) {
       node_ptr port = SymbLayer_iter_get_symbol(layer, &it);
       if (referenced.count(port) != 0 || SymbTable_is_symbol_variable_array(st, port) ||
-          Tesk_get_atom_from_symbol(port) == TeskComponent_get_stutter_var(c)) {
+          TeskAsync_is_declared_stutter_symbol(spec, c, port)) {
         continue;
       }
       if (SymbTable_is_symbol_array_var_element(st, port) &&
