@@ -724,7 +724,7 @@ void t2h_convert_inputs_into_formal_params(Tesk2Hrc_ptr self, TeskComponent_ptr 
     node_ptr resolved = TeskSymbTable_resolve_symbol(st, symbol, nullptr);
     node_ptr pair = HrcNode_find_var_all(module, name);
     if (pair == nullptr) {
-      if (TeskComponent_is_stutter_var(component, symbol)) {
+      if (TeskAsync_is_declared_stutter_port(component, symbol)) {
         HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
         continue;
       }

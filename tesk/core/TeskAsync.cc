@@ -79,6 +79,22 @@ void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec) {
   TeskSpec_set_stutter_vars_declared(spec);
 }
 
+bool TeskAsync_is_declared_stutter_port(const TeskComponent_ptr component, node_ptr name) {
+  return TeskComponent_is_stutter_var(component, name) &&
+         TeskComponent_get_var_type(
+             component, TeskNode_remove_nil_context_from_expr(env_of(component), name)) == nullptr;
+}
+
+bool TeskAsync_is_declared_stutter_symbol(const TeskSpec_ptr spec,
+                                          const TeskComponent_ptr component, node_ptr symbol) {
+  if (Tesk_get_atom_from_symbol(symbol) != TeskComponent_get_stutter_var(component)) return false;
+  if (node_get_type(symbol) != DOT || car(symbol) == nullptr) {
+    return TeskAsync_is_declared_stutter_port(component, symbol);
+  }
+  TeskComponent_ptr owner = TeskSpec_get_subsubcomponent_by_symbol(spec, component, car(symbol));
+  return owner != nullptr && TeskAsync_is_declared_stutter_port(owner, cdr(symbol));
+}
+
 node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component) {
   KorvuEnv_ptr env = env_of(component);
   NodeMgr_ptr nmgr = nodes_of(component);

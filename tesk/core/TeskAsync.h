@@ -12,6 +12,16 @@
 // a second call does nothing) and checks that no contract of such a type
 // mentions it.
 void TeskAsync_tesk_declare_stutter_vars(TeskSpec_ptr spec);
+// Whether the name, a port of the component's own, is the stutter port that
+// an asynchronous composition declared on it: it bears the stutter
+// variable's name and is none of the component's declarations (a port of a
+// synchronous composition's user may bear that name).
+bool TeskAsync_is_declared_stutter_port(const TeskComponent_ptr component, node_ptr name);
+// The same for a symbol of the component's table, which also holds the
+// ports of its subcomponents under their instance paths: the owner of such
+// a port is the component type that the path reaches.
+bool TeskAsync_is_declared_stutter_symbol(const TeskSpec_ptr spec,
+                                          const TeskComponent_ptr component, node_ptr symbol);
 // G (stutter -> no event of the component occurs and its outputs keep their
 // values).
 node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component);

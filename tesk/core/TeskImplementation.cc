@@ -21,6 +21,7 @@
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils_env.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -132,7 +133,7 @@ bool define_compatible(TeskComponent_ptr component, node_ptr symbol, node_ptr im
 }
 
 bool is_stutter(TeskComponent_ptr component, node_ptr symbol) {
-  return TeskComponent_is_stutter_var(component, symbol);
+  return TeskAsync_is_declared_stutter_port(component, symbol);
 }
 
 void not_declared(TeskComponent_ptr component, node_ptr symbol) {
@@ -214,11 +215,13 @@ int interface_symbols(TeskComponent_ptr component) {
   return count;
 }
 
-// The stutter event need not be implemented: it is counted out when the
-// component has it and the file's "main" does not declare it.
+// The stutter event need not be implemented: it is counted out when an
+// asynchronous composition gave the component one and the file's "main"
+// does not declare it.
 bool stutter_missing(TeskComponent_ptr component, HrcNode_ptr root) {
   node_ptr stutter = TeskComponent_get_stutter_var(component);
   return stutter != nullptr && TeskComponent_is_symbol_declared(component, stutter) &&
+         TeskAsync_is_declared_stutter_port(component, stutter) &&
          HrcNode_find_var(
              root, TeskNode_remove_nil_context_from_expr(env_of_component(component), stutter),
              IVAR) == nullptr;

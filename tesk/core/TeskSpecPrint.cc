@@ -20,6 +20,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/wff_env.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
@@ -232,7 +233,8 @@ void print_interface(const Writer& w, TeskComponent_ptr c) {
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   w.text("INTERFACE\n");
   for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
-    if (SymbTable_is_symbol_array_var_element(st, port) || TeskComponent_is_stutter_var(c, port)) {
+    if (SymbTable_is_symbol_array_var_element(st, port) ||
+        TeskAsync_is_declared_stutter_port(c, port)) {
       continue;
     }
     TeskComponent_print_direction(c, w.out, port);

@@ -22,6 +22,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
@@ -932,10 +933,29 @@ struct DirectionCheck {
   }
   bool is_refinement(node_ptr n) const {
     if (!from_declarations) return TeskSpec_is_refinement_symbol(spec, component, n);
-    return !is_sub(n) && !is_sub_sub(n) &&
-           (TeskComponent_is_symbol_declared(component, n) ||
+    if (is_sub(n) || is_sub_sub(n)) return false;
+    if (is_behaviour_variable(n)) return true;
+    return (TeskComponent_is_symbol_declared(component, n) ||
             TeskSpec_is_symbol_operation(spec, component, n)) &&
            TeskSpec_is_refinement_symbol(spec, component, n);
+  }
+  // The behaviour's variables enter the symbol table only with the complete
+  // compilation, after the directions of a parametric architecture are
+  // checked: until then a variable, or an element of one, is known by the
+  // behaviour's declarations.
+  bool is_behaviour_variable(node_ptr n) const {
+    HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+    if (behaviour == nullptr || n == nullptr) return false;
+    while (n != nullptr && node_get_type(n) == ARRAY) n = car(n);
+    node_ptr name = tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, n));
+    for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      node_ptr var = car(static_cast<node_ptr>(Oiter_element(it)));
+      if (tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, var)) == name) {
+        return true;
+      }
+    }
+    return false;
   }
   int direction(node_ptr n) const {
     if (!from_declarations) return TeskSpec_get_var_direction(spec, component, n);
@@ -1248,6 +1268,34 @@ void TeskSyntacticCheck_event_type(TeskSpec_ptr spec) {
 
 namespace {
 
+// The names that the bodies of the defines among names read, followed
+// through the defines they read in turn, resolved in the defines' contexts.
+std::unordered_set<node_ptr> read_through_defines(TeskComponent_ptr c,
+                                                  const std::vector<node_ptr>& names) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  std::unordered_set<node_ptr> reads;
+  std::unordered_set<node_ptr> seen;
+  std::vector<node_ptr> pending = names;
+  while (!pending.empty()) {
+    node_ptr name = pending.back();
+    pending.pop_back();
+    if (!SymbTable_is_symbol_define(st, name) || !seen.insert(name).second) continue;
+    node_ptr context = SymbTable_get_define_context(st, name);
+    Set_t vars = Tesk_get_vars_in_formula(c, SymbTable_get_define_body(st, name));
+    std::vector<node_ptr> members;
+    for (Set_Iterator_t it = Set_GetFirstIter(vars); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
+      members.push_back(static_cast<node_ptr>(Set_GetMember(vars, it)));
+    }
+    Set_ReleaseSet(vars);
+    for (node_ptr var : members) {
+      node_ptr resolved = TeskSymbTable_resolve_symbol(st, var, context);
+      reads.insert(resolved);
+      pending.push_back(resolved);
+    }
+  }
+  return reads;
+}
+
 void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
   KorvuEnv_ptr env = object_env_of(spec);
   Logger_ptr log = tesk_logger(env);
@@ -1256,6 +1304,7 @@ void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   Logger_vnlog(log, printer, opts, 3, "Considering component %N\n", TeskComponent_get_name(c));
   std::unordered_set<node_ptr> referenced;
+  std::unordered_set<node_ptr> read;  // referenced, and read through defines
   for (auto* connection : olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
     Logger_vnlog(log, printer, opts, 3, "Considering define %N\n", connection);
     node_ptr target = TeskSymbTable_resolve_symbol(st, car(connection), nullptr);
@@ -1277,7 +1326,12 @@ void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
       Tesk_warning_or_error_message(env, 0, "Error: Circular definition of %N\n", target);
     }
     referenced.insert(sources.begin(), sources.end());
+    // A port that a connection reads through a define is connected too; the
+    // define's body is no right side for the checks above.
+    const std::unordered_set<node_ptr> through = read_through_defines(c, sources);
+    read.insert(through.begin(), through.end());
   }
+  read.insert(referenced.begin(), referenced.end());
   std::vector<node_ptr> unconnected;
   for (const char* layer_name : {TESK_COMPONENT_INTERFACE_LAYER, TESK_SUB_COMPONENTS_LAYER}) {
     SymbLayer_ptr layer = SymbTable_get_layer(st, layer_name);
@@ -1286,12 +1340,12 @@ void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
     for (SymbLayer_gen_iter(layer, &it, STT_VAR | STT_VARIABLE_ARRAY);
          !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it)) {
       node_ptr port = SymbLayer_iter_get_symbol(layer, &it);
-      if (referenced.count(port) != 0 || SymbTable_is_symbol_variable_array(st, port) ||
-          Tesk_get_atom_from_symbol(port) == TeskComponent_get_stutter_var(c)) {
+      if (read.count(port) != 0 || SymbTable_is_symbol_variable_array(st, port) ||
+          TeskAsync_is_declared_stutter_symbol(spec, c, port)) {
         continue;
       }
       if (SymbTable_is_symbol_array_var_element(st, port) &&
-          referenced.count(SymbTable_get_var_array_from_element(st, port)) != 0) {
+          read.count(SymbTable_get_var_array_from_element(st, port)) != 0) {
         continue;
       }
       unconnected.push_back(port);

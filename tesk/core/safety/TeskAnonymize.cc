@@ -8,6 +8,7 @@
 #include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/set/Set.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskOperation.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
@@ -35,7 +36,8 @@ void anonymize_contracts(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
 // declare them (reading it back declares them again, and a declared one
 // would be a port of the user's that no one drives), and the map holds only
 // the user's names. A component's table also holds them under the
-// instances of its subcomponents.
+// instances of its subcomponents. A port of the user's that bears the
+// stutter variable's name is renamed as any other.
 Set_t stutter_symbols(TeskSpec_ptr spec, TeskComponent_ptr c) {
   Set_t symbols = Set_MakeEmpty();
   if (!TeskSpec_are_stutter_vars_declared(spec)) return symbols;
@@ -44,8 +46,9 @@ Set_t stutter_symbols(TeskSpec_ptr spec, TeskComponent_ptr c) {
   for (SymbTable_gen_iter(st, &it, STT_ALL); !SymbTable_iter_is_end(st, &it);
        SymbTable_iter_next(st, &it)) {
     node_ptr symbol = SymbTable_iter_get_symbol(st, &it);
-    if (Tesk_get_atom_from_symbol(symbol) == TeskComponent_get_stutter_var(c))
+    if (TeskAsync_is_declared_stutter_symbol(spec, c, symbol)) {
       symbols = Set_AddMember(symbols, symbol);
+    }
   }
   return symbols;
 }

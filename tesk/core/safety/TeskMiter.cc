@@ -30,6 +30,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
@@ -77,13 +78,15 @@ struct Miter {
 
 // The stutter ports of an asynchronous refinement are left out: they have
 // no declared type to copy, and reading the written miter back declares
-// them again.
-std::vector<node_ptr> symbols_of(TeskComponent_ptr c, uint32_t layers, uint32_t kinds) {
+// them again. A port of the user's named like the stutter variable is
+// copied as any other.
+std::vector<node_ptr> symbols_of(const Miter& m, TeskComponent_ptr c, uint32_t layers,
+                                 uint32_t kinds) {
   std::vector<node_ptr> symbols;
   TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layers, kinds);
   for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
     node_ptr symbol = TeskCompSymbIter_element(it);
-    if (Tesk_get_atom_from_symbol(symbol) == TeskComponent_get_stutter_var(c)) continue;
+    if (TeskAsync_is_declared_stutter_symbol(m.copy, c, symbol)) continue;
     symbols.push_back(symbol);
   }
   TeskCompSymbIter_destroy(it);
@@ -235,7 +238,7 @@ TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
   }
   node_ptr red = m.atom("RED_module");
   node_ptr ref = m.atom("REF_module");
-  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+  for (node_ptr port : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     const PortShape shape = port_shape(env, c, port);
     node_ptr x = shape.name;
     const int direction = TeskComponent_get_var_direction(c, shape.whole);
@@ -257,7 +260,7 @@ TeskComponent_ptr miter_leaf(Miter& m, TeskComponent_ptr c) {
   TeskComponent_add_sub(k, c, red);
   TeskComponent_add_sub(k, c, ref);  // the reference copy is the same type
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
-  for (node_ptr param : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
+  for (node_ptr param : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
     node_ptr p = TeskNode_remove_nil_context_from_expr(env, param);
     const std::string text = m.text(p);
     if (text == "can_fail") {
@@ -325,7 +328,7 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
   m.visited[name] = instance;
   if (TeskComponent_is_leaf(c)) return miter_leaf(m, c);
 
-  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+  for (node_ptr port : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     const PortShape shape = port_shape(env, c, port);
     if (!shape.declared) continue;
     node_ptr x = shape.name;
@@ -334,7 +337,7 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
                            TeskComponent_get_var_direction(c, x), TeskComponent_get_var_type(c, x));
   }
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
-  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS)) {
+  for (node_ptr port : symbols_of(m, c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS)) {
     SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, port);
     node_ptr extended = get_extended_symbol(m, port, "_REF");
     if (layer == nullptr || SymbTable_is_symbol_declared(st, extended)) continue;
@@ -712,7 +715,8 @@ TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c
     bool port;
   };
   std::vector<Port> ports;
-  for (node_ptr symbol : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS)) {
+  for (node_ptr symbol :
+       symbols_of(m, c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS)) {
     const PortShape shape = port_shape(m.env, c, symbol);
     ports.push_back({shape, TeskComponent_is_symbol_port(c, shape.whole)});
   }
@@ -733,7 +737,7 @@ TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c
   }
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   for (node_ptr port :
-       symbols_of(c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS_AND_PARAMETERS)) {
+       symbols_of(m, c, TESK_ITER_LAYER_SUB_COMPONENTS, TESK_ITER_PORTS_AND_PARAMETERS)) {
     SymbLayer_ptr layer = SymbTable_symbol_get_layer(st, port);
     if (layer == nullptr) continue;
     SymbType_ptr array = SymbTable_is_symbol_variable_array(st, port)
@@ -762,7 +766,7 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   std::vector<std::string> inputs, outputs;
   std::vector<std::pair<std::string, std::string>> declared_inputs;
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
-  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+  for (node_ptr port : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     const PortShape shape = port_shape(m.env, c, port);
     const int direction = TeskComponent_get_var_direction(c, shape.whole);
     if (direction == TESK_DIRECTION_INPUT && shape.declared) {
@@ -876,7 +880,7 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   // An input array goes with its elements, which have no direction of their
   // own: a connection from the array or from one of them reads TRUE.
   std::vector<node_ptr> removed;
-  for (node_ptr port : symbols_of(miter, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+  for (node_ptr port : symbols_of(m, miter, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     const PortShape shape = port_shape(m.env, miter, port);
     node_ptr x = shape.name;
     if (TeskComponent_get_var_direction(miter, shape.whole) != TESK_DIRECTION_INPUT) continue;
@@ -908,7 +912,7 @@ void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   node_ptr y = m.atom(name + "_SYSTEM");
   TeskComponent_add_sub(miter, miter_system, y);
   ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
-  for (node_ptr port : symbols_of(miter_system, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+  for (node_ptr port : symbols_of(m, miter_system, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     const PortShape shape = port_shape(m.env, miter_system, port);
     node_ptr x = shape.name;
     if (m.text(x).find("_REF") != std::string::npos) continue;

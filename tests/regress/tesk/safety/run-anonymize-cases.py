@@ -34,6 +34,8 @@ CASES = [
     # The stutter ports of an asynchronous refinement are the checker's: not
     # written, not in the map.
     ("async.kyv", ["tesk_check_refinement"], None),
+    # Ports of the user's named like the stutter variable are renamed.
+    ("user_stutter.kyv", ["tesk_check_refinement"], None),
 ]
 # Properties of the implementations, over their flattened names.
 PROPERTIES = {

@@ -198,6 +198,12 @@ TEST_F(ParamChecksTest, RefinementsNameContractsAndKeepTheirIndexesApart) {
 }
 
 TEST_F(ParamChecksTest, ConnectionDirectionsAreReadFromTheDeclarations) {
+  // The behaviour's variables of C (VAR w : boolean; VAR v : array 0..1 of
+  // boolean) are not in its symbol table yet: they have no direction.
+  auto declare_behaviour = [&] {
+    TeskComponent_declare_symbol(c, node(VAR, atom("w"), boolean()));
+    TeskComponent_declare_symbol(c, node(VAR, atom("v"), sized(num(1), boolean())));
+  };
   const struct {
     const char* left;
     const char* right;
@@ -212,10 +218,13 @@ TEST_F(ParamChecksTest, ConnectionDirectionsAreReadFromTheDeclarations) {
        "Warning at line 1:\nINPUT port a belonging to the refined component should not be the "
        "left side of a CONNECTION\nWarning at line 1:\nOUTPUT port p[0] belonging to the refined "
        "component should not be the right side of a CONNECTION\n"},
+      {"s.x", "w & v[1] & v[a]", false, ""},
+      {"p[i]", "w | v[i]", true, ""},
   };
   for (const auto& k : cases) {
     TearDown();
     SetUp();
+    declare_behaviour();
     if (k.parametric) {
       param_connection(formula(k.left), formula(k.right), {range(num(0), "i", num(2))});
     } else {
@@ -226,6 +235,17 @@ TEST_F(ParamChecksTest, ConnectionDirectionsAreReadFromTheDeclarations) {
     EXPECT_EQ(errors(), k.message) << k.left;
     // The index variables were declared for the check only.
     EXPECT_FALSE(TeskComponent_is_symbol_declared(c, atom("i")));
+  }
+
+  // A behaviour variable is no port a connection may drive.
+  for (const char* left : {"w", "v[0]"}) {
+    TearDown();
+    SetUp();
+    declare_behaviour();
+    param_connection(formula(left), formula("a"), {range(num(0), "i", num(2))});
+    EXPECT_EQ(checked([&] { TeskSyntacticCheck_param_connection_direction(spec); }),
+              "Error at line 1:\nRefinement symbol " + std::string(left) +
+                  " cannot be the left side of a CONNECTION\n");
   }
 }
 
