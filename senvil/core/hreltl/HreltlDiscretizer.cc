@@ -258,6 +258,16 @@ struct Builder {
     return input;
   }
 
+  // The body of the define (or array-define element) e names, flattened;
+  // null for any other term. A define is its body: at a point as along a
+  // flow, der(d) with d := y is der(y), not a derivative of its own.
+  node_ptr define_body(node_ptr e) {
+    const int kind = node_get_type(e);
+    if (kind != ATOM && kind != DOT && kind != ARRAY) return nullptr;
+    SymbTable_ptr st = HrcNode_get_symbol_table(HRC_NODE(self->hreltl));
+    return SymbTable_is_symbol_define(st, e) ? SymbTable_get_define_flatten_body(st, e) : nullptr;
+  }
+
   // Whether e keeps its value along every flow: numbers, truth values,
   // frozen variables and constants, and what is built of them alone.
   bool is_steady(node_ptr e) {
@@ -275,6 +285,7 @@ struct Builder {
       case ATOM:
       case DOT:
       case ARRAY: {
+        if (node_ptr body = define_body(e)) return is_steady(body);
         SymbTable_ptr st = HrcNode_get_symbol_table(HRC_NODE(self->hreltl));
         return SymbTable_is_symbol_frozen_var(st, e) || SymbTable_is_symbol_constant(st, e);
       }
@@ -299,6 +310,7 @@ struct Builder {
   // derivative input of its own.
   node_ptr point_derivative(node_ptr e) {
     if (is_steady(e)) return ExprMgr_number(exprs, 0);
+    if (node_ptr body = define_body(e)) return point_derivative(body);
     const int kind = node_get_type(e);
     switch (kind) {
       case PLUS:
