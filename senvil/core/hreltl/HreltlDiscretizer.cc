@@ -435,6 +435,10 @@ struct Builder {
       result = n(kind, l, term(cdr(e)));
     } else if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) {
       unsupported_event_clock(e);
+    } else if (node_ptr body = define_body(e); body != nullptr && has_derivative(body)) {
+      // A derivative a define holds is read where the define is used:
+      // left behind the name, it would reach the encodings as it is.
+      result = term(body);
     }
     self->term_memo[e] = result;
     return result;
@@ -523,10 +527,16 @@ struct Builder {
       case Y:
         result = n(Y, in_discrete_step(formula(car(e))));
         break;
+      // A define is read as its body: an event it names holds in discrete
+      // steps only, and a comparison in it is a predicate of the step.
       case ATOM:
       case ARRAY:
       case DOT:
-        if (is_boolean_input(e)) result = in_discrete_step(e);
+        if (node_ptr body = define_body(e)) {
+          result = formula(body);
+        } else if (is_boolean_input(e)) {
+          result = in_discrete_step(e);
+        }
         break;
       case NEXT:
         result = SymbType_is_boolean(type_of(car(e))) ? in_discrete_step(n(X, formula(car(e))))
