@@ -435,9 +435,12 @@ struct Builder {
       result = n(kind, l, term(cdr(e)));
     } else if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) {
       unsupported_event_clock(e);
-    } else if (node_ptr body = define_body(e); body != nullptr && has_derivative(body)) {
-      // A derivative a define holds is read where the define is used:
-      // left behind the name, it would reach the encodings as it is.
+    } else if (node_ptr body = define_body(e);
+               body != nullptr &&
+               (has_derivative(body) || hreltl_is_next_present(self->hreltl, body))) {
+      // What a define reads of a step is read where the define is used: a
+      // derivative left behind the name would reach the encodings as it
+      // is, and an event (an input) would be read in continuous steps too.
       result = term(body);
     }
     self->term_memo[e] = result;
