@@ -70,7 +70,11 @@ and b are, through a define over a computed index (ea := ab[1 - 1]) or
 with that index itself (ab[2 - 1]), and in the subcomponent a define of
 its port (sx := x). While a discrete step gave the derivative of a name
 that is not a variable an input of its own, der(da) was free of der(a)
-there.
+there: seed 351600 (20 cases) had 39 wrong verdicts of 60 (NOT OK where
+z3 says OK). With a define read as its body: 0 wrong verdicts in 4,020
+cases (seeds 351600 to 351800, by seed modulo 4 with --defines alone,
+with --connect, --choices and --next), and 0 in 800 cases without
+--defines (seeds 351600 to 351639, the same rotation).
 
 Not part of the test suite:
 
