@@ -68,10 +68,23 @@ and 349974 (100), and with --connect --choices 349912 (100) and 349951
 (150): 0 wrong verdicts, each run by the release build and by a clang
 build with the undefined-behaviour checks, whose outputs were alike.
 
+With --defines each derivative of a port is written at times of another
+name for the same value: an interface define (da := a), a define of a
+define (ddb := db, db := b), an element of an array port connected as a
+and b are, through a define over a computed index (ea := ab[1 - 1]) or
+with that index itself (ab[2 - 1]), and in the subcomponent a define of
+its port (sx := x). While a discrete step gave the derivative of a name
+that is not a variable an input of its own, der(da) was free of der(a)
+there: seed 351600 (20 cases) had 39 wrong verdicts of 60 (NOT OK where
+z3 says OK). With a define read as its body: 0 wrong verdicts in 4,020
+cases (seeds 351600 to 351800, by seed modulo 4 with --defines alone,
+with --connect, --choices and --next), and 0 in 800 cases without
+--defines (seeds 351600 to 351639, the same rotation).
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]
-                               [--connect]
+                               [--connect] [--defines]
 """
 import argparse
 import os
@@ -121,6 +134,27 @@ LINKS = [("t.x + t.y", lambda dx, dy: dx + dy), ("t.y - t.x", lambda dx, dy: dy 
          ("-t.x", lambda dx, dy: -dx), ("3", lambda dx, dy: z3.RealVal(0)),
          ("t.x", lambda dx, dy: dx), ("t.y", lambda dx, dy: dy)]
 CONNECT = []
+# Set by --defines: the names each port's derivative may be written with.
+ALIASES = {}
+DEFINES_SYSTEM = """    DEFINE da := a;
+    DEFINE db := b;
+    DEFINE ddb := db;
+    DEFINE ea := ab[1 - 1];
+    DEFINE eb := ab[2 - 1];
+"""
+DEFINES_SUB = """    DEFINE sx := x;
+    DEFINE sy := y;
+    DEFINE ssy := sy;
+"""
+
+
+def with_aliases(rng, written):
+    """written with each der(v) of a port v that has other names written of
+    one of them, drawn by rng."""
+    if not ALIASES:
+        return written
+    return re.sub(r"der\((\w+)\)",
+                  lambda m: f"der({rng.choice(ALIASES.get(m.group(1), [m.group(1)]))})", written)
 
 
 def step_atom(rng):
@@ -328,26 +362,31 @@ def boolean_connections():
     return "    CONNECTION p := t.u;\n    CONNECTION q := t.v;\n" if CHOICES else ""
 
 
-def kyv(phi, psi):
+def kyv(phi, psi, rng):
+    a_source = CONNECT[0][0][0] if CONNECT else "t.x"
+    b_source = CONNECT[0][1][0] if CONNECT else "t.y"
+    array_port = "    OUTPUT PORT ab: array(2) of continuous;\n" if ALIASES else ""
+    array_connections = (f"    CONNECTION ab[0] := {a_source};\n    CONNECTION ab[1] := {b_source};\n"
+                         if ALIASES else "")
     return f"""COMPONENT system
   INTERFACE
     OUTPUT PORT a: continuous;
     OUTPUT PORT b: continuous;
-{boolean_ports("pq")}    CONTRACT c
+{array_port}{boolean_ports("pq")}{DEFINES_SYSTEM if ALIASES else ""}    CONTRACT c
       assume: TRUE;
-      guarantee: always ({text(phi, "a", "b", "p", "q")});
+      guarantee: always ({with_aliases(rng, text(phi, "a", "b", "p", "q"))});
   REFINEMENT
     SUB t : Sub;
-    CONNECTION a := {CONNECT[0][0][0] if CONNECT else "t.x"};
-    CONNECTION b := {CONNECT[0][1][0] if CONNECT else "t.y"};
-{boolean_connections()}    CONTRACT c REFINEDBY t.k;
+    CONNECTION a := {a_source};
+    CONNECTION b := {b_source};
+{array_connections}{boolean_connections()}    CONTRACT c REFINEDBY t.k;
 COMPONENT Sub
   INTERFACE
     OUTPUT PORT x: continuous;
     OUTPUT PORT y: continuous;
-{boolean_ports("uv")}    CONTRACT k
+{boolean_ports("uv")}{DEFINES_SUB if ALIASES else ""}    CONTRACT k
       assume: TRUE;
-      guarantee: always ({text(psi, "x", "y", "u", "v")});
+      guarantee: always ({with_aliases(rng, text(psi, "x", "y", "u", "v"))});
 """
 
 
@@ -369,7 +408,13 @@ def main():
                         "--choices)")
     parser.add_argument("--connect", action="store_true",
                         help="connect a and b to expressions of the subcomponent's ports")
+    parser.add_argument("--defines", action="store_true",
+                        help="write derivatives of ports at times of defines and array elements "
+                        "with computed indexes")
     args = parser.parse_args()
+    if args.defines:
+        ALIASES.update({"a": ["a", "da", "ea", "ab[1 - 1]"], "b": ["b", "db", "ddb", "eb"],
+                        "x": ["x", "sx"], "y": ["y", "sy", "ssy"]})
     if args.connect and args.next:
         parser.error("--connect does not go with --next")
     if args.next:
@@ -381,6 +426,9 @@ def main():
         TERMS[:] = list(VALUES)
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
+    # Names drawn apart from the cases, so a seed draws the same cases with
+    # --defines as without.
+    names = random.Random(-args.seed - 1)
     wrong = 0
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
@@ -389,7 +437,8 @@ def main():
                 CONNECT[:] = [(rng.choice(LINKS), rng.choice(LINKS))]
             holds = valid(phi, psi)
             with open(os.path.join(work, "s.kyv"), "w") as f:
-                f.write(kyv(phi, psi))
+                model = kyv(phi, psi, names)
+                f.write(model)
             for engine in args.engines.split(","):
                 option = "" if engine == "default" else f" -a {engine}"
                 run, _ = teskrun.run_command(
@@ -403,7 +452,9 @@ def main():
                     print(f"case {n} {engine}: {got}, z3 says {want}\n"
                           f"  phi: {text(phi, 'a', 'b')}\n  psi: {text(psi, 'x', 'y', 'u', 'v')}"
                           + (f"\n  a := {CONNECT[0][0][0]}, b := {CONNECT[0][1][0]}"
-                             if CONNECT else ""))
+                             if CONNECT else "")
+                          + "".join(f"\n  as written: {line.strip()}" for line in model.splitlines()
+                                    if ALIASES and "guarantee:" in line))
             print(f"done {n}: psi -> phi {'valid' if holds else 'not valid'}", flush=True)
     print(f"{args.count} cases (seed {args.seed}), {wrong} wrong verdicts")
     return 1 if wrong else 0

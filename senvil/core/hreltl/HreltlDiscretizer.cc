@@ -258,6 +258,16 @@ struct Builder {
     return input;
   }
 
+  // The body of the define (or array-define element) e names, flattened;
+  // null for any other term. A define is its body: at a point as along a
+  // flow, der(d) with d := y is der(y), not a derivative of its own.
+  node_ptr define_body(node_ptr e) {
+    const int kind = node_get_type(e);
+    if (kind != ATOM && kind != DOT && kind != ARRAY) return nullptr;
+    SymbTable_ptr st = HrcNode_get_symbol_table(HRC_NODE(self->hreltl));
+    return SymbTable_is_symbol_define(st, e) ? SymbTable_get_define_flatten_body(st, e) : nullptr;
+  }
+
   // Whether e keeps its value along every flow: numbers, truth values,
   // frozen variables and constants, and what is built of them alone.
   bool is_steady(node_ptr e) {
@@ -275,6 +285,7 @@ struct Builder {
       case ATOM:
       case DOT:
       case ARRAY: {
+        if (node_ptr body = define_body(e)) return is_steady(body);
         SymbTable_ptr st = HrcNode_get_symbol_table(HRC_NODE(self->hreltl));
         return SymbTable_is_symbol_frozen_var(st, e) || SymbTable_is_symbol_constant(st, e);
       }
@@ -299,6 +310,7 @@ struct Builder {
   // derivative input of its own.
   node_ptr point_derivative(node_ptr e) {
     if (is_steady(e)) return ExprMgr_number(exprs, 0);
+    if (node_ptr body = define_body(e)) return point_derivative(body);
     const int kind = node_get_type(e);
     switch (kind) {
       case PLUS:
@@ -423,6 +435,13 @@ struct Builder {
       result = n(kind, l, term(cdr(e)));
     } else if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) {
       unsupported_event_clock(e);
+    } else if (node_ptr body = define_body(e);
+               body != nullptr &&
+               (has_derivative(body) || hreltl_is_next_present(self->hreltl, body))) {
+      // What a define reads of a step is read where the define is used: a
+      // derivative left behind the name would reach the encodings as it
+      // is, and an event (an input) would be read in continuous steps too.
+      result = term(body);
     }
     self->term_memo[e] = result;
     return result;
@@ -511,10 +530,16 @@ struct Builder {
       case Y:
         result = n(Y, in_discrete_step(formula(car(e))));
         break;
+      // A define is read as its body: an event it names holds in discrete
+      // steps only, and a comparison in it is a predicate of the step.
       case ATOM:
       case ARRAY:
       case DOT:
-        if (is_boolean_input(e)) result = in_discrete_step(e);
+        if (node_ptr body = define_body(e)) {
+          result = formula(body);
+        } else if (is_boolean_input(e)) {
+          result = in_discrete_step(e);
+        }
         break;
       case NEXT:
         result = SymbType_is_boolean(type_of(car(e))) ? in_discrete_step(n(X, formula(car(e))))
