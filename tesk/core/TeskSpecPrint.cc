@@ -37,11 +37,12 @@ namespace {
 
 // The environment's expression printer writes the model language, where
 // "at next" and "at last" are "@F~" and "@O~" and an interval unbounded
-// above ends with ")" (also in bounded until and since); the kyv reader knows neither form, so a written
-// specification failed to read back (and the implementation check, which
-// copies a specification through its text, refused a valid one). While a
-// kyv text is written, the printers of those kinds answer in kyv; the
-// guard of the outermost writer puts them back, also when printing fails.
+// above ends with ")" (also in bounded until and since); the kyv reader
+// knows neither form, so a written specification failed to read back (and
+// the implementation check, which copies a specification through its text,
+// refused a valid one). While a kyv text is written, the printers of those
+// kinds answer in kyv; the guard of the outermost writer puts them back,
+// also when printing fails.
 class KyvSyntax {
  public:
   explicit KyvSyntax(KorvuEnv_ptr env) : env_(env) {
