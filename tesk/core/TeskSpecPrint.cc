@@ -38,11 +38,12 @@ namespace {
 
 // The environment's expression printer writes the model language, where
 // "at next" and "at last" are "@F~" and "@O~" and an interval unbounded
-// above ends with ")"; the kyv reader knows neither form, so a written
-// specification failed to read back (and the implementation check, which
-// copies a specification through its text, refused a valid one). While a
-// kyv text is written, the printers of those kinds answer in kyv; the
-// guard of the outermost writer puts them back, also when printing fails.
+// above ends with ")" (also in bounded until and since); the kyv reader
+// knows neither form, so a written specification failed to read back (and
+// the implementation check, which copies a specification through its text,
+// refused a valid one). While a kyv text is written, the printers of those
+// kinds answer in kyv; the guard of the outermost writer puts them back,
+// also when printing fails.
 class KyvSyntax {
  public:
   explicit KyvSyntax(KorvuEnv_ptr env) : env_(env) {
@@ -68,7 +69,7 @@ class KyvSyntax {
  private:
   using PrintFun = int (*)(PrinterBase_ptr, node_ptr, int);
   static constexpr const char* kKey = "tesk_kyv_writer_syntax";
-  static constexpr int kKyvKinds[] = {AT_NEXT, AT_LAST, G, F, H, O};
+  static constexpr int kKyvKinds[] = {AT_NEXT, AT_LAST, G, F, H, O, BOUNDED_U, BOUNDED_S};
 
   static bool handles_kyv_kind(NodeWalker_ptr w) {
     for (int k : kKyvKinds) {
@@ -96,6 +97,13 @@ class KyvSyntax {
           // The operand at the priority of a prefix operator: parenthesised
           // unless it binds at least as tightly.
           return str(head) && node(cadr(n), 0) && str(",+oo] ") && node(car(n), 8);
+        }
+        break;
+      case BOUNDED_U:
+      case BOUNDED_S:
+        if (cddr(n) != nullptr && node_get_type(cddr(n)) == PLUS_INFINITY) {
+          return str("((") && node(caar(n), 0) && str(kind == BOUNDED_U ? ") U [" : ") S [") &&
+                 node(cadr(n), 0) && str(",+oo] (") && node(cdar(n), 0) && str("))");
         }
         break;
       default:
@@ -740,6 +748,19 @@ struct SplitReferences {
   }
 };
 
+// The name of the k-th part of contract `id`. An element of a contract
+// array keeps its index (hop[0] gives hop_1[0]): "hop[0]_1" would not read
+// back.
+node_ptr split_part_name(KorvuEnv_ptr env, node_ptr id, int k) {
+  if (node_get_type(id) == ARRAY)
+    return NodeMgr_find_node(node_env_node_mgr(env), ARRAY, split_part_name(env, car(id), k),
+                             cdr(id));
+  char* name = sprint_node(node_env_wff_printer(env), id);
+  node_ptr part = sym_intern(env, (std::string(name) + "_" + std::to_string(k)).c_str());
+  FREE(name);
+  return part;
+}
+
 }  // namespace
 
 int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec_ptr spec) {
@@ -757,17 +778,15 @@ int TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted(const TeskSpec
                  "TeskSpec_print_model_tl_contracts_guarantee_conjucts_splitted",
                  TeskContract_get_id(contract), Olist_get_size(conjuncts));
     Set_t refiners = TeskComponent_get_contract_refinement(system, contract);
-    char* name = TeskContract_get_id_as_string(contract);
     std::vector<node_ptr>& ids = names[tesk_normalize(env, TeskContract_get_id(contract))];
     int k = 0;
     OLIST_FOREACH(conjuncts, c) {
       TeskContract_ptr part = TeskContract_create_from_assertions(
           env, TeskContract_get_assumption(contract), static_cast<node_ptr>(Oiter_element(c)));
-      ids.push_back(sym_intern(env, (std::string(name) + "_" + std::to_string(++k)).c_str()));
+      ids.push_back(split_part_name(env, TeskContract_get_id(contract), ++k));
       TeskContract_set_id(part, ids.back());
       split.emplace_back(part, refiners != nullptr ? Set_Copy(refiners) : nullptr);
     }
-    FREE(name);
     Olist_destroy(conjuncts);
   }
   TeskComponent_clear_contracts(system);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,9 @@ void generate_miter(TeskCmdOpts_ptr opts, int argc, char** argv, FILE** out) {
   const bool abstraction = OptsHandler_get_enum_option_value(h, "a") == 0;
   const char* input = OptsHandler_get_string_option_value(h, "i");
   const char* output = OptsHandler_get_string_option_value(h, "o");
+  // "-", the default, names no file: the miter then writes no copy (it
+  // wrote one into a file called "-").
+  if (output != nullptr && strcmp(output, "-") == 0) output = nullptr;
   const char* map_file = OptsHandler_get_string_option_value(h, "m");
   if (map_file != nullptr) {
     ErrorMgr_refuse_directory(node_env_error_mgr(env), map_file);

@@ -35,6 +35,10 @@ class Infix {
       case O:
         if (cdr(n) == nullptr) return core_(p_, n, priority);
         return interval(n);
+      case BOUNDED_U:
+      case BOUNDED_S:
+        if (!unbounded(cddr(n))) return core_(p_, n, priority);
+        return bounded_binary(n);
       case FUN: {
         const bool brackets = priority >= kTemporalPriority;
         return (!brackets || str("(")) && str("FUN ") && node(car(n), kTemporalPriority) &&
@@ -63,14 +67,25 @@ class Infix {
   int str(const char* s) { return printer_base_print_string(p_, s); }
   int node(node_ptr n, int priority) { return printer_base_throw_print_node(p_, n, priority); }
 
+  static bool unbounded(node_ptr upper) {
+    return upper != nullptr && node_get_type(upper) == PLUS_INFINITY;
+  }
+
   // G [a, b] e; an interval unbounded above is half open: G [a, +oo) e.
   int interval(node_ptr n) {
     const int k = node_get_type(n);
     const char* open = k == G ? " G [" : k == F ? " F [" : k == H ? " H [" : " O [";
     node_ptr upper = cddr(n);
-    const bool unbounded = upper != nullptr && node_get_type(upper) == PLUS_INFINITY;
     return str(open) && node(cadr(n), 0) && str(",") && node(upper, 0) &&
-           str(unbounded ? ") " : "] ") && node(car(n), 0);
+           str(unbounded(upper) ? ") " : "] ") && node(car(n), 0);
+  }
+
+  // ((a) U [l, +oo) (b)): the reader takes an unbounded interval only half
+  // open, so the closed form the core prints would not read back.
+  int bounded_binary(node_ptr n) {
+    const char* op = node_get_type(n) == BOUNDED_S ? ") S [" : ") U [";
+    return str("((") && node(caar(n), 0) && str(op) && node(cadr(n), 0) && str(",") &&
+           node(cddr(n), 0) && str(") (") && node(cdar(n), 0) && str("))");
   }
 
   PrinterBase_ptr p_;

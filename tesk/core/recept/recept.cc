@@ -77,13 +77,17 @@ NodeList_ptr uncontrollables(KorvuEnv_ptr env, TeskComponent_ptr component) {
   return result;
 }
 
-// Every input port of the component must be a symbol of the model.
+// Every input port of the component must be a symbol of the model, except
+// the stutter event of a subcomponent of an asynchronous refinement, which
+// an implementation need not declare (the compatibility check accepts it
+// missing; refusing it here failed every such leaf).
 void require_inputs(KorvuEnv_ptr env, TeskComponent_ptr component, NodeList_ptr found) {
   Set_t missing = Set_MakeEmpty();
   TeskCompSymbIter_ptr it = TeskCompSymbIter_create(component, 1, 3);
   for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
     node_ptr port = TeskCompSymbIter_element(it);
     if (TeskComponent_is_input_symbol(component, port) &&
+        !TeskComponent_is_stutter_var(component, port) &&
         !SymbTable_is_symbol_declared(compile_env_symb_table(env), port)) {
       missing = Set_AddMember(missing, port);
     }

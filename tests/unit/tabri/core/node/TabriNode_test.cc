@@ -36,6 +36,11 @@ TEST_F(TabriNodeTest, InfixPrinting) {
       {interval(G, a, num(2), num(5)), " G [2,5] a"},
       {interval(O, node(AND, a, b), num(0), num(1)), " O [0,1] (a & b)"},
       {interval(F, a, num(1), inf()), " F [1,+oo) a"},
+      // Bounded until and since read back only when an unbounded interval
+      // is half open.
+      {node(BOUNDED_U, node(U, a, b), node(TWODOTS, num(2), inf())), "((a) U [2,+oo) (b))"},
+      {node(BOUNDED_S, node(S, a, b), node(TWODOTS, num(0), inf())), "((a) S [0,+oo) (b))"},
+      {node(BOUNDED_U, node(U, a, b), node(TWODOTS, num(1), num(3))), "((a) U [1,3] (b))"},
       // An unbounded operator under one of the same priority is bracketed.
       {node(X, node(G, a)), " X ( G a)"},
       {node(AT_NEXT, a, b), "(a @F~ b)"},
