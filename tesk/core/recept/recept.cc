@@ -26,6 +26,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskImplementation.h"
@@ -87,7 +88,7 @@ void require_inputs(KorvuEnv_ptr env, TeskComponent_ptr component, NodeList_ptr 
   for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
     node_ptr port = TeskCompSymbIter_element(it);
     if (TeskComponent_is_input_symbol(component, port) &&
-        !TeskComponent_is_stutter_var(component, port) &&
+        !TeskAsync_is_declared_stutter_port(component, port) &&
         !SymbTable_is_symbol_declared(compile_env_symb_table(env), port)) {
       missing = Set_AddMember(missing, port);
     }
