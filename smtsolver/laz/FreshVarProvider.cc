@@ -7,32 +7,51 @@
 namespace brox::laz {
 
 int TermMapperFreshVarProvider::new_var() {
-  // The mapper may have taken recycled numbers back without telling (a
-  // retracted tightening's slack variable frees every number above it) and
-  // given them to its own variables since: a fresh variable with such a
-  // number was read as that slack variable's row.
-  const int reclaimed = mapper_->take_reclaimed_from();
-  if (reclaimed != INT_MAX) forget_from(reclaimed);
+  take_back_reclaimed();
   for (;;) {
-    if (free_stack_.empty()) return mapper_->next_var()++;
+    if (free_stack_.empty()) {
+      const int v = mapper_->next_var()++;
+      held_.insert(v);
+      return v;
+    }
     const int v = free_stack_.back();
     free_stack_.pop_back();
     if (!free_set_.erase(v)) continue;
     // The mapper may have given the number back and handed it out anew.
-    if (v < mapper_->next_var()) return v;
+    if (v < mapper_->next_var()) {
+      held_.insert(v);
+      return v;
+    }
   }
+}
+
+// The mapper may have taken recycled numbers back without telling (a
+// retracted tightening's slack variable frees every number above it) and
+// given them to its own variables since: a fresh variable with such a number
+// was read as that slack variable's row. So may it take numbers that a
+// system still holds (the defining constraints' system keeps its fresh
+// variables until its next use): recycled once that system let them go, one
+// became a second name of a slack variable, and a bound on it in a rewrite
+// refuted a satisfiable set of constraints.
+void TermMapperFreshVarProvider::take_back_reclaimed() {
+  const int reclaimed = mapper_->take_reclaimed_from();
+  if (reclaimed != INT_MAX) forget_from(reclaimed);
 }
 
 void TermMapperFreshVarProvider::forget_from(int v) {
   std::erase_if(free_stack_, [v](int w) { return w >= v; });
-  std::vector<int> gone;
-  for (int w : free_set_) {
-    if (w >= v) gone.push_back(w);
+  for (hsh::HashSet<int>* numbers : {&free_set_, &held_}) {
+    std::vector<int> gone;
+    for (int w : *numbers) {
+      if (w >= v) gone.push_back(w);
+    }
+    for (int w : gone) numbers->erase(w);
   }
-  for (int w : gone) free_set_.erase(w);
 }
 
 void TermMapperFreshVarProvider::free_var(int v) {
+  take_back_reclaimed();
+  if (!held_.erase(v)) return;
   free_stack_.push_back(v);
   free_set_.insert(v);
 }

@@ -1,6 +1,8 @@
 // Fresh integer variables for the Diophantine systems. They share the number
 // space of the simplex variables, so a number is handed out only while the
-// linear-term mapper's counter is above it and nobody claimed it back.
+// linear-term mapper's counter is above it and nobody claimed it back. A
+// number the mapper takes back while a system still holds it is the
+// mapper's from then on: given back by the system, it is not recycled.
 #ifndef SMTSOLVER_LAZ_FRESHVARPROVIDER_H
 #define SMTSOLVER_LAZ_FRESHVARPROVIDER_H
 
@@ -34,9 +36,15 @@ class TermMapperFreshVarProvider : public FreshVarProvider {
   void forget_from(int v);
 
  private:
+  // Drops the numbers the mapper took back since the last look, free or
+  // held.
+  void take_back_reclaimed();
+
   la::LinearTermMapper* mapper_;
   std::vector<int> free_stack_;
   hsh::HashSet<int> free_set_;
+  // Handed out and not given back yet.
+  hsh::HashSet<int> held_;
 };
 
 }  // namespace brox::laz

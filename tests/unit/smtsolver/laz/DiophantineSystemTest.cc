@@ -204,6 +204,29 @@ TEST(DiophantineSystemTest, RecycledFreshNumberTakenBackByTheMapperStaysItsOwn) 
   EXPECT_EQ(provider.new_var(), fresh + 1);
 }
 
+// The same while a system still holds the fresh number: the mapper takes it
+// back with its range and hands it out anew, another system's request reads
+// the take-back, and only then the first system gives the number back (the
+// defining constraints' system does so at its next use). Recycled, it would
+// name the mapper's variable a second time.
+TEST(DiophantineSystemTest, FreshNumberHeldWhileTheMapperTookItBackIsNotRecycled) {
+  la::LinearTermMapper mapper(nullptr);
+  mapper.next_var() = 10;
+  TermMapperFreshVarProvider provider(&mapper);
+  const int slack = mapper.next_var()++;
+  const int held = provider.new_var();
+  mapper.free_vars_upto(slack);
+  EXPECT_EQ(mapper.next_var()++, slack);
+  EXPECT_EQ(mapper.next_var()++, held);
+  const int other = provider.new_var();
+  EXPECT_EQ(other, held + 1);
+  provider.free_var(held);
+  EXPECT_EQ(provider.new_var(), held + 2);
+  // A number handed out after the take-back is recycled as before.
+  provider.free_var(other);
+  EXPECT_EQ(provider.new_var(), other);
+}
+
 TEST(DiophantineSystemTest, ApplySubstitutionDividesByTheGcd) {
   CounterProvider provider(4);
   DiophantineSystem d(&provider, true);
