@@ -497,6 +497,20 @@ static bool is_event_type(NodeMgr_ptr nmgr, node_ptr type) {
   return node_get_type(type) == ARRAY_TYPE && is_event_type(nmgr, cdr(type));
 }
 
+// The line of the user's port declaration of the name, other than the one
+// being declared, 0 when none is known. The stutter port an asynchronous
+// composition adds has no line of its own: a clash with the user's port
+// of that name is the user's declaration.
+static int earlier_port_line(TeskComponent_ptr self, node_ptr resolved, node_ptr decl) {
+  OLIST_FOREACH(self->ports, it) {
+    auto* port = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr named = node_get_type(port) == TESK_DIRECTED_PORT ? cdr(port) : port;
+    if (port == decl || named == cdr(decl)) continue;
+    if (resolve(self, car(named)) == resolved) return node_get_lineno(named);
+  }
+  return 0;
+}
+
 // Declares a VAR (direction 4), PARAMETER (2) or directed PORT into a layer.
 static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer_name) {
   KorvuEnv_ptr env = component_env_of(self);
@@ -558,7 +572,12 @@ static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer
   SymbLayer_ptr layer = layer_of(self, layer_name);
   // The symbol table reports a name declared twice (a port named as a value
   // of an enumeration) at the scanner's line, long past the declaration.
-  const NodeLineScope at_declaration(name);
+  const int earlier = kind == TESK_DIRECTED_PORT && SymbTable_is_symbol_declared(self->st, resolved)
+                          ? earlier_port_line(self, resolved, decl)
+                          : 0;
+  const NodeLineScope at_declaration(earlier > 0                 ? earlier
+                                     : node_get_lineno(name) > 0 ? node_get_lineno(name)
+                                                                 : korvu_yylineno);
   SymbType_ptr symb_type = Compile_InstantiateType(self->st, layer, name, type, nullptr);
   if (symb_type != nullptr && SymbType_is_function(symb_type)) {
     // Declared under the resolved name, as variables are: under the name as

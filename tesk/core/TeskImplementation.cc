@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -163,8 +164,10 @@ void for_each_port(TeskComponent_ptr component, Visit&& visit) {
 }
 
 // The component's ports and parameters declared compatibly in the context:
-// the number of problems, each reported.
-int check_symbols(TeskComponent_ptr component, SymbTable_ptr impl, node_ptr context) {
+// the number of problems, each reported. A symbol missing both in "main"
+// and in its module is reported once, though it counts in each.
+int check_symbols(TeskComponent_ptr component, SymbTable_ptr impl, node_ptr context,
+                  std::unordered_set<node_ptr>& undeclared) {
   KorvuEnv_ptr env = env_of_component(component);
   int problems = 0;
   for_each_port(component, [&](node_ptr symbol) {
@@ -174,7 +177,7 @@ int check_symbols(TeskComponent_ptr component, SymbTable_ptr impl, node_ptr cont
       problems +=
           TeskImplementation_is_tesk_var_compatible_with_impl_var(component, symbol, impl, context);
     } else if (!is_stutter(component, symbol)) {
-      not_declared(component, symbol);
+      if (undeclared.insert(symbol).second) not_declared(component, symbol);
       ++problems;
     }
   });
@@ -385,7 +388,8 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
   const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
   const bool old = tesk_bool_option(env, TESK_OLD_SMV_FORMAT);
   const std::string file = input_file(env);
-  const int main_problems = hybrid ? 0 : check_symbols(component, impl, nullptr);
+  std::unordered_set<node_ptr> undeclared;
+  const int main_problems = hybrid ? 0 : check_symbols(component, impl, nullptr, undeclared);
   const char* problem = structure_problem(component, root);
   if (old && problem == nullptr) {
     Tesk_warning_or_error_message(env, 0,
@@ -404,7 +408,7 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
     node_ptr instance =
         NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
                           TeskImplementation_get_module_instance_name(env, component));
-    int problems = check_symbols(component, impl, instance);
+    int problems = check_symbols(component, impl, instance, undeclared);
     if (!hybrid && !interface_has_arrays(component)) problems += check_counts(component, root);
     if (problems != 0) Tesk_warning_or_error_message(env, 0, "");
   }

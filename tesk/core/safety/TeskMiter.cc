@@ -900,7 +900,35 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
                          (prefix + "var_list.ord").c_str());
 }
 
+// A system component named by the keyword "system" can be written neither as
+// the type of the miter's subcomponent nor beside the miter's own system
+// (it would read back as a second system): it takes a free name, "SYSTEM"
+// followed by as many "_" as needed, its map entry with it.
+void rename_keyword_system(Miter& m, TeskComponent_ptr system) {
+  node_ptr keyword = m.atom("system");
+  if (TeskComponent_get_name(system) != keyword) return;
+  std::string text = "SYSTEM";
+  auto taken = [&](const std::string& name) {
+    for (const char* suffix : {"", "_MITER", "_CONTAINER"}) {
+      if (TeskSpec_get_component(m.copy, m.atom(name + suffix)) != nullptr) return true;
+    }
+    return false;
+  };
+  while (taken(text)) text += "_";
+  node_ptr name = m.atom(text);
+  hash_ptr components = TeskSpec_get_component_assoc(m.copy);
+  remove_assoc(components, keyword);
+  TeskComponent_set_name(system, name);
+  insert_assoc(components, name, system);
+  void* file = find_assoc(m.map, keyword);
+  if (file != nullptr) {
+    remove_assoc(m.map, keyword);
+    insert_assoc(m.map, name, file);
+  }
+}
+
 void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefix) {
+  rename_keyword_system(m, system);
   const std::string s = m.text(TeskComponent_get_name(system));
   node_ptr top = m.mk(DOT, m.atom(s + "_MITER_inst"), m.atom(s + "_SYSTEM"));
   TeskComponent_ptr miter_system = generate_miter_int(m, system, top, true);

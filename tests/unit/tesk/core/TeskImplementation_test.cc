@@ -151,12 +151,16 @@ TEST_F(TeskImplementationTest, ImplementationsMustMatchTheirLeaf) {
       {"the deprecated format", true,
        "MODULE main\nVAR x : boolean;\nVAR y : boolean;\nASSIGN next(y) := x;\n", true, ""},
       // The stutter event need not be implemented; nothing else may be missing.
+      // A port missing in main and in the module is reported once.
       {"a missing output", false,
        current("MODULE L(x)\nVAR s : boolean;\n", "VAR L_inst : L(x);\n"), false,
        "Error: the port y of component L is not declared in the\nimplementation in file L.smv\n"
-       "Error: the port y of component L is not declared in the\nimplementation in file L.smv\n"
        "Error: the following symbols of the main module of the implementation in file L.smv are "
        "not declared in\ncomponent L:\n"},
+      {"an output missing in the module only", false,
+       current("MODULE L(x)\nVAR s : boolean;\n", "VAR L_inst : L(x);\nDEFINE y := L_inst.s;\n"),
+       false,
+       "Error: the port y of component L is not declared in the\nimplementation in file L.smv\n"},
       {"two instances in main", false,
        current(template_module, "VAR L_inst : L(x);\nVAR L2 : L(x);\nDEFINE y := L_inst.y;\n"),
        false, "Error: main module must have exactly one module instance." + advice},
