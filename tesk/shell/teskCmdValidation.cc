@@ -103,13 +103,12 @@ bool speaks_two_levels_down(TeskComponent_ptr component) {
 }
 
 // A declared property checked before is reported from its record: the
-// engine, the architecture and the unsat cores asked for now are not used,
-// so the verdict may be another engine's. Said as for a stored refinement
-// result.
+// engine and the unsat cores asked for now are not used, so the verdict may
+// be another engine's. Said as for a stored refinement result.
 void warn_recorded(const Run& r) {
-  const bool changed = OptsHandler_get_enum_option_value(r.h, "a") != TESK_ALGO_AUTO ||
-                       r.flag("w") || r.flag("u");
-  tesk_cmd_warn_stored_result(r.env, changed, "validation property check", "-a, -w and -u");
+  const bool changed =
+      OptsHandler_get_enum_option_value(r.h, "a") != TESK_ALGO_AUTO || r.flag("u");
+  tesk_cmd_warn_stored_result(r.env, changed, "validation property check", "-a and -u");
 }
 
 int check_declared(Run& r) {
@@ -131,8 +130,8 @@ int check_declared(Run& r) {
                               Tesk_CheckValidationProp_is_recorded(r.spec, prop));
     }
   }
-  if (recorded) warn_recorded(r);
   HrcNode_ptr arch = arch_for(r, needed);
+  if (recorded) warn_recorded(r);
   CheckValidationPropDumper_begin(r.writer);
   Tesk_CheckValidationProp_check_all_validation_prop(r.spec, arch, r.algorithm, r.summary,
                                                      r.writer);
@@ -156,8 +155,8 @@ int check_named(Run& r) {
     FREE(comp);
     return r.refuse(message.c_str(), p);
   }
-  if (Tesk_CheckValidationProp_is_recorded(r.spec, prop)) warn_recorded(r);
   HrcNode_ptr arch = arch_for(r, needs_whole_arch(r, prop));
+  if (Tesk_CheckValidationProp_is_recorded(r.spec, prop)) warn_recorded(r);
   CheckValidationPropDumper_begin(r.writer);
   Tesk_CheckValidationProp_check_validation_prop(r.spec, arch, r.algorithm, prop, r.summary,
                                                  r.writer);
