@@ -106,8 +106,7 @@ bool speaks_two_levels_down(TeskComponent_ptr component) {
 // engine and the unsat cores asked for now are not used, so the verdict may
 // be another engine's. Said as for a stored refinement result.
 void warn_recorded(const Run& r) {
-  const bool changed =
-      OptsHandler_get_enum_option_value(r.h, "a") != TESK_ALGO_AUTO || r.flag("u");
+  const bool changed = OptsHandler_get_enum_option_value(r.h, "a") != TESK_ALGO_AUTO || r.flag("u");
   tesk_cmd_warn_stored_result(r.env, changed, "validation property check", "-a and -u");
 }
 
