@@ -82,7 +82,7 @@ property is reported from its record (the first engine's verdict, now with
 a warning when -a asks for another), which is how the BDD engine seemed
 to answer seed 349192 right after the default engine. Each engine alone
 against the others in both orders (with reset, and without reset on -T
-questions): 0 differences in 340 specifications (hybrid-integer and
+questions): 0 differences in 280 specifications (hybrid-integer and
 hybrid, --events --params, seeds 351900 to 352080; timed, 352100 to
 352180). Seeds 351900 to 352199 (hybrid-integer and hybrid, --events
 --params, also --size 1; timed --events --params; domains; word-domains):
