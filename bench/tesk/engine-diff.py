@@ -76,6 +76,18 @@ campaign (seeds 349100 to 349399: hybrid, also --events --params,
 continuous, also --size 1; domains, also --size 1; integer-domains):
 0 disagreements.
 
+The engines run one after the other in one session, with reset between
+them: reset clears what a check records. Without it a declared validation
+property is reported from its record (the first engine's verdict, now with
+a warning when -a asks for another), which is how the BDD engine seemed
+to answer seed 349192 right after the default engine. Each engine alone
+against the others in both orders (with reset, and without reset on -T
+questions): 0 differences in 280 specifications (hybrid-integer and
+hybrid, --events --params, seeds 351900 to 352080; timed, 352100 to
+352180). Seeds 351900 to 352199 (hybrid-integer and hybrid, --events
+--params, also --size 1; timed --events --params; domains; word-domains):
+0 disagreements in 850 specifications.
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.

@@ -586,9 +586,8 @@ int recorded_verdict(TeskValidationProp_ptr prop, TeskProp_ptr entry) {
 // not checked yet. A property checked on the whole architecture has its
 // verdicts recorded per context, under the names of the properties that
 // carry them: it counts as checked when every one of them has a record.
-bool is_validation_prop_checked(TeskSpec_ptr spec, TeskValidationProp_ptr prop, Silence& silence,
-                                CheckValidationPropDumper_ptr writer) {
-  KorvuEnv_ptr env = node_env_of(spec);
+std::vector<std::pair<TeskValidationProp_ptr, TeskProp_ptr>> records_of(
+    KorvuEnv_ptr env, TeskValidationProp_ptr prop) {
   std::vector<std::pair<TeskValidationProp_ptr, TeskProp_ptr>> verdicts;
   const std::vector<TeskValidationProp_ptr>& in_contexts = TeskValidationProp_get_arch_checks(prop);
   if (in_contexts.empty()) {
@@ -597,8 +596,15 @@ bool is_validation_prop_checked(TeskSpec_ptr spec, TeskValidationProp_ptr prop, 
     for (TeskValidationProp_ptr c : in_contexts) verdicts.emplace_back(c, record_of(env, c));
   }
   for (const auto& v : verdicts) {
-    if (v.second == nullptr) return false;
+    if (v.second == nullptr) return {};
   }
+  return verdicts;
+}
+
+bool is_validation_prop_checked(TeskSpec_ptr spec, TeskValidationProp_ptr prop, Silence& silence,
+                                CheckValidationPropDumper_ptr writer) {
+  const auto verdicts = records_of(node_env_of(spec), prop);
+  if (verdicts.empty()) return false;
   silence.attach();
   for (const auto& v : verdicts) {
     node_ptr name = TeskValidationProp_get_prop_id(v.first);
@@ -628,6 +634,10 @@ int check_one(TeskSpec_ptr spec, HrcNode_ptr arch_hrc, int algorithm, TeskValida
 }
 
 }  // namespace
+
+bool Tesk_CheckValidationProp_is_recorded(TeskSpec_ptr spec, TeskValidationProp_ptr prop) {
+  return !records_of(node_env_of(spec), prop).empty();
+}
 
 int Tesk_CheckValidationProp_check_all_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
                                                        int algorithm, bool summary,

@@ -31,6 +31,9 @@ int Tesk_CheckValidationProp_check_validation_prop(TeskSpec_ptr spec, HrcNode_pt
                                                    int algorithm, TeskValidationProp_ptr prop,
                                                    bool summary,
                                                    CheckValidationPropDumper_ptr writer);
+// Whether a check of the declared property would report its record (every
+// verdict it carries was recorded) instead of checking it.
+bool Tesk_CheckValidationProp_is_recorded(TeskSpec_ptr spec, TeskValidationProp_ptr prop);
 // A property built for the command, of the component, checked afresh.
 int Tesk_CheckValidationProp_check_input_validation_prop(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
                                                          int algorithm, TeskValidationProp_ptr prop,

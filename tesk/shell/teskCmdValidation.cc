@@ -102,6 +102,14 @@ bool speaks_two_levels_down(TeskComponent_ptr component) {
   return false;
 }
 
+// A declared property checked before is reported from its record: the
+// engine and the unsat cores asked for now are not used, so the verdict may
+// be another engine's. Said as for a stored refinement result.
+void warn_recorded(const Run& r) {
+  const bool changed = OptsHandler_get_enum_option_value(r.h, "a") != TESK_ALGO_AUTO || r.flag("u");
+  tesk_cmd_warn_stored_result(r.env, changed, "validation property check", "-a and -u");
+}
+
 int check_declared(Run& r) {
   if (!TeskSpec_contain_validation_props(r.spec)) {
     StreamMgr_print_output(node_env_streams(r.env),
@@ -110,15 +118,19 @@ int check_declared(Run& r) {
     return 0;
   }
   bool needed = false;
+  bool recorded = false;
   OLIST_FOREACH(TeskSpec_get_component_list(r.spec), it) {
     hash_ptr table =
         TeskComponent_get_validation_props_assoc(static_cast<TeskComponent_ptr>(Oiter_element(it)));
     for (node_ptr key : tesk_assoc_keys(table)) {
-      needed = needed ||
-               needs_whole_arch(r, static_cast<TeskValidationProp_ptr>(find_assoc(table, key)));
+      auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(table, key));
+      needed = needed || needs_whole_arch(r, prop);
+      recorded = recorded || (!TeskValidationProp_is_arch_check(prop) &&
+                              Tesk_CheckValidationProp_is_recorded(r.spec, prop));
     }
   }
   HrcNode_ptr arch = arch_for(r, needed);
+  if (recorded) warn_recorded(r);
   CheckValidationPropDumper_begin(r.writer);
   Tesk_CheckValidationProp_check_all_validation_prop(r.spec, arch, r.algorithm, r.summary,
                                                      r.writer);
@@ -143,6 +155,7 @@ int check_named(Run& r) {
     return r.refuse(message.c_str(), p);
   }
   HrcNode_ptr arch = arch_for(r, needs_whole_arch(r, prop));
+  if (Tesk_CheckValidationProp_is_recorded(r.spec, prop)) warn_recorded(r);
   CheckValidationPropDumper_begin(r.writer);
   Tesk_CheckValidationProp_check_validation_prop(r.spec, arch, r.algorithm, prop, r.summary,
                                                  r.writer);
