@@ -439,6 +439,47 @@ void add_layer_symbols(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st,
   }
 }
 
+// The expression with every Boolean input (an event) read as false: its
+// value across a time elapse, where no event occurs.
+node_ptr without_events(Tesk2Hrc_ptr self, SymbTable_ptr st, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  if (is_symbol(e)) {
+    const bool event = SymbTable_is_symbol_input_var(st, e) &&
+                       SymbType_is_boolean(SymbTable_get_var_type(st, e));
+    return event ? ExprMgr_false(exprs(self)) : e;
+  }
+  if (node_is_leaf(e)) return e;
+  return mk(self, node_get_type(e), without_events(self, st, car(e)),
+            without_events(self, st, cdr(e)));
+}
+
+// The rewriter defines each monitor m of a subformula that reads inputs by
+// the transition constraint m <-> f. With continuous time a transition
+// constraint binds discrete steps only and a time elapse keeps m, so m
+// could claim an event on an elapse and, with no discrete step at all, an
+// event that never occurs. m is urgent whenever it disagrees with f read
+// without events: while it does, no time passes, so the step is discrete
+// and m <-> f holds; across an elapse m is f without events.
+void time_monitors(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st, SymbLayer_ptr fresh,
+                   node_ptr trans) {
+  if (trans == nullptr) return;
+  const int kind = node_get_type(trans);
+  if (kind == AND) {
+    time_monitors(self, module, st, fresh, car(trans));
+    time_monitors(self, module, st, fresh, cdr(trans));
+    return;
+  }
+  if (kind != IFF || !SymbLayer_is_variable_in_layer(fresh, car(trans))) return;
+  node_ptr urgent =
+      ExprMgr_xor(exprs(self), car(trans), without_events(self, st, cdr(trans)));
+  if (ExprMgr_is_false(exprs(self), urgent)) return;
+  if (TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID) {
+    SenvilHrcNode_add_urgent_expr(SENVIL_HRC_NODE(module), t2h_no_nil(self, urgent));
+  } else {
+    HrcNode_add_urgent_expr(module, t2h_no_nil(self, urgent));
+  }
+}
+
 }  // namespace
 
 // The module's behaviours restricted to those satisfying the LTL formula:
@@ -479,6 +520,9 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
   MasterWffRewriter_destroy(rewriter);
   node_ptr spec = static_cast<node_ptr>(Pair_get_first(rewritten));
   Pair_destroy(rewritten);
+  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_DISCRETE) {
+    time_monitors(self, module, s.st, fresh, FlatHierarchy_get_trans(s.fh));
+  }
   s.saved = static_cast<SymbTable_ptr>(KorvuEnv_remove_value(env, ENV_SYMB_TABLE));
   KorvuEnv_set_value(env, ENV_SYMB_TABLE, s.st);
   s.installed = true;
