@@ -176,6 +176,8 @@ node_ptr t2h_process_dangling_connection(Tesk2Hrc_ptr self, TeskComponent_ptr co
   return name;
 }
 
+node_ptr continuous_time_operator(node_ptr e);
+
 void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent_ptr component,
                                                 HrcNode_ptr module, node_ptr target,
                                                 node_ptr expr) {
@@ -186,7 +188,13 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   // The port's instance is a sub-component of this module: a deeper
   // instance of the same name must not be taken for it.
   HrcNode_ptr child = HrcNode_find_child_by_instance_name(module, instance);
-  Set_t constants = Formula_GetConstants(TeskComponent_get_symb_table(component), expr, nullptr);
+  // Only a constant symbol joins the child's constants. The core's constants
+  // walk knows no hybrid operator, and an expression holding one is no
+  // constant.
+  Set_t constants =
+      continuous_time_operator(expr) != nullptr
+          ? Set_MakeEmpty()
+          : Formula_GetConstants(TeskComponent_get_symb_table(component), expr, nullptr);
   if (child != nullptr && Set_IsMember(constants, expr) && node_get_type(expr) != TRUE &&
       node_get_type(expr) != FALSE) {
     Olist_ptr list = Olist_create();
@@ -355,6 +363,11 @@ node_ptr continuous_time_operator(node_ptr e) {
   return nullptr;
 }
 
+const char* operator_name(node_ptr op) {
+  const int kind = node_get_type(op);
+  return kind == TESK_DER ? "der" : kind == TESK_TIME_UNTIL ? "time_until" : "time_since";
+}
+
 // A tableau is made of discrete constraints of the module. An event clock
 // needs a clock that its monitor drives, a derivative a flow: the timed
 // untiming keeps no monitor of a model constraint, and a hybrid module's
@@ -366,14 +379,23 @@ void refuse_continuous_time(Tesk2Hrc_ptr self, SymbTable_ptr st, TeskComponent_p
   node_ptr op =
       continuous_time_operator(CompileSvc_flatten_sexp_expand_define(st, formula, nullptr));
   if (op == nullptr) return;
-  const int kind = node_get_type(op);
-  const char* name = kind == TESK_DER          ? "der"
-                     : kind == TESK_TIME_UNTIL ? "time_until"
-                                               : "time_since";
   Tesk_warning_or_error_message(t2h_env(self), 0,
                                 "Error: the operator %s in a constraint of component %N is not "
                                 "supported on the whole architecture\n",
-                                name, TeskComponent_get_name(component));
+                                operator_name(op), TeskComponent_get_name(component));
+}
+
+// Timed models give event clocks meaning in properties only: a clock that
+// a connection puts into the model would reach the solvers untranslated.
+void refuse_timed_clock_connection(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                   node_ptr expr) {
+  if (TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_TIMED) return;
+  node_ptr op = continuous_time_operator(expr);
+  if (op == nullptr) return;
+  Tesk_warning_or_error_message(t2h_env(self), 0,
+                                "Error: the operator %s in a connection of component %N is not "
+                                "supported in timed time\n",
+                                operator_name(op), TeskComponent_get_name(component));
 }
 
 // The scratch work of a formula constraint, released on every path.
@@ -551,6 +573,7 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
     node_ptr target = car(connection);
     node_ptr expr = cdr(connection);
     t2h_debug(self, "Considering define %N", connection);
+    refuse_timed_clock_connection(self, component, expr);
     const bool input = TeskSpec_is_input_port(spec, component, target);
     const bool output = TeskSpec_is_output_port(spec, component, target);
     const bool expr_port = is_symbol(expr) && TeskComponent_is_symbol_port(component, expr);
