@@ -387,8 +387,7 @@ void refuse_continuous_time(Tesk2Hrc_ptr self, SymbTable_ptr st, TeskComponent_p
 
 // Timed models give event clocks meaning in properties only: a clock that
 // a connection puts into the model would reach the solvers untranslated.
-void refuse_timed_clock_connection(Tesk2Hrc_ptr self, TeskComponent_ptr component,
-                                   node_ptr expr) {
+void refuse_timed_clock_connection(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr expr) {
   if (TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_TIMED) return;
   node_ptr op = continuous_time_operator(expr);
   if (op == nullptr) return;
@@ -466,8 +465,8 @@ void add_layer_symbols(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st,
 node_ptr without_events(Tesk2Hrc_ptr self, SymbTable_ptr st, node_ptr e) {
   if (e == nullptr) return nullptr;
   if (is_symbol(e)) {
-    const bool event = SymbTable_is_symbol_input_var(st, e) &&
-                       SymbType_is_boolean(SymbTable_get_var_type(st, e));
+    const bool event =
+        SymbTable_is_symbol_input_var(st, e) && SymbType_is_boolean(SymbTable_get_var_type(st, e));
     return event ? ExprMgr_false(exprs(self)) : e;
   }
   if (node_is_leaf(e)) return e;
@@ -492,8 +491,7 @@ void time_monitors(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st, Symb
     return;
   }
   if (kind != IFF || !SymbLayer_is_variable_in_layer(fresh, car(trans))) return;
-  node_ptr urgent =
-      ExprMgr_xor(exprs(self), car(trans), without_events(self, st, cdr(trans)));
+  node_ptr urgent = ExprMgr_xor(exprs(self), car(trans), without_events(self, st, cdr(trans)));
   if (ExprMgr_is_false(exprs(self), urgent)) return;
   if (TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID) {
     SenvilHrcNode_add_urgent_expr(SENVIL_HRC_NODE(module), t2h_no_nil(self, urgent));

@@ -178,8 +178,8 @@ void tesk_check_validation_prop_translate(Question& q, TeskSpec_ptr spec,
   try {
     const bool timed = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED;
     gather(q, spec, component, prop, [&](node_ptr formula) {
-      node_ptr f =
-          MasterTransWff_translate(trans, hreltl_flatten_with_event_clocks(q.names, formula, context));
+      node_ptr f = MasterTransWff_translate(
+          trans, hreltl_flatten_with_event_clocks(q.names, formula, context));
       if (timed) f = TeskNode_timed_event_clocks(node_env_node_mgr(env), f);
       return Prop_create_partial(env, f, Prop_Ltl);
     });

@@ -334,9 +334,8 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   const SenvilHeldPoint dst_point(dst);
   NodeMgr_ptr anm = node_env_node_mgr(aux.env);
   node_ptr negated = ExprMgr_not(
-      wff_env_expr_mgr(src),
-      hreltl_flatten_with_event_clocks(compile_env_symb_table(src), Prop_get_expr_core(prop),
-                                       nullptr));
+      wff_env_expr_mgr(src), hreltl_flatten_with_event_clocks(compile_env_symb_table(src),
+                                                              Prop_get_expr_core(prop), nullptr));
   aux.skip = time_vars(src, SENVIL_NETWORK(base->src_model));
   aux.spec = Hreltl_compile(
       aux.env,
