@@ -176,6 +176,8 @@ node_ptr t2h_process_dangling_connection(Tesk2Hrc_ptr self, TeskComponent_ptr co
   return name;
 }
 
+node_ptr continuous_time_operator(node_ptr e);
+
 void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent_ptr component,
                                                 HrcNode_ptr module, node_ptr target,
                                                 node_ptr expr) {
@@ -186,7 +188,13 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   // The port's instance is a sub-component of this module: a deeper
   // instance of the same name must not be taken for it.
   HrcNode_ptr child = HrcNode_find_child_by_instance_name(module, instance);
-  Set_t constants = Formula_GetConstants(TeskComponent_get_symb_table(component), expr, nullptr);
+  // Only a constant symbol joins the child's constants. The core's constants
+  // walk knows no hybrid operator, and an expression holding one is no
+  // constant.
+  Set_t constants =
+      continuous_time_operator(expr) != nullptr
+          ? Set_MakeEmpty()
+          : Formula_GetConstants(TeskComponent_get_symb_table(component), expr, nullptr);
   if (child != nullptr && Set_IsMember(constants, expr) && node_get_type(expr) != TRUE &&
       node_get_type(expr) != FALSE) {
     Olist_ptr list = Olist_create();
@@ -355,6 +363,11 @@ node_ptr continuous_time_operator(node_ptr e) {
   return nullptr;
 }
 
+const char* operator_name(node_ptr op) {
+  const int kind = node_get_type(op);
+  return kind == TESK_DER ? "der" : kind == TESK_TIME_UNTIL ? "time_until" : "time_since";
+}
+
 // A tableau is made of discrete constraints of the module. An event clock
 // needs a clock that its monitor drives, a derivative a flow: the timed
 // untiming keeps no monitor of a model constraint, and a hybrid module's
@@ -366,14 +379,22 @@ void refuse_continuous_time(Tesk2Hrc_ptr self, SymbTable_ptr st, TeskComponent_p
   node_ptr op =
       continuous_time_operator(CompileSvc_flatten_sexp_expand_define(st, formula, nullptr));
   if (op == nullptr) return;
-  const int kind = node_get_type(op);
-  const char* name = kind == TESK_DER          ? "der"
-                     : kind == TESK_TIME_UNTIL ? "time_until"
-                                               : "time_since";
   Tesk_warning_or_error_message(t2h_env(self), 0,
                                 "Error: the operator %s in a constraint of component %N is not "
                                 "supported on the whole architecture\n",
-                                name, TeskComponent_get_name(component));
+                                operator_name(op), TeskComponent_get_name(component));
+}
+
+// Timed models give event clocks meaning in properties only: a clock that
+// a connection puts into the model would reach the solvers untranslated.
+void refuse_timed_clock_connection(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr expr) {
+  if (TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_TIMED) return;
+  node_ptr op = continuous_time_operator(expr);
+  if (op == nullptr) return;
+  Tesk_warning_or_error_message(t2h_env(self), 0,
+                                "Error: the operator %s in a connection of component %N is not "
+                                "supported in timed time\n",
+                                operator_name(op), TeskComponent_get_name(component));
 }
 
 // The scratch work of a formula constraint, released on every path.
@@ -439,6 +460,46 @@ void add_layer_symbols(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st,
   }
 }
 
+// The expression with every Boolean input (an event) read as false: its
+// value across a time elapse, where no event occurs.
+node_ptr without_events(Tesk2Hrc_ptr self, SymbTable_ptr st, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  if (is_symbol(e)) {
+    const bool event =
+        SymbTable_is_symbol_input_var(st, e) && SymbType_is_boolean(SymbTable_get_var_type(st, e));
+    return event ? ExprMgr_false(exprs(self)) : e;
+  }
+  if (node_is_leaf(e)) return e;
+  return mk(self, node_get_type(e), without_events(self, st, car(e)),
+            without_events(self, st, cdr(e)));
+}
+
+// The rewriter defines each monitor m of a subformula that reads inputs by
+// the transition constraint m <-> f. With continuous time a transition
+// constraint binds discrete steps only and a time elapse keeps m, so m
+// could claim an event on an elapse and, with no discrete step at all, an
+// event that never occurs. m is urgent whenever it disagrees with f read
+// without events: while it does, no time passes, so the step is discrete
+// and m <-> f holds; across an elapse m is f without events.
+void time_monitors(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st, SymbLayer_ptr fresh,
+                   node_ptr trans) {
+  if (trans == nullptr) return;
+  const int kind = node_get_type(trans);
+  if (kind == AND) {
+    time_monitors(self, module, st, fresh, car(trans));
+    time_monitors(self, module, st, fresh, cdr(trans));
+    return;
+  }
+  if (kind != IFF || !SymbLayer_is_variable_in_layer(fresh, car(trans))) return;
+  node_ptr urgent = ExprMgr_xor(exprs(self), car(trans), without_events(self, st, cdr(trans)));
+  if (ExprMgr_is_false(exprs(self), urgent)) return;
+  if (TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID) {
+    SenvilHrcNode_add_urgent_expr(SENVIL_HRC_NODE(module), t2h_no_nil(self, urgent));
+  } else {
+    HrcNode_add_urgent_expr(module, t2h_no_nil(self, urgent));
+  }
+}
+
 }  // namespace
 
 // The module's behaviours restricted to those satisfying the LTL formula:
@@ -479,6 +540,9 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
   MasterWffRewriter_destroy(rewriter);
   node_ptr spec = static_cast<node_ptr>(Pair_get_first(rewritten));
   Pair_destroy(rewritten);
+  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_DISCRETE) {
+    time_monitors(self, module, s.st, fresh, FlatHierarchy_get_trans(s.fh));
+  }
   s.saved = static_cast<SymbTable_ptr>(KorvuEnv_remove_value(env, ENV_SYMB_TABLE));
   KorvuEnv_set_value(env, ENV_SYMB_TABLE, s.st);
   s.installed = true;
@@ -507,6 +571,7 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
     node_ptr target = car(connection);
     node_ptr expr = cdr(connection);
     t2h_debug(self, "Considering define %N", connection);
+    refuse_timed_clock_connection(self, component, expr);
     const bool input = TeskSpec_is_input_port(spec, component, target);
     const bool output = TeskSpec_is_output_port(spec, component, target);
     const bool expr_port = is_symbol(expr) && TeskComponent_is_symbol_port(component, expr);

@@ -22,6 +22,7 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
+#include "senvil/core/hreltl/HreltlEventClock.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
@@ -177,7 +178,8 @@ void tesk_check_validation_prop_translate(Question& q, TeskSpec_ptr spec,
   try {
     const bool timed = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED;
     gather(q, spec, component, prop, [&](node_ptr formula) {
-      node_ptr f = MasterTransWff_translate(trans, Compile_FlattenSexp(q.names, formula, context));
+      node_ptr f = MasterTransWff_translate(
+          trans, hreltl_flatten_with_event_clocks(q.names, formula, context));
       if (timed) f = TeskNode_timed_event_clocks(node_env_node_mgr(env), f);
       return Prop_create_partial(env, f, Prop_Ltl);
     });
@@ -455,7 +457,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
       node_ptr system_instance = NodeMgr_find_node(
           nodes, DOT, nullptr, TeskImplementation_get_module_instance_name(env, system));
       auto flat = [&](node_ptr f) {
-        if (!is_flat(names, f)) f = Compile_FlattenSexp(names, f, context);
+        if (!is_flat(names, f)) f = hreltl_flatten_with_event_clocks(names, f, context);
         f = MasterTransWff_translate(trans, f);
         if (hybrid) {
           f = TeskNode_remove_nil_context_from_expr(

@@ -4,6 +4,8 @@
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/opt/opt.h"
@@ -135,4 +137,41 @@ Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monito
         NodeMgr_new_node(nmgr, CONS, name, NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
   }
   return self;
+}
+
+int hreltl_event_clock_count(node_ptr e) {
+  if (e == nullptr || node_get_type(e) == ATOM || node_is_leaf(e)) return 0;
+  const int kind = node_get_type(e);
+  const int own = kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE ? 1 : 0;
+  return own + hreltl_event_clock_count(car(e)) + hreltl_event_clock_count(cdr(e));
+}
+
+namespace {
+
+bool is_name(node_ptr e) {
+  const int kind = node_get_type(e);
+  return kind == ATOM || kind == DOT || kind == ARRAY;
+}
+
+// e with every define whose expanded body holds an event clock replaced by
+// that body; other defines stay names.
+node_ptr expand_clock_defines(SymbTable_ptr st, NodeMgr_ptr nm, node_ptr e) {
+  if (e == nullptr) return nullptr;
+  if (is_name(e)) {
+    if (!SymbTable_is_symbol_define(st, e)) return e;
+    node_ptr body = expand_clock_defines(st, nm, SymbTable_get_define_flatten_body(st, e));
+    return hreltl_event_clock_count(body) > 0 ? body : e;
+  }
+  if (node_is_leaf(e)) return e;
+  node_ptr l = expand_clock_defines(st, nm, car(e));
+  node_ptr r = expand_clock_defines(st, nm, cdr(e));
+  if (l == car(e) && r == cdr(e)) return e;
+  return NodeMgr_find_node(nm, node_get_type(e), l, r);
+}
+
+}  // namespace
+
+node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context) {
+  return expand_clock_defines(st, node_env_node_mgr(node_env_of(st)),
+                              Compile_FlattenSexp(st, expr, context));
 }

@@ -6,6 +6,7 @@
 #ifndef SENVIL_CORE_HRELTL_HRELTL_EVENT_CLOCK_H
 #define SENVIL_CORE_HRELTL_HRELTL_EVENT_CLOCK_H
 
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
 #include "senvil/core/hreltl/Hreltl.h"
@@ -17,5 +18,13 @@ Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monito
 // until_ops and since_ops.
 node_ptr hreltl_rewrite_event_clock_operators_rec(Hreltl_ptr self, node_ptr expr,
                                                   Olist_ptr until_ops, Olist_ptr since_ops);
+// The event-clock operators of expr, counted as a tree.
+int hreltl_event_clock_count(node_ptr expr);
+// expr flattened in context (both borrowed; the result belongs to the node
+// manager). The rewriting sees an expression only, not the bodies of the
+// defines it names: a define that holds an event clock is replaced by its
+// body, so that every clock is rewritten; other defines stay, as the
+// printed formulas show them.
+node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context);
 
 #endif

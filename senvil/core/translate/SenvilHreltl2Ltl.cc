@@ -164,8 +164,12 @@ void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, 
         HrcNode_add_frozen_function(module,
                                     typed(nm, name, SymbTable_get_function_type(ast, name)));
       } else if (SymbTable_is_symbol_define(ast, name)) {
-        HrcNode_add_define(
-            module, NodeMgr_new_node(nm, CONS, name, SymbTable_get_define_flatten_body(ast, name)));
+        // A define holding an event clock is expanded in the property
+        // (its clock is rewritten there); its body left here would reach
+        // the discretizer unrewritten.
+        node_ptr body = SymbTable_get_define_flatten_body(ast, name);
+        if (hreltl_event_clock_count(body) > 0) continue;
+        HrcNode_add_define(module, NodeMgr_new_node(nm, CONS, name, body));
       } else {
         UTIL_REACHED_INVALID_CODE();
       }
@@ -330,8 +334,8 @@ Prop_ptr trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   const SenvilHeldPoint dst_point(dst);
   NodeMgr_ptr anm = node_env_node_mgr(aux.env);
   node_ptr negated = ExprMgr_not(
-      wff_env_expr_mgr(src),
-      Compile_FlattenSexp(compile_env_symb_table(src), Prop_get_expr_core(prop), nullptr));
+      wff_env_expr_mgr(src), hreltl_flatten_with_event_clocks(compile_env_symb_table(src),
+                                                              Prop_get_expr_core(prop), nullptr));
   aux.skip = time_vars(src, SENVIL_NETWORK(base->src_model));
   aux.spec = Hreltl_compile(
       aux.env,
