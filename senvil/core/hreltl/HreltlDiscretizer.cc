@@ -381,6 +381,12 @@ struct Builder {
     if (has_derivative(condition) || !hreltl_is_next_present(self->hreltl, condition)) {
       return condition;
     }
+    // A comparison that reads no more of the step than Boolean inputs has
+    // a value in a continuous step too: (e = FALSE ? 1 : 0) = 1 holds there.
+    if (hreltl_is_relation(kind)) {
+      node_ptr q = guard_boolean_inputs(condition);
+      if (q != condition && !hreltl_is_next_present(self->hreltl, q)) return q;
+    }
     self->next_preds.insert(self->next_preds.begin(), condition);
     log("hreltl_discretizer_translate_recur", "Adding a next predicate\n%N\n", condition);
     node_ptr guard = in_discrete_step(pred_name(env, condition));
