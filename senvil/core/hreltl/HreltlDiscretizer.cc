@@ -381,6 +381,12 @@ struct Builder {
     if (has_derivative(condition) || !hreltl_is_next_present(self->hreltl, condition)) {
       return condition;
     }
+    // A comparison that reads no more of the step than Boolean inputs has
+    // a value in a continuous step too: (e = FALSE ? 1 : 0) = 1 holds there.
+    if (hreltl_is_relation(kind)) {
+      node_ptr q = guard_boolean_inputs(condition);
+      if (q != condition && !hreltl_is_next_present(self->hreltl, q)) return q;
+    }
     self->next_preds.insert(self->next_preds.begin(), condition);
     log("hreltl_discretizer_translate_recur", "Adding a next predicate\n%N\n", condition);
     node_ptr guard = in_discrete_step(pred_name(env, condition));
@@ -447,6 +453,35 @@ struct Builder {
     return result;
   }
 
+  // The comparison with each Boolean input it reads as an operand, not as
+  // the condition of a choice (guard_step_reads has those), replaced by its
+  // value in the step: an event holds in discrete steps only, so in a
+  // continuous step e = FALSE is true, not false. Each input becomes a next
+  // predicate guarded as a condition's read is. A next state is read in
+  // discrete steps only, and what it reads stays as it is.
+  node_ptr guard_boolean_inputs(node_ptr e) {
+    if (e == nullptr) return nullptr;
+    const int kind = node_get_type(e);
+    if (kind == ATOM || kind == ARRAY || kind == DOT) {
+      if (!is_boolean_input(e)) return e;
+      self->next_preds.insert(self->next_preds.begin(), e);
+      log("hreltl_discretizer_translate_recur", "Adding a next predicate\n%N\n", e);
+      node_ptr guard = in_discrete_step(pred_name(env, e));
+      self->step_guards.insert(guard);
+      return guard;
+    }
+    if (self->step_guards.count(e) != 0) return e;
+    // The walk reaches where without_guards does, so the form of the
+    // comparison in a continuous step still types.
+    if (!(hreltl_is_relation(kind) || hreltl_is_term_operator(kind) ||
+          hreltl_is_connective(kind))) {
+      return e;
+    }
+    node_ptr l = guard_boolean_inputs(car(e));
+    node_ptr r = guard_boolean_inputs(cdr(e));
+    return l == car(e) && r == cdr(e) ? e : n(kind, l, r);
+  }
+
   node_ptr relation(node_ptr e) {
     log("hreltl_discretizer_translate_recur", "Input predicate\n%N\n", e);
     node_ptr a = term(car(e));
@@ -460,6 +495,14 @@ struct Builder {
       return next_present ? in_discrete_step(name) : name;
     }
     if (next_present) {
+      // A comparison whose only step reads are Boolean inputs has a value
+      // in every step; one that reads a next state or another input keeps
+      // to the discrete steps, where it is the comparison as written.
+      node_ptr q = guard_boolean_inputs(p);
+      if (q != p && !hreltl_is_next_present(self->hreltl, q)) {
+        self->plain_preds.insert(self->plain_preds.begin(), q);
+        return pred_name(env, q);
+      }
       self->next_preds.insert(self->next_preds.begin(), p);
       log("hreltl_discretizer_translate_recur", "Adding a next predicate\n%N\n", p);
       return in_discrete_step(pred_name(env, p));

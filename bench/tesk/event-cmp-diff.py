@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Events compared in relations against the same formulas over connectives.
+
+Each case is a system of two events e and f, a Boolean port b and a
+continuous port x, refined by one subcontract over them. Every system
+contract is written twice: once with events compared (e = FALSE, e != TRUE,
+e = f, e = b, also in the condition of a choice over x) and once with the
+connectives those comparisons mean (!e, e <-> f, ...). The two must get the
+same verdict in every engine of hybrid time (default, bmc, ic3): an event
+holds in discrete steps only, so in a continuous step e = FALSE holds as
+!e does. The first contract is the subcontract itself, the second a
+weakening of it, so that some verdicts are OK.
+
+Seed 352351 (6 cases): while a comparison reading an event held in
+discrete steps only, 18 disagreements (the comparison NOT OK where the
+connective form was OK). With the event read as its value in the step: 0
+disagreements in 115 cases (seeds 352352 to 352356), 1,380 verdict pairs.
+
+Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR]
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+parser = argparse.ArgumentParser()
+parser.add_argument("tesk")
+parser.add_argument("--seed", type=int, default=352352)
+parser.add_argument("--count", type=int, default=20)
+parser.add_argument("--keep")
+args = parser.parse_args()
+T, seed, count = os.path.abspath(args.tesk), args.seed, args.count
+work = args.keep or tempfile.mkdtemp(prefix="event-cmp-")
+rng = random.Random(seed)
+EV = ["e", "f"]
+def atom():
+    k = rng.randrange(9)
+    a, c = rng.choice(EV), rng.choice(EV + ["b"])
+    if k == 0: return a, a
+    if k == 1: return f"({a} = FALSE)", f"(!{a})"
+    if k == 2: return f"({a} != TRUE)", f"(!{a})"
+    if k == 3: return f"({a} = TRUE)", a
+    if k == 4: return f"({a} = {c})", f"({a} <-> {c})"
+    if k == 5: return f"({a} != {c})", f"!({a} <-> {c})"
+    if k == 6: return "(x > 1)", "(x > 1)"
+    if k == 7: return f"((({a} = {c}) ? x : 0) <= 1)", f"((({a} <-> {c}) ? x : 0) <= 1)"
+    return "b", "b"
+def form(d):
+    if d == 0 or rng.random() < 0.3: return atom()
+    k = rng.randrange(6)
+    l = form(d - 1)
+    if k == 0: return f"(not {l[0]})", f"(not {l[1]})"
+    if k == 1: return f"(always {l[0]})", f"(always {l[1]})"
+    if k == 2: return f"(in the future {l[0]})", f"(in the future {l[1]})"
+    r = form(d - 1)
+    op = ["and", "or", "implies"][k - 3]
+    return f"({l[0]} {op} {r[0]})", f"({l[1]} {op} {r[1]})"
+bad = 0
+for i in range(count):
+    sp = form(2)
+    psi = sp[rng.randrange(2)]
+    r = form(2)
+    phis = [sp, (f"({sp[0]} or {r[0]})", f"({sp[1]} or {r[1]})"), form(3), form(3)]
+    lines = ["COMPONENT system", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
+             "    OUTPUT PORT b : boolean;", "    OUTPUT PORT x : continuous;"]
+    for j, (p, q) in enumerate(phis):
+        lines += [f"    CONTRACT c{j}", "      assume: TRUE;", f"      guarantee: {p};",
+                  f"    CONTRACT d{j}", "      assume: TRUE;", f"      guarantee: {q};"]
+    lines += ["  REFINEMENT", "    SUB s : Src;", "    CONNECTION e := s.e;", "    CONNECTION f := s.f;",
+              "    CONNECTION b := s.b;", "    CONNECTION x := s.x;"]
+    for j in range(4):
+        lines += [f"    CONTRACT c{j} REFINEDBY s.g;", f"    CONTRACT d{j} REFINEDBY s.g;"]
+    lines += ["COMPONENT Src", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
+              "    OUTPUT PORT b : boolean;", "    OUTPUT PORT x : continuous;", "    CONTRACT g",
+              "      assume: TRUE;", f"      guarantee: {psi};"]
+    d = os.path.join(work, f"c{seed}_{i}"); os.makedirs(d, exist_ok=True)
+    open(f"{d}/c.kyv", "w").write("\n".join(lines) + "\n")
+    for eng in ["", " -a bmc", " -a ic3"]:
+        open(f"{d}/c.cmd", "w").write(f"set counter_examples 0\ntesk_check_refinement -i c.kyv{eng}\nquit\n")
+        out = subprocess.run([T, "-quiet", "-source", "c.cmd"], cwd=d, capture_output=True, text=True, timeout=600)
+        v = dict(re.findall(r'implementation of "(\w+)"\.\.\. \[([A-Z ]+)\]', out.stdout))
+        for j in range(4):
+            a, b = v.get(f"c{j}"), v.get(f"d{j}")
+            if a != b or a is None:
+                bad += 1
+                print(f"case {i} eng{eng or ' default'} c{j}: {a} vs {b}: {phis[j][0]}", flush=True)
+                if out.stderr: print(out.stderr[:300])
+    print("done", i, sorted(v.items()), flush=True)
+print(f"{count} cases seed {seed}: {bad} disagreements")
+if not args.keep:
+    shutil.rmtree(work)
+sys.exit(1 if bad else 0)
