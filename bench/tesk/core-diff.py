@@ -48,6 +48,12 @@ in hybrid time (seeds 347115 to 347119), which met on every specification
 tesk's refusal of cores in architecture contexts there; the script now
 refuses it.
 
+Seeds 349905 (10 specifications), 349914 (--ints, 30), 349915
+(--whole, 20), 349933 (--async, 20), 349943 (--ints, 40) and 349954
+(--no-step, 40), every run by the release build and by a clang build
+with the undefined-behaviour checks, outputs compared: 0 problems, the
+builds' outputs alike.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]
@@ -124,7 +130,10 @@ def run(tesk, work, domain, cmd, bound=None):
         p = subprocess.run(args, cwd=work, capture_output=True, text=True, timeout=300)
     except subprocess.TimeoutExpired:
         return None
-    return p.stdout + p.stderr
+    # A run that stops (a crash, a refused option) prints no error line and
+    # no verdict: say so, or the specification passes with nothing checked.
+    tail = f"\nexit status {p.returncode}\n" if p.returncode != 0 else ""
+    return p.stdout + p.stderr + tail
 
 
 VERD = re.compile(r"^(Consistency|Possibility|Entailment) (\w+)(?: IN \S+)?: (OK|NOT OK)", re.M)
@@ -209,7 +218,12 @@ def examine(a, i, kyv):
         # Cores left out on a bounded answer, as the output says.
         tally["unproved"] = len(re.findall(r"^(?:No unsat core shown|An unsat core may be missing):",
                                            out, re.M))
+        if "\nexit status " in out:
+            problems.append(out[out.rindex("exit status"):].strip())
         res = parse(out)
+        for name in ("cons", "ent", "poss"):
+            if name not in res:
+                problems.append(f"{name}: no verdict")
         checks = []  # (name, formulas, expect)
         for name, (verdict, cores) in res.items():
             unsat = (verdict == "NOT OK") if name != "ent" else (verdict == "OK")
@@ -251,6 +265,8 @@ def examine(a, i, kyv):
                 if out2 is None:
                     problems.append("check timeout")
                 else:
+                    if "\nexit status " in out2:
+                        problems.append("check: " + out2[out2.rindex("exit status"):].strip())
                     got = {m.group(2): m.group(3) for m in VERD.finditer(out2)}
                     for cname, fs, exp in checks:
                         g = got.get(cname)

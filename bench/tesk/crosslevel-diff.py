@@ -47,6 +47,11 @@ Seeds 347200 to 347239 (170 hierarchies: domains, finite, integer, with
 --async, depth 2 to 4, sizes 0 and 1): 0 disagreements; 10,493
 counterexamples and 5,551 of -j replayed.
 
+Seeds 349906 (finite, 10 hierarchies), 349917 (integer, --async, 10),
+349934 (domains, depth 4, 8) and 349946 (finite, --async, 10), every run
+by the release build and by a clang build with the undefined-behaviour
+checks, outputs compared: 0 disagreements.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

@@ -63,6 +63,11 @@ in 430 cases (seeds 348000 to 348005; 348006 to 348010 with --choices),
 and 0 in 200 cases without --connect (348011, 348012 with --next;
 348013, 348014 with --choices).
 
+With --connect, seeds 349902 (30 cases), 349930 (100), 349942 (150)
+and 349974 (100), and with --connect --choices 349912 (100) and 349951
+(150): 0 wrong verdicts, each run by the release build and by a clang
+build with the undefined-behaviour checks, whose outputs were alike.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

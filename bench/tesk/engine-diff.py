@@ -65,6 +65,17 @@ parameters, a Boolean parameter among them. With it mended, --events
 to 346714; hybrid-integer --wide, 346800 to 346814; timed, 346200 to
 346207 and, --wide, 346950 to 346964).
 
+Seed 349192 (hybrid-integer, --events --params, specification 5): the BDD
+engine found "F (na[1] = 0) & na[1] = 1" inconsistent where the default
+engine has a witness: the Boolean abstraction of a predicate over an
+element of an integer array port was a frozen variable, the element's
+leaf being only the array's name; array elements are now variables
+there, and the seed agrees. The other 3,411 specifications of that
+campaign (seeds 349100 to 349399: hybrid, also --events --params,
+--size 1 and 2; hybrid-integer, also --size 1 and --events --params;
+continuous, also --size 1; domains, also --size 1; integer-domains):
+0 disagreements.
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.

@@ -56,6 +56,18 @@ kinds above: 85411, 85409, 85497 and 85547 of the first (the hybrid
 counterexample keeps the input true across elapses), 85540 of the second
 (relay "(!(time_until(next(i)) <= 0)) until (always (time_since(next(i))
 > 4))", satisfiable in timed time only).
+
+Seeds 85701 to 85900 with --ic3 (default bounds 85701 to 85720 and
+85861 to 85900; --bound 6 --depth 4 85721 to 85760 and 85881 to 85900;
+--bound 3 --depth 3 85741 to 85780; --bound 1 --depth 5 85761 to 85800;
+--bound 4 --depth 2 85801 to 85860; 260 specifications), every run by the
+release build and by a clang build with the undefined-behaviour checks,
+their outputs compared: the two builds agreed on every verdict, no error,
+timed IC3 agreed with the default engine on every check, and 4
+disagreements between the domains, all of the first kind above (85716,
+85764, 85802, 85829: the relay's output or input held true across
+elapses; 85802: system "(time_until(next(x)) > 3 -> time_until(next(x))
+<= 4)", relay "always (i)").
 """
 import os
 import random

@@ -40,6 +40,12 @@ event names.
 Seeds 346750 to 346799 and 347700 to 347719 (1,700 specifications,
 615,648 failure sets): 0 problems; 4,905 sets beyond the oracle.
 
+Seeds 349901 (20 specifications), 349911 (40), 349931 (40), 349941
+(60), 349952 (60) and 349981 (40), every run by the release build and
+by a clang build with the undefined-behaviour checks, outputs compared:
+0 problems, the builds' outputs alike; 89,808 failure sets, 795 beyond
+the oracle.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

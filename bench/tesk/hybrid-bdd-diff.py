@@ -27,6 +27,12 @@ specifications (seeds 40002, 40006; with bmc 40003, 40007, 44400): 0
 disagreements in 2,599 checks. Seeds 347300 to 347389, 347720 to
 347729 and 347750 to 347759 (3,400 specifications, depths 3 to 8, half
 with bmc): 0 disagreements in 6,799 checks.
+
+Seeds 349907 (40 specifications, bmc, depth 4), 349916 (100, depth 6),
+349935 (100, bmc, depth 8), 349945 (150, bmc, depth 5), 349955 (150,
+depth 7) and 349970 (150, bmc, depth 6), every run by the release build
+and by a clang build with the undefined-behaviour checks, outputs
+compared: 0 disagreements in 1,380 checks.
 """
 import os
 import random
@@ -84,6 +90,9 @@ def verdicts(tesk, work, engine):
         m = re.search(r"\[(OK|NOT OK|BOUND OK)[],]", line)
         if m is not None:
             found.append(m.group(1))
+    # A run that stops gives fewer verdicts, or none: keep that visible.
+    if run.returncode != 0:
+        found.append(f"exit status {run.returncode}")
     return found
 
 
@@ -105,7 +114,8 @@ def main():
             default = verdicts(tesk, work, "")
             bdd = verdicts(tesk, work, "-a bdd")
             bmc = verdicts(tesk, work, "-a bmc") if with_bmc else default
-            bad = len(default) != len(bdd)
+            bad = (not default or len(default) != len(bdd) or len(default) != len(bmc)
+                   or any(v.startswith("exit") for v in default + bdd + bmc))
             for d, b, m in zip(default, bdd, bmc):
                 if d not in ("OK", "NOT OK"):
                     continue

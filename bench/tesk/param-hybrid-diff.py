@@ -13,6 +13,9 @@ refinement holds for n exactly when A + n <= K (chain) or A + 1 <= K
 NOT OK with the valid region FALSE when it holds for none, and otherwise
 NOT OK with a valid region that holds exactly for the n that refine.
 
+With --arrays the stages' outputs are the elements of an array of
+continuous ports, the guarantee reading its last one.
+
 The parametric connections become choices on n inside derivatives and
 over events. Seed 348030 (12 cases): 3 wrong verdicts, NOT OK for every n
 of refinements that hold, while a derivative of a choice was an input of
@@ -20,9 +23,14 @@ its own in a discrete step and an event in a case choice was read in
 continuous steps. With both mended: 0 in 57 cases (seeds 348030 to
 348033).
 
+Seeds 83902 (12 cases), 83904 (40), 83921 (60), 83940 (80) and 84000
+(60), each run by the release build and by a clang build with the
+undefined-behaviour checks, outputs compared: 0 wrong verdicts, the
+builds' outputs alike.
+
 Not part of the test suite:
 
-    bench/tesk/param-hybrid-diff.py TESK [--count N] [--seed S]
+    bench/tesk/param-hybrid-diff.py TESK [--count N] [--seed S] [--arrays]
 """
 import argparse
 import os
@@ -45,8 +53,11 @@ STAGE = """COMPONENT Acc
 """
 
 
-def specification(a, k, hi, events, chain):
-    guarantee = f"always (der(y) <= {k})" + (" and always (f -> e)" if events else "")
+def specification(a, k, hi, events, chain, arrays):
+    y = "ys[n - 1]" if arrays else "y"
+    guarantee = f"always (der({y}) <= {k})" + (" and always (f -> e)" if events else "")
+    output = ("OUTPUT PORT ys : array n of continuous" if arrays else "OUTPUT PORT y : continuous")
+    connection = ("ys[i] := r[i].outp for 0 <= i < n" if arrays else "y := r[n - 1].outp")
     source = ("r[i].inp := r[i - 1].outp", "r[i].ev := r[i - 1].fo") if chain else (
         "r[i].inp := x", "r[i].ev := e")
     return f"""COMPONENT system
@@ -55,7 +66,7 @@ def specification(a, k, hi, events, chain):
     PARAMETER ASSUMPTIONS n >= 1 & n <= {hi};
     INPUT PORT x : continuous;
     INPUT PORT e : event;
-    OUTPUT PORT y : continuous;
+    {output};
     OUTPUT PORT f : event;
     CONTRACT c
       assume: always (der(x) <= {a});
@@ -66,7 +77,7 @@ def specification(a, k, hi, events, chain):
     CONNECTION r[0].ev := e;
     CONNECTION {source[0]} for 1 <= i < n;
     CONNECTION {source[1]} for 1 <= i < n;
-    CONNECTION y := r[n - 1].outp;
+    CONNECTION {connection};
     CONNECTION f := r[n - 1].fo;
     CONTRACT c REFINEDBY r[i].step for 0 <= i < n;
 {STAGE}"""
@@ -89,6 +100,7 @@ def main():
     parser.add_argument("tesk")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--arrays", action="store_true")
     args = parser.parse_args()
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
@@ -97,7 +109,7 @@ def main():
         for case in range(args.count):
             a, k, hi = rng.randint(0, 2), rng.randint(0, 5), rng.randint(1, 3)
             events, chain = rng.random() < 0.5, rng.random() < 0.5
-            kyv = specification(a, k, hi, events, chain)
+            kyv = specification(a, k, hi, events, chain, args.arrays)
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
             holds = {n: a + (n if chain else 1) <= k for n in range(1, hi + 1)}

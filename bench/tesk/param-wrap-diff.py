@@ -54,6 +54,13 @@ takes a minute in the integer solver's branch and bound under the SMT
 IC3 engine, where 101 * m takes half a second. A run of tesk past
 TIMEOUT seconds is now counted as out of time, not failed.
 
+Seeds 83901 (10 cases, ports, connect), 83903 (30, ports), 83920 (30),
+83930 (40, connect), 83950 (40, ports, connect), 84001 (30, ports) and
+84050 (30, ports, connect), each run by the release build and by a
+clang build with the undefined-behaviour checks: 0 disagreements, the
+builds' verdicts alike; a region may list the same configurations in
+another order.
+
 Not part of the test suite (needs python3-z3):
 
     bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED [ports] [connect]]]

@@ -29,6 +29,12 @@ Seeds 347000 to 347034 (finite and word, sizes 0 to 3, 1,600
 specifications): 0 disagreements; the elimination refused a word on 106
 leaves.
 
+Seeds 349904 (finite, 20 specifications), 349932 (finite, 60), 349953
+(finite, --size 1, 60), 349913 (word, --size 1, 40), 349944 (word, 60)
+and 349975 (word, --size 2, 40), each run by the release build and by a
+clang build with the undefined-behaviour checks, outputs compared: 0
+disagreements.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

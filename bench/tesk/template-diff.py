@@ -42,7 +42,28 @@ specification 7, TA.k: assumption
 "(i -> historically (j = r)) until in the past (historically (!i))", which
 holds exactly when !i at 0, guarantee "always (in the past (in the future
 (o + q = 6)) triggered in the past (!i))"); without the implication's
-"historically (j = r)" the entailment is proved.
+"historically (j = r)" the entailment is proved. That UNKNOWN is the
+frame limit of the hybrid engine, not a lost proof: the default engine
+(and ic3, the same k-zeno search in hybrid time) may make at most
+bmc_length IC3 frames, and this proof takes 11 with k-zeno's K never
+raised; at bmc_length 11 both prove it, as the BDD engine does at 10.
+Bounded model checking never proves an entailment and stays UNKNOWN.
+Smaller, the same way: assumption "(i -> historically (j = r)) until
+historically (!i)", guarantee "always (in the past (in the future (o =
+6)) triggered in the past (!i))"; neighbouring formulas take 7 to 9
+frames. With --hybrid, 100 seeds from 349106 to 349400 (--size 0 and
+1, hybrid-integer and continuous --size 1; 1,200 specifications) and 50
+from 349103 to 349249 (hybrid-integer and continuous, --size 2; 500):
+0 disagreements in 3,400 contracts (391 OK, 3,009 NOT OK for the
+default engine and ic3 alike; bounded model checking refused 2,548).
+
+With --hybrid, seeds 349900 (10 specifications), 349936 (30), 349940
+(--size 1, 30), 349910 (hybrid-integer, --size 1, 30), 349950
+(hybrid-integer, 30) and 349918 (continuous, 30); --system, seed 349972
+(20); --mode word --wide --signed, seed 349971 (30); and --mode finite
+--wide, seed 349980 (30): each run of tesk
+by the release build and by a clang build with the undefined-behaviour
+checks, outputs compared: 0 disagreements, the builds' verdicts alike.
 
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):

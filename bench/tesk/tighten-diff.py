@@ -40,10 +40,22 @@ Not part of the test suite:
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer] [--async] [--shared]
                                [--tree DEPTH]
                                [--count N] [--seed S] [--size Z] [--keep DIR]
+                               [--timeout SECONDS]
 
 Seeds 346900 to 346945 and 347740 to 347749 (all modes, --async,
 --shared, both, trees of depth 2 and 3): 495 refinements, 0
 disagreements.
+Seeds 349700 to 349900 (--count 6, sizes 0 to 2; all modes, --async,
+--shared, both, trees of depth 2 and 3): 1181 refinements tightened
+both ways, 2474 solutions, 0 disagreements; the refinement checks of
+three word --async specifications of size 2 (349762, 349795, 349861) ran
+past 300 s. The -s tightenings of seeds 348170 and 348268 (size 2) do not
+end (in 30 and 10 minutes): the completeness check of the region, one IC3
+run on the conjunction of the six obligations of c and c2, each over its
+own copy of the variables, stays at its second or third frame (348170,
+finite: about 100 cubes a second blocked at frame 2, thousands in all;
+348268, integer: about one cube a second, each query slow in integer
+arithmetic); without -s they take 2 s and 8 s.
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
@@ -65,12 +77,16 @@ ed = importlib.import_module("engine-diff")
 td = importlib.import_module("tree-diff")
 
 
-def run(tesk, work, script, timeout=600):
+# Seconds one tesk run may take (--timeout).
+TIMEOUT = 600
+
+
+def run(tesk, work, script):
     with open(os.path.join(work, "t.cmd"), "w") as f:
         f.write("set on_failure_script_quits 1\n" + script + "quit\n")
     return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "t.cmd"], cwd=work,
                           stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                          timeout=timeout)
+                          timeout=TIMEOUT)
 
 
 def refinement_verdicts(tesk, work, kyv, engine):
@@ -168,8 +184,13 @@ def entailments(tesk, work, kyv, changes, weaker, engine):
         out = os.path.join(work, "e.xml")
         if os.path.exists(out):
             os.remove(out)
-        done = run(tesk, work,
-                   f"tesk_check_validation_prop -i e.kyv -a {engine} -f xml_no_text -o e.xml\n")
+        try:
+            done = run(tesk, work,
+                       f"tesk_check_validation_prop -i e.kyv -a {engine} -f xml_no_text -o e.xml\n")
+        except subprocess.TimeoutExpired as error:
+            problems.append(f"entailment check ran out of time on {component}.{contract}"
+                            f" part {part} ({error.timeout} s)")
+            continue
         if done.returncode != 0 or not os.path.exists(out):
             problems.append(f"entailment check failed on {component}.{contract} part {part}:"
                             f"\n{done.stderr[-2000:]}")
@@ -188,9 +209,13 @@ def check(tesk, work, kyv, engine, tally, shared, component="system", contract="
         out = os.path.join(work, "t.xml")
         if os.path.exists(out):
             os.remove(out)
-        done = run(tesk, work,
-                   f"tesk_tighten_contract_refinement -i s.kyv -C {contract} -c {component}{flag}"
-                   f"{shared} -f xml -o t.xml\n")
+        try:
+            done = run(tesk, work,
+                       f"tesk_tighten_contract_refinement -i s.kyv -C {contract} -c {component}"
+                       f"{flag}{shared} -f xml -o t.xml\n")
+        except subprocess.TimeoutExpired as error:
+            problems.append(f"{mode}: tightening ran out of time ({error.timeout} s)")
+            continue
         if done.returncode != 0 or "rror" in done.stderr:
             problems.append(f"{mode}: tightening failed (status {done.returncode}):\n"
                             f"{done.stderr[-2000:]}")
@@ -218,6 +243,7 @@ def check(tesk, work, kyv, engine, tally, shared, component="system", contract="
 
 
 def main():
+    global TIMEOUT
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
     parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer"])
@@ -231,7 +257,10 @@ def main():
                         help="tree-diff's hierarchies DEPTH levels deep: every composite whose"
                         " refinement holds is tightened")
     parser.add_argument("--keep")
+    parser.add_argument("--timeout", type=int, default=TIMEOUT,
+                        help="seconds one tesk run may take; a run past it is a problem")
     args = parser.parse_args()
+    TIMEOUT = args.timeout
     ed.grow(args.size)
     tesk = os.path.abspath(args.tesk)
     engine = "ic3" if args.mode == "integer" else "bdd"

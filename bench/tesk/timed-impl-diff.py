@@ -67,6 +67,14 @@ tends to 0 before every event.
 --events, continuous time, seeds 85600 to 85649 (depth 3) and 85650 to
 85700 (depth 4): 0 disagreements in 303 contracts; runs past 120 s: leaf
 85687 (default and ic3), again with o := x <= y and TRANS next(y) = y.
+
+--events, seeds 85702 to 85721, 85850 to 85864 and 85891 to 85900
+(depth 3), 85730 to 85749 (depth 4), and --discrete --events 85780 to
+85799 (depth 3) and 85800 to 85814 (depth 4), 100 leaves, each run by
+the release build and by a clang build with the undefined-behaviour
+checks, outputs compared: 0 disagreements, the builds' verdicts alike;
+runs past 120 s: leaves 85712 (continuous) and 85787 (discrete), both
+with o := x <= y and TRANS next(y) = y.
 """
 import os
 import random

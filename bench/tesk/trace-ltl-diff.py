@@ -97,6 +97,14 @@ continuous, also --size 1; hybrid-integer, also --async; 346742 to
 346745 --events alone with --wide, 346746 to 346749 --params alone with
 --size 1): 0 disagreements in 11,244 traces and about 430,000 questions.
 
+--events --params, seeds 349903 (hybrid, 10 specifications), 349919
+(hybrid-integer, 10), 349937 (continuous, 10) and 349947 (hybrid, --wide,
+8), and seed 349973 (integer, 10): 0 disagreements, every run by the
+release build and by a clang build with the undefined-behaviour checks;
+the two builds gave some other counterexamples and witnesses (another
+loop start), and each answer on a trace was the right one for that
+build's trace.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

@@ -17,6 +17,7 @@
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/symb_table/compile_services.h"
 #include "korvu/core/compile/symb_table/symb_table.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/opt/opt.h"
@@ -39,6 +40,7 @@
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/senvil.h"
 #include "senvil/core/utils/SenvilCompileStruct.h"
+#include "senvil/core/utils/senvilUtils.h"
 #include "tesk/core/Tesk2Hrc_private.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TeskAsync.h"
@@ -47,6 +49,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
@@ -225,7 +228,33 @@ node_ptr array_elements(Tesk2Hrc_ptr self, const Tesk2HrcArray& array,
   return mk(self, ARRAY_DEF, list);
 }
 
-void connect_children(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+// The actual parameter of a child's formal that stands for a symbol of
+// the process (see reach_process_symbols), or null for any other formal.
+node_ptr process_symbol_actual(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module,
+                               HrcNode_ptr child, node_ptr formal) {
+  KorvuEnv_ptr env = t2h_env(self);
+  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID) return nullptr;
+  if (formal == sen_vil_utils_get_delta_symbol(env)) {
+    if (self->delta_modules.count(HrcNode_get_name(child)) == 0) return nullptr;
+    // The system's module is the process, whose own delta this is.
+    if (!TeskSpec_is_component_system(self->spec, component) &&
+        HrcNode_find_formal_parameter(module, formal) == nullptr) {
+      HrcNode_add_formal_parameter(module, t2h_pair(self, formal, nullptr));
+      self->delta_modules.insert(HrcNode_get_name(module));
+    }
+    return formal;
+  }
+  if (formal != sen_vil_utils_get_event_symbol(env)) return nullptr;
+  auto events = self->leaf_events.find(HrcNode_get_name(child));
+  if (events == self->leaf_events.end()) return nullptr;
+  // "event" is a type of the contract language: no port bears that name.
+  node_ptr context = t2h_atom(self, "_" + t2h_sprint(self, HrcNode_get_instance_name(child)));
+  node_ptr name = in_context(self, context, t2h_atom(self, "event"));
+  HrcNode_add_input_variable(module, t2h_pair(self, name, mk(self, SCALAR, events->second)));
+  return name;
+}
+
+void connect_children(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
   for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
        c = Siter_next(c)) {
     HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
@@ -234,7 +263,11 @@ void connect_children(Tesk2Hrc_ptr self, HrcNode_ptr module) {
     for (Oiter it = HrcNode_get_formal_parameters_iter(child); !Oiter_is_end(it);
          it = Oiter_next(it)) {
       node_ptr formal = car(static_cast<node_ptr>(Oiter_element(it)));
-      node_ptr actual = nullptr;
+      node_ptr actual = process_symbol_actual(self, component, module, child, formal);
+      if (actual != nullptr) {
+        HrcNode_add_actual_parameter(child, t2h_pair(self, actual, nullptr));
+        continue;
+      }
       if (node_ptr* bound = find_actual(self, instance, formal)) {
         actual = *bound;
       } else if (Tesk2HrcArray* array = find_array(self, instance, formal)) {
@@ -308,6 +341,39 @@ void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
                             Compile_InstantiateType(st, layer, formal, type, nullptr), nullptr,
                             Compile_State_Var);
   }
+}
+
+// The first derivative or event clock of a formula (null when it has none);
+// names and constants are not looked into.
+node_ptr continuous_time_operator(node_ptr e) {
+  for (; e != nullptr; e = cdr(e)) {
+    const int kind = node_get_type(e);
+    if (kind == TESK_DER || kind == TESK_TIME_UNTIL || kind == TESK_TIME_SINCE) return e;
+    if (is_symbol(e) || node_is_leaf(e)) return nullptr;
+    if (node_ptr found = continuous_time_operator(car(e))) return found;
+  }
+  return nullptr;
+}
+
+// A tableau is made of discrete constraints of the module. An event clock
+// needs a clock that its monitor drives, a derivative a flow: the timed
+// untiming keeps no monitor of a model constraint, and a hybrid module's
+// constraints hold no flow, so such a constraint would restrict nothing
+// and the whole architecture refuses it. The rewriter expands defines, so
+// their bodies are searched too.
+void refuse_continuous_time(Tesk2Hrc_ptr self, SymbTable_ptr st, TeskComponent_ptr component,
+                            node_ptr formula) {
+  node_ptr op =
+      continuous_time_operator(CompileSvc_flatten_sexp_expand_define(st, formula, nullptr));
+  if (op == nullptr) return;
+  const int kind = node_get_type(op);
+  const char* name = kind == TESK_DER          ? "der"
+                     : kind == TESK_TIME_UNTIL ? "time_until"
+                                               : "time_since";
+  Tesk_warning_or_error_message(t2h_env(self), 0,
+                                "Error: the operator %s in a constraint of component %N is not "
+                                "supported on the whole architecture\n",
+                                name, TeskComponent_get_name(component));
 }
 
 // The scratch work of a formula constraint, released on every path.
@@ -398,6 +464,7 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
   }
   CompileFlatten_init_flattener(env);
   node_ptr flat = Compile_FlattenSexp(s.st, formula, nullptr);
+  refuse_continuous_time(self, s.st, component, flat);
   s.fh = FlatHierarchy_create(s.st);
   MasterWffRewriter_ptr rewriter = MasterWffRewriter_create(env);
   Pair_ptr rewritten = nullptr;
@@ -474,7 +541,7 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
       }
     }
   }
-  connect_children(self, module);
+  connect_children(self, component, module);
   define_own_arrays(self, component, module);
   self->formal2actual.clear();
   self->array2arraydefine.clear();
@@ -613,7 +680,7 @@ namespace {
 // file's "main" itself in the deprecated format, else the one instance in
 // "main", whose actual parameters named the file's own "main" and go.
 HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_ptr component,
-                                              HrcNode_ptr root) {
+                                              HrcNode_ptr root, node_ptr* events = nullptr) {
   if (tesk_bool_option(t2h_env(self), TESK_OLD_SMV_FORMAT)) {
     HrcNode_set_name(root, TeskComponent_get_name(component));
     return root;
@@ -626,6 +693,7 @@ HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_p
   // The component's events are its own ports, not the implementation's.
   if (TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_HYBRID &&
       SenvilHrcNode_is_hybrid(child)) {
+    if (events != nullptr) *events = SenvilHrcNode_get_event_var(SENVIL_HRC_NODE(child));
     SenvilHrcNode_replace_event_var(SENVIL_HRC_NODE(child), nullptr);
   }
   return child;
@@ -759,6 +827,63 @@ HrcNode_ptr tesk2hrc_smv2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   s.module = nullptr;
   return module;
 }
+// Whether the atom name occurs in expr as a name of its own, not as the
+// field of a dotted name. The model reader's atoms need not be shared nodes.
+bool names_symbol(node_ptr expr, node_ptr name) {
+  std::vector<node_ptr> pending{expr};
+  while (!pending.empty()) {
+    node_ptr n = pending.back();
+    pending.pop_back();
+    if (n == nullptr) continue;
+    if (node_get_type(n) == ATOM && car(n) == car(name)) return true;
+    if (node_get_type(n) == ATOM || node_is_leaf(n)) continue;
+    if (node_get_type(n) != DOT) pending.push_back(cdr(n));
+    pending.push_back(car(n));
+  }
+  return false;
+}
+
+bool module_names_symbol(HrcNode_ptr module, node_ptr name) {
+  auto in = [&](Oiter it) {
+    for (; !Oiter_is_end(it); it = Oiter_next(it)) {
+      if (names_symbol(static_cast<node_ptr>(Oiter_element(it)), name)) return true;
+    }
+    return false;
+  };
+  SenvilHrcNode_ptr hybrid = SENVIL_HRC_NODE(module);
+  return in(HrcNode_get_defines_iter(module)) || in(HrcNode_get_array_defines_iter(module)) ||
+         in(HrcNode_get_init_exprs_iter(module)) || in(HrcNode_get_invar_exprs_iter(module)) ||
+         in(HrcNode_get_trans_exprs_iter(module)) || in(HrcNode_get_urgent_exprs_iter(module)) ||
+         in(HrcNode_get_justice_exprs_iter(module)) ||
+         in(HrcNode_get_compassion_exprs_iter(module)) ||
+         in(HrcNode_get_init_assign_exprs_iter(module)) ||
+         in(HrcNode_get_invar_assign_exprs_iter(module)) ||
+         in(HrcNode_get_next_assign_exprs_iter(module)) ||
+         in(SenvilHrcNode_get_flow_exprs_iter(hybrid)) ||
+         in(SenvilHrcNode_get_explicit_flow_exprs_iter(hybrid)) ||
+         in(SenvilHrcNode_get_urgent_exprs_iter(hybrid));
+}
+
+// A zemo leaf was a process of its own; in the composition it is a module
+// of the system's process, where its event and its delta are names of no
+// symbol. Both become formal parameters: the delta is the process's, passed
+// down the modules above the leaf, and the event a free input of the
+// parent over the leaf's own events, so that the leaf still chooses its
+// events alone.
+void reach_process_symbols(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr events) {
+  KorvuEnv_ptr env = t2h_env(self);
+  if (!SenvilHrcNode_is_hybrid(module)) return;
+  node_ptr event = sen_vil_utils_get_event_symbol(env);
+  if (events != nullptr && module_names_symbol(module, event)) {
+    HrcNode_add_formal_parameter(module, t2h_pair(self, event, nullptr));
+    self->leaf_events[HrcNode_get_name(module)] = car(events);
+  }
+  node_ptr delta = sen_vil_utils_get_delta_symbol(env);
+  if (module_names_symbol(module, delta)) {
+    HrcNode_add_formal_parameter(module, t2h_pair(self, delta, nullptr));
+    self->delta_modules.insert(HrcNode_get_name(module));
+  }
+}
 
 // What reading a zemo implementation leaves in the environment: the parse
 // tree, and the layers its compilation declares in the symbol table, which
@@ -811,9 +936,11 @@ HrcNode_ptr tesk2hrc_zemo2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
     HrcNode_set_symbol_table(s.root, st);
     TeskComponent_check_implementation_compatibility(component, s.root);
     HrcNode_set_symbol_table(s.root, nullptr);
-    s.module = tesk2hrc_extract_from_environment(self, component, s.root);
+    node_ptr events = nullptr;
+    s.module = tesk2hrc_extract_from_environment(self, component, s.root, &events);
     s.root = nullptr;
     t2h_convert_inputs_into_formal_params(self, component, s.module);
+    reach_process_symbols(self, s.module, events);
   });
   if (!read) ErrorMgr_korvu_exit(errors, 1);
   HrcNode_ptr module = s.module;

@@ -5,6 +5,7 @@
 #define TESK_CORE_TESK2HRC_PRIVATE_H
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,13 @@ struct Tesk2Hrc_TAG {
   // arrays connected element by element, in the order they were met.
   std::vector<std::pair<std::pair<node_ptr, node_ptr>, node_ptr>> formal2actual;
   std::vector<Tesk2HrcArray> array2arraydefine;
+  // The events a zemo leaf implementation declared, by module name, for the
+  // leaves whose module reads its event: the variable that stands for it in
+  // the composition ranges over them.
+  std::unordered_map<node_ptr, node_ptr> leaf_events;
+  // The modules, by name, that take their process's delta as a formal
+  // parameter: such leaves and the modules above them.
+  std::unordered_set<node_ptr> delta_modules;
   bool process_contracts;
   bool process_norm_guarantee;
   // Formula constraints met in the current build: their tableaux are

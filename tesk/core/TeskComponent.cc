@@ -920,32 +920,35 @@ static node_ptr refinement_layer_name(const TeskComponent_ptr self, node_ptr exp
   return name;
 }
 
-static bool reads_refinement_layer(const TeskComponent_ptr self, node_ptr expr, node_ptr context,
-                                   SymbTable_ptr parent_st) {
-  if (expr == nullptr || node_is_leaf(expr)) return false;
-  const int kind = node_get_type(expr);
-  if (kind == TESK_DIRECTED_PORT || kind == CONTEXT) return false;
-  if (Node_is_symbol(expr)) {
-    if (refinement_layer_name(self, expr, context, parent_st) != nullptr) return true;
-    // Only an index can name more: the parts of a dotted name are no names
-    // of the component.
-    if (kind != ARRAY) return false;
-  }
-  return reads_refinement_layer(self, car(expr), context, parent_st) ||
-         reads_refinement_layer(self, cdr(expr), context, parent_st);
-}
-
+// expr with every define of the refinement layer spelled out, every variable
+// of it put under the instance and every subtree that reads none of them
+// flattened in the parent's table; null when expr reads nothing of the
+// layer. One walk: each subtree is looked at once.
 static node_ptr prefix_with_refinement_layer(const TeskComponent_ptr owner, node_ptr expr,
                                              node_ptr context, SymbTable_ptr parent_st) {
-  if (!reads_refinement_layer(owner, expr, context, parent_st)) {
-    return Compile_FlattenSexp(parent_st, expr, context);
+  if (expr == nullptr || node_is_leaf(expr)) return nullptr;
+  const int kind = node_get_type(expr);
+  if (kind == TESK_DIRECTED_PORT || kind == CONTEXT) return nullptr;
+  if (Node_is_symbol(expr)) {
+    // The parent does not know the layer's defines: their bodies stand in.
+    if (TeskComponent_is_symbol_define(owner, expr) &&
+        TeskComponent_is_refinement_symbol(owner, expr)) {
+      node_ptr body = TeskComponent_get_define_body(owner, expr);
+      node_ptr prefixed = prefix_with_refinement_layer(owner, body, context, parent_st);
+      return prefixed != nullptr ? prefixed : Compile_FlattenSexp(parent_st, body, context);
+    }
+    node_ptr name = refinement_layer_name(owner, expr, context, parent_st);
+    if (name != nullptr) return name;
+    // Only an index can name more: the parts of a dotted name are no names
+    // of the component.
+    if (kind != ARRAY) return nullptr;
   }
-  node_ptr name =
-      Node_is_symbol(expr) ? refinement_layer_name(owner, expr, context, parent_st) : nullptr;
-  if (name != nullptr) return name;
-  return NodeMgr_find_node(component_nodes_of(owner), node_get_type(expr),
-                           prefix_with_refinement_layer(owner, car(expr), context, parent_st),
-                           prefix_with_refinement_layer(owner, cdr(expr), context, parent_st));
+  node_ptr left = prefix_with_refinement_layer(owner, car(expr), context, parent_st);
+  node_ptr right = prefix_with_refinement_layer(owner, cdr(expr), context, parent_st);
+  if (left == nullptr && right == nullptr) return nullptr;
+  if (left == nullptr) left = Compile_FlattenSexp(parent_st, car(expr), context);
+  if (right == nullptr) right = Compile_FlattenSexp(parent_st, cdr(expr), context);
+  return NodeMgr_find_node(component_nodes_of(owner), kind, left, right);
 }
 
 node_ptr TeskComponent_prefix_comp_and_refinement_vars(node_ptr expr, const TeskComponent_ptr owner,
@@ -953,16 +956,19 @@ node_ptr TeskComponent_prefix_comp_and_refinement_vars(node_ptr expr, const Tesk
                                                        node_ptr instance, SymbTable_ptr parent_st) {
   KorvuEnv_ptr env = component_env_of(sub);
   node_ptr context = CompileFlatten_concat_contexts(env, nullptr, instance);
+  node_ptr prefixed = prefix_with_refinement_layer(owner, expr, context, parent_st);
   // What the parent's table resolves is flattened there as by the plain
   // prefixing, with the same result.
-  if (!reads_refinement_layer(owner, expr, context, parent_st)) {
-    return TeskComponent_prefix_comp_vars(expr, sub, instance, parent_st);
-  }
-  node_ptr result = TeskNode_remove_nil_context_from_expr(
-      env, prefix_with_refinement_layer(owner, expr, context, parent_st));
+  if (prefixed == nullptr) return TeskComponent_prefix_comp_vars(expr, sub, instance, parent_st);
+  node_ptr result = TeskNode_remove_nil_context_from_expr(env, prefixed);
   Logger_vnlog(tesk_logger(env), node_env_wff_printer(env), node_env_options(env), 3,
                "Contextualizing child assertion\n%N\n", result);
   return result;
+}
+
+bool TeskComponent_is_element_picked_at_run_time(const TeskComponent_ptr self, node_ptr name) {
+  return name != nullptr && node_get_type(name) == ARRAY && cdr(name) != nullptr &&
+         node_get_type(cdr(name)) != NUMBER && !TeskComponent_is_symbol_declared(self, name);
 }
 
 static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set) {
@@ -972,7 +978,14 @@ static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set
         SymbTable_is_symbol_constant(self->st, resolve(self, f))) {
       return set;
     }
-    return Set_AddMember(set, f);
+    set = Set_AddMember(set, f);
+    // Such an element is no declared name: its array and whatever its
+    // index reads are read as well.
+    if (TeskComponent_is_element_picked_at_run_time(self, f)) {
+      set = vars_in_formula(self, car(f), set);
+      set = vars_in_formula(self, cdr(f), set);
+    }
+    return set;
   }
   if (node_get_type(f) == TESK_DIRECTED_PORT) return vars_in_formula(self, cdr(f), set);
   set = vars_in_formula(self, car(f), set);

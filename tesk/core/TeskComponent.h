@@ -112,12 +112,16 @@ node_ptr TeskComponent_get_symbol_comp_instance(const TeskComponent_ptr self, no
 node_ptr TeskComponent_prefix_comp_vars(node_ptr expr, const TeskComponent_ptr sub,
                                         node_ptr instance, SymbTable_ptr parent_st);
 // As TeskComponent_prefix_comp_vars, for an expression of owner, the
-// component at instance: the variables and values of owner's refinement
-// layer, which parent_st does not hold, are put under the instance as they
-// are; every other part is flattened in parent_st.
+// component at instance: the defines of owner's refinement layer are
+// replaced by their bodies, its variables and values, which parent_st does
+// not hold, are put under the instance as they are; every other part is
+// flattened in parent_st.
 node_ptr TeskComponent_prefix_comp_and_refinement_vars(node_ptr expr, const TeskComponent_ptr owner,
                                                        const TeskComponent_ptr sub,
                                                        node_ptr instance, SymbTable_ptr parent_st);
+// An array element whose index is not a number and which the component
+// does not declare: an element picked by a value read at run time.
+bool TeskComponent_is_element_picked_at_run_time(const TeskComponent_ptr self, node_ptr name);
 Set_t Tesk_get_vars_in_formula(const TeskComponent_ptr self, node_ptr formula);
 bool TeskComponent_does_language_require_quendle(const TeskComponent_ptr self);
 bool TeskComponent_is_language_supported_by_ic3_smt(const TeskComponent_ptr self);

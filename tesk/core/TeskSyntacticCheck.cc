@@ -993,22 +993,25 @@ struct DirectionCheck {
     }
   }
 
-  void port_rows(node_ptr r) const {
+  // The rows are read on r and name shown (an element picked at run time
+  // is checked as its array).
+  void port_rows(node_ptr r, node_ptr shown) const {
     const int d = direction(r);
     if (d == TESK_DIRECTION_INPUT && is_sub(r)) {
       warn(
           "Warning at line %d:\nINPUT port %N belonging to a sub-component should not be the "
           "right side of a CONNECTION\n",
-          r);
+          shown);
     } else if (d == TESK_DIRECTION_OUTPUT && !is_sub(r)) {
       warn(
           "Warning at line %d:\nOUTPUT port %N belonging to the refined component should not be "
           "the right side of a CONNECTION\n",
-          r);
+          shown);
     } else if (d != TESK_DIRECTION_INPUT && d != TESK_DIRECTION_OUTPUT) {
-      warn("Warning at line %d:\nport %N should have a direction\n", r);
+      warn("Warning at line %d:\nport %N should have a direction\n", shown);
     }
   }
+  void port_rows(node_ptr r) const { port_rows(r, r); }
 
   bool is_constant(node_ptr e) const {
     if (e == nullptr) return true;
@@ -1022,8 +1025,25 @@ struct DirectionCheck {
            st_lookup(TeskSpec_get_simple_symb_table(spec), tesk_normalize(env, e), &value) != 0;
   }
 
+  // An element picked at run time is no declared symbol: it reads its
+  // array, checked by the array's rows, and whatever its index reads.
+  void walk_element(node_ptr e, int depth) const {
+    walk_expr(cdr(e), depth + 1);
+    node_ptr array = car(e);
+    if (is_constant(array) || is_global_name(array) ||
+        TeskComponent_is_symbol_define(component, array)) {
+      walk_expr(array, depth + 1);
+      return;
+    }
+    if (!is_refinement(array)) port_rows(array, e);
+  }
+
   void walk_expr(node_ptr e, int depth) const {
     if (e == nullptr || depth > 1000) return;
+    if (TeskComponent_is_element_picked_at_run_time(component, e)) {
+      walk_element(e, depth);
+      return;
+    }
     if (Node_is_symbol(e)) {
       if (is_constant(e) || is_global_name(e)) return;
       if (TeskComponent_is_symbol_define(component, e)) {
@@ -1041,7 +1061,8 @@ struct DirectionCheck {
 
   void right(node_ptr r) const {
     if (is_constant(r)) return;
-    if (!Node_is_symbol(r) || TeskComponent_is_symbol_define(component, r)) {
+    if (!Node_is_symbol(r) || TeskComponent_is_symbol_define(component, r) ||
+        TeskComponent_is_element_picked_at_run_time(component, r)) {
       walk_expr(r, 0);
       return;
     }

@@ -502,9 +502,10 @@ Olist_ptr TeskValidationProp_get_formulas_arch_ctx(KorvuEnv_ptr env,
   // A name the architecture does not declare fails the flattening: the
   // entries made so far go with the error.
   try {
-    if (!has_own && self->validation_type == TESK_VALIDATION_CONSISTENCY) {
-      add(props_of(env, sub), system_ctx);
-    } else if (!has_own && !contexts.empty()) {
+    // A consistency of subcomponent formulas only is flattened in each
+    // instance context like the other kinds: in the system context alone
+    // the names of a component below the system are undefined.
+    if (!has_own && !contexts.empty()) {
       for (node_ptr x : contexts) add(props_of(env, flattened(sub, x)), x);
     } else if (!has_own) {
       add(props_of(env, sub), system_ctx);

@@ -146,32 +146,13 @@ node_ptr finish_obligation(TeskSpec_ptr spec, TeskComponent_ptr component, node_
   return ExprMgr_and(wff_env_expr_mgr(env), formula, TeskComponent_get_constraint(component));
 }
 
-// The component's refinement defines replaced by their bodies, down to
-// names that its parent also knows.
-node_ptr expand_refinement_defines(NodeMgr_ptr nmgr, TeskComponent_ptr component,
-                                   node_ptr formula) {
-  if (formula == nullptr || node_is_leaf(formula)) return formula;
-  if (Node_is_symbol(formula)) {
-    if (!TeskComponent_is_symbol_define(component, formula) ||
-        !TeskComponent_is_refinement_symbol(component, formula)) {
-      return formula;
-    }
-    return expand_refinement_defines(nmgr, component,
-                                     TeskComponent_get_define_body(component, formula));
-  }
-  return NodeMgr_find_node(nmgr, node_get_type(formula),
-                           expand_refinement_defines(nmgr, component, car(formula)),
-                           expand_refinement_defines(nmgr, component, cdr(formula)));
-}
-
 node_ptr apply_context(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
                        node_ptr instance) {
   formula = TeskComponent_apply_connection(component, formula);
   if (instance == nullptr) return formula;
   // Seen from the system the component's refinement layer is hidden: its
-  // defines have to be spelled out before the names move into the instance,
-  // and its behaviour variables go there without the system's table.
-  formula = expand_refinement_defines(node_env_node_mgr(env_of(spec)), component, formula);
+  // defines are spelled out and its behaviour variables go under the
+  // instance without the system's table.
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);
   return TeskComponent_prefix_comp_and_refinement_vars(formula, component, system, instance,
                                                        TeskComponent_get_symb_table(system));

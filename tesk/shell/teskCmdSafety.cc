@@ -497,6 +497,20 @@ void write_anonymized_models(TeskCmdOpts_ptr opts, int argc, char** argv) {
       hash_ptr map =
           Tesk_read_component_impl_file_named(spec, impl_map, "Map file %s could not be opened\n");
       try {
+        // The implementation files are named by the anonymized names of
+        // their components. The system component keeps its name in the
+        // specification, so that its anonymized name is made only here:
+        // the map written must hold it too. (Hybrid time refuses the
+        // implementations below, and writes none.)
+        const uint64_t known = NodeAnonymizerBase_get_map_size(anonymizer);
+        if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID) {
+          for (node_ptr component : Tesk_component_impl_map_keys(spec, map))
+            NodeAnonymizerBase_map_expr(anonymizer, component);
+        }
+        if (NodeAnonymizerBase_get_map_size(anonymizer) != known) {
+          rewind(files.map);
+          NodeAnonymizerBase_print_map(anonymizer, files.map);
+        }
         for (node_ptr component : Tesk_component_impl_map_keys(spec, map)) {
           const std::string file =
               UStringMgr_get_string_text(reinterpret_cast<string_ptr>(find_assoc(map, component)));

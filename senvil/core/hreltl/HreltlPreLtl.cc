@@ -289,6 +289,10 @@ Set_t hreltl_collect_possible_vars_from_expr_rec(node_ptr e, Set_t set) {
   const int kind = node_get_type(e);
   if (hreltl_is_name(kind)) return Set_AddMember(set, e);
   if (hreltl_is_constant(kind)) return set;
+  // An element of an array port is a variable of its own: without it, a
+  // predicate over na[1] would look variable-free and be frozen. Its index
+  // is walked too, for an index that is itself a variable.
+  if (kind == ARRAY) set = Set_AddMember(set, e);
   return hreltl_collect_possible_vars_from_expr_rec(
       cdr(e), hreltl_collect_possible_vars_from_expr_rec(car(e), set));
 }

@@ -41,7 +41,7 @@ bool hreltl_utils_can_rewrite_next_to_X(HrcNode_ptr module, node_ptr expr);
 // those of its formulas (TRANS only when without_trans is false) whose next
 // operators apply to Booleans; module is destroyed.
 HrcNode_ptr hreltl_get_smtltl_subset(HrcNode_ptr module, bool without_trans);
-// set with the identifier leaves of expr added.
+// set with the identifier leaves of expr added, array elements among them.
 Set_t hreltl_collect_possible_vars_from_expr_rec(node_ptr expr, Set_t set);
 
 // A new module with the LTL properties and constraints of module made

@@ -32,6 +32,7 @@
 #include "senvil/core/SenvilSymbolicHA.h"
 #include "senvil/core/compile/senvilCompileUtils.h"
 #include "senvil/core/dynamics/SenvilDynHandler.h"
+#include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/network/SenvilNetwork.h"
 #include "senvil/core/translate/SenvilRelAbs.h"
 #include "senvil/core/translate/SenvilTranslateBase_private.h"
@@ -127,6 +128,28 @@ node_ptr next_minus(SenvilTranslateBase_ptr self, node_ptr v) {
   return ExprMgr_minus(em, ExprMgr_next(em, v, compile_env_symb_table(self->dst_env)), v);
 }
 
+// An array whose elements are (or hold) continuous values becomes the same
+// array over reals, of the same kind; its elements are declared one by one
+// as variables of their own. False when the array holds no continuous value.
+bool declare_real_array(SenvilTranslateBase_ptr self, SymbLayer_ptr target, node_ptr array) {
+  KorvuEnv_ptr dst = self->dst_env;
+  SymbTable_ptr sst = compile_env_symb_table(self->src_env);
+  NodeMgr_ptr nodes = node_env_node_mgr(dst);
+  node_ptr type = SymbType_to_node(SymbTable_get_variable_array_type(sst, array), nodes);
+  if (!HreltlNodeSymbType_contains_continuous(nodes, type)) return false;
+  SymbType_ptr real =
+      SymbType_copy(SymbType_from_node(dst, HreltlNodeSymbType_continuous2real(nodes, type)));
+  node_ptr copy = port(self, array);
+  if (SymbTable_is_symbol_input_var_array(sst, array) ||
+      SymbTable_is_symbol_state_var_array(sst, array) ||
+      SymbTable_is_symbol_frozen_var_array(sst, array)) {
+    SymbLayer_declare_variable_array(target, copy, real);
+    return true;
+  }
+  SymbType_destroy(real);
+  ErrorMgr_internal_error(node_env_error_mgr(self->src_env), "Unsupported mode instantiation type");
+}
+
 // Steps 2 to 4: continuous variables become real ones, events get the
 // timed value, everything else is copied; the excluded source symbols.
 Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
@@ -135,8 +158,7 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
   SymbTable_ptr sst = compile_env_symb_table(src), dst_st = compile_env_symb_table(dst);
   SymbTable_set_default_layers_class_name(dst_st, SymbTable_get_default_layers_class_name(sst));
   Set_t excluded = Set_MakeEmpty();
-  // A refusal below (an array of continuous variables, an array define)
-  // throws; the set must not go with it.
+  // A refusal below throws; the set must not go with it.
   struct Release {
     Set_t* set;
     ~Release() { Set_ReleaseSet(*set); }
@@ -158,10 +180,10 @@ Set_t copy_symbols(SenvilHyb2Disc_ptr h) {
          !SymbLayer_iter_is_end(layer, &li); SymbLayer_iter_next(layer, &li)) {
       node_ptr v = SymbLayer_iter_get_symbol(layer, &li);
       if (SymbTable_is_symbol_variable_array(sst, v)) {
-        SymbType_ptr type = SymbTable_get_variable_array_type(sst, v);
-        if (SymbType_is_continuous(SymbType_get_array_subtype(type)))
-          ErrorMgr_rpterr(node_env_error_mgr(src),
-                          "Unsupported model: an array of continuous variables\n");
+        if (declare_real_array(self, target, v)) {
+          excluded = Set_AddMember(excluded, v);
+          SenvilTranslateMap_add_symb_bijection(self->map, v, port(self, v));
+        }
         continue;
       }
       if (!SymbType_is_continuous(SymbTable_get_var_type(sst, v))) continue;

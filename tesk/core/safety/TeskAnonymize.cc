@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "korvu/core/node/node_env.h"
@@ -11,6 +12,7 @@
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskNode.h"
 
 namespace {
 
@@ -28,11 +30,33 @@ void anonymize_contracts(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
   TeskComponent_set_contract_assoc(c, table);
 }
 
-void anonymize_directions(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+// The stutter ports that an asynchronous composition gives its
+// subcomponent types are the checker's own: the written copy must not
+// declare them (reading it back declares them again, and a declared one
+// would be a port of the user's that no one drives), and the map holds only
+// the user's names. A component's table also holds them under the
+// instances of its subcomponents.
+Set_t stutter_symbols(TeskSpec_ptr spec, TeskComponent_ptr c) {
+  Set_t symbols = Set_MakeEmpty();
+  if (!TeskSpec_are_stutter_vars_declared(spec)) return symbols;
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_ALL); !SymbTable_iter_is_end(st, &it);
+       SymbTable_iter_next(st, &it)) {
+    node_ptr symbol = SymbTable_iter_get_symbol(st, &it);
+    if (Tesk_get_atom_from_symbol(symbol) == TeskComponent_get_stutter_var(c))
+      symbols = Set_AddMember(symbols, symbol);
+  }
+  return symbols;
+}
+
+void anonymize_directions(TeskComponent_ptr c, Set_t stutter, NodeAnonymizerBase_ptr a) {
   hash_ptr old = TeskComponent_get_port_direction_hash(c);
   hash_ptr table = new_assoc();
-  for (node_ptr port : tesk_assoc_keys(old))
+  for (node_ptr port : tesk_assoc_keys(old)) {
+    if (Set_IsMember(stutter, port)) continue;
     insert_assoc(table, NodeAnonymizerBase_map_expr(a, port), find_assoc(old, port));
+  }
   TeskComponent_set_port_direction_hash(c, table);
   free_assoc(old);
 }
@@ -171,12 +195,12 @@ TeskSpec_ptr Tesk_Anonymize_spec(TeskSpec_ptr spec, NodeAnonymizerBase_ptr anony
     if (TeskComponent_get_name(c) != system)
       TeskComponent_set_name(c, NodeAnonymizerBase_map_expr(anonymizer, TeskComponent_get_name(c)));
     anonymize_contracts(c, anonymizer);
-    anonymize_directions(c, anonymizer);
+    Set_t stutter = stutter_symbols(spec, c);
+    anonymize_directions(c, stutter, anonymizer);
     anonymize_operations(c, anonymizer);
-    Set_t none = Set_MakeEmpty();
     TeskComponent_set_symb_table(
-        c, SymbTable_anonymize(TeskComponent_get_symb_table(c), none, anonymizer));
-    Set_ReleaseSet(none);
+        c, SymbTable_anonymize(TeskComponent_get_symb_table(c), stutter, anonymizer));
+    Set_ReleaseSet(stutter);
     anonymize_subs(env, c, anonymizer);
     anonymize_connections(env, c, anonymizer);
     anonymize_refinements(c, anonymizer);

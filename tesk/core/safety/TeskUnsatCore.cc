@@ -25,9 +25,11 @@
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/dumpers/CheckValidationPropDumper.h"
 #include "tesk/core/param/TeskParamUtil.h"
+#include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskRefinement.h"
 #include "tesk/core/teskSat.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
 namespace {
@@ -190,6 +192,14 @@ bool declares_clock(TeskSpec_ptr spec) {
     }
   }
   return false;
+}
+
+// The region is computed over discrete steps, where a derivative or an
+// event clock means nothing: its walkers stop at them. The engine of the
+// check reads them in its own time domain.
+bool reads_time_flow(node_ptr formula) {
+  static const int kinds[] = {TESK_DER, TESK_TIME_UNTIL, TESK_TIME_SINCE};
+  return TeskNode_contains_node_types(formula, 3, kinds);
 }
 
 using Selectors = std::vector<node_ptr>;
@@ -448,7 +458,8 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
   SymbTable_ptr st =
       TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, nullptr);
   const bool engine_only =
-      TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED && declares_clock(spec);
+      (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED && declares_clock(spec)) ||
+      reads_time_flow(conjunction) || reads_time_flow(TeskComponent_get_constraint(component));
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     if (arch == nullptr) {
       // The check asks the properties under the component's constraint:

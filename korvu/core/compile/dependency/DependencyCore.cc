@@ -405,6 +405,12 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
     case ATOM:
     case DOT: {
       ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st, e, context);
+      if (kind == ARRAY && ResolveSymbol_is_undefined(rs)) {
+        // An element selected by an index that is not a constant names no
+        // symbol: the array and the index are what it uses.
+        res = constants_union(st, {car(e), cdr(e)}, context, memo);
+        break;
+      }
       if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, env);
       node_ptr name = ResolveSymbol_get_resolved_name(rs);
       if (ResolveSymbol_is_constant(rs)) {

@@ -485,7 +485,14 @@ int BroxFair_GenSolve(KorvuEnv_ptr env, SexpFsm_ptr fsm, BroxEnc_ptr enc, int K,
     }
     std::vector<node_ptr> cubes;
     if (BroxEnc_solve(enc) == 1) {
-      cubes = read_skeleton(&s);
+      try {
+        cubes = read_skeleton(&s);
+      } catch (const BroxUnshownModelValue&) {
+        // A fair state holding a value no expression can write gives no
+        // cube to link: the search cannot go on, and has found nothing.
+        StreamMgr_print_output(streams, "\nFAIR: existence of fair path is undecided.\n");
+        return BROX_FAIR_UNDECIDED;
+      }
       if (verbose_above(env, 0)) Logger_log(logger, " \nFAIR: Query is SAT. We have a skeleton.\n");
     } else if (verbose_above(env, 0)) {
       Logger_log(logger, "\nFAIR: Skeleton query is UNSAT.\n ");

@@ -31,6 +31,9 @@ CASES = [
     ("steps.kyv", ["tesk_check_refinement", "tesk_check_validation_prop"], None),
     # Contract formulas named inside validation assertions keep their part.
     ("anonymize_refs.kyv", ["tesk_check_validation_prop"], None),
+    # The stutter ports of an asynchronous refinement are the checker's: not
+    # written, not in the map.
+    ("async.kyv", ["tesk_check_refinement"], None),
 ]
 # Properties of the implementations, over their flattened names.
 PROPERTIES = {

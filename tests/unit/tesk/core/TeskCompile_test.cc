@@ -257,7 +257,8 @@ TEST_F(TeskCompileTestCases, ValidationPropertiesInTheArchitecture) {
                     "  CONTRACT km assume: x; guarantee: always (y = x);\n"
                     "REFINEMENT SUB a : A; CONNECTION a.x := x; CONNECTION y := a.y;\n"
                     "  ENTAILMENT NAME own := always y BY km.GUARANTEE;\n"
-                    "  POSSIBILITY NAME sub := F y GIVEN a.ka.GUARANTEE;\n" +
+                    "  POSSIBILITY NAME sub := F y GIVEN a.ka.GUARANTEE;\n"
+                    "  CONSISTENCY NAME leafonly := a.ka.GUARANTEE;\n" +
                     std::string(kLeaf)),
             nullptr)
       << errors();
@@ -303,6 +304,10 @@ TEST_F(TeskCompileTestCases, ValidationPropertiesInTheArchitecture) {
       {"sub",
        "main_inst.m:  G main_inst.m.a.y = i |  F main_inst.m.a.y\n"
        "main_inst.n:  G main_inst.n.a.y = main_inst.m.y |  F main_inst.n.a.y\n"},
+      // Only subcomponent formulas below the system: in every instance.
+      {"leafonly",
+       "main_inst.m:  G main_inst.m.a.y = i | none\n"
+       "main_inst.n:  G main_inst.n.a.y = main_inst.m.y | none\n"},
   };
   for (const auto& c : cases) {
     Olist_ptr entries = TeskValidationProp_get_formulas_arch_ctx(

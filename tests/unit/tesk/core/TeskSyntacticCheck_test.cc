@@ -226,6 +226,53 @@ TEST_F(TeskSyntacticCheckTest, WarningsPassUnlessWarningsAreErrors) {
   }
 }
 
+// An element picked by an input read at run time is read as its array and
+// its index: directions are the array's, and the index's ports count as
+// connected. Under "tesk_make_warnings_errors" any warning fails.
+TEST_F(TeskSyntacticCheckTest, ElementsPickedAtRunTimeReadTheArrayAndTheIndex) {
+  const std::string head =
+      "COMPONENT system\n"                                                           // 1
+      "INTERFACE\n"                                                                  // 2
+      "  INPUT PORT n : 0..1;\n"                                                     // 3
+      "  INPUT PORT p : array 0..1 of boolean;\n"                                    // 4
+      "  OUTPUT PORT o : boolean;\n"                                                 // 5
+      "  OUTPUT PORT q : array 0..1 of boolean;\n"                                   // 6
+      "REFINEMENT SUB a : A; SUB b : B;\n"                                           // 7
+      "  VAR v : array 0..1 of boolean;\n"                                           // 8
+      "  CONNECTION q[0] := p[0]; CONNECTION q[1] := p[1]; CONNECTION b.d := n;\n";  // 9
+  const std::string types =
+      std::string(kTeskSyntacticCheckLeaf) +
+      "COMPONENT B INTERFACE INPUT PORT d : 0..1; OUTPUT PORT c : array 0..1 of boolean;\n"
+      "  CONTRACT kb assume: TRUE; guarantee: always (c[d]);\n";
+  const struct {
+    const char* what;
+    const char* connections;  // line 10
+    const char* expected;
+  } cases[] = {
+      {"behaviour variable", "CONNECTION a.x := v[n]; CONNECTION o := a.y & b.c[n];", ""},
+      {"interface input", "CONNECTION a.x := p[n] & v[1 - n]; CONNECTION o := a.y & b.c[1 - n];",
+       ""},
+      {"subcomponent output", "CONNECTION a.x := b.c[n]; CONNECTION o := a.y;", ""},
+      {"whole right side", "CONNECTION a.x := a.y; CONNECTION o := b.c[n];", ""},
+      {"own output", "CONNECTION a.x := q[n]; CONNECTION o := a.y;",
+       "Warning at line 10:\nOUTPUT port q[n] belonging to the refined component should not be "
+       "the right side of a CONNECTION\n"},
+      {"index reads a subcomponent input", "CONNECTION a.x := v[b.d]; CONNECTION o := a.y;",
+       "Warning at line 10:\nINPUT port b.d belonging to a sub-component should not be the "
+       "right side of a CONNECTION\n"},
+  };
+  set(TESK_MAKE_WARNINGS_ERRORS, true);
+  for (const auto& c : cases) {
+    const std::string text = head + c.connections + "\n" + types;
+    if (*c.expected == '\0') {
+      EXPECT_NE(compile(text), nullptr) << c.what << "\n" << errors();
+    } else {
+      EXPECT_EQ(compile(text), nullptr) << c.what;
+    }
+    EXPECT_EQ(errors(), c.expected) << c.what;
+  }
+}
+
 TEST_F(TeskSyntacticCheckTest, EventConnectionsAreReportedAndPass) {
   set(TESK_MAKE_WARNINGS_ERRORS, true);  // printed, never failing
   ASSERT_NE(compile(sys("REFINEMENT SUB a : E; CONNECTION a.e := i; CONNECTION o := a.f;\n") +

@@ -44,3 +44,16 @@ TEST_F(HrcDumpTest, ConstantsOfTheModel) {
   EXPECT_EQ(Set_GiveCardinality(constants), 1);
   Set_ReleaseSet(constants);
 }
+
+// An element picked by an index read at run time names no symbol: its
+// constants are those of the array and of the index.
+TEST_F(HrcDumpTest, ConstantsOfAnElementPickedAtRunTime) {
+  ASSERT_TRUE(
+      load("MODULE main\nVAR a : array 0..1 of {red, green, blue}; k : 0..1;\n"
+           "DEFINE e := a[k] = green | a[1 - k] = red;\n"
+           "INVAR e | a[1] = blue\n"))
+      << errors();
+  Set_t constants = Formula_GetConstants(st(), name("e"), nullptr);
+  EXPECT_EQ(Set_GiveCardinality(constants), 3);  // green, red and the index's 1
+  Set_ReleaseSet(constants);
+}

@@ -1,0 +1,2 @@
+tesk_check_validation_prop -i event_clock_cores.kyv -u
+quit
