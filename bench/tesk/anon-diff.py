@@ -13,8 +13,10 @@ contract of the original once.
 With --impl the specifications are impl-diff's, their leaves implemented
 in SMV and anonymized too (-m): the implementation check of each leaf must
 give the same verdict on the original and on the anonymized copy (a flat
-model, read with tesk_old_smv_format set). tesk refuses the implementations
-in hybrid time, so --impl does not go with mode hybrid.
+model, read with tesk_old_smv_format set), and the anonymized files must
+name nothing of the original, not even the files they were written from.
+tesk refuses the implementations in hybrid time, so --impl does not go
+with mode hybrid.
 
 Seed 72550 (finite, --wide, 10 specifications): the copy of specification
 2 did not read back: rise, fall and change build next() over a negation,
@@ -180,8 +182,20 @@ def main():
                     if before != after:
                         problems.append(f"implementations: original {before}, anonymized {after}")
                 with open(os.path.join(work, "anon.txt")) as f:
-                    mapped = [line.strip().split(":")[0] for line in f
-                              if ":" in line and not line.startswith("ORIGINAL")]
+                    pairs = [line.strip().split(":") for line in f
+                             if ":" in line and not line.startswith("ORIGINAL")]
+                mapped = [original for original, _ in pairs]
+                if args.impl:
+                    # An anonymized implementation keeps no original name,
+                    # nor the name of the file it was written from. An
+                    # original that reads like a generated name is no sign.
+                    names = set(mapped) - {"system"} - {new for _, new in pairs}
+                    for source, target in written.items():
+                        with open(os.path.join(work, target)) as f:
+                            words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_#$]*", f.read()))
+                        kept = sorted((words & names) | (words & {source.rsplit(".", 1)[0]}))
+                        if kept:
+                            problems.append(f"the anonymized {target} keeps {kept}")
                 repeated = [name for name, k in collections.Counter(mapped).items() if k > 1]
                 if repeated:
                     problems.append(f"the map names {repeated} more than once")

@@ -775,11 +775,14 @@ static void compile_write_flat_fsm(const W& w) {
   FILE* out = w.ctx->out;
   const char* input = get_input_file(node_env_options(w.env));
   const bool obfuscated = w.ctx->anonymizer != nullptr;
-  fprintf(out,
-          obfuscated ? "-- Obfuscated and flattened FSM model generated from %s\n"
-                       "-- Dumped layers are: "
-                     : "-- Flattened FSM model generated from %s\n-- Dumped layers are: ",
-          input == nullptr ? "stdin" : input);
+  // An obfuscated model is handed out without its names, and a file is
+  // mostly named after what it models: its source is not written.
+  if (obfuscated) {
+    fprintf(out, "-- Obfuscated and flattened FSM model\n-- Dumped layers are: ");
+  } else {
+    fprintf(out, "-- Flattened FSM model generated from %s\n-- Dumped layers are: ",
+            input == nullptr ? "stdin" : input);
+  }
   const int n =
       w.ctx->layer_names == nullptr ? 0 : array_n(const_cast<array_t*>(w.ctx->layer_names));
   for (int i = 0; i < n; ++i)

@@ -2,7 +2,8 @@
 """Anonymized contract models and implementations keep their verdicts:
 every check of a specification, run again on its anonymized copy, gives
 the same verdict on the same (renamed) obligation; no original name but
-"system" is left in the copy, every generated name is in the map and the
+"system" is left in the copy nor in the implementations (whose file names
+are not written either), every generated name is in the map and the
 map is one to one; and properties of each anonymized implementation, with
 their names mapped, get the batch checker's verdicts on the original.
 
@@ -134,6 +135,15 @@ def main():
                 truth = batch(corebatch, work, f.read(), specs)
             with open(os.path.join(work, forward[leaf] + ".smv")) as f:
                 model = f.read()
+            # Nothing of the original is left: no name of it, nor the name
+            # of its file, which is mostly named after what it models.
+            source = os.path.splitext(os.path.basename(implementation))[0]
+            words = set(IDENT.findall(model))
+            left = {n for n in words if n in forward and n != "system"}
+            if left or source in words:
+                print("%s: the anonymized implementation keeps %s" %
+                      (implementation, sorted(left | ({source} & words))))
+                failures += 1
             renamed = [IDENT.sub(lambda m: forward.get(m.group(0), m.group(0))
                                  if m.group(0) not in ("INVARSPEC", "LTLSPEC", "G", "F")
                                  else m.group(0), s) for s in specs]

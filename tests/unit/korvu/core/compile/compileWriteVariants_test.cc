@@ -48,6 +48,18 @@ TEST_F(WriteVariantsTest, ObfuscatedTextHidesEveryIdentifierButPropertyNames) {
   EXPECT_NE(map.find("counter:y"), std::string::npos) << map;
 }
 
+// A model file is named after what it models: the plain writer names its
+// source, the obfuscated one, handed out without names, does not.
+TEST_F(WriteVariantsTest, ObfuscatedTextDoesNotNameItsSourceFile) {
+  ASSERT_TRUE(load(kModel)) << errors();
+  set_input_file(node_env_options(env), "brake_controller.smv");
+  EXPECT_NE(write_flat().find("generated from brake_controller.smv\n"), std::string::npos);
+  const std::string text = obfuscated(false);
+  EXPECT_EQ(text.find("brake_controller"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("-- Obfuscated and flattened FSM model\n-- Dumped layers are: ", 0), 0u)
+      << text;
+}
+
 TEST_F(WriteVariantsTest, RestrictedTextKeepsWhatDependsOnTheKeptVariablesOnly) {
   ASSERT_TRUE(load(kModel)) << errors();
   FlatHierarchy_ptr copy = FlatHierarchy_copy(fh());
