@@ -30,7 +30,6 @@
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
-#include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskSpecProps.h"
 #include "tesk/core/TeskSpecTraces.h"
 #include "tesk/core/TeskTimeDomain.h"
@@ -353,9 +352,6 @@ int check_validation_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component
     silence.attach();
     CheckValidationPropDumper_print_result(writer, result, name, prop);
     silence.detach();
-  }
-  if (domain != TESK_TIME_DOMAIN_HYBRID) {
-    OptsHandler_set_bool_option_value(node_env_options(env), TESK_OLD_SMV_FORMAT, false);
   }
   // Cores are asked once the check's own model is gone: the region
   // computation sets the environment's up for itself. A summary prints
