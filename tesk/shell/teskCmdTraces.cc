@@ -125,8 +125,12 @@ int show_one(KorvuEnv_ptr env, ShownTraces& shown, TeskSpec_ptr spec, int n, int
   if (shown.file != nullptr && writes_xml(plugin)) {
     out = StreamMgr_get_output_ostream(shown.streams);
   }
-  OStream_nprintf(out, node_env_wff_printer(env), "Trace Component: %N\n",
-                  TeskComponent_get_name(component));
+  // A trace printed with its names obfuscated is one to hand out: the
+  // component, a name of the user's, is not named beside it.
+  if (!TraceOpt_obfuscate(shown.opts)) {
+    OStream_nprintf(out, node_env_wff_printer(env), "Trace Component: %N\n",
+                    TeskComponent_get_name(component));
+  }
   OStream_printf(out, all ? "Check Performed: %s\n\n " : "Check performed: %s\n\n",
                  TeskSpec_get_categ_from_trace_as_string(spec, n - 1));
   return result;
