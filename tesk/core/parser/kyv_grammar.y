@@ -119,7 +119,7 @@ static int first_line(node_ptr name) { return name == nullptr ? 0 : node_get_lin
 %type <node> contract_index assume_guarantee operation_decl operation_params return_type
 %type <node> function_type function_domain subcomponent_decl range constant_range range_list
 %type <node> constant_range_list for_clause guard_clause bound_expr refinedby_list refinedby_item
-%type <node> prop_id_list prop_id param_assignment_list param_assignment
+%type <node> prop_id_list prop_id param_assignment_list param_assignment param_value
 %type <node> formula untimed_formula simple_formula state_formula expr relation_expr term primary
 %type <node> time_until_term time_since_term interval range_expr function_call argument_list
 %type <node> expr_list case_list case_item constant signed_integer name type scalar_list scalar_value
@@ -398,12 +398,20 @@ param_assignment_list
   ;
 
 param_assignment
-  : name EQUAL constant
+  : name EQUAL param_value
       { $$ = NEWL(TESK_PARAM_ASSIGNMENT, NEWL(EQDEF, $1, $3, $2), nullptr, $2); }
-  | name EQUAL constant FOR range
+  | name EQUAL param_value FOR range
       { $$ = NEWL(TESK_PARAM_ASSIGNMENT, NEWL(EQDEF, $1, $3, $2), cons_cell($5, nullptr), $2); }
-  | name EQUAL constant LP FOR range_list RP
+  | name EQUAL param_value LP FOR range_list RP
       { $$ = NEWL(TESK_PARAM_ASSIGNMENT, NEWL(EQDEF, $1, $3, $2), $6, $2); }
+  ;
+
+/* A parameter may take a negative value, and the assignments written beside
+   each automatically instantiated model are read back. */
+param_value
+  : constant
+  | MINUS INTEGER { $$ = negate_number($2); }
+  | MINUS MIN_INT_MAGNITUDE { $$ = $2; }
   ;
 
 /* Formulas: each position checks the operators it permits. */

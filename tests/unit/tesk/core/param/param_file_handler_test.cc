@@ -103,6 +103,24 @@ TEST_F(ParamFileTest, ComputedIndexesNameConcreteElements) {
   TeskParamFileHandler_destroy(h);
 }
 
+// Negative values read, the least int included, and what is written reads
+// back as it was.
+TEST_F(ParamFileTest, NegativeValuesReadAndReadBack) {
+  TeskParamFileHandler_ptr h = from_string("n = -3, a[0..1] = -2147483648, b = +4, c = 0");
+  ASSERT_NE(h, nullptr) << errors();
+  const std::string written = assignments(h);
+  EXPECT_EQ(written, "n = -3, a[0] = -2147483648, a[1] = -2147483648, b = 4, c = 0");
+  EXPECT_EQ(find_assoc(TeskParamFileHandler_get_param_assoc(h), atom("n")), num(-3));
+  TeskParamFileHandler_ptr again = from_string(written);
+  ASSERT_NE(again, nullptr) << errors();
+  EXPECT_EQ(assignments(again), written);
+  TeskParamFileHandler_destroy(again);
+  TeskParamFileHandler_destroy(h);
+  // A minus before anything but an integer is no value.
+  EXPECT_EQ(from_string("n = -TRUE"), nullptr);
+  EXPECT_EQ(from_string("n = - x"), nullptr);
+}
+
 TEST_F(ParamFileTest, EmptyRangesAndListsAssignNothing) {
   TeskParamFileHandler_ptr h = from_string("a[3..1] = 1, x[i] = 1 for 0 <= i < 0");
   ASSERT_NE(h, nullptr) << errors();

@@ -185,7 +185,12 @@ TEST_F(KyvSpecTest, PropertyNamesAndParameterAssignments) {
             "CONS(CONS(a,CONS(CONS(LE(0,i),LT(i,2)),CONS(CONS(LT(0,j),LE(j,1))))))");
   EXPECT_EQ(props("a for 0 <= i < n"), "<fail>");
   EXPECT_EQ(props(""), "<fail>");
-  EXPECT_EQ(params("n = 3, m = -1, s.k = TRUE"), "<fail>");
+  // A negative value is one (the automatic instantiation writes them);
+  // a minus before anything but an integer is not.
+  EXPECT_EQ(params("n = 3, m = -1, s.k = TRUE"),
+            "CONS(PARAM_ASSIGNMENT(EQDEF(n,3)),CONS(PARAM_ASSIGNMENT(EQDEF(m,-1)),CONS(PARAM_"
+            "ASSIGNMENT(EQDEF(DOT(s,k),TRUE)))))");
+  EXPECT_EQ(params("n = 3, m = -TRUE"), "<fail>");
   EXPECT_EQ(params("n = 3, s.k = TRUE"),
             "CONS(PARAM_ASSIGNMENT(EQDEF(n,3)),CONS(PARAM_ASSIGNMENT(EQDEF(DOT(s,k),TRUE))))");
   EXPECT_EQ(params("n[i] = 2 for 0 <= i < 3"),
