@@ -459,7 +459,10 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
       node_ptr system_instance = NodeMgr_find_node(
           nodes, DOT, nullptr, TeskImplementation_get_module_instance_name(env, system));
       auto flat = [&](node_ptr f) {
-        if (!is_flat(names, f)) f = hreltl_flatten_with_event_clocks(names, f, context);
+        // A formula already over the architecture's names still has its
+        // clocked defines expanded: the timed model drops them.
+        f = is_flat(names, f) ? hreltl_expand_event_clock_defines(names, f)
+                              : hreltl_flatten_with_event_clocks(names, f, context);
         f = MasterTransWff_translate(trans, f);
         if (hybrid) {
           f = TeskNode_remove_nil_context_from_expr(

@@ -173,7 +173,10 @@ node_ptr expand_clock_defines(SymbTable_ptr st, NodeMgr_ptr nm, node_ptr e) {
 
 }  // namespace
 
+node_ptr hreltl_expand_event_clock_defines(SymbTable_ptr st, node_ptr expr) {
+  return expand_clock_defines(st, node_env_node_mgr(node_env_of(st)), expr);
+}
+
 node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context) {
-  return expand_clock_defines(st, node_env_node_mgr(node_env_of(st)),
-                              Compile_FlattenSexp(st, expr, context));
+  return hreltl_expand_event_clock_defines(st, Compile_FlattenSexp(st, expr, context));
 }

@@ -28,5 +28,7 @@ bool hreltl_has_event_clock(node_ptr expr);
 // body, so that every clock is rewritten; other defines stay, as the
 // printed formulas show them.
 node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context);
+// The same expansion of a flat expr (borrowed), whose names st declares.
+node_ptr hreltl_expand_event_clock_defines(SymbTable_ptr st, node_ptr expr);
 
 #endif
