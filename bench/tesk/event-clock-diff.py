@@ -13,13 +13,16 @@ error.
 
 Not part of the test suite:
 
-    bench/tesk/event-clock-diff.py [--ic3] [--bound B] [--depth D]
+    bench/tesk/event-clock-diff.py [--ic3] [--bound B] [--depth D] [--defines]
                                    build/release/tesk [count] [seed] [keep]
 
 Disagreements are listed, and the specifications copied under keep.
 --ic3 also checks each refinement with timed IC3 (-a ic3); --bound B draws
 the bounds from 0 to B (3 by default) and --depth D nests the formulas up
-to D levels (3 by default).
+to D levels (3 by default). --defines writes most comparisons of event
+clocks through interface defines of their component (at times a define
+of a define) and checks each run against the same specification with the
+defines written out: the verdicts must be equal.
 
 Seeds 80900 to 80999 and 81000 to 81399 (500 specifications): the build
 whose bounds on time_until and time_since held on runs without an event
@@ -83,6 +86,9 @@ CHECKS = ("implementation", "environment")
 
 
 BOUND = 3
+# Set by --defines: the event-clock comparisons written through defines,
+# each a (component, name, body); a formula holds "@k@" for the k-th.
+DEFINES = None
 
 
 def atom(rng, system):
@@ -91,7 +97,35 @@ def atom(rng, system):
     b = rng.randint(0, BOUND)
     atoms = [inp, out, f"!{out}", f"!{inp}", f"time_until(next({out})) {rel} {b}",
              f"time_since(next({inp})) {rel} {b}", f"time_until(next({inp})) {rel} {b}"]
-    return rng.choice(atoms)
+    chosen = rng.choice(atoms)
+    if DEFINES is None or not chosen.startswith("time_") or rng.random() < 0.3:
+        return chosen
+    k = len(DEFINES)
+    DEFINES.append(("system" if system else "Relay", f"d{k}", chosen))
+    # At times a define of a define.
+    if rng.random() < 0.3:
+        DEFINES.append(("system" if system else "Relay", f"dd{k}", f"d{k}"))
+        return f"@{k + 1}@"
+    return f"@{k}@"
+
+
+def written(text, through_defines):
+    """text with its defines' names, or with their bodies written out."""
+    bodies = {name: body for _, name, body in DEFINES}
+
+    def body(k):
+        b = DEFINES[k][2]
+        while b in bodies:
+            b = bodies[b]
+        return f"({b})"
+    if through_defines:
+        return re.sub(r"@(\d+)@", lambda m: DEFINES[int(m.group(1))][1], text)
+    return re.sub(r"@(\d+)@", lambda m: body(int(m.group(1))), text)
+
+
+def declarations(component):
+    return "".join(f"    DEFINE {name} := {body};\n" for owner, name, body in DEFINES or []
+                   if owner == component)
 
 
 def formula(rng, depth, system):
@@ -104,15 +138,21 @@ def formula(rng, depth, system):
                        lambda: f"({sub()}) until ({sub()})"])()
 
 
-def spec(rng, depth):
+def spec(rng, depth, through_defines=True):
     guarantee = formula(rng, depth, True)
     relay = formula(rng, depth, False)
     assume = "TRUE" if rng.random() < 0.6 else formula(rng, 1, False)
+    if DEFINES is not None:
+        guarantee = written(guarantee, through_defines)
+        relay = written(relay, through_defines)
+        assume = written(assume, through_defines)
+    system_defines = declarations("system") if through_defines else ""
+    relay_defines = declarations("Relay") if through_defines else ""
     return f"""COMPONENT system
   INTERFACE
     INPUT PORT x: boolean;
     OUTPUT PORT y: boolean;
-    CONTRACT c
+{system_defines}    CONTRACT c
       assume: TRUE;
       guarantee: {guarantee};
   REFINEMENT
@@ -124,7 +164,7 @@ COMPONENT Relay
   INTERFACE
     INPUT PORT i: boolean;
     OUTPUT PORT o: boolean;
-    CONTRACT k
+{relay_defines}    CONTRACT k
       assume: {assume};
       guarantee: {relay};
 """
@@ -151,9 +191,12 @@ def run(tesk, work, options, engine):
 
 
 def main():
-    global BOUND
+    global BOUND, DEFINES
     args = sys.argv[1:]
     runs, depth = list(RUNS), 3
+    defines = "--defines" in args
+    if defines:
+        args.remove("--defines")
     if "--ic3" in args:
         args.remove("--ic3")
         runs.append(("timed-ic3", ["-tesk-timed"], " -a ic3"))
@@ -175,6 +218,8 @@ def main():
     for s in range(seed, seed + count):
         rng = random.Random(s)
         with tempfile.TemporaryDirectory() as work:
+            DEFINES = [] if defines else None
+            state = rng.getstate()
             with open(os.path.join(work, "s.kyv"), "w") as fh:
                 fh.write(spec(rng, rng.randint(1, depth)))
             problems, said = [], {}
@@ -182,6 +227,21 @@ def main():
                 said[name], err = run(tesk, work, options, engine)
                 if err:
                     problems.append(f"{name}: {err!r}")
+            if defines:
+                # The twin with every define written out is the oracle of
+                # each run: same domain and engine, same verdicts.
+                rng.setstate(state)
+                DEFINES = []
+                twin = os.path.join(work, "twin")
+                os.mkdir(twin)
+                with open(os.path.join(twin, "s.kyv"), "w") as fh:
+                    fh.write(spec(rng, rng.randint(1, depth), through_defines=False))
+                for name, options, engine in runs:
+                    hand, err = run(tesk, twin, options, engine)
+                    if err:
+                        problems.append(f"{name} twin: {err!r}")
+                    if hand != said[name]:
+                        problems.append(f"{name}: defines {said[name]}, written out {hand}")
             for check in CHECKS:
                 verdicts = {name: v.get(check) for name, v in said.items()}
                 for name, v in verdicts.items():

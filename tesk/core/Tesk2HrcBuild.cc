@@ -51,6 +51,7 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
 namespace {
@@ -176,8 +177,6 @@ node_ptr t2h_process_dangling_connection(Tesk2Hrc_ptr self, TeskComponent_ptr co
   return name;
 }
 
-node_ptr continuous_time_operator(node_ptr e);
-
 void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent_ptr component,
                                                 HrcNode_ptr module, node_ptr target,
                                                 node_ptr expr) {
@@ -189,12 +188,12 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   // instance of the same name must not be taken for it.
   HrcNode_ptr child = HrcNode_find_child_by_instance_name(module, instance);
   // Only a constant symbol joins the child's constants. The core's constants
-  // walk knows no hybrid operator, and an expression holding one is no
-  // constant.
-  Set_t constants =
-      continuous_time_operator(expr) != nullptr
-          ? Set_MakeEmpty()
-          : Formula_GetConstants(TeskComponent_get_symb_table(component), expr, nullptr);
+  // walk knows no hybrid operator, and an expression holding one, written
+  // or through a define, is no constant.
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  Set_t constants = TeskNode_find_time_flow_operator(st, expr, nullptr) != nullptr
+                        ? Set_MakeEmpty()
+                        : Formula_GetConstants(st, expr, nullptr);
   if (child != nullptr && Set_IsMember(constants, expr) && node_get_type(expr) != TRUE &&
       node_get_type(expr) != FALSE) {
     Olist_ptr list = Olist_create();
@@ -351,18 +350,6 @@ void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
   }
 }
 
-// The first derivative or event clock of a formula (null when it has none);
-// names and constants are not looked into.
-node_ptr continuous_time_operator(node_ptr e) {
-  for (; e != nullptr; e = cdr(e)) {
-    const int kind = node_get_type(e);
-    if (kind == TESK_DER || kind == TESK_TIME_UNTIL || kind == TESK_TIME_SINCE) return e;
-    if (is_symbol(e) || node_is_leaf(e)) return nullptr;
-    if (node_ptr found = continuous_time_operator(car(e))) return found;
-  }
-  return nullptr;
-}
-
 const char* operator_name(node_ptr op) {
   const int kind = node_get_type(op);
   return kind == TESK_DER ? "der" : kind == TESK_TIME_UNTIL ? "time_until" : "time_since";
@@ -376,8 +363,8 @@ const char* operator_name(node_ptr op) {
 // their bodies are searched too.
 void refuse_continuous_time(Tesk2Hrc_ptr self, SymbTable_ptr st, TeskComponent_ptr component,
                             node_ptr formula) {
-  node_ptr op =
-      continuous_time_operator(CompileSvc_flatten_sexp_expand_define(st, formula, nullptr));
+  node_ptr op = TeskNode_find_time_flow_operator(
+      nullptr, CompileSvc_flatten_sexp_expand_define(st, formula, nullptr), nullptr);
   if (op == nullptr) return;
   Tesk_warning_or_error_message(t2h_env(self), 0,
                                 "Error: the operator %s in a constraint of component %N is not "
@@ -386,10 +373,12 @@ void refuse_continuous_time(Tesk2Hrc_ptr self, SymbTable_ptr st, TeskComponent_p
 }
 
 // Timed models give event clocks meaning in properties only: a clock that
-// a connection puts into the model would reach the solvers untranslated.
+// a connection puts into the model, written or through a define, would
+// reach the solvers untranslated.
 void refuse_timed_clock_connection(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr expr) {
   if (TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_TIMED) return;
-  node_ptr op = continuous_time_operator(expr);
+  node_ptr op =
+      TeskNode_find_time_flow_operator(TeskComponent_get_symb_table(component), expr, nullptr);
   if (op == nullptr) return;
   Tesk_warning_or_error_message(t2h_env(self), 0,
                                 "Error: the operator %s in a connection of component %N is not "

@@ -1,13 +1,17 @@
 #include "tesk/core/teskSat.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
@@ -74,28 +78,17 @@ namespace {
 
 const char* const kSatFsmInitEmpty = "fsm_init_empty";
 
-// The formula over the problem's names, in the context of the component's
-// instance in "main".
-node_ptr flatten_formula(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_ptr root,
-                         node_ptr formula) {
-  KorvuEnv_ptr env = node_env_of(spec);
-  SymbTable_ptr st = TeskSymbTable_create(env);
-  HrcFlattener_ptr flattener = nullptr;
-  node_ptr flat = nullptr;
+// The problem's names, declared in st: they resolve the formula, written
+// over the component's names, in the context of its instance in "main".
+void declare_problem_names(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st) {
+  HrcFlattener_ptr flattener = HrcFlattener_create(env, root, st, nullptr);
   try {
-    flattener = HrcFlattener_create(env, root, st, nullptr);
     HrcFlattener_populate_symbol_table(flattener);
-    HrcFlattener_destroy(flattener);
-    flattener = nullptr;
-    node_ptr context = Tesk2Hrc_component_context(env, component);
-    flat = Compile_FlattenSexp(st, formula, context);
   } catch (...) {
-    if (flattener != nullptr) HrcFlattener_destroy(flattener);
-    TeskSymbTable_destroy(st);
+    HrcFlattener_destroy(flattener);
     throw;
   }
-  TeskSymbTable_destroy(st);
-  return flat;
+  HrcFlattener_destroy(flattener);
 }
 
 // What a check owns while it runs; released whatever way it ends.
@@ -103,7 +96,8 @@ struct SatCheck {
   KorvuEnv_ptr env;
   FILE* saved_output = nullptr;
   HrcNode_ptr root = nullptr;
-  SymbTable_ptr st = nullptr;
+  SymbTable_ptr names = nullptr;  // resolves the formula's names, when not st
+  SymbTable_ptr st = nullptr;     // the model's
   FlatHierarchy_ptr fh = nullptr;
   ReqanProxy_ptr proxy = nullptr;
   Prop_ptr prop = nullptr;
@@ -112,10 +106,11 @@ struct SatCheck {
   HrcNode_ptr lent = nullptr;
   SymbTable_ptr lent_table = nullptr;
 
-  // The flat LTL formula as the one property of a discrete or timed
-  // check over fh.
-  void install_ltl(int domain, node_ptr flat) {
+  // The flat LTL formula, its names resolved in formula_names, as the one
+  // property of a discrete or timed check over fh.
+  void install_ltl(int domain, SymbTable_ptr formula_names, node_ptr flat) {
     if (domain == TESK_TIME_DOMAIN_TIMED) {
+      TeskSat_drop_event_clock_defines(formula_names, st);
       flat = TeskNode_timed_event_clocks(node_env_node_mgr(env), flat);
     }
     prop = Prop_create_partial(env, flat, Prop_Ltl);
@@ -136,6 +131,7 @@ struct SatCheck {
     TeskSat_release_proxy(env, proxy, fh);
     if (lent != nullptr) HrcNode_set_symbol_table(lent, lent_table);
     if (st != nullptr) TeskSymbTable_destroy(st);
+    if (names != nullptr) TeskSymbTable_destroy(names);
     if (root != nullptr) HrcNode_destroy_recur(root);
   }
 };
@@ -172,10 +168,13 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
     } else {
       set_dynamic_reorder(node_env_options(env));
       c.root = TeskSat_build_problem_hrc(spec, component, kind);
-      node_ptr flat = flatten_formula(spec, component, c.root, formula);
+      c.names = TeskSymbTable_create(env);
+      declare_problem_names(env, c.root, c.names);
+      node_ptr flat = hreltl_flatten_with_event_clocks(c.names, formula,
+                                                       Tesk2Hrc_component_context(env, component));
       c.st = TeskSymbTable_create(env);
       c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
-      c.install_ltl(domain, flat);
+      c.install_ltl(domain, c.names, flat);
     }
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
@@ -209,11 +208,25 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
     c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
     node_ptr placed = TeskNode_contextualize_expr(
         env, formula, TeskNode_remove_nil_context_from_expr(env, context), nullptr);
-    c.install_ltl(domain, Compile_FlattenSexp(c.st, placed, nullptr));
+    c.install_ltl(domain, c.st, hreltl_flatten_with_event_clocks(c.st, placed, nullptr));
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   return result;
+}
+
+void TeskSat_drop_event_clock_defines(SymbTable_ptr names, SymbTable_ptr model) {
+  std::vector<node_ptr> clocked;
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(model, &iter, STT_DEFINE); !SymbTable_iter_is_end(model, &iter);
+       SymbTable_iter_next(model, &iter)) {
+    node_ptr d = SymbTable_iter_get_symbol(model, &iter);
+    if (SymbTable_is_symbol_define(names, d) &&
+        hreltl_has_event_clock(hreltl_flatten_with_event_clocks(names, d, nullptr))) {
+      clocked.push_back(d);
+    }
+  }
+  for (node_ptr d : clocked) SymbLayer_remove_define(SymbTable_symbol_get_layer(model, d), d);
 }
 
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh) {

@@ -48,6 +48,13 @@ HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr compo
 // The flat hierarchy of root, its symbols declared in st (both the
 // caller's); a hierarchy that does not flatten fails the command.
 FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st);
+// Timed models give event clocks meaning in properties only, where the
+// defines holding them are expanded before the clocks are rewritten
+// (hreltl_flatten_with_event_clocks). Left in the model's table, such a
+// define would be met unrewritten by every walk over all defines (the
+// tableau's checks, the trace builder): this removes from model every
+// define that, resolved in names (which may be model), holds an event clock.
+void TeskSat_drop_event_clock_defines(SymbTable_ptr names, SymbTable_ptr model);
 // Resets and destroys the proxy, then the flat hierarchy unless the proxy
 // took it over when it was set up; either may be null.
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh);

@@ -139,11 +139,13 @@ Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monito
   return self;
 }
 
-int hreltl_event_clock_count(node_ptr e) {
-  if (e == nullptr || node_get_type(e) == ATOM || node_is_leaf(e)) return 0;
-  const int kind = node_get_type(e);
-  const int own = kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE ? 1 : 0;
-  return own + hreltl_event_clock_count(car(e)) + hreltl_event_clock_count(cdr(e));
+bool hreltl_has_event_clock(node_ptr e) {
+  for (; e != nullptr && node_get_type(e) != ATOM && !node_is_leaf(e); e = cdr(e)) {
+    const int kind = node_get_type(e);
+    if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) return true;
+    if (hreltl_has_event_clock(car(e))) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -160,7 +162,7 @@ node_ptr expand_clock_defines(SymbTable_ptr st, NodeMgr_ptr nm, node_ptr e) {
   if (is_name(e)) {
     if (!SymbTable_is_symbol_define(st, e)) return e;
     node_ptr body = expand_clock_defines(st, nm, SymbTable_get_define_flatten_body(st, e));
-    return hreltl_event_clock_count(body) > 0 ? body : e;
+    return hreltl_has_event_clock(body) ? body : e;
   }
   if (node_is_leaf(e)) return e;
   node_ptr l = expand_clock_defines(st, nm, car(e));
@@ -171,7 +173,10 @@ node_ptr expand_clock_defines(SymbTable_ptr st, NodeMgr_ptr nm, node_ptr e) {
 
 }  // namespace
 
+node_ptr hreltl_expand_event_clock_defines(SymbTable_ptr st, node_ptr expr) {
+  return expand_clock_defines(st, node_env_node_mgr(node_env_of(st)), expr);
+}
+
 node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context) {
-  return expand_clock_defines(st, node_env_node_mgr(node_env_of(st)),
-                              Compile_FlattenSexp(st, expr, context));
+  return hreltl_expand_event_clock_defines(st, Compile_FlattenSexp(st, expr, context));
 }

@@ -18,13 +18,17 @@ Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monito
 // until_ops and since_ops.
 node_ptr hreltl_rewrite_event_clock_operators_rec(Hreltl_ptr self, node_ptr expr,
                                                   Olist_ptr until_ops, Olist_ptr since_ops);
-// The event-clock operators of expr, counted as a tree.
-int hreltl_event_clock_count(node_ptr expr);
+// Whether expr holds a time_until or time_since operator anywhere below it,
+// next operators and dotted names included; only atoms and leaves stop the
+// search (hreltl_utils_contains_event_clock stops at names and next too).
+bool hreltl_has_event_clock(node_ptr expr);
 // expr flattened in context (both borrowed; the result belongs to the node
 // manager). The rewriting sees an expression only, not the bodies of the
 // defines it names: a define that holds an event clock is replaced by its
 // body, so that every clock is rewritten; other defines stay, as the
 // printed formulas show them.
 node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context);
+// The same expansion of a flat expr (borrowed), whose names st declares.
+node_ptr hreltl_expand_event_clock_defines(SymbTable_ptr st, node_ptr expr);
 
 #endif

@@ -168,7 +168,7 @@ void declare_model_symbols(KorvuEnv_ptr src, KorvuEnv_ptr aux, Hreltl_ptr spec, 
         // (its clock is rewritten there); its body left here would reach
         // the discretizer unrewritten.
         node_ptr body = SymbTable_get_define_flatten_body(ast, name);
-        if (hreltl_event_clock_count(body) > 0) continue;
+        if (hreltl_has_event_clock(body)) continue;
         HrcNode_add_define(module, NodeMgr_new_node(nm, CONS, name, body));
       } else {
         UTIL_REACHED_INVALID_CODE();

@@ -195,11 +195,12 @@ bool declares_clock(TeskSpec_ptr spec) {
 }
 
 // The region is computed over discrete steps, where a derivative or an
-// event clock means nothing: its walkers stop at them. The engine of the
-// check reads them in its own time domain.
-bool reads_time_flow(node_ptr formula) {
-  static const int kinds[] = {TESK_DER, TESK_TIME_UNTIL, TESK_TIME_SINCE};
-  return TeskNode_contains_node_types(formula, 3, kinds);
+// event clock means nothing: its walkers stop at them, written or reached
+// through a define. The engine of the check reads them in its own time
+// domain.
+bool reads_time_flow(TeskComponent_ptr component, node_ptr formula) {
+  return TeskNode_find_time_flow_operator(TeskComponent_get_symb_table(component), formula,
+                                          nullptr) != nullptr;
 }
 
 using Selectors = std::vector<node_ptr>;
@@ -459,7 +460,8 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, nullptr);
   const bool engine_only =
       (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED && declares_clock(spec)) ||
-      reads_time_flow(conjunction) || reads_time_flow(TeskComponent_get_constraint(component));
+      reads_time_flow(component, conjunction) ||
+      reads_time_flow(component, TeskComponent_get_constraint(component));
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     if (arch == nullptr) {
       // The check asks the properties under the component's constraint:

@@ -11,6 +11,8 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/ResolveSymbol.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/trace/BaseEvaluator.h"
@@ -368,6 +370,48 @@ static void preorder(node_ptr expr, Visit visit) {
     pending.push_back(cdr(n));
     pending.push_back(left_expr(n));
   }
+}
+
+namespace {
+
+class TimeFlowSearch {
+ public:
+  explicit TimeFlowSearch(SymbTable_ptr st) : st_(st) {}
+
+  node_ptr find(node_ptr e, node_ptr context) {
+    for (; e != nullptr; e = cdr(e)) {
+      const int kind = node_get_type(e);
+      if (kind == TESK_DER || kind == TESK_TIME_UNTIL || kind == TESK_TIME_SINCE) return e;
+      if (kind == ATOM || kind == DOT || kind == ARRAY) return in_define(e, context);
+      if (node_is_leaf(e)) return nullptr;
+      if (kind == CONTEXT) {
+        context = car(e);
+        continue;
+      }
+      if (node_ptr found = find(left_expr(e), context)) return found;
+    }
+    return nullptr;
+  }
+
+ private:
+  node_ptr in_define(node_ptr name, node_ptr context) {
+    if (st_ == nullptr) return nullptr;
+    ResolveSymbol_ptr rs = SymbTable_resolve_symbol(st_, name, context);
+    if (ResolveSymbol_is_error(rs) || !ResolveSymbol_is_define(rs)) return nullptr;
+    node_ptr define = ResolveSymbol_get_resolved_name(rs);
+    // A body already searched held none.
+    if (!searched_.insert(define).second) return nullptr;
+    return find(SymbTable_get_define_body(st_, define), SymbTable_get_define_context(st_, define));
+  }
+
+  SymbTable_ptr st_;
+  std::unordered_set<node_ptr> searched_;
+};
+
+}  // namespace
+
+node_ptr TeskNode_find_time_flow_operator(SymbTable_ptr st, node_ptr expr, node_ptr context) {
+  return TimeFlowSearch(st).find(expr, context);
 }
 
 static bool has_kind(node_ptr n, int count, const int* kinds) {

@@ -64,6 +64,13 @@ node_ptr TeskNode_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, node_ptr c
 // timed translation knows; every other node is kept.
 node_ptr TeskNode_timed_event_clocks(NodeMgr_ptr nmgr, node_ptr expr);
 
+// The first derivative or event clock (der, time_until, time_since) of expr
+// in preorder, or null. Names and constants are not looked into, except that
+// with a table a name resolving there (in context) to a define is searched
+// through the define's body: a define can carry these operators to where
+// only names are seen. The result belongs to the node manager.
+node_ptr TeskNode_find_time_flow_operator(SymbTable_ptr st, node_ptr expr, node_ptr context);
+
 // Searches. Leaves and ATOMs are never entered (but are compared).
 bool TeskNode_contains_node_type(node_ptr expr, int kind);
 bool TeskNode_contains_node_types(node_ptr expr, int count, const int* kinds);

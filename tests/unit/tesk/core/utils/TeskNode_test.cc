@@ -4,7 +4,9 @@
 #include <random>
 #include <vector>
 
+#include "korvu/core/node/NodeWalker.h"
 #include "korvu/core/node/node_env.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "korvu/core/wff/wff_env.h"
 #include "tesk/core/utils/TeskUtils.h"
 #include "unit/tesk/core/tesk_test_env.h"
@@ -433,3 +435,55 @@ TEST_F(TeskNodeTest, SubstitutedValuesRefuseWrappedArithmetic) {
 }
 
 }  // namespace
+
+// The time-flow operators a connection, a constraint or a property can hold
+// through defines, at any depth of definition: the first one is found with
+// a table, none without; a name that is no define, or none at all, stops
+// the search.
+TEST_F(TeskNodeTest, TimeFlowOperatorsAreFoundThroughDefines) {
+  // The define bodies are normalised, hybrid operators too.
+  MasterNodeWalker_register_walker(MASTER_NODE_WALKER(KorvuEnv_get_value(env, ENV_NORMALIZER)),
+                                   NODE_WALKER(NormalizerHreltl_create(env, "HRELTL Normalizer")));
+  TeskComponent_ptr c = component("C");
+  for (node_ptr decl : {port(TESK_DIRECTION_INPUT, "e", event()),
+                        port(TESK_DIRECTION_INPUT, "x", node(CONTINUOUS, nullptr, nullptr))}) {
+    TeskComponent_declare_symbol(c, decl);
+    TeskComponent_declare_interface_var(c, decl);
+  }
+  node_ptr e = atom("e");
+  node_ptr until = node(TESK_TIME_UNTIL, e, nullptr);
+  node_ptr since = node(TESK_TIME_SINCE, e, nullptr);
+  node_ptr der = node(TESK_DER, atom("x"), nullptr);
+  TeskComponent_declare_interface_define(c, define("near", node(LE, until, num(2))));
+  TeskComponent_declare_interface_define(c, define("nearer", conj(atom("e"), atom("near"))));
+  TeskComponent_declare_interface_define(c, define("plain", atom("e")));
+  TeskComponent_declare_refinement_define(c, define("after", node(GT, since, num(1))));
+  TeskComponent_declare_refinement_define(c, define("falls", node(LE, der, num(0))));
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  struct Case {
+    const char* what;
+    node_ptr expr;
+    node_ptr with_table;
+    node_ptr without_table;
+  };
+  const Case cases[] = {
+      {"written clock", node(G, node(LE, until, num(2)), nullptr), until, until},
+      {"written derivative", node(GE, der, num(1)), der, der},
+      {"clock through a define", atom("near"), until, nullptr},
+      {"define through a define", node(G, atom("nearer"), nullptr), until, nullptr},
+      {"define with a context", dot(nullptr, atom("near")), until, nullptr},
+      {"refinement define", node(F, atom("after"), nullptr), since, nullptr},
+      {"derivative through a define", conj(atom("plain"), atom("falls")), der, nullptr},
+      {"first in preorder", conj(atom("after"), node(LE, until, num(1))), since, until},
+      {"define holding none", conj(atom("plain"), next(atom("plain"))), nullptr, nullptr},
+      {"port", e, nullptr, nullptr},
+      {"undeclared name", atom("nowhere"), nullptr, nullptr},
+      {"constant", num(3), nullptr, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(TeskNode_find_time_flow_operator(st, k.expr, nullptr), k.with_table);
+    EXPECT_EQ(TeskNode_find_time_flow_operator(nullptr, k.expr, nullptr), k.without_table);
+  }
+  TeskComponent_destroy(c);
+}
