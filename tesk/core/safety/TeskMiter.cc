@@ -132,18 +132,22 @@ node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) 
   }
 }
 
-// Every name of the expression extended with "_REF"; constants stay.
-node_ptr get_extended_expression(const Miter& m, node_ptr e) {
+// Every name of the expression, read in the component, extended with
+// "_REF"; constants stay, the values of an enumeration among them (both
+// copies read the same value: idle_REF names nothing).
+node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e) {
   if (e == nullptr) return nullptr;
   switch (node_get_type(e)) {
     case ATOM:
+      if (TeskComponent_is_symbol_constant(c, e)) return e;
+      return get_extended_symbol(m, e, "_REF");
     case DOT:
     case ARRAY:
       return get_extended_symbol(m, e, "_REF");
     default:
       if (node_is_leaf(e)) return e;
-      return m.mk(node_get_type(e), get_extended_expression(m, car(e)),
-                  get_extended_expression(m, cdr(e)));
+      return m.mk(node_get_type(e), get_extended_expression(m, c, car(e)),
+                  get_extended_expression(m, c, cdr(e)));
   }
 }
 
@@ -346,9 +350,24 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
     if (layer == nullptr || SymbTable_is_symbol_declared(st, extended)) continue;
     SymbLayer_declare_state_var(layer, extended, SymbType_copy(SymbTable_get_var_type(st, port)));
   }
+  // A connection's "_REF" copy names the "_REF" copies of the defines it
+  // reads: each define gets one, over the "_REF" copies of what it reads,
+  // in its own layer, or the written miter would not read back.
+  const std::pair<uint32_t, void (*)(TeskComponent_ptr, node_ptr)> define_layers[] = {
+      {TESK_ITER_LAYER_INTERFACE, TeskComponent_declare_interface_define},
+      {TESK_ITER_LAYER_REFINEMENT, TeskComponent_declare_refinement_define}};
+  for (const auto& [layer, declare] : define_layers) {
+    for (node_ptr define : symbols_of(m, c, layer, TESK_ITER_DEFINES)) {
+      node_ptr x = TeskNode_remove_nil_context_from_expr(env, define);
+      node_ptr extended = get_extended_symbol(m, x, "_REF");
+      if (TeskComponent_is_symbol_declared(c, extended)) continue;
+      declare(c, m.mk(EQDEF, extended,
+                      get_extended_expression(m, c, TeskComponent_get_define_body(c, x))));
+    }
+  }
   for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-    m.connect(c, get_extended_expression(m, car(connection)),
-              get_extended_expression(m, cdr(connection)));
+    m.connect(c, get_extended_expression(m, c, car(connection)),
+              get_extended_expression(m, c, cdr(connection)));
   }
   std::vector<node_ptr> list;
   for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
@@ -829,6 +848,34 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   m.running = m.lists[name];
 }
 
+// Whether the expression reads nothing but constants (the values of an
+// enumeration among them).
+bool reads_constants_only(TeskComponent_ptr c, node_ptr e) {
+  if (e == nullptr || node_is_leaf(e)) return true;
+  switch (node_get_type(e)) {
+    case ATOM:
+      return TeskComponent_is_symbol_constant(c, e);
+    case DOT:
+    case ARRAY:
+    case BIT:
+      return false;
+    default:
+      return reads_constants_only(c, car(e)) && reads_constants_only(c, cdr(e));
+  }
+}
+
+// Both copies read a constant fed to a port alike: its agreement is TRUE
+// (a value such as an enumeration's would be no Boolean, and FALSE would
+// say the copies differ).
+void read_constant_feeds_as_agreeing(const Miter& m, TeskComponent_ptr c) {
+  ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
+  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+    if (ExprMgr_is_true(exprs, cdr(connection)) || !reads_constants_only(c, cdr(connection)))
+      continue;
+    TeskComponent_update_connection(c, car(connection), ExprMgr_true(exprs));
+  }
+}
+
 TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr instance, bool top,
                                          const std::string& dir) {
   node_ptr name = TeskComponent_get_name(c);
@@ -841,6 +888,7 @@ TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr
     if (find_assoc(m.map, name) != nullptr) abstract_leaf(m, c, dir);
     return change_abs_component_ports(m, c);
   }
+  read_constant_feeds_as_agreeing(m, c);
   change_abs_component_ports(m, c);
   std::vector<node_ptr> list;
   for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {

@@ -5,14 +5,15 @@ fault (the 16 of them), the leaf implementation outp = f(inp, hist_stuck &
 can_fail) gets both miters, each read back and composed into its system
 implementation, and for every set S of the two faults the invariant "the
 faults outside S are off -> the miter's output y holds" is checked by the
-core's batch checker.
+core's batch checker. The relays are fed the top input (miter.kyv) or, in
+miter_fed.kyv, the constant FALSE, the second through a define.
 
 The concrete verdict must be what the values say (the faulty copies with
 any input and faults in S against the reference copies, which cannot
 fail); the abstract one what the agreement relations of the abstract
-modules, composed along the series, say (the top input agrees: both copies
-read it). The abstraction may only lose precision: an invariant it proves
-holds concretely.
+modules, composed along the series, say (the first relay's input agrees:
+both copies read the top input, or the same constant). The abstraction may
+only lose precision: an invariant it proves holds concretely.
 
   run-miter-agree.py TESK COREBATCH
 """
@@ -42,9 +43,9 @@ def implementation(table):
             "DEFINE\n  active := hist_stuck & can_fail;\n  outp := %s;\n" % f)
 
 
-def concrete_holds(table, faults):
+def concrete_holds(table, faults, inputs):
     """Whether the outputs agree for every input and faults in the set."""
-    for x in (0, 1):
+    for x in inputs:
         for hs in itertools.product((0, 1), repeat=2):
             if any(h and leaf not in faults for h, leaf in zip(hs, LEAVES)):
                 continue
@@ -84,12 +85,13 @@ def tesk_run(tesk, work, script):
 def main():
     tesk, corebatch = sys.argv[1], sys.argv[2]
     subsets = [set(s) for n in range(3) for s in itertools.combinations(LEAVES, n)]
+    variants = [("miter.kyv", (0, 1)), ("miter_fed.kyv", (0,))]
     failures = 0
-    for bits in itertools.product((0, 1), repeat=4):
+    for (kyv, inputs), bits in itertools.product(variants, itertools.product((0, 1), repeat=4)):
         table = dict(zip(itertools.product((0, 1), repeat=2), bits))
         work = tempfile.mkdtemp(prefix="tesk-miter-agree-")
         try:
-            shutil.copy(os.path.join(HERE, "miter.kyv"), work)
+            shutil.copy(os.path.join(HERE, kyv), os.path.join(work, "miter.kyv"))
             os.mkdir(os.path.join(work, "impl"))
             with open(os.path.join(work, "impl", "leaf.smv"), "w") as f:
                 f.write(implementation(table))
@@ -103,7 +105,8 @@ def main():
                                                                    ("-a mod_abs ", "abs"))))
             if run.returncode != 0 or "rror" in run.stderr or not all(
                     os.path.exists(os.path.join(work, "sys_%s.smv" % k)) for k in ("con", "abs")):
-                print("f=%s: the miters did not read back\n%s%s" % (bits, run.stdout, run.stderr))
+                print("%s f=%s: the miters did not read back\n%s%s" %
+                      (kyv, bits, run.stdout, run.stderr))
                 failures += 1
                 continue
             verdicts = {}
@@ -111,7 +114,7 @@ def main():
                 with open(os.path.join(work, "faults_def_%s.xml" % kind)) as f:
                     faults = faults_of(f.read())
                 if len(faults) != len(LEAVES):
-                    print("f=%s: %s fault list %s" % (bits, kind, faults))
+                    print("%s f=%s: %s fault list %s" % (kyv, bits, kind, faults))
                     failures += 1
                     break
                 # The fault names are listed in the order of the leaves.
@@ -136,21 +139,21 @@ def main():
                     on = frozenset(leaf for h, leaf in zip(faults, LEAVES) if h not in off)
                     found[on] = line.endswith("is true")
                 if set(found) != {frozenset(s) for s in subsets}:
-                    print("f=%s: %s: no verdicts\n%s" % (bits, kind, out))
+                    print("%s f=%s: %s: no verdicts\n%s" % (kyv, bits, kind, out))
                     failures += 1
                     break
                 verdicts[kind] = [found[frozenset(s)] for s in subsets]
             if len(verdicts) != 2:
                 continue
             for s, con, ab in zip(subsets, verdicts["con"], verdicts["abs"]):
-                want = (concrete_holds(table, s), abstract_holds(table, s))
+                want = (concrete_holds(table, s, inputs), abstract_holds(table, s))
                 if (con, ab) != want or (ab and not con):
-                    print("f=%s faults %s: concrete %s abstract %s, expected %s" %
-                          (bits, sorted(s), con, ab, want))
+                    print("%s f=%s faults %s: concrete %s abstract %s, expected %s" %
+                          (kyv, bits, sorted(s), con, ab, want))
                     failures += 1
         finally:
             shutil.rmtree(work)
-    print("%d functions, %d failures" % (16, failures))
+    print("%d miters, %d failures" % (16 * len(variants), failures))
     return 1 if failures else 0
 
 
