@@ -538,8 +538,12 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
         if (tightened_prefix != nullptr) tightened = TeskSpec_copy(spec);
         auto tighten = [&](node_ptr type_name, node_ptr name, bool assumption, node_ptr f) {
           if (tightened == nullptr) return;
-          TeskContract_ptr c =
-              TeskComponent_get_contract(TeskSpec_get_component(tightened, type_name), name);
+          TeskComponent_ptr owner = TeskSpec_get_component(tightened, type_name);
+          TeskContract_ptr c = owner != nullptr ? TeskComponent_get_contract(owner, name) : nullptr;
+          if (c == nullptr) {
+            ErrorMgr_internal_error(node_env_error_mgr(env),
+                                    "a tightened contract missing from the copied specification");
+          }
           if (assumption) {
             TeskContract_set_assumption(c, f);
           } else {
