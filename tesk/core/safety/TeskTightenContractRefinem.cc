@@ -454,6 +454,10 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
           streams, printer,
           "\nThere is nothing to tighten for the contract refinement of '%N' defined in '%N'\n",
           contract_name, component_name);
+      // The refinement as it stands is the tightened one: the scripts
+      // check it all the same.
+      if (tightened_prefix != nullptr)
+        write_tightened_spec(env, spec, std::string(tightened_prefix) + "1.kyv");
       cleanup();
       return 0;
     }

@@ -33,7 +33,8 @@ node_ptr fstrengthen(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula, NodeL
 // stream and the dumper (the caller's). With a file prefix (may be null),
 // the specification with the n-th tightened refinement (the parent
 // contract and the subcontracts as reported) is written in kyv syntax to
-// the prefix followed by n and ".kyv", n from 1. Errors end the command
+// the prefix followed by n and ".kyv", n from 1; with nothing to tighten,
+// the specification as it stands is the first. Errors end the command
 // through the error manager; otherwise 0.
 int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_ptr contract,
                                                 TeskComponent_ptr component, int mode, bool shared,

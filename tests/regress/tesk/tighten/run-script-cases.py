@@ -5,6 +5,8 @@ have the verdicts the tightening must give.
 
 Tightening keeps the refinement it tightens, and with -s those of the
 contracts sharing a subcontract: they hold on the tightened specification.
+With nothing to tighten (constants.kyv) the specification as it stands is
+the one checked.
 Without -s, top-down, the relay's guarantee of shared.kyv is weakened to
 the one direction that c needs (inp -> outp), so d (y -> x), which held
 before, no longer does: the file is the tightened one, not a copy.
@@ -27,6 +29,8 @@ CASES = [
     ("shared.kyv", " -s", "top_down_c_at_system", {"c": True, "d": True}),
     ("shared.kyv", " -s", "bottom_up_c_at_system", {"c": True, "d": True}),
     ("shared.kyv", " -s", "top_down_d_at_system", {"c": True, "d": True}),
+    ("constants.kyv", "", "top_down_c_at_system", {"c": True}),
+    ("constants.kyv", "", "bottom_up_c_at_system", {"c": True}),
 ]
 
 
