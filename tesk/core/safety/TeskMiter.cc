@@ -450,25 +450,27 @@ void expr_to_andlist(node_ptr e, std::vector<node_ptr>* out) {
   out->push_back(e);
 }
 
-// Every name of the expression put under the context.
-node_ptr CompileFlatten_expr_concat_context(KorvuEnv_ptr env, node_ptr context, node_ptr e) {
+// Every name of the expression put under the context; the values of an
+// enumeration the table declares are constants, the same in every copy
+// (ref.idle names nothing).
+node_ptr CompileFlatten_expr_concat_context(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr context,
+                                            node_ptr e) {
   if (e == nullptr || context == nullptr) return e;
   NodeMgr_ptr nm = node_env_node_mgr(env);
+  auto under = [&](node_ptr x) { return CompileFlatten_expr_concat_context(env, st, context, x); };
   switch (node_get_type(e)) {
     case ATOM:
+      if (SymbTable_is_symbol_constant(st, e)) return e;
+      return CompileFlatten_concat_contexts(env, context, e);
     case DOT:
       return CompileFlatten_concat_contexts(env, context, e);
     case ARRAY:
-      return NodeMgr_find_node(nm, ARRAY, CompileFlatten_expr_concat_context(env, context, car(e)),
-                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+      return NodeMgr_find_node(nm, ARRAY, under(car(e)), under(cdr(e)));
     case BIT:
-      return NodeMgr_find_node(nm, BIT, CompileFlatten_expr_concat_context(env, context, car(e)),
-                               cdr(e));
+      return NodeMgr_find_node(nm, BIT, under(car(e)), cdr(e));
     default:
       if (node_is_leaf(e)) return e;
-      return NodeMgr_find_node(nm, node_get_type(e),
-                               CompileFlatten_expr_concat_context(env, context, car(e)),
-                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+      return NodeMgr_find_node(nm, node_get_type(e), under(car(e)), under(cdr(e)));
   }
 }
 
@@ -589,7 +591,7 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
   node_ptr ref = sym_intern(sub, "ref");
   node_ptr fal = sym_intern(sub, "fal");
   auto under = [&](node_ptr ctx, node_ptr e) {
-    return my_sprint_node(sub, CompileFlatten_expr_concat_context(sub, ctx, e));
+    return my_sprint_node(sub, CompileFlatten_expr_concat_context(sub, st, ctx, e));
   };
   SymbTableIter iter;
   for (SymbTable_gen_iter(st, &iter, STT_ALL & ~STT_CONSTANT); !SymbTable_iter_is_end(st, &iter);
@@ -644,7 +646,7 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
   auto both = [&](node_ptr e, std::vector<std::string>* out) {
     for (node_ptr ctx : {ref, fal}) {
       for (const std::string& c :
-           conjuncts_text(sub, CompileFlatten_expr_concat_context(sub, ctx, e)))
+           conjuncts_text(sub, CompileFlatten_expr_concat_context(sub, st, ctx, e)))
         out->push_back(c);
     }
   };
@@ -1088,8 +1090,12 @@ void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
     node_ptr x = shape.name;
     if (m.text(x).find("_REF") != std::string::npos) continue;
     const int direction = TeskComponent_get_var_direction(miter_system, shape.whole);
+    // An output of the miter says whether the two copies agree: it is
+    // Boolean (element by element for an array) whatever the copies give.
     if (shape.declared) {
-      TeskComponent_add_port(miter, x, direction, TeskComponent_get_var_type(miter_system, x));
+      node_ptr type = TeskComponent_get_var_type(miter_system, x);
+      TeskComponent_add_port(miter, x, direction,
+                             direction == TESK_DIRECTION_OUTPUT ? boolean_type(m, type) : type);
     }
     if (!shape.connected) continue;
     node_ptr y_x = m.mk(DOT, y, x);
