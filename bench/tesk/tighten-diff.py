@@ -60,6 +60,12 @@ finite: about 100 cubes a second blocked at frame 2, thousands in all;
 348268, integer: about one cube a second, each query slow in integer
 arithmetic); without -s they take 2 s and 8 s.
 
+Seeds 361401 to 361452 (all modes, --async, --shared, both, trees of
+depth 2 and 3): 258 refinements, 507 solutions, 0 disagreements; on
+all but seeds 361401 to 361408 and 361410 (run before the check) every
+solution's written specification gave the verdicts of the solution
+written back.
+
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
 """
