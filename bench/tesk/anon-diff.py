@@ -25,6 +25,10 @@ or a term. After the reader took any formula there: 0 disagreements in 350
 specifications (seeds 72551 to 72557, 72621 to 72627, every mode, with
 implementations in four).
 
+Seeds 361901 to 361947 (every mode, --wide, --async, --signed, --impl;
+376 specifications, 1128 refinement, 840 validation and 192
+implementation checks): 0 disagreements.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

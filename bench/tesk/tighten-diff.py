@@ -12,7 +12,10 @@ the specification, and
   - each tightened formula must be weaker (top-down) or stronger
     (bottom-up) than the one it replaces: an entailment between the two,
     checked over the component's ports by the validation command;
-  - a solution that changes nothing is allowed, a failed command is not.
+  - a solution that changes nothing is allowed, a failed command is not;
+  - the specification the command writes for the n-th solution (the -o
+    name followed by n and ".kyv", the file the generated scripts check)
+    gives the same refinement verdicts as the solution written back.
 With --tree DEPTH the specifications are tree-diff's hierarchies, and each
 composite component whose own refinement holds is tightened (-c) and
 checked as above.
@@ -56,6 +59,12 @@ own copy of the variables, stays at its second or third frame (348170,
 finite: about 100 cubes a second blocked at frame 2, thousands in all;
 348268, integer: about one cube a second, each query slow in integer
 arithmetic); without -s they take 2 s and 8 s.
+
+Seeds 361401 to 361452 (all modes, --async, --shared, both, trees of
+depth 2 and 3): 258 refinements, 507 solutions, 0 disagreements; on
+all but seeds 361401 to 361408 and 361410 (run before the check) every
+solution's written specification gave the verdicts of the solution
+written back.
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
@@ -207,8 +216,9 @@ def check(tesk, work, kyv, engine, tally, shared, component="system", contract="
     problems = []
     for mode, flag, weaker in (("top-down", "", True), ("bottom-up", " -g s", False)):
         out = os.path.join(work, "t.xml")
-        if os.path.exists(out):
-            os.remove(out)
+        for name in os.listdir(work):
+            if name == "t.xml" or re.fullmatch(r"t\.xml\d+\.kyv", name):
+                os.remove(os.path.join(work, name))
         try:
             done = run(tesk, work,
                        f"tesk_tighten_contract_refinement -i s.kyv -C {contract} -c {component}"
@@ -237,6 +247,19 @@ def check(tesk, work, kyv, engine, tally, shared, component="system", contract="
             if any(v != "OK" for c, _, _, v in verdicts if c == component):
                 problems.append(f"{mode} solution {number} breaks the refinement {verdicts}:"
                                 f" {changes}")
+            # The specification the command wrote for this solution (the
+            # one the generated scripts check) gives the same verdicts.
+            written = os.path.join(work, f"t.xml{number + 1}.kyv")
+            if not os.path.exists(written):
+                problems.append(f"{mode} solution {number}: no {os.path.basename(written)}")
+            else:
+                with open(written) as f:
+                    again = refinement_verdicts(tesk, work, f.read(), engine)
+                with open(os.path.join(work, "s.kyv"), "w") as f:
+                    f.write(kyv)
+                if again != verdicts:
+                    problems.append(f"{mode} solution {number}: the written specification"
+                                    f" gives {again}, the solution {verdicts}")
             problems += [f"{mode} solution {number}: {p}"
                          for p in entailments(tesk, work, kyv, changes, weaker, engine)]
     return problems

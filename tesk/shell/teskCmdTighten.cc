@@ -125,9 +125,14 @@ int tesk_cmd_tesk_tighten_contract_refinement(KorvuEnv_ptr env, int argc, char**
     writer = TightenContractRefinemDumper_create(spec, out);
     TightenContractRefinemDumper_begin(writer);
     failed_inside = true;
+    // The generated scripts check the tightened specification the -o name
+    // leads to (the result document, in the XML formats, keeps the name
+    // itself).
+    const char* tightened = OptsHandler_get_string_option_value(h, "o");
+    if (tightened != nullptr && strcmp(tightened, "-") == 0) tightened = nullptr;
     status = TeskTightenContractRefinem_tighten_contract(
         spec, contract, component, bottom_up ? TESK_TIGHTEN_BOTTOM_UP : TESK_TIGHTEN_TOP_DOWN,
-        OptsHandler_get_bool_option_value(h, "s"), writer);
+        OptsHandler_get_bool_option_value(h, "s"), writer, tightened);
     failed_inside = false;
     TightenContractRefinemDumper_end(writer);
   });

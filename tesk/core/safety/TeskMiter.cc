@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "korvu/core/enc/bdd/BddEnc.h"
 #include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
+#include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/wff_env.h"
@@ -33,6 +35,7 @@
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
+#include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
@@ -129,18 +132,22 @@ node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) 
   }
 }
 
-// Every name of the expression extended with "_REF"; constants stay.
-node_ptr get_extended_expression(const Miter& m, node_ptr e) {
+// Every name of the expression, read in the component, extended with
+// "_REF"; constants stay, the values of an enumeration among them (both
+// copies read the same value: idle_REF names nothing).
+node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e) {
   if (e == nullptr) return nullptr;
   switch (node_get_type(e)) {
     case ATOM:
+      if (TeskComponent_is_symbol_constant(c, e)) return e;
+      return get_extended_symbol(m, e, "_REF");
     case DOT:
     case ARRAY:
       return get_extended_symbol(m, e, "_REF");
     default:
       if (node_is_leaf(e)) return e;
-      return m.mk(node_get_type(e), get_extended_expression(m, car(e)),
-                  get_extended_expression(m, cdr(e)));
+      return m.mk(node_get_type(e), get_extended_expression(m, c, car(e)),
+                  get_extended_expression(m, c, cdr(e)));
   }
 }
 
@@ -343,9 +350,24 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
     if (layer == nullptr || SymbTable_is_symbol_declared(st, extended)) continue;
     SymbLayer_declare_state_var(layer, extended, SymbType_copy(SymbTable_get_var_type(st, port)));
   }
+  // A connection's "_REF" copy names the "_REF" copies of the defines it
+  // reads: each define gets one, over the "_REF" copies of what it reads,
+  // in its own layer, or the written miter would not read back.
+  const std::pair<uint32_t, void (*)(TeskComponent_ptr, node_ptr)> define_layers[] = {
+      {TESK_ITER_LAYER_INTERFACE, TeskComponent_declare_interface_define},
+      {TESK_ITER_LAYER_REFINEMENT, TeskComponent_declare_refinement_define}};
+  for (const auto& [layer, declare] : define_layers) {
+    for (node_ptr define : symbols_of(m, c, layer, TESK_ITER_DEFINES)) {
+      node_ptr x = TeskNode_remove_nil_context_from_expr(env, define);
+      node_ptr extended = get_extended_symbol(m, x, "_REF");
+      if (TeskComponent_is_symbol_declared(c, extended)) continue;
+      declare(c, m.mk(EQDEF, extended,
+                      get_extended_expression(m, c, TeskComponent_get_define_body(c, x))));
+    }
+  }
   for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-    m.connect(c, get_extended_expression(m, car(connection)),
-              get_extended_expression(m, cdr(connection)));
+    m.connect(c, get_extended_expression(m, c, car(connection)),
+              get_extended_expression(m, c, cdr(connection)));
   }
   std::vector<node_ptr> list;
   for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
@@ -428,25 +450,27 @@ void expr_to_andlist(node_ptr e, std::vector<node_ptr>* out) {
   out->push_back(e);
 }
 
-// Every name of the expression put under the context.
-node_ptr CompileFlatten_expr_concat_context(KorvuEnv_ptr env, node_ptr context, node_ptr e) {
+// Every name of the expression put under the context; the values of an
+// enumeration the table declares are constants, the same in every copy
+// (ref.idle names nothing).
+node_ptr CompileFlatten_expr_concat_context(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr context,
+                                            node_ptr e) {
   if (e == nullptr || context == nullptr) return e;
   NodeMgr_ptr nm = node_env_node_mgr(env);
+  auto under = [&](node_ptr x) { return CompileFlatten_expr_concat_context(env, st, context, x); };
   switch (node_get_type(e)) {
     case ATOM:
+      if (SymbTable_is_symbol_constant(st, e)) return e;
+      return CompileFlatten_concat_contexts(env, context, e);
     case DOT:
       return CompileFlatten_concat_contexts(env, context, e);
     case ARRAY:
-      return NodeMgr_find_node(nm, ARRAY, CompileFlatten_expr_concat_context(env, context, car(e)),
-                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+      return NodeMgr_find_node(nm, ARRAY, under(car(e)), under(cdr(e)));
     case BIT:
-      return NodeMgr_find_node(nm, BIT, CompileFlatten_expr_concat_context(env, context, car(e)),
-                               cdr(e));
+      return NodeMgr_find_node(nm, BIT, under(car(e)), cdr(e));
     default:
       if (node_is_leaf(e)) return e;
-      return NodeMgr_find_node(nm, node_get_type(e),
-                               CompileFlatten_expr_concat_context(env, context, car(e)),
-                               CompileFlatten_expr_concat_context(env, context, cdr(e)));
+      return NodeMgr_find_node(nm, node_get_type(e), under(car(e)), under(cdr(e)));
   }
 }
 
@@ -567,7 +591,7 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
   node_ptr ref = sym_intern(sub, "ref");
   node_ptr fal = sym_intern(sub, "fal");
   auto under = [&](node_ptr ctx, node_ptr e) {
-    return my_sprint_node(sub, CompileFlatten_expr_concat_context(sub, ctx, e));
+    return my_sprint_node(sub, CompileFlatten_expr_concat_context(sub, st, ctx, e));
   };
   SymbTableIter iter;
   for (SymbTable_gen_iter(st, &iter, STT_ALL & ~STT_CONSTANT); !SymbTable_iter_is_end(st, &iter);
@@ -622,7 +646,7 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
   auto both = [&](node_ptr e, std::vector<std::string>* out) {
     for (node_ptr ctx : {ref, fal}) {
       for (const std::string& c :
-           conjuncts_text(sub, CompileFlatten_expr_concat_context(sub, ctx, e)))
+           conjuncts_text(sub, CompileFlatten_expr_concat_context(sub, st, ctx, e)))
         out->push_back(c);
     }
   };
@@ -826,6 +850,34 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   m.running = m.lists[name];
 }
 
+// Whether the expression reads nothing but constants (the values of an
+// enumeration among them).
+bool reads_constants_only(TeskComponent_ptr c, node_ptr e) {
+  if (e == nullptr || node_is_leaf(e)) return true;
+  switch (node_get_type(e)) {
+    case ATOM:
+      return TeskComponent_is_symbol_constant(c, e);
+    case DOT:
+    case ARRAY:
+    case BIT:
+      return false;
+    default:
+      return reads_constants_only(c, car(e)) && reads_constants_only(c, cdr(e));
+  }
+}
+
+// Both copies read a constant fed to a port alike: its agreement is TRUE
+// (a value such as an enumeration's would be no Boolean, and FALSE would
+// say the copies differ).
+void read_constant_feeds_as_agreeing(const Miter& m, TeskComponent_ptr c) {
+  ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
+  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+    if (ExprMgr_is_true(exprs, cdr(connection)) || !reads_constants_only(c, cdr(connection)))
+      continue;
+    TeskComponent_update_connection(c, car(connection), ExprMgr_true(exprs));
+  }
+}
+
 TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr instance, bool top,
                                          const std::string& dir) {
   node_ptr name = TeskComponent_get_name(c);
@@ -838,6 +890,7 @@ TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr
     if (find_assoc(m.map, name) != nullptr) abstract_leaf(m, c, dir);
     return change_abs_component_ports(m, c);
   }
+  read_constant_feeds_as_agreeing(m, c);
   change_abs_component_ports(m, c);
   std::vector<node_ptr> list;
   for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
@@ -867,6 +920,103 @@ std::optional<std::string> implementation_directory(const Miter& m) {
   return std::nullopt;
 }
 
+// The miter feeds the faulty and the reference copy the same top inputs:
+// their agreement, which the abstract ports stand for, is TRUE. Whatever
+// the top component still says about a removed input (a connection's
+// source that is or names it, its contracts, defines, assertions,
+// constraint, behaviour, validation formulas) reads TRUE too: a written
+// miter naming an input it no longer declares would not read back.
+node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs) {
+  if (e == nullptr || node_is_leaf(e)) return e;
+  const int kind = node_get_type(e);
+  if (kind == ATOM || kind == DOT || kind == ARRAY) {
+    node_ptr base = e;
+    while (node_get_type(base) == ARRAY) base = car(base);
+    // Assertions keep the names as read: they are compared normalized.
+    auto names = [&](node_ptr n) {
+      return inputs.count(tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, n))) !=
+             0;
+    };
+    const bool named = names(e) || names(base);
+    return named ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
+  }
+  node_ptr left = input_agreement_as_true(m, car(e), inputs);
+  node_ptr right = input_agreement_as_true(m, cdr(e), inputs);
+  if (left == car(e) && right == cdr(e)) return e;
+  return NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
+}
+
+void read_inputs_as_agreeing(const Miter& m, TeskComponent_ptr c,
+                             const std::set<node_ptr>& inputs) {
+  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, e, inputs); };
+  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+    node_ptr source = as_true(cdr(connection));
+    if (source != cdr(connection)) TeskComponent_update_connection(c, car(connection), source);
+  }
+  OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
+    auto* contract = TESK_CONTRACT(Oiter_element(it));
+    // A formula given by an assertion's name changes with the assertion.
+    if (!TeskContract_is_assumption_assertion(contract))
+      TeskContract_set_assumption(contract, as_true(TeskContract_get_assumption(contract)));
+    if (!TeskContract_is_guarantee_assertion(contract))
+      TeskContract_set_guarantee(contract, as_true(TeskContract_get_guarantee(contract)));
+  }
+  for (const bool interface : {true, false}) {
+    Olist_ptr list =
+        interface ? TeskComponent_get_ltlspec_list(c) : TeskComponent_get_ltlspec_ref_list(c);
+    for (Oiter it = Olist_first(list); !Oiter_is_end(it); it = Oiter_next(it)) {
+      auto* assertion = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr definition = car(assertion);
+      node_ptr body = as_true(cdr(definition));
+      if (body == cdr(definition)) continue;
+      node_ptr changed = NodeMgr_new_lined_node(
+          m.nodes(), node_get_type(assertion),
+          NodeMgr_new_lined_node(m.nodes(), node_get_type(definition), car(definition), body,
+                                 node_get_lineno(definition)),
+          cdr(assertion), node_get_lineno(assertion));
+      Oiter_set_element(it, changed);
+      TeskComponent_set_assertion(c, car(definition), changed, interface);
+    }
+  }
+  for (node_ptr define : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT,
+                                    TESK_ITER_DEFINES)) {
+    node_ptr body = TeskComponent_get_define_body(c, define);
+    node_ptr changed = as_true(body);
+    if (changed != body) TeskComponent_set_define_body(c, define, changed);
+  }
+  TeskComponent_set_constraint(c, as_true(TeskComponent_get_constraint(c)));
+  if (TeskComponent_has_behaviour(c)) {
+    struct Section {
+      Oiter (*iter)(const HrcNode_ptr);
+      void (*replace)(HrcNode_ptr, Olist_ptr);
+    };
+    const Section sections[] = {{HrcNode_get_init_exprs_iter, HrcNode_replace_init_exprs},
+                                {HrcNode_get_trans_exprs_iter, HrcNode_replace_trans_exprs},
+                                {HrcNode_get_invar_exprs_iter, HrcNode_replace_invar_exprs},
+                                {HrcNode_get_justice_exprs_iter, HrcNode_replace_justice_exprs}};
+    HrcNode_ptr behaviour = TeskComponent_get_behaviour(c);
+    for (const Section& s : sections) {
+      Olist_ptr list = Olist_create();
+      for (Oiter it = s.iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it))
+        Olist_append(list, as_true(static_cast<node_ptr>(Oiter_element(it))));
+      s.replace(behaviour, list);
+    }
+  }
+  // The records are shared with the specification copied: new ones
+  // replace them.
+  std::vector<TeskValidationProp_ptr> props;
+  for (node_ptr key : TeskComponent_get_validation_prop_keys(c)) {
+    auto* v = static_cast<TeskValidationProp_ptr>(
+        find_assoc(TeskComponent_get_validation_props_assoc(c), key));
+    props.push_back(TeskValidationProp_create(
+        m.env, TeskValidationProp_get_prop_id(v), TeskValidationProp_get_comp_id(v),
+        Olist_copy(TeskValidationProp_get_props(v)), as_true(TeskValidationProp_get_assertion(v)),
+        TeskValidationProp_get_validation_type(v)));
+  }
+  TeskComponent_clear_validation_props(c);
+  for (TeskValidationProp_ptr v : props) TeskComponent_add_validation_prop(c, v);
+}
+
 void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefix) {
   const std::optional<std::string> found = implementation_directory(m);
   if (!found) {
@@ -882,15 +1032,10 @@ void abstract_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
   std::vector<node_ptr> removed;
   for (node_ptr port : symbols_of(m, miter, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     const PortShape shape = port_shape(m.env, miter, port);
-    node_ptr x = shape.name;
     if (TeskComponent_get_var_direction(miter, shape.whole) != TESK_DIRECTION_INPUT) continue;
-    for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(miter))) {
-      if (TeskNode_remove_nil_context_from_expr(m.env, cdr(connection)) == x)
-        TeskComponent_update_connection(miter, car(connection),
-                                        ExprMgr_true(wff_env_expr_mgr(m.env)));
-    }
-    removed.push_back(x);
+    removed.push_back(shape.name);
   }
+  read_inputs_as_agreeing(m, miter, std::set<node_ptr>(removed.begin(), removed.end()));
   for (node_ptr x : removed) TeskComponent_remove_symbol(miter, x);
   print_faults_list_xml(m, prefix + "faults_def_abs.xml");
   std::string order;
@@ -945,8 +1090,12 @@ void concrete_miter(Miter& m, TeskComponent_ptr system, const std::string& prefi
     node_ptr x = shape.name;
     if (m.text(x).find("_REF") != std::string::npos) continue;
     const int direction = TeskComponent_get_var_direction(miter_system, shape.whole);
+    // An output of the miter says whether the two copies agree: it is
+    // Boolean (element by element for an array) whatever the copies give.
     if (shape.declared) {
-      TeskComponent_add_port(miter, x, direction, TeskComponent_get_var_type(miter_system, x));
+      node_ptr type = TeskComponent_get_var_type(miter_system, x);
+      TeskComponent_add_port(miter, x, direction,
+                             direction == TESK_DIRECTION_OUTPUT ? boolean_type(m, type) : type);
     }
     if (!shape.connected) continue;
     node_ptr y_x = m.mk(DOT, y, x);

@@ -381,9 +381,27 @@ Olist_ptr get_contracts_with_share_sub_contracts(TeskSpec_ptr spec, TeskContract
   return result;
 }
 
+namespace {
+
+void write_tightened_spec(KorvuEnv_ptr env, TeskSpec_ptr spec, const std::string& name) {
+  FILE* out = fopen(name.c_str(), "w");
+  if (out == nullptr) {
+    Tesk_warning_or_error_message(env, 0, "Error: cannot write the tightened model '%s': %s\n",
+                                  name.c_str(), strerror(errno));
+  }
+  TeskSpec_print(spec, out);
+  if (fclose(out) != 0) {
+    Tesk_warning_or_error_message(env, 0, "Error: cannot write the tightened model '%s': %s\n",
+                                  name.c_str(), strerror(errno));
+  }
+}
+
+}  // namespace
+
 int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_ptr contract,
                                                 TeskComponent_ptr component, int mode, bool shared,
-                                                TightenContractRefinemDumper_ptr dumper) {
+                                                TightenContractRefinemDumper_ptr dumper,
+                                                const char* tightened_prefix) {
   KorvuEnv_ptr env = node_env_of(spec);
   StreamMgr_ptr streams = node_env_streams(env);
   MasterPrinter_ptr printer = node_env_wff_printer(env);
@@ -436,6 +454,10 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
           streams, printer,
           "\nThere is nothing to tighten for the contract refinement of '%N' defined in '%N'\n",
           contract_name, component_name);
+      // The refinement as it stands is the tightened one: the scripts
+      // check it all the same.
+      if (tightened_prefix != nullptr)
+        write_tightened_spec(env, spec, std::string(tightened_prefix) + "1.kyv");
       cleanup();
       return 0;
     }
@@ -507,12 +529,31 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
       Set_ReleaseSet(sets);
     }
     std::vector<NodeList_ptr> handled;
+    TeskSpec_ptr tightened = nullptr;
+    int written = 0;
     try {
       for (NodeList_ptr chosen : solutions) {
         bool seen = false;
         for (NodeList_ptr h : handled) seen = seen || same_names(env, h, chosen);
         handled.push_back(chosen);
         if (seen) continue;
+        // The specification with this result, for the scripts that check
+        // the tightened refinement.
+        if (tightened_prefix != nullptr) tightened = TeskSpec_copy(spec);
+        auto tighten = [&](node_ptr type_name, node_ptr name, bool assumption, node_ptr f) {
+          if (tightened == nullptr) return;
+          TeskComponent_ptr owner = TeskSpec_get_component(tightened, type_name);
+          TeskContract_ptr c = owner != nullptr ? TeskComponent_get_contract(owner, name) : nullptr;
+          if (c == nullptr) {
+            ErrorMgr_internal_error(node_env_error_mgr(env),
+                                    "a tightened contract missing from the copied specification");
+          }
+          if (assumption) {
+            TeskContract_set_assumption(c, f);
+          } else {
+            TeskContract_set_guarantee(c, f);
+          }
+        };
         TightenContractRefinemDumper_start_tighten_contracts(dumper);
         node_ptr formula =
             instantiated(env,
@@ -523,6 +564,7 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
         formula = ExprMgr_simplify(exprs, st, formula);
         TightenContractRefinemDumper_print_tighten_contract(dumper, contract_name, nullptr, formula,
                                                             false, mode == TESK_TIGHTEN_TOP_DOWN);
+        tighten(component_name, contract_name, mode == TESK_TIGHTEN_TOP_DOWN, formula);
         // One formula per component type and contract: the type's
         // instances in the refinement may each be tightened differently,
         // and the type can take only one formula that keeps every
@@ -558,10 +600,18 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
           sub = ExprMgr_simplify(exprs, type_st, sub);
           TightenContractRefinemDumper_print_tighten_contract(
               dumper, m.contract_name, type_name, sub, true, mode == TESK_TIGHTEN_BOTTOM_UP);
+          tighten(type_name, m.contract_name, mode == TESK_TIGHTEN_BOTTOM_UP, sub);
         }
         TightenContractRefinemDumper_end_tighten_contracts(dumper);
+        if (tightened != nullptr) {
+          write_tightened_spec(env, tightened,
+                               std::string(tightened_prefix) + std::to_string(++written) + ".kyv");
+          TeskSpec_destroy(tightened);
+          tightened = nullptr;
+        }
       }
     } catch (...) {
+      if (tightened != nullptr) TeskSpec_destroy(tightened);
       for (NodeList_ptr s : solutions) NodeList_destroy(s);
       throw;
     }

@@ -30,11 +30,16 @@ node_ptr fstrengthen(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula, NodeL
 // Tightens the refinement of the component's (refined) contract in the
 // mode; with shared, also keeps the refinements of the component's other
 // contracts that share a subcontract with it. Results go to the output
-// stream and the dumper (the caller's). Errors end the command through the
-// error manager; otherwise 0.
+// stream and the dumper (the caller's). With a file prefix (may be null),
+// the specification with the n-th tightened refinement (the parent
+// contract and the subcontracts as reported) is written in kyv syntax to
+// the prefix followed by n and ".kyv", n from 1; with nothing to tighten,
+// the specification as it stands is the first. Errors end the command
+// through the error manager; otherwise 0.
 int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_ptr contract,
                                                 TeskComponent_ptr component, int mode, bool shared,
-                                                TightenContractRefinemDumper_ptr dumper);
+                                                TightenContractRefinemDumper_ptr dumper,
+                                                const char* tightened_prefix);
 
 // The implementation obligation and one environment obligation per
 // subcontract that is no constant; a new list (the caller's) of formulas.

@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Miters of random specifications must read back.
+
+impl-diff's random specifications (the system refined by TA and TB, each
+leaf implemented in SMV, its module renamed "__CIL__" as the miter wants)
+get the concrete miter and the modular abstraction (_tesk_generate_miter,
+with and without -a mod_abs). Each written miter must read back and
+compose with the implementations the new map names into a system
+implementation (tesk_print_system_implementation).
+
+The abstraction makes every port of the architecture Boolean (each says
+whether the two copies agree), so contracts that compare values of range,
+enumerated or integer ports no longer type-check: such an abstract miter
+is counted ("abstract over values"), not reported.
+
+Not part of the test suite:
+
+    bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]
+                             [--size Z] [--keep DIR]
+
+Seeds 362001 (finite, 4 specifications): every concrete miter whose system
+has a range or enumerated output did not read back (the miter's output,
+an agreement, kept the output's type), and every abstraction of a leaf
+over an enumeration wrote ref.t and fal.t for its value t. After both
+fixes: seeds 362010 to 362013 and 362020 to 362025 (finite, word,
+integer, sizes 0 and 1; 80 specifications), every concrete miter reads
+back and composes; every abstract one is over values.
+"""
+import argparse
+import collections
+import importlib
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ad = importlib.import_module("anon-diff")
+ed = ad.ed
+idf = ad.idf
+
+
+def run(tesk, work, script):
+    with open(os.path.join(work, "t.cmd"), "w") as f:
+        f.write("set on_failure_script_quits 1\n" + script + "quit\n")
+    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "t.cmd"], cwd=work,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+
+
+def write_leaves(work):
+    """The leaves' implementations under impl/, their modules named __CIL__."""
+    os.mkdir(os.path.join(work, "impl"))
+    for name in idf.LEAVES:
+        with open(os.path.join(work, f"{name}.smv")) as f:
+            text = f.read()
+        text = re.sub(r"\b%s_inst\b" % name, "__CIL___inst", text)
+        text = re.sub(r"\b%s\b" % name, "__CIL__", text)
+        with open(os.path.join(work, "impl", f"{name}.smv"), "w") as f:
+            f.write(text)
+    with open(os.path.join(work, "m.map"), "w") as f:
+        f.write("".join(f"{name} impl/{name}.smv\n" for name in idf.LEAVES))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer"])
+    parser.add_argument("--count", type=int, default=10)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    ed.grow(args.size)
+    tesk = os.path.abspath(args.tesk)
+    rng = random.Random(args.seed)
+    tally = collections.Counter()
+    failures = 0
+    for n in range(args.count):
+        work = tempfile.mkdtemp(prefix="miter-diff-")
+        try:
+            kyv = ad.implementations(rng, args.mode, args.size, work)
+            write_leaves(work)
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            problems = []
+            for flag, kind in (("", "concrete"), ("-a mod_abs ", "abstract")):
+                short = kind[:3]
+                done = run(tesk, work,
+                           f"_tesk_generate_miter {flag}-i s.kyv -m m.map -o {short}.kyv\nreset\n"
+                           f"go_tesk -i {short}.kyv\n"
+                           f"tesk_print_system_implementation -m m_{short}.txt -o sys_{short}.smv\n")
+                tally[f"{kind} miters"] += 1
+                if done.returncode == 0 and os.path.exists(os.path.join(work, f"sys_{short}.smv")):
+                    continue
+                if (kind == "abstract" and "tmp_modules" not in done.stderr and
+                        re.search(r"TYPE ERROR|illegal operand|is not defined", done.stderr)):
+                    tally["abstract over values"] += 1
+                    continue
+                problems.append(f"{kind}: status {done.returncode}\n{done.stderr[-1500:]}")
+            if problems and args.keep:
+                shutil.copytree(work, os.path.join(args.keep, f"miter-{args.seed}-{n}"),
+                                dirs_exist_ok=True)
+            failures += bool(problems)
+            for p in problems:
+                print(f"specification {n}: {p}")
+            print(f"done {n}: {len(problems)} problems", flush=True)
+        finally:
+            shutil.rmtree(work)
+    print(f"{args.count} specifications ({args.mode}), {dict(tally)}, {failures} failing")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
