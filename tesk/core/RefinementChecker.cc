@@ -27,6 +27,7 @@
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
 #include "tesk/core/CheckRefinementResult.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
@@ -530,6 +531,9 @@ void dump_proof_obligation(RefinementChecker_ptr self, TeskComponent_ptr compone
   KorvuEnv_ptr env = env_of(self);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (ExprMgr_is_true(exprs, obligation) || ExprMgr_is_false(exprs, obligation)) return;
+  // The check of a refinement assumes the stuttering fairness when it is
+  // asked for: the written obligation must ask what the check asks.
+  obligation = TeskAsync_add_gf_not_stutter(component, obligation);
   const bool hybrid = is_hybrid(env);
   const char* ext = hybrid ? ".hreltl" : ".smv";
   char* path = nullptr;

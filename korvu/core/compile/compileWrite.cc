@@ -434,6 +434,23 @@ std::vector<node_ptr> compile_split(node_ptr e) {
   return items;
 }
 
+std::vector<node_ptr> compile_split_disjuncts(node_ptr e) {
+  std::vector<node_ptr> items;
+  std::vector<node_ptr> work{e};
+  while (!work.empty()) {
+    node_ptr x = work.back();
+    work.pop_back();
+    if (x == nullptr) continue;
+    if (node_get_type(x) == OR) {
+      work.push_back(cdr(x));
+      work.push_back(car(x));
+      continue;
+    }
+    items.push_back(x);
+  }
+  return items;
+}
+
 node_ptr compile_unwrap_context(const W& w, node_ptr e) {
   if (e != nullptr && node_get_type(e) == CONTEXT &&
       (w.ctx->force_flattening || car(e) != nullptr)) {
@@ -442,9 +459,7 @@ node_ptr compile_unwrap_context(const W& w, node_ptr e) {
   return e;
 }
 
-void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e) {
-  auto* emgr = wff_env_expr_mgr(w.env);
-  if (ExprMgr_is_true(emgr, e)) return;
+static void compile_write_section(const W& w, const char* keyword, node_ptr e) {
   e = compile_unwrap_context(w, e);
   e = compile_get_rid_of_define_chain(w, e);
   fprintf(w.ctx->out, "%s ", keyword);
@@ -452,10 +467,23 @@ void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e) {
   fprintf(w.ctx->out, "\n\n");
 }
 
+void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e) {
+  if (ExprMgr_is_true(wff_env_expr_mgr(w.env), e)) return;
+  compile_write_section(w, keyword, e);
+}
+
 bool compile_write_flatten_expr_split(const W& w, const char* keyword, node_ptr e) {
   if (e == nullptr) return false;
   for (node_ptr item : compile_split(e)) compile_write_flatten_expr(w, keyword, item);
   return true;
+}
+
+bool compile_write_urgent_split(const W& w, node_ptr e) {
+  const std::vector<node_ptr> items = compile_split_disjuncts(e);
+  // A TRUE disjunct forbids every time elapse: unlike a TRUE constraint it
+  // is not dropped.
+  for (node_ptr item : items) compile_write_section(w, "URGENT\n", item);
+  return !items.empty();
 }
 
 static void compile_write_flatten_spec_split(const W& w, const char* keyword, node_ptr list) {
@@ -814,8 +842,8 @@ static void compile_write_flat_fsm(const W& w) {
   node_ptr urgent = FlatHierarchy_get_urgent(fh);
   // The variants write a FALSE urgent constraint as well.
   const bool whole = !obfuscated && !w.restricted;
-  if (urgent != nullptr && (!whole || !ExprMgr_is_false(emgr, urgent))) {
-    compile_write_flatten_expr_split(w, "URGENT\n", urgent);
+  if (urgent != nullptr && (!whole || !ExprMgr_is_false(emgr, urgent)) &&
+      compile_write_urgent_split(w, urgent)) {
     fprintf(out, "\n");
   }
   const char* fairness = FlatHierarchy_get_compassion(fh) != nullptr ? "JUSTICE\n" : "FAIRNESS\n";
@@ -930,7 +958,8 @@ void compile_create_dag_info_from_hierarchy(const W& w) {
   count_split(FlatHierarchy_get_init(fh));
   count_split(FlatHierarchy_get_invar(fh));
   count_split(FlatHierarchy_get_trans(fh));
-  count_split(FlatHierarchy_get_urgent(fh));
+  for (node_ptr item : compile_split_disjuncts(FlatHierarchy_get_urgent(fh)))
+    count(compile_unwrap_context(w, item));
   for (node_ptr l = FlatHierarchy_get_justice(fh); l != nullptr; l = cdr(l))
     count(compile_unwrap_context(w, car(l)));
   for (node_ptr l = FlatHierarchy_get_compassion(fh); l != nullptr; l = cdr(l)) {

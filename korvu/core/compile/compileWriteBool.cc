@@ -101,7 +101,7 @@ static void compile_write_bool_fsm(const W& w) {
   if (compile_write_flatten_expr_split(w, "INIT\n", SexpFsm_get_init(fsm))) fprintf(out, "\n");
   if (compile_write_flatten_expr_split(w, "INVAR\n", SexpFsm_get_invar(fsm))) fprintf(out, "\n");
   if (compile_write_flatten_expr_split(w, "TRANS\n", SexpFsm_get_trans(fsm))) fprintf(out, "\n");
-  if (compile_write_flatten_expr_split(w, "URGENT\n", SexpFsm_get_urgent(fsm))) fprintf(out, "\n");
+  if (compile_write_urgent_split(w, SexpFsm_get_urgent(fsm))) fprintf(out, "\n");
   node_ptr compassion = SexpFsm_get_compassion(fsm);
   const char* fairness = compassion != nullptr ? "JUSTICE\n" : "FAIRNESS\n";
   for (node_ptr l = SexpFsm_get_justice(fsm); l != nullptr; l = cdr(l)) {

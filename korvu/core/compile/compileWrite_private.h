@@ -47,6 +47,12 @@ node_ptr compile_get_rid_of_define_chain(const W& w, node_ptr e);
 node_ptr compile_rewrite_expr(const W& w, node_ptr e);
 void compile_print_expr(const W& w, node_ptr e);
 std::vector<node_ptr> compile_split(node_ptr e);
+// The disjuncts of an urgent constraint: the flatteners chain them in OR
+// nodes whose last (or first) operand is absent.
+std::vector<node_ptr> compile_split_disjuncts(node_ptr e);
+// Writes each disjunct as an URGENT section of its own (the reader disjoins
+// them again); false when there is none.
+bool compile_write_urgent_split(const W& w, node_ptr e);
 node_ptr compile_unwrap_context(const W& w, node_ptr e);
 void compile_write_flatten_expr(const W& w, const char* keyword, node_ptr e);
 bool compile_write_flatten_expr_split(const W& w, const char* keyword, node_ptr e);
