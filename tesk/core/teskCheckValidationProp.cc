@@ -7,7 +7,6 @@
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
-#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/hrc/HrcNode.h"
@@ -134,25 +133,6 @@ HrcNode_ptr refinement_problem(TeskSpec_ptr spec, TeskComponent_ptr component) {
   }
   Tesk2Hrc_destroy(translator);
   return root;
-}
-
-// Timed models give event clocks meaning in properties only, where the
-// defines holding them are expanded before the clocks are rewritten. Left in
-// the model's table, such a define would be met unrewritten by every walk over
-// all defines (the tableau's checks, the trace builder), so the model drops
-// it; names resolves the defines with the model's names.
-void drop_event_clock_defines(SymbTable_ptr names, SymbTable_ptr model) {
-  std::vector<node_ptr> clocked;
-  SymbTableIter iter;
-  for (SymbTable_gen_iter(model, &iter, STT_DEFINE); !SymbTable_iter_is_end(model, &iter);
-       SymbTable_iter_next(model, &iter)) {
-    node_ptr d = SymbTable_iter_get_symbol(model, &iter);
-    if (SymbTable_is_symbol_define(names, d) &&
-        hreltl_event_clock_count(hreltl_flatten_with_event_clocks(names, d, nullptr)) > 0) {
-      clocked.push_back(d);
-    }
-  }
-  for (node_ptr d : clocked) SymbLayer_remove_define(SymbTable_symbol_get_layer(model, d), d);
 }
 
 SymbTable_ptr symbols_of(KorvuEnv_ptr env, HrcNode_ptr root) {
@@ -341,7 +321,7 @@ int check_validation_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component
       q.fh = HrcFlattener_get_flat_hierarchy(flattener);
       HrcFlattener_destroy(flattener);
       if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-      if (domain == TESK_TIME_DOMAIN_TIMED) drop_event_clock_defines(q.names, q.st);
+      if (domain == TESK_TIME_DOMAIN_TIMED) TeskSat_drop_event_clock_defines(q.names, q.st);
       q.proxy = ReqanProxy_create(
           env, q.fh,
           domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
@@ -536,7 +516,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
       // The model's table goes with the question; the names stay.
       HrcNode_set_symbol_table(arch_hrc, names);
       if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-      if (domain == TESK_TIME_DOMAIN_TIMED) drop_event_clock_defines(names, q.st);
+      if (domain == TESK_TIME_DOMAIN_TIMED) TeskSat_drop_event_clock_defines(names, q.st);
       q.proxy = ReqanProxy_create(
           env, q.fh,
           domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,

@@ -1,13 +1,16 @@
 #include "tesk/core/teskSat.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
@@ -88,7 +91,9 @@ node_ptr flatten_formula(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode
     HrcFlattener_destroy(flattener);
     flattener = nullptr;
     node_ptr context = Tesk2Hrc_component_context(env, component);
-    flat = Compile_FlattenSexp(st, formula, context);
+    flat = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED
+               ? TeskSat_flatten_timed_formula(st, formula, context)
+               : Compile_FlattenSexp(st, formula, context);
   } catch (...) {
     if (flattener != nullptr) HrcFlattener_destroy(flattener);
     TeskSymbTable_destroy(st);
@@ -115,9 +120,7 @@ struct SatCheck {
   // The flat LTL formula as the one property of a discrete or timed
   // check over fh.
   void install_ltl(int domain, node_ptr flat) {
-    if (domain == TESK_TIME_DOMAIN_TIMED) {
-      flat = TeskNode_timed_event_clocks(node_env_node_mgr(env), flat);
-    }
+    if (domain == TESK_TIME_DOMAIN_TIMED) TeskSat_drop_event_clock_defines(st, st);
     prop = Prop_create_partial(env, flat, Prop_Ltl);
     props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(prop));
     proxy = ReqanProxy_create(
@@ -209,11 +212,32 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
     c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
     node_ptr placed = TeskNode_contextualize_expr(
         env, formula, TeskNode_remove_nil_context_from_expr(env, context), nullptr);
-    c.install_ltl(domain, Compile_FlattenSexp(c.st, placed, nullptr));
+    c.install_ltl(domain, domain == TESK_TIME_DOMAIN_TIMED
+                              ? TeskSat_flatten_timed_formula(c.st, placed, nullptr)
+                              : Compile_FlattenSexp(c.st, placed, nullptr));
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   return result;
+}
+
+void TeskSat_drop_event_clock_defines(SymbTable_ptr names, SymbTable_ptr model) {
+  std::vector<node_ptr> clocked;
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(model, &iter, STT_DEFINE); !SymbTable_iter_is_end(model, &iter);
+       SymbTable_iter_next(model, &iter)) {
+    node_ptr d = SymbTable_iter_get_symbol(model, &iter);
+    if (SymbTable_is_symbol_define(names, d) &&
+        hreltl_event_clock_count(hreltl_flatten_with_event_clocks(names, d, nullptr)) > 0) {
+      clocked.push_back(d);
+    }
+  }
+  for (node_ptr d : clocked) SymbLayer_remove_define(SymbTable_symbol_get_layer(model, d), d);
+}
+
+node_ptr TeskSat_flatten_timed_formula(SymbTable_ptr st, node_ptr formula, node_ptr context) {
+  return TeskNode_timed_event_clocks(node_env_node_mgr(node_env_of(st)),
+                                     hreltl_flatten_with_event_clocks(st, formula, context));
 }
 
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh) {

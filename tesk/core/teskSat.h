@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "senvil/core/reqan/ReqanProxy.h"
@@ -48,6 +49,17 @@ HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr compo
 // The flat hierarchy of root, its symbols declared in st (both the
 // caller's); a hierarchy that does not flatten fails the command.
 FlatHierarchy_ptr TeskSat_flatten_hierarchy(KorvuEnv_ptr env, HrcNode_ptr root, SymbTable_ptr st);
+// Timed models give event clocks meaning in properties only, where the
+// defines holding them are expanded before the clocks are rewritten (as
+// TeskSat_flatten_timed_formula does). Left in the model's table, such a
+// define would be met unrewritten by every walk over all defines (the
+// tableau's checks, the trace builder), so this removes each from model;
+// names resolves the defines with the model's names (it may be model).
+void TeskSat_drop_event_clock_defines(SymbTable_ptr names, SymbTable_ptr model);
+// formula flattened in context (both borrowed) over st, for a timed
+// check: the defines holding event clocks replaced by their bodies and the
+// clocks in the timed model's kinds; the result belongs to the node manager.
+node_ptr TeskSat_flatten_timed_formula(SymbTable_ptr st, node_ptr formula, node_ptr context);
 // Resets and destroys the proxy, then the flat hierarchy unless the proxy
 // took it over when it was set up; either may be null.
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh);
