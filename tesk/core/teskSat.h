@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "tesk/core/TeskSpec.h"
 
 typedef struct FlatHierarchy_TAG* FlatHierarchy_ptr;
+typedef struct SymbTable_TAG* SymbTable_ptr;
 
 // Answers of TeskSat_check_satisfiability.
 typedef enum TeskSatResult {
