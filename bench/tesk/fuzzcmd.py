@@ -85,6 +85,18 @@ refinement, validation, tighten, implementation and timed with 0.7 and
 over safety, hybrid and param with 1.0) found only that hang again (seeds
 243876, 244024 and 244125).
 
+Seeds 324501 to 325000 (release build) and 325001 to 325500 (sanitizer
+build): two findings. Seed 325084 (safety/two_contracts.kyv) is not a
+fault: it replayed tesk_check_composite_impl -C copy after a refinement
+check of the whole tree, which prints the stored result again with both
+contracts' verdicts; the replay now leaves out that command after a stored
+result, as it leaves out the other checks that print one. Seed 325411
+(refinement/refinement_defines.kyv), open: in hybrid time,
+tesk_check_refinement -w and then tesk_debug_property stops in the
+embedding of Mid's problem (Tesk2Hrc declare_formal_as_var reads the type
+of a formal its component's table does not declare) while debugging the
+counterexample of Mid.strict checked in the whole architecture.
+
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.
@@ -1008,8 +1020,16 @@ def stored_before(line, commands, upto):
     """Whether a command since the last reset may have stored the result
     that the check of line shows again."""
     kind = REPLAYED_CHECK.match(line).group(1)
+    contract = re.search(r" -C \S", line)
+    if kind == "composite_impl":
+        # Its refinement half prints a stored result again for a contract
+        # (all of it, the other contracts' verdicts too) and checks anew
+        # without one.
+        if not contract or re.search(r" -R\b", line):
+            return False
+        kind = "refinement"
     # A refinement check of one contract checks it again.
-    if kind not in STORING or (kind == "refinement" and re.search(r" -C \S", line)):
+    elif kind not in STORING or (kind == "refinement" and contract):
         return False
     for c, _ in reversed(commands[:upto]):
         if c == "reset":
