@@ -119,7 +119,10 @@ class WordBuilder {
     while (!trail.empty()) {
       const Term_* e = trail.back();
       trail.pop_back();
-      if (e != nullptr) cache.erase(e);
+      if (e != nullptr) {
+        cache.erase(e);
+        forget_divider(e);
+      }
       if (e == t) return;
     }
   }
@@ -490,6 +493,7 @@ class WordBuilder {
     W a, b, q, r;
   };
   std::map<DividerKey, Divider> dividers;
+  std::map<const Term_*, DividerKey> divider_keys;
   // Both results are built; the one the operator asks for is kept, and
   // the other is kept for the sibling operator of the same operands.
   W divide(const Term_* t, bool is_signed, bool remainder) {
@@ -517,8 +521,20 @@ class WordBuilder {
     if (built == nullptr) {
       fresh.owner_word = v;
       dividers[key] = std::move(fresh);
+      divider_keys[t] = key;
     }
     return std::move(v);
+  }
+  // Drops the divider e built, so that the table keeps no more entries
+  // than the cache keeps dividing terms. e is only compared: a retracted
+  // term may be gone from the term manager.
+  void forget_divider(const Term_* e) {
+    if (divider_keys.empty()) return;
+    const auto k = divider_keys.find(e);
+    if (k == divider_keys.end()) return;
+    const auto it = dividers.find(k->second);
+    if (it != dividers.end() && it->second.owner == e) dividers.erase(it);
+    divider_keys.erase(k);
   }
   // The divider built for the same operands, while the term that built it
   // still has the word it got then and the operands keep theirs: a
