@@ -899,6 +899,10 @@ void Environment::feed_definition(const Term_* def) {
 }
 
 void Environment::feed_encoded(const Term_* f) {
+  // A definition that folded to true says nothing, and the CNF conversion
+  // takes no constants: an assumption's if-then-else terms, defined again
+  // over their unsimplified conditions, can give one.
+  if (f == term_manager->true_term) return;
   polarity_checker->add_formula(f);
   (*cnf_converter)(f);
 }

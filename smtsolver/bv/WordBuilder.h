@@ -8,7 +8,9 @@
 #include <gmpxx.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -117,7 +119,10 @@ class WordBuilder {
     while (!trail.empty()) {
       const Term_* e = trail.back();
       trail.pop_back();
-      if (e != nullptr) cache.erase(e);
+      if (e != nullptr) {
+        cache.erase(e);
+        forget_divider(e);
+      }
       if (e == t) return;
     }
   }
@@ -478,24 +483,69 @@ class WordBuilder {
     const Bit z = circuits::word_equal(g, b, W(b.size(), g.F()), g.none());
     for (auto& bit : v) bit = g.bit_ite(z, g.fresh(), bit);
   }
-  // Both results are built; the one the operator asks for is kept.
+  // The clause-level gates share nothing: without this table the quotient
+  // and the remainder of the same operands (udiv and urem, sdiv and srem)
+  // would each get a divider of their own, twice the clauses.
+  using DividerKey = std::tuple<uint64_t, uint64_t, bool>;
+  struct Divider {
+    const Term_* owner;
+    W owner_word;
+    W a, b, q, r;
+  };
+  std::map<DividerKey, Divider> dividers;
+  std::map<const Term_*, DividerKey> divider_keys;
+  // Both results are built; the one the operator asks for is kept, and
+  // the other is kept for the sibling operator of the same operands.
   W divide(const Term_* t, bool is_signed, bool remainder) {
     const W& a = arg(t, 0);
     const W& b = arg(t, 1);
+    const DividerKey key{t->get_child(0)->get_id(), t->get_child(1)->get_id(), is_signed};
     W q;
     W r;
-    if (is_signed) {
+    const Divider* built = live_divider(key, a, b);
+    if (built != nullptr) {
+      q = built->q;
+      r = built->r;
+    } else if (is_signed) {
       circuits::word_sdiv_simple(g, a, b, q, r);
     } else {
       circuits::word_udiv_simple(g, a, b, q, r);
-      if (tracing(4)) {
-        trace(4) << "Final unsigned quotient = " << g.shown(q) << endlog;
-        trace(4) << "Final unsigned remainder = " << g.shown(r) << endlog;
-      }
     }
+    if (!is_signed && tracing(4)) {
+      trace(4) << "Final unsigned quotient = " << g.shown(q) << endlog;
+      trace(4) << "Final unsigned remainder = " << g.shown(r) << endlog;
+    }
+    Divider fresh{t, W(), a, b, q, r};
     W& v = remainder ? r : q;
     word_div_complete_semantics(b, v);
+    if (built == nullptr) {
+      fresh.owner_word = v;
+      dividers[key] = std::move(fresh);
+      divider_keys[t] = key;
+    }
     return std::move(v);
+  }
+  // Drops the divider e built, so that the table keeps no more entries
+  // than the cache keeps dividing terms. e is only compared: a retracted
+  // term may be gone from the term manager.
+  void forget_divider(const Term_* e) {
+    if (divider_keys.empty()) return;
+    const auto k = divider_keys.find(e);
+    if (k == divider_keys.end()) return;
+    const auto it = dividers.find(k->second);
+    if (it != dividers.end() && it->second.owner == e) dividers.erase(it);
+    divider_keys.erase(k);
+  }
+  // The divider built for the same operands, while the term that built it
+  // still has the word it got then and the operands keep theirs: a
+  // retraction drops that term, and with it the divider's clauses may go.
+  const Divider* live_divider(const DividerKey& key, const W& a, const W& b) const {
+    const auto it = dividers.find(key);
+    if (it == dividers.end()) return nullptr;
+    const Divider& d = it->second;
+    const W* owned = lookup(d.owner);
+    if (owned == nullptr || *owned != d.owner_word || d.a != a || d.b != b) return nullptr;
+    return &d;
   }
   W word_udiv(const Term_* t) {
     note("word_udiv ", t);

@@ -76,4 +76,38 @@ TEST(GhostFiltering, TheoriesJoinAfterPurelyBooleanChecks) {
   }
 }
 
+// An assumed atom over nested if-then-else terms whose inner condition
+// repeats the outer one: defined again over the unsimplified conditions,
+// one of the definitions folds to true, which the check must take as it
+// takes any tautology. With b and c true the sum is 4 and the right side
+// -2, so 4 > -2 is satisfiable and its negation, under b and c, is not.
+TEST(AssumedAtoms, DefinitionsThatFoldToTrueAreTaken) {
+  struct Case {
+    bool negated;
+    bool with_bc;
+    int expected;
+  };
+  for (const Case& k : {Case{true, false, 1}, Case{true, true, 1}, Case{false, true, 0}}) {
+    Solver solver(false);
+    brox::TermManager* tm = solver.tm;
+    const brox::Term_* b = solver.var("b", tm->bool_type);
+    const brox::Term_* c = solver.var("c", tm->bool_type);
+    const brox::Term_* x = solver.var("x", tm->int_type);
+    const brox::Term_* y = solver.var("y", tm->int_type);
+    auto n = [&](int v) { return tm->make_number(v); };
+    const brox::Term_* sum = tm->make_plus(n(4), tm->make_term_ite(c, n(0), x));
+    const brox::Term_* right =
+        tm->make_term_ite(b, tm->make_term_ite(b, n(-2), n(4)),
+                          tm->make_term_ite(tm->make_leq(y, n(5)), n(4), n(-3)));
+    // sum > right, written as the negation of sum <= right.
+    const brox::Term_* atom = tm->make_leq(sum, right);
+    std::vector<brox::TheoryLit> lits{brox::TheoryLit(atom, k.negated)};
+    if (k.with_bc) {
+      lits.emplace_back(b);
+      lits.emplace_back(c);
+    }
+    EXPECT_EQ(solver.env.check_with_assumptions(lits), k.expected) << k.negated << " " << k.with_bc;
+  }
+}
+
 }  // namespace

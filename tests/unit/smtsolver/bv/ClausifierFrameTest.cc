@@ -465,6 +465,52 @@ TEST_P(Frame, ClosingAScopeForgetsItsBits) {
   EXPECT_EQ(sink.clauses.size(), 2 * clauses);
 }
 
+// The quotient and the remainder of the same operands come from one
+// divider, unsigned with unsigned and signed with signed; a divider whose
+// scope closed is built again, since its clauses went with the scope.
+TEST_P(Frame, QuotientAndRemainderOfTheSameOperandsShareOneDivider) {
+  if (GetParam() != 0) GTEST_SKIP() << "the graph levels share nodes by hashing";
+  using Make = const Term_* (TermManager::*)(const Term_*, const Term_*);
+  struct Case {
+    Make first;
+    Make second;
+    bool shared;
+  };
+  const Case cases[] = {
+      {&TermManager::make_bv_udiv, &TermManager::make_bv_urem, true},
+      {&TermManager::make_bv_urem, &TermManager::make_bv_udiv, true},
+      {&TermManager::make_bv_sdiv, &TermManager::make_bv_srem, true},
+      {&TermManager::make_bv_srem, &TermManager::make_bv_sdiv, true},
+      {&TermManager::make_bv_udiv, &TermManager::make_bv_srem, false},
+  };
+  const Term_* a = var("a", 8);
+  const Term_* b = var("b", 8);
+  auto cost = [&](brox::bv::WordClausifierInterface& w, const Term_* t) {
+    const size_t before = sink.clauses.size();
+    w.notify_interface_term(t, &sink);
+    return sink.clauses.size() - before;
+  };
+  for (const Case& k : cases) {
+    const Term_* first = (tm.*k.first)(a, b);
+    const Term_* second = (tm.*k.second)(a, b);
+    const size_t alone = cost(*clausifier(false), second);
+    ASSERT_GT(alone, 100u) << second->to_str();
+    auto together = clausifier(false);
+    cost(*together, first);
+    const size_t after_first = cost(*together, second);
+    if (k.shared) {
+      EXPECT_LT(10 * after_first, alone) << second->to_str();
+    } else {
+      EXPECT_EQ(after_first, alone) << second->to_str();
+    }
+    auto scoped = clausifier(false);
+    scoped->push_backtrack_point();
+    cost(*scoped, first);
+    scoped->pop_backtrack_point();
+    EXPECT_EQ(cost(*scoped, second), alone) << second->to_str();
+  }
+}
+
 TEST_P(Frame, BindingsTieFreshLiteralsToBits) {
   const Term_* a = var("a", 3);
   c->notify_interface_term(a, &sink);
