@@ -257,6 +257,21 @@ Verdict decide(RefinementChecker_ptr self, node_ptr obligation, TeskComponent_pt
   return {static_cast<int>(answer), TraceMgr_get_size(traces_of(self)) == traces_before};
 }
 
+// The obligation as the property store keeps it: the formula the engine
+// was asked about, with the stuttering fairness that the satisfiability
+// check conjoins. Kept without it, an obligation proved under fairness
+// would be refuted by a later check of the stored property on a trace in
+// which a subcomponent stutters for ever. TRUE and FALSE are decided
+// without an engine and are kept as they are.
+node_ptr stored_obligation(RefinementChecker_ptr self, node_ptr obligation,
+                           TeskComponent_ptr target) {
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
+  if (ExprMgr_is_false(exprs, obligation) || ExprMgr_is_true(exprs, obligation)) {
+    return obligation;
+  }
+  return TeskAsync_add_gf_not_stutter(target, obligation);
+}
+
 struct ContractCheck {
   RefinementChecker_ptr self;
   TeskComponent_ptr component;
@@ -379,9 +394,9 @@ int perform_check_contract(RefinementChecker_ptr self, TeskComponent_ptr compone
           v = decide(self, obligation, target, kind);
           check.store_and_print(nullptr, v);
         }
-        TeskRefinement_prepare_and_add_proof_oblig_prop(spec, obligation, component, contract,
-                                                        nullptr, TESK_PO_IMPLEMENTATION, instance,
-                                                        v.code, v.no_trace);
+        TeskRefinement_prepare_and_add_proof_oblig_prop(
+            spec, stored_obligation(self, obligation, target), component, contract, nullptr,
+            TESK_PO_IMPLEMENTATION, instance, v.code, v.no_trace);
         OLIST_FOREACH(subcontracts, s) {
           TeskContract_ptr sub = TESK_CONTRACT(Oiter_element(s));
           InstanceId id(env, sub, instance);
@@ -390,9 +405,9 @@ int perform_check_contract(RefinementChecker_ptr self, TeskComponent_ptr compone
                                                            subcontracts);
           v = decide(self, obligation, target, kind);
           check.store_and_print(sub, v);
-          TeskRefinement_prepare_and_add_proof_oblig_prop(spec, obligation, component, contract,
-                                                          sub, TESK_PO_ENVIRONMENT, instance,
-                                                          v.code, v.no_trace);
+          TeskRefinement_prepare_and_add_proof_oblig_prop(
+              spec, stored_obligation(self, obligation, target), component, contract, sub,
+              TESK_PO_ENVIRONMENT, instance, v.code, v.no_trace);
         }
       }
     }
