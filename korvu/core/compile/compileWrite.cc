@@ -416,15 +416,19 @@ void compile_print_expr(const W& w, node_ptr e) {
   print_node(w.printer, w.ctx->out, compile_anonymize(w, compile_rewrite_expr(w, e)));
 }
 
-// Conjunctions and lists as their items, without recursion along the chain.
-std::vector<node_ptr> compile_split(node_ptr e) {
+namespace {
+
+// The items of a chain of the given kinds, in order, without recursion
+// along the chain; absent operands are skipped.
+template <int... Kinds>
+std::vector<node_ptr> split_chain(node_ptr e) {
   std::vector<node_ptr> items;
   std::vector<node_ptr> work{e};
   while (!work.empty()) {
     node_ptr x = work.back();
     work.pop_back();
     if (x == nullptr) continue;
-    if (node_get_type(x) == CONS || node_get_type(x) == AND) {
+    if (((node_get_type(x) == Kinds) || ...)) {
       work.push_back(cdr(x));
       work.push_back(car(x));
       continue;
@@ -434,21 +438,15 @@ std::vector<node_ptr> compile_split(node_ptr e) {
   return items;
 }
 
+}  // namespace
+
+// Conjunctions and lists as their items.
+std::vector<node_ptr> compile_split(node_ptr e) {
+  return split_chain<CONS, AND>(e);
+}
+
 std::vector<node_ptr> compile_split_disjuncts(node_ptr e) {
-  std::vector<node_ptr> items;
-  std::vector<node_ptr> work{e};
-  while (!work.empty()) {
-    node_ptr x = work.back();
-    work.pop_back();
-    if (x == nullptr) continue;
-    if (node_get_type(x) == OR) {
-      work.push_back(cdr(x));
-      work.push_back(car(x));
-      continue;
-    }
-    items.push_back(x);
-  }
-  return items;
+  return split_chain<OR>(e);
 }
 
 node_ptr compile_unwrap_context(const W& w, node_ptr e) {

@@ -14,6 +14,7 @@
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskUtils.h"
 
 namespace {
 
@@ -127,20 +128,8 @@ void anonymize_refinements(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
 }
 
 void anonymize_behaviour(HrcNode_ptr behaviour, NodeAnonymizerBase_ptr a) {
-  struct Section {
-    Oiter (*iter)(const HrcNode_ptr);
-    void (*replace)(HrcNode_ptr, Olist_ptr);
-  };
-  const Section sections[] = {{HrcNode_get_init_exprs_iter, HrcNode_replace_init_exprs},
-                              {HrcNode_get_trans_exprs_iter, HrcNode_replace_trans_exprs},
-                              {HrcNode_get_invar_exprs_iter, HrcNode_replace_invar_exprs},
-                              {HrcNode_get_justice_exprs_iter, HrcNode_replace_justice_exprs}};
-  for (const Section& s : sections) {
-    Olist_ptr list = Olist_create();
-    for (Oiter it = s.iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it))
-      Olist_append(list, NodeAnonymizerBase_map_expr(a, static_cast<node_ptr>(Oiter_element(it))));
-    s.replace(behaviour, list);
-  }
+  TeskUtils_map_behaviour_exprs(behaviour,
+                                [a](node_ptr e) { return NodeAnonymizerBase_map_expr(a, e); });
 }
 
 // A property reference (c.GUARANTEE, sub.c.ASSUMPTION, ...) keeps its

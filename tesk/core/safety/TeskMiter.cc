@@ -39,6 +39,7 @@
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
+#include "tesk/core/utils/TeskUtils.h"
 #include "tesk/core/utils/TeskEnvUtils.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskKeywordNames.h"
@@ -985,23 +986,8 @@ void read_inputs_as_agreeing(const Miter& m, TeskComponent_ptr c,
     if (changed != body) TeskComponent_set_define_body(c, define, changed);
   }
   TeskComponent_set_constraint(c, as_true(TeskComponent_get_constraint(c)));
-  if (TeskComponent_has_behaviour(c)) {
-    struct Section {
-      Oiter (*iter)(const HrcNode_ptr);
-      void (*replace)(HrcNode_ptr, Olist_ptr);
-    };
-    const Section sections[] = {{HrcNode_get_init_exprs_iter, HrcNode_replace_init_exprs},
-                                {HrcNode_get_trans_exprs_iter, HrcNode_replace_trans_exprs},
-                                {HrcNode_get_invar_exprs_iter, HrcNode_replace_invar_exprs},
-                                {HrcNode_get_justice_exprs_iter, HrcNode_replace_justice_exprs}};
-    HrcNode_ptr behaviour = TeskComponent_get_behaviour(c);
-    for (const Section& s : sections) {
-      Olist_ptr list = Olist_create();
-      for (Oiter it = s.iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it))
-        Olist_append(list, as_true(static_cast<node_ptr>(Oiter_element(it))));
-      s.replace(behaviour, list);
-    }
-  }
+  if (TeskComponent_has_behaviour(c))
+    TeskUtils_map_behaviour_exprs(TeskComponent_get_behaviour(c), as_true);
   // The records are shared with the specification copied: new ones
   // replace them.
   std::vector<TeskValidationProp_ptr> props;

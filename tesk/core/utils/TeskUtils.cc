@@ -1,5 +1,6 @@
 #include "tesk/core/utils/TeskUtils.h"
 
+#include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/utils/TeskNode.h"
@@ -52,4 +53,22 @@ void TeskUtils_expand_iteration_bounds_expression(KorvuEnv_ptr env, node_ptr exp
   }
   for (node_ptr l = current; l != nullptr; l = cdr(l)) Olist_append(out, car(l));
   free_list(nmgr, current);
+}
+
+void TeskUtils_map_behaviour_exprs(HrcNode_ptr behaviour,
+                                   const std::function<node_ptr(node_ptr)>& fn) {
+  struct Section {
+    Oiter (*iter)(const HrcNode_ptr);
+    void (*replace)(HrcNode_ptr, Olist_ptr);
+  };
+  const Section sections[] = {{HrcNode_get_init_exprs_iter, HrcNode_replace_init_exprs},
+                              {HrcNode_get_trans_exprs_iter, HrcNode_replace_trans_exprs},
+                              {HrcNode_get_invar_exprs_iter, HrcNode_replace_invar_exprs},
+                              {HrcNode_get_justice_exprs_iter, HrcNode_replace_justice_exprs}};
+  for (const Section& s : sections) {
+    Olist_ptr list = Olist_create();
+    for (Oiter it = s.iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it))
+      Olist_append(list, fn(static_cast<node_ptr>(Oiter_element(it))));
+    s.replace(behaviour, list);
+  }
 }

@@ -2,9 +2,13 @@
 #ifndef TESK_CORE_UTILS_TESK_UTILS_H
 #define TESK_CORE_UTILS_TESK_UTILS_H
 
+#include <functional>
+
 #include "korvu/core/node/node.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/Olist.h"
+
+typedef struct HrcNode_TAG* HrcNode_ptr;
 
 // A new set of the function's result for each element of the list.
 Set_t TeskUtils_olist_to_set_and_modify(Olist_ptr list, node_ptr (*fn)(node_ptr element));
@@ -16,5 +20,11 @@ Set_t TeskUtils_contextualize_set(KorvuEnv_ptr env, Set_t set, node_ptr context)
 // numbers; a range with a bound that is not a number is not expanded.
 void TeskUtils_expand_iteration_bounds_expression(KorvuEnv_ptr env, node_ptr expr, Olist_ptr ranges,
                                                   Olist_ptr out);
+
+// Replaces each expression of a behaviour's INIT, TRANS, INVAR and JUSTICE
+// sections, in order, by its image under fn (the behaviour owns the new
+// lists).
+void TeskUtils_map_behaviour_exprs(HrcNode_ptr behaviour,
+                                   const std::function<node_ptr(node_ptr)>& fn);
 
 #endif
