@@ -91,7 +91,9 @@ int tesk_cmd_tesk_tighten_contract_refinement(KorvuEnv_ptr env, int argc, char**
   bool failed_inside = false;
   const bool done = ErrorMgr_protect(errors, [&] {
     status = TeskCmdOpts_get_opts(opts, argc, argv);
-    TeskCmdOpts_precondition_output_fileformat(opts);
+    // No warning for -o with text output: -o names the tightened
+    // specifications the command writes (NAME<n>.kyv) in every format, so
+    // it is never ignored here.
     TeskCmdOpts_precondition_fileformat(opts);
     if (status == 2) return;
     if (status != 0) ErrorMgr_korvu_exit(errors, 1);
