@@ -386,9 +386,13 @@ HrcNode_ptr keep_product(Tesk2Hrc_ptr self, HrcNode_ptr root) {
 
 HrcNode_ptr system_root(Tesk2Hrc_ptr self) {
   TeskComponent_ptr component = target(self);
-  HrcNode_ptr root = TeskComponent_is_leaf(component)
-                         ? tesk2hrc_component2hrc(self, component)
-                         : t2h_tesk2hrcnode_rec(self, TeskSpec_get_system_component(self->spec));
+  HrcNode_ptr root = nullptr;
+  if (TeskComponent_is_leaf(component)) {
+    root = tesk2hrc_component2hrc(self, component);
+    t2h_declare_refinement_defines(self, component, root);
+  } else {
+    root = t2h_tesk2hrcnode_rec(self, TeskSpec_get_system_component(self->spec));
+  }
   HrcNode_set_symbol_table(root, nullptr);
   return root;
 }
@@ -451,15 +455,20 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
   return module;
 }
 
-void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
-  // The refinement's defines may be read by connections, the constraint and
-  // validation properties whether or not a behaviour is written, so the module
-  // declares them in every case.
+void t2h_declare_refinement_defines(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                    HrcNode_ptr module) {
   for_each_symbol(component, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES, [&](node_ptr symbol) {
     HrcNode_add_define(
         module, t2h_pair(self, t2h_no_nil(self, symbol),
                          t2h_no_nil(self, TeskComponent_get_define_body(component, symbol))));
   });
+}
+
+void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
+  // The refinement's defines may be read by connections, the constraint and
+  // validation properties whether or not a behaviour is written, so the module
+  // declares them in every case.
+  t2h_declare_refinement_defines(self, component, module);
   if (!TeskComponent_has_behaviour(component)) return;
   HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
   for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
@@ -546,6 +555,10 @@ HrcNode_ptr Tesk2Hrc_build_refinement_problem_hrc(Tesk2Hrc_ptr self) {
       }
       t2h_process_behaviour(self, component, module);
       t2h_process_define(self, component, module);
+    } else {
+      // A leaf's refinement may hold defines read by its constraint and its
+      // validation properties, which the checks add to this problem.
+      t2h_declare_refinement_defines(self, component, module);
     }
     return keep_product(self, tesk2hrc_embed_into_empty_env(self, module));
   } catch (...) {
