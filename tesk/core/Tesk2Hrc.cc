@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/NFunction.h"
@@ -386,9 +388,13 @@ HrcNode_ptr keep_product(Tesk2Hrc_ptr self, HrcNode_ptr root) {
 
 HrcNode_ptr system_root(Tesk2Hrc_ptr self) {
   TeskComponent_ptr component = target(self);
-  HrcNode_ptr root = TeskComponent_is_leaf(component)
-                         ? tesk2hrc_component2hrc(self, component)
-                         : t2h_tesk2hrcnode_rec(self, TeskSpec_get_system_component(self->spec));
+  HrcNode_ptr root = nullptr;
+  if (TeskComponent_is_leaf(component)) {
+    root = tesk2hrc_component2hrc(self, component);
+    t2h_declare_refinement_defines(self, component, root);
+  } else {
+    root = t2h_tesk2hrcnode_rec(self, TeskSpec_get_system_component(self->spec));
+  }
   HrcNode_set_symbol_table(root, nullptr);
   return root;
 }
@@ -451,15 +457,20 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
   return module;
 }
 
-void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
-  // The refinement's defines may be read by connections, the constraint and
-  // validation properties whether or not a behaviour is written, so the module
-  // declares them in every case.
+void t2h_declare_refinement_defines(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                    HrcNode_ptr module) {
   for_each_symbol(component, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES, [&](node_ptr symbol) {
     HrcNode_add_define(
         module, t2h_pair(self, t2h_no_nil(self, symbol),
                          t2h_no_nil(self, TeskComponent_get_define_body(component, symbol))));
   });
+}
+
+void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
+  // The refinement's defines may be read by connections, the constraint and
+  // validation properties whether or not a behaviour is written, so the module
+  // declares them in every case.
+  t2h_declare_refinement_defines(self, component, module);
   if (!TeskComponent_has_behaviour(component)) return;
   HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
   for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
@@ -546,6 +557,10 @@ HrcNode_ptr Tesk2Hrc_build_refinement_problem_hrc(Tesk2Hrc_ptr self) {
       }
       t2h_process_behaviour(self, component, module);
       t2h_process_define(self, component, module);
+    } else {
+      // A leaf's refinement may hold defines read by its constraint and its
+      // validation properties, which the checks add to this problem.
+      t2h_declare_refinement_defines(self, component, module);
     }
     return keep_product(self, tesk2hrc_embed_into_empty_env(self, module));
   } catch (...) {
@@ -580,6 +595,85 @@ HrcNode_ptr Tesk2Hrc_get_hrc_node(Tesk2Hrc_ptr self) {
   return placed;
 }
 
+namespace {
+
+// The timed model reader takes event clocks in properties only. A define
+// of a written module that holds one, itself or through the defines its
+// body names, is left out of the module and replaced by its body in the
+// module's properties; the checks expand such defines in the same way
+// before they rewrite the clocks.
+class ClockedDefines {
+ public:
+  ClockedDefines(NodeMgr_ptr nmgr, HrcNode_ptr module) : nmgr_(nmgr) {
+    for (Oiter it = HrcNode_get_defines_iter(module); !Oiter_is_end(it); it = Oiter_next(it)) {
+      node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+      bodies_.emplace(car(pair), cdr(pair));
+    }
+    for (const auto& [name, body] : bodies_) {
+      if (TeskNode_find_time_flow_operator(nullptr, expand(body), nullptr) != nullptr) {
+        clocked_.insert(name);
+      }
+    }
+  }
+
+  bool empty() const { return clocked_.empty(); }
+  bool holds(node_ptr name) const { return clocked_.count(name) != 0; }
+
+  // expr with every define of the module that holds a clock replaced by its
+  // body, expanded in turn.
+  node_ptr expand(node_ptr expr) {
+    if (expr == nullptr || node_is_leaf(expr)) return expr;
+    if (auto it = bodies_.find(expr); it != bodies_.end()) {
+      node_ptr body = expand(it->second);
+      return TeskNode_find_time_flow_operator(nullptr, body, nullptr) != nullptr ? body : expr;
+    }
+    const int kind = node_get_type(expr);
+    if (kind == ATOM) return expr;
+    // The last name of a dotted name is no name of this module.
+    const bool right_is_name = kind == DOT && cdr(expr) != nullptr &&
+                               (node_get_type(cdr(expr)) == ATOM || node_is_leaf(cdr(expr)));
+    node_ptr left = expand(car(expr));
+    node_ptr right = right_is_name ? cdr(expr) : expand(cdr(expr));
+    if (left == car(expr) && right == cdr(expr)) return expr;
+    return NodeMgr_find_node(nmgr_, kind, left, right);
+  }
+
+ private:
+  NodeMgr_ptr nmgr_;
+  std::unordered_map<node_ptr, node_ptr> bodies_;
+  std::unordered_set<node_ptr> clocked_;
+};
+
+void leave_out_clocked_defines(NodeMgr_ptr nmgr, HrcNode_ptr module) {
+  ClockedDefines clocked(nmgr, module);
+  if (!clocked.empty()) {
+    // The module owns its define pairs: the kept ones are copied.
+    Olist_ptr kept = Olist_create();
+    for (Oiter it = HrcNode_get_defines_iter(module); !Oiter_is_end(it); it = Oiter_next(it)) {
+      node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+      if (clocked.holds(car(pair))) continue;
+      Olist_append(kept, NodeMgr_new_node(nmgr, node_get_type(pair), car(pair), cdr(pair)));
+    }
+    HrcNode_replace_defines(module, kept);
+    Olist_ptr properties = Olist_create();
+    for (Oiter it = HrcNode_get_ltl_properties_iter(module); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      node_ptr p = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr formula = clocked.expand(car(p));
+      Olist_append(properties, formula == car(p)
+                                   ? p
+                                   : NodeMgr_find_node(nmgr, node_get_type(p), formula, cdr(p)));
+    }
+    HrcNode_replace_ltl_properties(module, properties);
+  }
+  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+       c = Siter_next(c)) {
+    leave_out_clocked_defines(nmgr, static_cast<HrcNode_ptr>(Siter_element(c)));
+  }
+}
+
+}  // namespace
+
 int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
   if (self->hrc_node == nullptr) return 1;
   KorvuEnv_ptr env = t2h_env(self);
@@ -600,6 +694,7 @@ int Tesk2Hrc_dump(Tesk2Hrc_ptr self, FILE* out) {
     HrcNode_ptr copy = HrcNode_recursive_copy(self->hrc_node);
     placed = hybrid && old_format(self) ? embed_empty(self, copy, true)
                                         : tesk2hrc_embed_into_enviroment(self, copy);
+    if (domain == TESK_TIME_DOMAIN_TIMED) leave_out_clocked_defines(node_env_node_mgr(env), placed);
     if (hybrid) {
       SenvilHrc_DumpModel(SENVIL_HRC_NODE(placed), dumper);
     } else {

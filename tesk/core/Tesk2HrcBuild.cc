@@ -1023,6 +1023,9 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
       const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
       if (!implemented) {
         module = tesk2hrc_component2hrc(self, component);
+        // Whole-architecture validation reads the constraint and properties
+        // of a leaf through its refinement's defines.
+        t2h_declare_refinement_defines(self, component, module);
       } else {
         const ErrorsAtMargin margin(env);
         module = hybrid ? tesk2hrc_zemo2hrc(self, component) : tesk2hrc_smv2hrc(self, component);

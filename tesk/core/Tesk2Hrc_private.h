@@ -68,6 +68,8 @@ void t2h_add_event_variable(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name
 void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...);
 
 HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component);
+void t2h_declare_refinement_defines(Tesk2Hrc_ptr self, TeskComponent_ptr component,
+                                    HrcNode_ptr module);
 void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module);
 // The component of a module: "main" is the system component.
 TeskComponent_ptr tesk2hrc_hrc_to_tesk_component(Tesk2Hrc_ptr self, HrcNode_ptr module);

@@ -184,6 +184,15 @@ int check_symbols(TeskComponent_ptr component, SymbTable_ptr impl, node_ptr cont
   return problems;
 }
 
+bool is_plain_name(node_ptr n) {
+  const int kind = node_get_type(n);
+  return kind == ATOM || (kind == DOT && car(n) == nullptr);
+}
+
+bool holds_event_clock(node_ptr expr) {
+  return TeskNode_find_time_flow_operator(nullptr, expr, nullptr) != nullptr;
+}
+
 // What is wrong with the place of the component's module in the file, or
 // null.
 const char* structure_problem(TeskComponent_ptr component, HrcNode_ptr root) {
@@ -239,6 +248,31 @@ void list_undeclared(TeskComponent_ptr component, Oiter it) {
   }
 }
 
+// The interface defines holding an event clock that the file's "main"
+// leaves out, as a timed template does.
+int clocked_defines_missing(TeskComponent_ptr component, HrcNode_ptr root) {
+  KorvuEnv_ptr env = env_of_component(component);
+  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_TIMED) return 0;
+  int missing = 0;
+  TeskCompSymbIter_ptr it =
+      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_DEFINES);
+  try {
+    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+      node_ptr symbol = TeskCompSymbIter_element(it);
+      node_ptr expanded = TeskImplementation_expand_clocked_defines(component, symbol);
+      if (expanded != symbol && HrcNode_find_define(root, TeskNode_remove_nil_context_from_expr(
+                                                              env, symbol)) == nullptr) {
+        ++missing;
+      }
+    }
+  } catch (...) {
+    TeskCompSymbIter_destroy(it);
+    throw;
+  }
+  TeskCompSymbIter_destroy(it);
+  return missing;
+}
+
 // The counts of the file's "main" and of the component's module against
 // the component's interface: the number of problems, each reported.
 int check_counts(TeskComponent_ptr component, HrcNode_ptr root) {
@@ -247,7 +281,8 @@ int check_counts(TeskComponent_ptr component, HrcNode_ptr root) {
   int problems = 0;
   const int main_symbols = HrcNode_get_vars_num(root) + HrcNode_get_functions_num(root) +
                            HrcNode_get_defines_num(root) + HrcNode_get_array_defines_num(root);
-  if (interface_symbols(component) - stutter != main_symbols) {
+  if (interface_symbols(component) - stutter - clocked_defines_missing(component, root) !=
+      main_symbols) {
     report(env,
            "Error: the following symbols of the main module of the implementation "
            "in file %s are not declared in\ncomponent %N:\n",
@@ -512,4 +547,21 @@ std::vector<node_ptr> Tesk_component_impl_map_keys(TeskSpec_ptr spec, hash_ptr m
   std::sort(others.begin(), others.end());
   for (const auto& other : others) keys.push_back(other.second);
   return keys;
+}
+
+node_ptr TeskImplementation_expand_clocked_defines(TeskComponent_ptr component, node_ptr expr) {
+  if (expr == nullptr || node_is_leaf(expr)) return expr;
+  if (is_plain_name(expr)) {
+    if (!TeskComponent_is_symbol_define(component, expr)) return expr;
+    node_ptr body = TeskImplementation_expand_clocked_defines(
+        component, TeskComponent_get_define_body(component, expr));
+    return holds_event_clock(body) ? body : expr;
+  }
+  const int kind = node_get_type(expr);
+  // A dotted name's last name and a directed port are names of others.
+  if (kind == TESK_DIRECTED_PORT || kind == DOT) return expr;
+  node_ptr left = TeskImplementation_expand_clocked_defines(component, car(expr));
+  node_ptr right = TeskImplementation_expand_clocked_defines(component, cdr(expr));
+  if (left == car(expr) && right == cdr(expr)) return expr;
+  return NodeMgr_find_node(node_env_node_mgr(env_of_component(component)), kind, left, right);
 }

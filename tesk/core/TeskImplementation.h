@@ -20,6 +20,12 @@ typedef struct HrcNode_TAG* HrcNode_ptr;
 node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
                                                      const TeskComponent_ptr component);
 
+// expr with every define of the component that holds an event clock,
+// itself or through the defines its body names, replaced by its body. A
+// timed implementation leaves such defines out, since the timed model
+// reader takes event clocks in properties only.
+node_ptr TeskImplementation_expand_clocked_defines(TeskComponent_ptr component, node_ptr expr);
+
 // Whether symbol (a port or parameter of the component) is implemented
 // compatibly by the symbol of that name in the implementation's table impl,
 // in the given context (null: the implementation's "main"; else the

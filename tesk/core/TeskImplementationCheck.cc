@@ -397,11 +397,13 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
   } else {
     auto* table = compile_env_symb_table(env);
     // The implementation's "main" declares every port of the component.
-    node_ptr formula =
-        Compile_FlattenSexp(table, TeskContract_get_norm_guarantee(contract), nullptr);
-    if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
-      formula = TeskNode_timed_event_clocks(node_env_node_mgr(env), formula);
-    }
+    node_ptr guarantee = TeskContract_get_norm_guarantee(contract);
+    const bool timed = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED;
+    // The clocks a define holds are rewritten only where the property
+    // names them, and the implementation need not declare such a define.
+    if (timed) guarantee = TeskImplementation_expand_clocked_defines(component, guarantee);
+    node_ptr formula = Compile_FlattenSexp(table, guarantee, nullptr);
+    if (timed) formula = TeskNode_timed_event_clocks(node_env_node_mgr(env), formula);
     prop = Prop_create_partial(env, formula, Prop_Ltl);
   }
   PropDbAccessor_add(prob_env_prop_db(env), prop);

@@ -135,6 +135,9 @@ input
   | START_ASSERTION formula { *parsed = $2; }
   | START_PROP_IDS prop_id_list { *parsed = reverse($2); }
   | START_PARAM_ASSIGNMENTS param_assignment_list { *parsed = reverse($2); }
+  /* The assignments written beside an instance of a model without
+     parameters are empty, and they read back as none. */
+  | START_PARAM_ASSIGNMENTS { *parsed = nullptr; }
   ;
 
 semicolon_opt
