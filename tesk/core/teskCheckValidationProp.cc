@@ -145,7 +145,8 @@ SymbTable_ptr symbols_of(KorvuEnv_ptr env, HrcNode_ptr root) {
 // The question's premises and its possible or entailed formula, each made
 // a property by make: the component's constraint with its connections, the
 // property's resolved formulas and, for an asynchronous component asked a
-// possibility or entailment, its stuttering conditions.
+// possibility or entailment, its stuttering conditions (under stuttering
+// fairness, any question also the fairness of its subcomponents).
 template <typename Make>
 void gather(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
             TeskValidationProp_ptr prop, Make&& make) {
@@ -161,6 +162,12 @@ void gather(Question& q, TeskSpec_ptr spec, TeskComponent_ptr component,
   }
   q.premises.push_back(
       make(TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
+  // Under stuttering fairness every subcomponent eventually moves, as in
+  // the refinement and consistency checks and in the architecture's model:
+  // a check in the component and the same one over the architecture agree.
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  node_ptr fairness = TeskAsync_add_gf_not_stutter(component, ExprMgr_true(exprs));
+  if (!ExprMgr_is_true(exprs, fairness)) q.premises.push_back(make(fairness));
   Olist_ptr formulas = TeskValidationProp_get_props_resolved(env, prop);
   OLIST_FOREACH(formulas, it)
   q.premises.push_back(make(static_cast<node_ptr>(Oiter_element(it))));

@@ -19,6 +19,7 @@
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskTimeDomain.h"
@@ -466,9 +467,19 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
     if (arch == nullptr) {
       // The check asks the properties under the component's constraint:
       // a set inconsistent only with it is a core too. The architecture's
-      // model holds the constraint already.
+      // model holds the constraint already. An asynchronous component's
+      // possibility or entailment is asked with its stuttering conditions,
+      // and any question with the fairness when it is set: the properties
+      // speak of the subcomponents' own steps, and over free stutter events
+      // every subcomponent could stutter for ever and leave no core.
+      ExprMgr_ptr exprs = wff_env_expr_mgr(env);
       node_ptr constraint =
           TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
+      if (TeskComponent_is_async(component) && kind != TESK_VALIDATION_CONSISTENCY) {
+        constraint = ExprMgr_and(exprs, constraint,
+                                 TeskAsync_apply_stuttering(spec, component, ExprMgr_true(exprs)));
+      }
+      constraint = TeskAsync_add_gf_not_stutter(component, constraint);
       node_ptr asked = negated;
       if (!ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) {
         asked = NodeMgr_find_node(nodes, NOT,

@@ -1,0 +1,14 @@
+# Under stuttering fairness every subcomponent eventually moves, and each
+# of p's moves eventually emits p.e: "fair" holds and "starve" has no
+# witness, in the component (the fairness among its premises) as over the
+# architecture (options outlive "reset"); "both" stays consistent.
+set counter_examples 0
+set bmc_length 30
+set tesk_async_fairness 1
+tesk_check_validation_prop -i async_events.kyv -P fair
+tesk_check_validation_prop -P starve
+tesk_check_validation_prop -P both
+reset
+tesk_check_validation_prop -i async_events.kyv -P fair -w
+tesk_check_validation_prop -P starve -w
+quit
