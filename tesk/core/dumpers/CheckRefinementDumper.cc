@@ -203,11 +203,18 @@ void CheckRefinementDumper_end(CheckRefinementDumper_ptr self) {
   TeskCheckDumper_end(dumper_base(self));
 }
 
+namespace {
+
+bool has_component_element(TeskComponent_ptr component) {
+  return TeskComponent_has_contract_refinement(component) && any_contract_refined(component);
+}
+
+}  // namespace
+
 void CheckRefinementDumper_print_component(CheckRefinementDumper_ptr self,
                                            TeskComponent_ptr component) {
   node_ptr name = TeskComponent_get_name(component);
-  if (is_xml(self) && TeskComponent_has_contract_refinement(component) &&
-      any_contract_refined(component)) {
+  if (is_xml(self) && has_component_element(component)) {
     start_element(self, "Component", "type", name);
   }
   if (!is_text(self)) return;
@@ -297,6 +304,13 @@ void CheckRefinementDumper_print_value(CheckRefinementDumper_ptr self, TeskCompo
 void CheckRefinementDumper_print_footer(CheckRefinementDumper_ptr self) {
   if (is_xml(self)) tesk_check_dumper_end_element(dumper_base(self));
   if (is_text(self)) StreamMgr_dec_indent_size(streams_of(self));
+}
+
+void CheckRefinementDumper_print_component_footer(CheckRefinementDumper_ptr self,
+                                                  TeskComponent_ptr component) {
+  if (is_xml(self) && has_component_element(component)) {
+    tesk_check_dumper_end_element(dumper_base(self));
+  }
 }
 
 void CheckRefinementDumper_print_checking(CheckRefinementDumper_ptr self, TeskContract_ptr contract,

@@ -53,6 +53,12 @@ void CheckRefinementDumper_print_value(CheckRefinementDumper_ptr self, TeskCompo
                                        int kind);
 // Closes the innermost element and lowers the text indentation.
 void CheckRefinementDumper_print_footer(CheckRefinementDumper_ptr self);
+// Closes the "Component" element print_component opened for the component,
+// if it opened one; the text is left as it is. For walks that write a
+// component's subcomponent types after it: without it their elements would
+// nest in the parent's.
+void CheckRefinementDumper_print_component_footer(CheckRefinementDumper_ptr self,
+                                                  TeskComponent_ptr component);
 // The header of one contract's check on its own.
 void CheckRefinementDumper_print_checking(CheckRefinementDumper_ptr self, TeskContract_ptr contract,
                                           TeskComponent_ptr component);

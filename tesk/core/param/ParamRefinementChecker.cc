@@ -1205,6 +1205,7 @@ struct Checker {
       check_one(component, TESK_CONTRACT(pk), is_parametric(pk),
                 TeskComponent_get_param_contract_refinement(component, header));
     }
+    CheckRefinementDumper_print_component_footer(writer(), component);
     if (recursive) {
       for (node_ptr type_name : sub_types(component)) {
         TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
@@ -1268,6 +1269,7 @@ struct Checker {
                     TeskComponent_get_param_contract_refinement(
                         component, ParamTeskContract_get_header_node(pk)));
     }
+    CheckRefinementDumper_print_component_footer(writer(), component);
     for (node_ptr type_name : sub_types(component)) {
       TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
       if (type == nullptr || self->visited.count(TeskComponent_get_name(type)) != 0) continue;
