@@ -543,9 +543,14 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
   // refinement check files its counterexample among the traces that do not
   // satisfy it: the obligation itself is its negation, so that a trace is
   // filed the same way whichever of the two checks it first.
-  if (TeskProp_get_category_prop(p) == TESK_PROP_PROOF_OBLIGATION)
+  // An obligation checked in an instance over the whole architecture is
+  // stored in the system's names, with the instance's path in them.
+  TeskComponent_ptr language = nullptr;
+  if (TeskProp_get_category_prop(p) == TESK_PROP_PROOF_OBLIGATION) {
     formula = NodeMgr_find_node(node_env_node_mgr(env), NOT, formula, nullptr);
-  const int r = check_formula_on_trace(spec, formula, trace, loopback, use_smt);
+    if (obligation_instance(spec, p) != nullptr) language = TeskSpec_get_system_component(spec);
+  }
+  const int r = check_formula_on_trace(spec, formula, trace, loopback, use_smt, language);
   if (r == 1) {
     TeskProp_add_trace_not_ok(p, n);
   } else if (r == 0) {
