@@ -91,11 +91,19 @@ fault: it replayed tesk_check_composite_impl -C copy after a refinement
 check of the whole tree, which prints the stored result again with both
 contracts' verdicts; the replay now leaves out that command after a stored
 result, as it leaves out the other checks that print one. Seed 325411
-(refinement/refinement_defines.kyv), open: in hybrid time,
-tesk_check_refinement -w and then tesk_debug_property stops in the
-embedding of Mid's problem (Tesk2Hrc declare_formal_as_var reads the type
-of a formal its component's table does not declare) while debugging the
-counterexample of Mid.strict checked in the whole architecture.
+(refinement/refinement_defines.kyv), mended: in hybrid time,
+tesk_check_refinement -w and then tesk_debug_property stopped in the
+embedding of the architecture built for Mid (Tesk2Hrc declare_formal_as_var
+read the system's ports in Mid's table) while debugging the counterexample
+of Mid.strict checked in the whole architecture; discrete time failed on an
+undefined name there. The architecture now takes its ports from the
+system, and the walk reads Mid's formulas in the instance m.
+Seeds 325501 to 325800 (sanitizer build, --models
+'^(hybrid|timed|refinement|safety)'): one finding, open. Seed 325574
+(hybrid/event_define.kyv): in hybrid time tesk_check_refinement -a bdd
+gives NOT OK for quiet, named and chosen, which hold (auto/KZeno says OK,
+bmc BOUND OK, discrete-time bdd OK); its counterexample shows every event
+false.
 
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that

@@ -266,10 +266,18 @@ void tesk2hrc_check_prerequisites(Tesk2Hrc_ptr self) {
                   false);
 }
 
-// The kind of a formal parameter, as the target component's table has it,
-// becomes a variable of the module itself.
-void declare_formal_as_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formal) {
-  TeskComponent_ptr component = target(self);
+// The component a module was built for: the system hierarchy of a target
+// inside it has the system's module at its root, whose ports the target's
+// table does not declare.
+TeskComponent_ptr module_component(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  TeskComponent_ptr component = TeskSpec_get_component(self->spec, HrcNode_get_name(module));
+  return component != nullptr ? component : target(self);
+}
+
+// The kind of a formal parameter, as the table of the module's component
+// has it, becomes a variable of the module itself.
+void declare_formal_as_var(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module,
+                           node_ptr formal) {
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
   node_ptr name = ResolveSymbol_get_resolved_name(SymbTable_resolve_symbol(st, formal, nullptr));
   NodeMgr_ptr nmgr = t2h_nmgr(self);
@@ -309,6 +317,7 @@ HrcNode_ptr new_main(Tesk2Hrc_ptr self, HrcNode_ptr module) {
 // as_main: the module itself is "main", with no instance name.
 HrcNode_ptr embed_empty(Tesk2Hrc_ptr self, HrcNode_ptr module, bool as_main) {
   HrcNode_ptr result = module;
+  TeskComponent_ptr component = module_component(self, module);
   if (as_main) {
     HrcNode_set_name(module, t2h_atom(self, "main"));
   } else {
@@ -316,7 +325,7 @@ HrcNode_ptr embed_empty(Tesk2Hrc_ptr self, HrcNode_ptr module, bool as_main) {
   }
   for (Oiter it = HrcNode_get_formal_parameters_iter(module); !Oiter_is_end(it);
        it = Oiter_next(it)) {
-    declare_formal_as_var(self, module, car(static_cast<node_ptr>(Oiter_element(it))));
+    declare_formal_as_var(self, component, module, car(static_cast<node_ptr>(Oiter_element(it))));
   }
   HrcNode_replace_formal_parameters(module, Olist_create());
   return result;
@@ -339,8 +348,8 @@ HrcNode_ptr tesk2hrc_embed_into_empty_env(Tesk2Hrc_ptr self, HrcNode_ptr module)
 // defines its other symbols as those of the instance.
 HrcNode_ptr tesk2hrc_embed_into_enviroment(Tesk2Hrc_ptr self, HrcNode_ptr module) {
   if (t2h_hybrid(self) || old_format(self)) return tesk2hrc_embed_into_empty_env(self, module);
+  TeskComponent_ptr component = module_component(self, module);
   HrcNode_ptr main = new_main(self, module);
-  TeskComponent_ptr component = target(self);
   NodeMgr_ptr nmgr = t2h_nmgr(self);
   node_ptr instance = HrcNode_get_instance_name(module);
   for_each_symbol(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL, [&](node_ptr symbol) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcNode.h"
@@ -15,6 +16,7 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
+#include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
@@ -26,6 +28,7 @@
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskSpecTraces.h"
 #include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TeskTimeDomain.h"
@@ -115,9 +118,12 @@ void different_languages(KorvuEnv_ptr env, Trace_ptr trace, node_ptr formula) {
 // one) on the trace: 0 satisfied, 1 not, anything else a check that could
 // not be made. The model is the smallest of the component's interface, its
 // refinement and the whole architecture that speaks the formula's and the
-// trace's names.
+// trace's names. A formula of a component checked in one of its instances
+// of the whole architecture (instance: its path from the system) is read
+// there when the architecture is the model.
 int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace, int loopback,
-                           bool use_smt, TeskComponent_ptr language = nullptr) {
+                           bool use_smt, TeskComponent_ptr language = nullptr,
+                           node_ptr instance = nullptr) {
   KorvuEnv_ptr env = node_env_of(spec);
   TeskComponent_ptr component = language != nullptr ? language : trace_component(spec, trace);
   formula = TeskNode_remove_nil_context_from_expr(env, formula);
@@ -144,6 +150,7 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
   set_dynamic_reorder(node_env_options(env));
   TraceCheck c{env};
   bool found = false;
+  TeskSatProblem used = kinds.front();
   for (TeskSatProblem kind : kinds) {
     c.clear();
     c.root = TeskSat_build_problem_hrc(spec, component, kind);
@@ -151,11 +158,19 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
     c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
     if (includes(env, c.st, trace)) {
       found = true;
+      used = kind;
       break;
     }
   }
   if (!found) different_languages(env, trace, formula);
   node_ptr context = Tesk2Hrc_component_context(env, component);
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  if (used == TESK_SAT_WHOLE_ARCHITECTURE && instance != nullptr && component != system &&
+      !TeskComponent_is_leaf(component)) {
+    // The architecture is the system's hierarchy whichever component asks.
+    context =
+        CompileFlatten_concat_contexts(env, Tesk2Hrc_component_context(env, system), instance);
+  }
   c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, formula, context), Prop_Ltl);
   c.proxy =
       ReqanProxy_create(env, c.fh, REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_LANGUAGE_DEFAULT, false);
@@ -206,6 +221,9 @@ struct Walk {
   // The component whose names the walk's formulas use, when not the
   // trace's own.
   TeskComponent_ptr language = nullptr;
+  // The instance of the walk's component the trace was produced in, for a
+  // check made over the whole architecture.
+  node_ptr instance = nullptr;
 
   StreamMgr_ptr streams() const { return node_env_streams(env); }
   std::string t(node_ptr n) const { return text(env, n); }
@@ -218,7 +236,7 @@ struct Walk {
     // A name the resolution leaves without formula has nothing to check.
     if (f == nullptr) return -1;
     Silenced quiet_output(streams());
-    return check_formula_on_trace(spec, f, trace, loopback, use_smt, language);
+    return check_formula_on_trace(spec, f, trace, loopback, use_smt, language, instance);
   }
 
   void verdict(const char* what, node_ptr f, int r) const {
@@ -409,6 +427,27 @@ Trace_ptr trace_of(KorvuEnv_ptr env, TeskProp_ptr p) {
   return TraceMgr_get_trace_at_index(traces, number - 1);
 }
 
+// The instance a proof obligation of a subcomponent was checked in over the
+// whole architecture: the head of its name when that is an instance of its
+// component (the name has the component's own name there otherwise); none
+// for the system's obligations.
+node_ptr obligation_instance(TeskSpec_ptr spec, TeskProp_ptr p) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskComponent_ptr component = TeskProp_get_component(p);
+  if (component == nullptr || component == TeskSpec_get_system_component(spec)) return nullptr;
+  node_ptr name = Prop_get_name(TeskProp_get_prop(p));
+  if (name == nullptr || node_get_type(name) != DOT) return nullptr;
+  const std::string head = text(env, TeskNode_pop_context(env, name));
+  node_ptr found = nullptr;
+  Olist_ptr all = TeskSpec_get_all_component_instances(spec, component);
+  OLIST_FOREACH(all, it) {
+    node_ptr instance = static_cast<node_ptr>(Oiter_element(it));
+    if (text(env, instance) == head) found = instance;
+  }
+  Olist_destroy(all);
+  return found;
+}
+
 void debug_one(TeskSpec_ptr spec, TeskProp_ptr p, int index, bool quiet, bool all) {
   KorvuEnv_ptr env = node_env_of(spec);
   Trace_ptr trace = trace_of(env, p);
@@ -428,6 +467,7 @@ void debug_one(TeskSpec_ptr spec, TeskProp_ptr p, int index, bool quiet, bool al
   }
   StreamMgr_ptr streams = node_env_streams(env);
   TeskComponent_ptr component = TeskProp_get_component(p);
+  if (category == TESK_PROP_PROOF_OBLIGATION) w.instance = obligation_instance(spec, p);
   const std::string name = text(env, Prop_get_name(TeskProp_get_prop(p)));
   switch (TeskProp_get_category_prop(p)) {
     case TESK_PROP_PROOF_OBLIGATION:
@@ -503,9 +543,14 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
   // refinement check files its counterexample among the traces that do not
   // satisfy it: the obligation itself is its negation, so that a trace is
   // filed the same way whichever of the two checks it first.
-  if (TeskProp_get_category_prop(p) == TESK_PROP_PROOF_OBLIGATION)
+  // An obligation checked in an instance over the whole architecture is
+  // stored in the system's names, with the instance's path in them.
+  TeskComponent_ptr language = nullptr;
+  if (TeskProp_get_category_prop(p) == TESK_PROP_PROOF_OBLIGATION) {
     formula = NodeMgr_find_node(node_env_node_mgr(env), NOT, formula, nullptr);
-  const int r = check_formula_on_trace(spec, formula, trace, loopback, use_smt);
+    if (obligation_instance(spec, p) != nullptr) language = TeskSpec_get_system_component(spec);
+  }
+  const int r = check_formula_on_trace(spec, formula, trace, loopback, use_smt, language);
   if (r == 1) {
     TeskProp_add_trace_not_ok(p, n);
   } else if (r == 0) {
