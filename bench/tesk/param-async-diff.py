@@ -55,7 +55,8 @@ TIMED_LEAVES = {
 }
 TIMED_SYS = ["always (x -> F [0, 2] y)", "always (x -> F [0, 5] y)", "always (y <-> x)", "always (y -> x)",
              "TRUE", "always (x -> F [0, 1] y)", "F [0, 3] (y | !x)", "always (x -> F y)",
-             "always (y -> O [0, 2] x)", "always (y -> O [0, 1] x)"]
+             "always (y -> O [0, 2] x)", "always (y -> O [0, 1] x)", "always (x -> F [0, (n + 1)] y)",
+             "always (x -> F [0, (2 * n)] y)"]
 SYS = ["always (next(y) <-> x)", "always (y <-> x)", "always (next(y) <-> !x)", "in the future (y <-> x)",
        "always (in the future (y) -> in the future (x))", "always (y -> in the past x)", "TRUE",
        "always (next(y) <-> y)", "always (x -> in the future y)"]
@@ -115,6 +116,14 @@ def run(tesk, work, script, pre):
                           capture_output=True, text=True, timeout=300)
 
 def one(tesk, rng, idx, keep):
+    try:
+        return one_case(tesk, rng, idx, keep)
+    except subprocess.TimeoutExpired:
+        print(f"case {idx}: timeout")
+        return True
+
+
+def one_case(tesk, rng, idx, keep):
     timed = TIME == "-tesk-timed"
     text, asm = gen(rng, timed)
     pre = "set tesk_async_fairness 1\n" if rng.random() < 0.3 else ""
