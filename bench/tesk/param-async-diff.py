@@ -16,7 +16,12 @@ Seeds 83400 to 83402 (146 cases): 0 disagreements.
 
 With --timed the specification is read in timed time: the leaves and the
 system contract use bounded eventualities (F [a, b]) and half of the
-refinements are synchronous, each check given a bmc_length of 30.
+refinements are synchronous, each check given a bmc_length of 30. Seeds
+84413 to 84415 (90 cases): 13 disagreed, every configuration of a system
+bounded by F [0, (n + 1)] or F [0, (2 * n)] refused by its own check, since
+the instantiated model wrote the bound as 2 + 1, which does not read back;
+with the bound written in parentheses, seeds 84416 to 84421 (210 cases): 0
+disagreements.
 
 Not part of the test suite (needs python3-z3):
 
