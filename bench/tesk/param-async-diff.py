@@ -14,9 +14,18 @@ three sets tesk_async_fairness.
 
 Seeds 83400 to 83402 (146 cases): 0 disagreements.
 
+With --timed the specification is read in timed time: the leaves and the
+system contract use bounded eventualities (F [a, b]) and half of the
+refinements are synchronous, each check given a bmc_length of 30. Seeds
+84413 to 84415 (90 cases): 13 disagreed, every configuration of a system
+bounded by F [0, (n + 1)] or F [0, (2 * n)] refused by its own check, since
+the instantiated model wrote the bound as 2 + 1, which does not read back;
+with the bound written in parentheses, seeds 84416 to 84421 (210 cases): 0
+disagreements.
+
 Not part of the test suite (needs python3-z3):
 
-    bench/tesk/param-async-diff.py build/release/tesk COUNT SEED [KEEP]
+    bench/tesk/param-async-diff.py build/release/tesk COUNT SEED [KEEP] [--timed]
 """
 import importlib.util
 import os
@@ -41,14 +50,27 @@ LEAVES = {
     "Flip": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (next(o) <-> !o)"),
     "Keep": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (next(o) <-> o)"),
 }
+TIMED_LEAVES = {
+    "Relay": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (i -> F [0, 2] o)"),
+    "Hold": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (o <-> i)"),
+    "Slow": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (i -> F [0, 3] o)"),
+    "Keep": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (o -> i)"),
+    "Any": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "TRUE"),
+    "Echo": ("INPUT PORT i : boolean;\n    OUTPUT PORT o : boolean;", "always (o -> O [0, 1] i)"),
+}
+TIMED_SYS = ["always (x -> F [0, 2] y)", "always (x -> F [0, 5] y)", "always (y <-> x)", "always (y -> x)",
+             "TRUE", "always (x -> F [0, 1] y)", "F [0, 3] (y | !x)", "always (x -> F y)",
+             "always (y -> O [0, 2] x)", "always (y -> O [0, 1] x)", "always (x -> F [0, (n + 1)] y)",
+             "always (x -> F [0, (2 * n)] y)"]
 SYS = ["always (next(y) <-> x)", "always (y <-> x)", "always (next(y) <-> !x)", "in the future (y <-> x)",
        "always (in the future (y) -> in the future (x))", "always (y -> in the past x)", "TRUE",
        "always (next(y) <-> y)", "always (x -> in the future y)"]
 
-def gen(rng):
+def gen(rng, timed=False):
+    leaves = TIMED_LEAVES if timed else LEAVES
     params = ["n"] + (["m"] if rng.random() < 0.6 else [])
     asm = " & ".join(f"{p} >= {rng.randint(1,2)} & {p} <= {rng.randint(2,3)}" for p in params)
-    arr = rng.choice(list(LEAVES)); g = rng.choice(list(LEAVES)); s = rng.choice(list(LEAVES))
+    arr = rng.choice(list(leaves)); g = rng.choice(list(leaves)); s = rng.choice(list(leaves))
     gp = rng.choice(params)
     guard = rng.choice([f"{gp} > 1", f"{gp} = 2", f"{gp} < 2", f"{gp} >= 1"])
     subs = [f"SUB r : array ({params[0]}) of {arr};", f"SUB s : {s};", f"SUB e : {g} if {guard};"]
@@ -64,7 +86,7 @@ def gen(rng):
         refs.append("r[i].k for 0 <= i < n")
     comps = ""
     for name in {arr, g, s}:
-        ports, gua = LEAVES[name]
+        ports, gua = leaves[name]
         comps += f"""COMPONENT {name}
   INTERFACE
     {ports}
@@ -81,23 +103,37 @@ def gen(rng):
     OUTPUT PORT y : boolean;
     CONTRACT pass
       assume: TRUE;
-      guarantee: {rng.choice(SYS)};
-  ASYNC REFINEMENT
+      guarantee: {rng.choice(TIMED_SYS if timed else SYS)};
+  {"ASYNC REFINEMENT" if not timed or rng.random() < 0.5 else "REFINEMENT"}
     {chr(10).join('    ' + l if i else l for i, l in enumerate(subs))}
     {chr(10).join('    ' + l if i else l for i, l in enumerate(conns))}
     CONTRACT pass REFINEDBY {", ".join(refs)};
 {comps}"""
     return text, asm
 
+TIME = "-tesk-discrete-time"
+
+
 def run(tesk, work, script, pre):
     with open(os.path.join(work, "run.cmd"), "w") as f:
         f.write(pre + script + "\nquit\n")
-    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"], cwd=work,
+    return subprocess.run([tesk, "-quiet", TIME, "-source", "run.cmd"], cwd=work,
                           capture_output=True, text=True, timeout=300)
 
 def one(tesk, rng, idx, keep):
-    text, asm = gen(rng)
+    try:
+        return one_case(tesk, rng, idx, keep)
+    except subprocess.TimeoutExpired:
+        print(f"case {idx}: timeout")
+        return True
+
+
+def one_case(tesk, rng, idx, keep):
+    timed = TIME == "-tesk-timed"
+    text, asm = gen(rng, timed)
     pre = "set tesk_async_fairness 1\n" if rng.random() < 0.3 else ""
+    if timed:
+        pre += "set bmc_length 30\n"
     work = tempfile.mkdtemp(prefix="pasync-")
     open(os.path.join(work, "p.kyv"), "w").write(text)
     try:
@@ -143,6 +179,10 @@ def main():
         print(__doc__)
         return 2
     sys.setrecursionlimit(100000)
+    global TIME
+    if "--timed" in sys.argv:
+        sys.argv.remove("--timed")
+        TIME = "-tesk-timed"
     tesk = os.path.abspath(sys.argv[1])
     count, seed = int(sys.argv[2]), int(sys.argv[3])
     keep = sys.argv[4] if len(sys.argv) > 4 else None

@@ -82,6 +82,14 @@ class KyvSyntax {
     auto* guard = static_cast<KyvSyntax*>(KorvuEnv_get_value(node_env_of(self), kKey));
     const auto str = [&](const char* s) { return printer_base_print_string(self, s); };
     const auto node = [&](node_ptr m, int p) { return printer_base_throw_print_node(self, m, p); };
+    // An interval bound reads back only as a primary: a bound that a
+    // parameter's value turned into arithmetic (n + 1 with n = 2) goes in
+    // parentheses, or the written file would not parse.
+    const auto bound = [&](node_ptr m) -> bool {
+      const int k = m == nullptr ? 0 : node_get_type(m);
+      if (k == NUMBER || k == ATOM || k == DOT || k == ARRAY) return node(m, 0) != 0;
+      return str("(") && node(m, 0) && str(")");
+    };
     const int kind = n == nullptr || n == NODE_NO_VALUE ? 0 : node_get_type(n);
     switch (kind) {
       case AT_NEXT:
@@ -92,18 +100,24 @@ class KyvSyntax {
       case F:
       case H:
       case O:
-        if (cdr(n) != nullptr && cddr(n) != nullptr && node_get_type(cddr(n)) == PLUS_INFINITY) {
+        if (cdr(n) != nullptr && cddr(n) != nullptr) {
           const char* head = kind == G ? " G [" : kind == F ? " F [" : kind == H ? " H [" : " O [";
-          // The operand at the priority of a prefix operator: parenthesised
-          // unless it binds at least as tightly.
-          return str(head) && node(cadr(n), 0) && str(",+oo] ") && node(car(n), 8);
+          if (node_get_type(cddr(n)) == PLUS_INFINITY) {
+            // The operand at the priority of a prefix operator: parenthesised
+            // unless it binds at least as tightly.
+            return str(head) && bound(cadr(n)) && str(",+oo] ") && node(car(n), 8);
+          }
+          return str(head) && bound(cadr(n)) && str(",") && bound(cddr(n)) && str("] ") &&
+                 node(car(n), 0);
         }
         break;
       case BOUNDED_U:
       case BOUNDED_S:
-        if (cddr(n) != nullptr && node_get_type(cddr(n)) == PLUS_INFINITY) {
+        if (cdr(n) != nullptr && cddr(n) != nullptr) {
+          const bool unbounded = node_get_type(cddr(n)) == PLUS_INFINITY;
           return str("((") && node(caar(n), 0) && str(kind == BOUNDED_U ? ") U [" : ") S [") &&
-                 node(cadr(n), 0) && str(",+oo] (") && node(cdar(n), 0) && str("))");
+                 bound(cadr(n)) && str(",") && (unbounded ? str("+oo") : bound(cddr(n))) &&
+                 str("] (") && node(cdar(n), 0) && str("))");
         }
         break;
       default:

@@ -175,6 +175,29 @@ TEST_F(TeskSpecPrintExtendedTest, TimedOperatorsAreWrittenInKyvWords) {
   FREE(model);
 }
 
+// A bound that instantiation turns into arithmetic (n + 1 with n = 2 is
+// 2 + 1) is taken by an interval only in parentheses: the written text must
+// read back and print the same.
+TEST_F(TeskSpecPrintExtendedTest, ArithmeticIntervalBoundsReadBack) {
+  set(TESK_DISCRETE_TIME, false);
+  set(TESK_TIMED, true);
+  ASSERT_NE(compile("COMPONENT system INTERFACE\n"
+                    "  INPUT PORT a : boolean; INPUT PORT b : boolean;\n"
+                    "  CONTRACT k assume: TRUE;\n"
+                    "    guarantee: F [0, (2 + 1)] b & G [(3 - 1), 4] a & H [(2 * 2), +oo] a &\n"
+                    "      (a U [0, (2 + 2)] b) & (a S [(1 + 0), +oo] b) & O [0, 2] b;\n"),
+            nullptr)
+      << errors();
+  const std::string first = printed(spec);
+  for (const char* kyv_form :
+       {" F [0,(2 + 1)] b", " G [(3 - 1),4] a", " H [(2 * 2),+oo] a", "((a) U [0,(2 + 2)] (b))",
+        "((a) S [(1 + 0),+oo] (b))", " O [0,2] b"}) {
+    EXPECT_NE(first.find(kyv_form), std::string::npos) << kyv_form << " not in\n" << first;
+  }
+  ASSERT_NE(compile(first), nullptr) << first << errors();
+  EXPECT_EQ(printed(spec), first);
+}
+
 TEST_F(TeskSpecPrintTest, LinesOfTheText) {
   ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean; OUTPUT PORT o : boolean;\n"
                     "ASYNC REFINEMENT SUB a : A; CONNECTION a.x := i; CONNECTION o := a.y;\n"
