@@ -1,5 +1,8 @@
 #include "senvil/core/hreltl/HreltlPreLtl.h"
 
+#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -68,12 +71,44 @@ bool boolean_input(HrcNode_ptr module, node_ptr e) {
   return SymbType_is_boolean(SymbTable_get_var_type(st, e));
 }
 
-node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
+// The module's defines as they were written, before their bodies are
+// marked, and what each marked to, as a formula and inside a predicate.
+struct Defines {
+  std::unordered_map<node_ptr, node_ptr> body;
+  std::map<std::pair<node_ptr, bool>, node_ptr> marked;
+
+  explicit Defines(HrcNode_ptr module) {
+    OLIST_FOREACH(module->defines, it) {
+      auto pair = static_cast<node_ptr>(Oiter_element(it));
+      body.emplace(car(pair), cdr(pair));
+    }
+  }
+};
+
+node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate);
+
+node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
   const int kind = node_get_type(e);
+  // A define is read as its body where it is used: the machine the
+  // property is checked on keeps the define as it was written, so an event
+  // it names (d := e) would be read in continuous steps too, where it is
+  // free. A define whose body marks to itself stays a name.
+  if (hreltl_is_name(kind) || kind == ARRAY) {
+    auto written = defines.body.find(e);
+    if (written != defines.body.end()) {
+      const auto key = std::make_pair(e, in_predicate);
+      auto known = defines.marked.find(key);
+      if (known != defines.marked.end()) return known->second;
+      node_ptr body = mark(module, defines, written->second, in_predicate);
+      node_ptr result = body == written->second ? e : body;
+      defines.marked.emplace(key, result);
+      return result;
+    }
+  }
   // An event occurs only in discrete steps: while time passes it is false,
   // as the discretized specification of the other engines reads it. Inside
   // a predicate the predicate is marked instead.
@@ -82,20 +117,21 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
   if (hreltl_is_constant(kind) || hreltl_is_name(kind) || kind == ARRAY) return e;
   switch (kind) {
     case X:
-      return ExprMgr_and(wff_env_expr_mgr(env),
-                         NodeMgr_find_node(nmgr, X, mark(module, car(e), in_predicate), nullptr),
-                         step);
+      return ExprMgr_and(
+          wff_env_expr_mgr(env),
+          NodeMgr_find_node(nmgr, X, mark(module, defines, car(e), in_predicate), nullptr), step);
     case Y:
       return NodeMgr_find_node(
-          nmgr, Y, NodeMgr_find_node(nmgr, AND, step, mark(module, car(e), in_predicate)), nullptr);
+          nmgr, Y, NodeMgr_find_node(nmgr, AND, step, mark(module, defines, car(e), in_predicate)),
+          nullptr);
     case EQUAL:
     case NOTEQUAL:
     case LT:
     case GT:
     case LE:
     case GE: {
-      node_ptr p =
-          NodeMgr_find_node(nmgr, kind, mark(module, car(e), true), mark(module, cdr(e), true));
+      node_ptr p = NodeMgr_find_node(nmgr, kind, mark(module, defines, car(e), true),
+                                     mark(module, defines, cdr(e), true));
       return reads_step(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
     }
     case COLON:
@@ -104,8 +140,8 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
       // in any step where a holds, as a or next(a) != a does, not only in
       // discrete steps.
       if (in_predicate) {
-        node_ptr condition = mark(module, car(e), false);
-        return NodeMgr_find_node(nmgr, COLON, condition, mark(module, cdr(e), true));
+        node_ptr condition = mark(module, defines, car(e), false);
+        return NodeMgr_find_node(nmgr, COLON, condition, mark(module, defines, cdr(e), true));
       }
       break;
     case NEXT:
@@ -114,14 +150,14 @@ node_ptr mark(HrcNode_ptr module, node_ptr e, bool in_predicate) {
       return step;
     default:
       if (hreltl_is_relation(kind)) {
-        node_ptr a = mark(module, car(e), true);
-        node_ptr p = NodeMgr_find_node(nmgr, kind, a, mark(module, cdr(e), true));
+        node_ptr a = mark(module, defines, car(e), true);
+        node_ptr p = NodeMgr_find_node(nmgr, kind, a, mark(module, defines, cdr(e), true));
         return reads_step(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
       }
       break;
   }
-  node_ptr l = mark(module, car(e), in_predicate);
-  node_ptr r = mark(module, cdr(e), in_predicate);
+  node_ptr l = mark(module, defines, car(e), in_predicate);
+  node_ptr r = mark(module, defines, cdr(e), in_predicate);
   if (l == car(e) && r == cdr(e)) return e;
   return NodeMgr_find_node(nmgr, kind, l, r);
 }
@@ -132,12 +168,14 @@ node_ptr hreltl_step_var(KorvuEnv_ptr env) {
   return sym_intern(env, "step");
 }
 
-node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in_predicate) {
+namespace {
+
+node_ptr add_step(HrcNode_ptr module, Defines& defines, node_ptr expr, bool in_predicate) {
   KorvuEnv_ptr env = node_env_of(module);
   Logger_ptr logger = node_env_logger(env);
   Logger_inc_indent_size(logger);
   log3(env, "hreltl_add_step_to_next_pred", "Input:\n%N\n", expr);
-  node_ptr result = mark(module, expr, in_predicate);
+  node_ptr result = mark(module, defines, expr, in_predicate);
   if (opt_verbose_level_gt(node_env_options(env), 2)) {
     if (result == expr) {
       Logger_log(logger, "Output: same as input\n");
@@ -149,24 +187,34 @@ node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in
   return result;
 }
 
+}  // namespace
+
+node_ptr hreltl_add_step_to_next_pred(HrcNode_ptr module, node_ptr expr, bool in_predicate) {
+  Defines defines(module);
+  return add_step(module, defines, expr, in_predicate);
+}
+
 HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module, bool frame_theory_vars,
                                                   bool frames_on_transitions) {
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);
   const char* routine = "hreltl_preltl_add_progress_constraint";
+  // Every body is marked as written: the properties read the defines as
+  // their bodies, and a body marked twice would be marked again.
+  Defines defines(module);
   OLIST_FOREACH(module->defines, it) {
     auto pair = static_cast<node_ptr>(Oiter_element(it));
     log3(env, routine, "Define symbol:\n%N\n", car(pair));
     log3(env, nullptr, "Input definition:\n%N\n", cdr(pair));
-    setcdr(pair, hreltl_add_step_to_next_pred(module, cdr(pair), false));
+    setcdr(pair, add_step(module, defines, cdr(pair), false));
     log3(env, nullptr, "Output definition:\n%N\n", cdr(pair));
   }
   Olist_ptr properties = Olist_create();
   OLIST_FOREACH(module->ltl_properties, it) {
     auto p = static_cast<node_ptr>(Oiter_element(it));
     log3(env, routine, "Input LTL:\n%N\n", car(p));
-    node_ptr marked = hreltl_add_step_to_next_pred(module, car(p), false);
+    node_ptr marked = add_step(module, defines, car(p), false);
     log3(env, routine, "Output LTL:\n%N\n", marked);
     Olist_append(properties, NodeMgr_new_node(nmgr, LTLSPEC, marked, cdr(p)));
   }

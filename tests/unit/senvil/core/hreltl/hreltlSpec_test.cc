@@ -483,10 +483,13 @@ std::vector<std::string> printed_list(HreltlSpecTest* t, Oiter it, bool spec) {
 }
 
 // An event (a Boolean input) holds only in discrete steps; a predicate
-// over it is marked as a whole, and a Boolean state variable is left.
+// over it is marked as a whole, and a Boolean state variable is left. An
+// event named through a define is marked as the event; a define over
+// state variables alone stays a name.
 TEST_F(HreltlSpecTest, StepMarkingOfEvents) {
   HrcNode_ptr m = Hreltl_ltl_hreltl_to_hrc_node(
-      compile("VAR b : boolean;\nIVAR ev : boolean;\nCONSTRAINT G ev"));
+      compile("VAR b : boolean;\nIVAR ev : boolean;\nDEFINE d := ev; dd := d; db := b;\n"
+              "CONSTRAINT G ev"));
   node_ptr step = hreltl_step_var(env);
   node_ptr ev = atom("ev");
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, ev, false), node(AND, ev, step));
@@ -495,6 +498,10 @@ TEST_F(HreltlSpecTest, StepMarkingOfEvents) {
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, atom("b"), false), atom("b"));
   node_ptr pred = node(EQUAL, ev, atom("b"));
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, pred, false), node(AND, pred, step));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(NOT, atom("d")), false),
+            node(NOT, node(AND, ev, step)));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, atom("dd"), false), node(AND, ev, step));
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, atom("db"), false), atom("db"));
   HrcNode_destroy(m);
 }
 
