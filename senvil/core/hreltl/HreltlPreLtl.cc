@@ -85,8 +85,6 @@ struct Defines {
   }
 };
 
-node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate);
-
 node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = node_env_of(module);
