@@ -161,6 +161,14 @@ void IC3SmtCubeGeneralizer::init(IC3State* s) {
   if (enabled) generalizer = std::make_unique<SmtGeneralizer>(s->model, s->options);
 }
 
+namespace {
+// Pops a query's frame and cube on every exit.
+struct EndCompute {
+  SmtGeneralizer& g;
+  ~EndCompute() { g.end_compute(); }
+};
+}  // namespace
+
 void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k) {
   if (k == 1) {
     g.add_init();
@@ -173,15 +181,27 @@ void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k) {
   }
 }
 
+bool IC3SmtCubeGeneralizer::cube_pushable(SmtGeneralizer& g, const Cube& cube, int k) {
+  g.begin_compute();
+  const EndCompute end{g};
+  add_previous_frame(g, *state, k + 1);
+  g.add_frame_cube(cube);
+  return g.unreachable(cube);
+}
+
 void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
   if (!enabled || state->model->get_features() == FEAT_BOOL) return;
   TimeAccumulator timer(generalization_time);
   SmtGeneralizer& g = *generalizer;
+  // The interpolant is the widest cube frame k - 1 cannot reach, so its
+  // clause is the tightest one that frame allows and seldom holds relative
+  // to frame k: such lemmas never move up, and a bound approached step by
+  // step gets one lemma a frame forever. When the cube's own clause already
+  // holds relative to frame k it can be pushed; keep the cube then.
+  if (!state->options->ic3smt.cubegen_use_itp || cube.empty()) return;
+  if (k >= 1 && cube_pushable(g, cube, k)) return;
   g.begin_compute();
-  struct End {
-    SmtGeneralizer& g;
-    ~End() { g.end_compute(); }
-  } end{g};
+  const EndCompute end{g};
   add_previous_frame(g, *state, k);
   Cube candidate;
   if (!g.compute(cube, candidate) || state->is_initial(candidate)) return;

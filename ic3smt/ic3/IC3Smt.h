@@ -83,6 +83,9 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   explicit IC3SmtCubeGeneralizer(bool enabled) : enabled(enabled) {}
   void init(IC3State* s) override;
   void operator()(Cube& cube, int& frame) override;
+  // True when the cube, blocked at frame k, is unreachable from frame k and
+  // its own clause as well.
+  bool cube_pushable(SmtGeneralizer& g, const Cube& cube, int k);
 
   bool enabled;
   double generalization_time = 0;

@@ -72,6 +72,13 @@ const Term_* SmtGeneralizer::interpolant(const Cube& cube) {
   }
 }
 
+bool SmtGeneralizer::unreachable(const Cube& cube) {
+  const int group = env->new_interpolation_group();
+  env->set_interpolation_group(group);
+  env->assert_formula(cube2term(cube, false, true));
+  return env->check() == 0;
+}
+
 bool SmtGeneralizer::term2cube(const Term_* t, bool to_current, Cube& out) {
   out.clear();
   auto current = [](void* m, const Term_* a) { return static_cast<ModelManager*>(m)->cur(a); };

@@ -40,6 +40,9 @@ class SmtGeneralizer {
   // of the cube and unreachable from the frame added; null when the cube is
   // reachable or no interpolant comes.
   const Term_* interpolant(const Cube& cube);
+  // True when the next-state copy of the cube is unreachable from the frame
+  // added (no interpolant is computed).
+  bool unreachable(const Cube& cube);
   void end_compute();
 
   const Term_* cube2term(const Cube& cube, bool negate, bool next);
