@@ -181,34 +181,43 @@ void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k) {
   }
 }
 
-bool IC3SmtCubeGeneralizer::cube_pushable(SmtGeneralizer& g, const Cube& cube, int k) {
+bool IC3SmtCubeGeneralizer::widen_pushable(SmtGeneralizer& g, Cube& cube, int k) {
   g.begin_compute();
   const EndCompute end{g};
   add_previous_frame(g, *state, k + 1);
   g.add_frame_cube(cube);
-  return g.unreachable(cube);
+  Cube candidate;
+  const bool widened = g.compute(cube, candidate);
+  if (!g.last_unreachable()) return false;
+  if (widened && !state->is_initial(candidate)) accept(cube, candidate);
+  return true;
+}
+
+void IC3SmtCubeGeneralizer::accept(Cube& cube, Cube& candidate) {
+  ++num_generalizations;
+  std::sort(candidate.begin(), candidate.end(), cube_lt);
+  cube = candidate;
+  initializer->add_atoms(cube);
 }
 
 void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
   if (!enabled || state->model->get_features() == FEAT_BOOL) return;
   TimeAccumulator timer(generalization_time);
   SmtGeneralizer& g = *generalizer;
-  // The interpolant is the widest cube frame k - 1 cannot reach, so its
-  // clause is the tightest one that frame allows and seldom holds relative
-  // to frame k: such lemmas never move up, and a bound approached step by
-  // step gets one lemma a frame forever. When the cube's own clause already
-  // holds relative to frame k it can be pushed; keep the cube then.
-  if (!state->options->ic3smt.cubegen_use_itp || cube.empty()) return;
-  if (k >= 1 && cube_pushable(g, cube, k)) return;
+  // Against frame k - 1 alone the interpolant is the widest cube that frame
+  // cannot reach: its clause is the tightest bound the frame allows and
+  // seldom holds relative to frame k, so it never moves up, and a bound
+  // approached step by step gets one such lemma a frame for ever. When the
+  // cube's own clause holds relative to frame k, widen against frame k and
+  // that clause instead: the wider cube's clause is inductive relative to
+  // frame k as well (its negation lies inside the cube's), so it can be
+  // pushed.
+  if (k >= 1 && widen_pushable(g, cube, k)) return;
   g.begin_compute();
   const EndCompute end{g};
   add_previous_frame(g, *state, k);
   Cube candidate;
-  if (!g.compute(cube, candidate) || state->is_initial(candidate)) return;
-  ++num_generalizations;
-  std::sort(candidate.begin(), candidate.end(), cube_lt);
-  cube = candidate;
-  initializer->add_atoms(cube);
+  if (g.compute(cube, candidate) && !state->is_initial(candidate)) accept(cube, candidate);
 }
 
 int IC3SmtCexHandler::operator()(CubeList& out) {

@@ -83,9 +83,10 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   explicit IC3SmtCubeGeneralizer(bool enabled) : enabled(enabled) {}
   void init(IC3State* s) override;
   void operator()(Cube& cube, int& frame) override;
-  // True when the cube, blocked at frame k, is unreachable from frame k and
-  // its own clause as well.
-  bool cube_pushable(SmtGeneralizer& g, const Cube& cube, int k);
+  // When the cube, blocked at frame k, is unreachable from frame k and its
+  // own clause as well: widens it by that query and answers true.
+  bool widen_pushable(SmtGeneralizer& g, Cube& cube, int k);
+  void accept(Cube& cube, Cube& candidate);
 
   bool enabled;
   double generalization_time = 0;
