@@ -512,10 +512,10 @@ std::map<std::string, int> proof_stats(const std::string& text, int verdict) {
 // turns that into a failure; the verdicts must not depend on the widening.
 TEST(IC3Smt, HalvingTowardsAFixedPointProvesWithinFewFrames) {
   const testing::KnownCase cases[] = {
-      {vmt(kReal, "(= r 0)", "(= r.n (+ (/ r 2) 1))", "(<= r 2)"), 0},
-      {vmt(kReal, "(= r 0)", "(= r.n (+ (/ r 2) (/ 1 3)))", "(< r (/ 2 3))"), 0},
-      {vmt(kReal, "(= r 0)", "(= r.n (+ (/ r 2) 1))", "(<= r (/ 15 8))"), 1},
-      {vmt(kReal, "(and (>= r 0) (<= r 1))", "(= r.n (+ (/ r 2) 1))", "(< r 2)"), 0},
+      {vmt(testing::kReal, "(= r 0)", "(= r.n (+ (/ r 2) 1))", "(<= r 2)"), 0},
+      {vmt(testing::kReal, "(= r 0)", "(= r.n (+ (/ r 2) (/ 1 3)))", "(< r (/ 2 3))"), 0},
+      {vmt(testing::kReal, "(= r 0)", "(= r.n (+ (/ r 2) 1))", "(<= r (/ 15 8))"), 1},
+      {vmt(testing::kReal, "(and (>= r 0) (<= r 1))", "(= r.n (+ (/ r 2) 1))", "(< r 2)"), 0},
   };
   for (const char* itp : {"true", "false"}) {
     for (const testing::KnownCase& c : cases) {
