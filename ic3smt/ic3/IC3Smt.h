@@ -86,6 +86,8 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   // When the cube, blocked at frame k, is unreachable from frame k and its
   // own clause as well: widens it by that query and answers true.
   bool widen_pushable(SmtGeneralizer& g, Cube& cube, int k);
+  // Whether the cube and its own clause are unreachable from frame k.
+  bool pushable(SmtGeneralizer& g, const Cube& cube, int k);
   void accept(Cube& cube, Cube& candidate);
 
   bool enabled;
