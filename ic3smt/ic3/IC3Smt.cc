@@ -161,6 +161,14 @@ void IC3SmtCubeGeneralizer::init(IC3State* s) {
   if (enabled) generalizer = std::make_unique<SmtGeneralizer>(s->model, s->options);
 }
 
+namespace {
+// Pops a query's frame and cube on every exit.
+struct EndCompute {
+  SmtGeneralizer& g;
+  ~EndCompute() { g.end_compute(); }
+};
+}  // namespace
+
 void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k) {
   if (k == 1) {
     g.add_init();
@@ -173,22 +181,57 @@ void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k) {
   }
 }
 
-void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
-  if (!enabled || state->model->get_features() == FEAT_BOOL) return;
-  TimeAccumulator timer(generalization_time);
-  SmtGeneralizer& g = *generalizer;
+bool IC3SmtCubeGeneralizer::pushable(SmtGeneralizer& g, const Cube& cube, int k) {
   g.begin_compute();
-  struct End {
-    SmtGeneralizer& g;
-    ~End() { g.end_compute(); }
-  } end{g};
-  add_previous_frame(g, *state, k);
+  const EndCompute end{g};
+  add_previous_frame(g, *state, k + 1);
+  g.add_frame_cube(cube);
+  Cube unused;
+  g.compute(cube, unused);
+  return g.last_unreachable();
+}
+
+bool IC3SmtCubeGeneralizer::widen_pushable(SmtGeneralizer& g, Cube& cube, int k) {
+  g.begin_compute();
+  const EndCompute end{g};
+  add_previous_frame(g, *state, k + 1);
+  g.add_frame_cube(cube);
   Cube candidate;
-  if (!g.compute(cube, candidate) || state->is_initial(candidate)) return;
+  const bool widened = g.compute(cube, candidate);
+  if (!g.last_unreachable()) return false;
+  if (widened && !state->is_initial(candidate)) accept(cube, candidate);
+  return true;
+}
+
+void IC3SmtCubeGeneralizer::accept(Cube& cube, Cube& candidate) {
   ++num_generalizations;
   std::sort(candidate.begin(), candidate.end(), cube_lt);
   cube = candidate;
   initializer->add_atoms(cube);
+}
+
+void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
+  if (!enabled || state->model->get_features() == FEAT_BOOL) return;
+  TimeAccumulator timer(generalization_time);
+  SmtGeneralizer& g = *generalizer;
+  Cube wide;
+  bool widened = false;
+  {
+    g.begin_compute();
+    const EndCompute end{g};
+    add_previous_frame(g, *state, k);
+    widened = g.compute(cube, wide) && !state->is_initial(wide);
+  }
+  // Against frame k - 1 alone the interpolant is the widest cube that frame
+  // cannot reach: its clause is the tightest bound the frame allows and may
+  // never hold relative to frame k, so it never moves up, and a bound
+  // approached step by step gets one such lemma a frame for ever. When that
+  // clause cannot move up but the cube's own clause can, widen against
+  // frame k and the cube's clause instead: the wider cube's clause is
+  // inductive relative to frame k as well (its negation lies inside the
+  // cube's), so it can be pushed.
+  if (k >= 1 && (!widened || !pushable(g, wide, k)) && widen_pushable(g, cube, k)) return;
+  if (widened) accept(cube, wide);
 }
 
 int IC3SmtCexHandler::operator()(CubeList& out) {

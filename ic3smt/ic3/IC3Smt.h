@@ -83,6 +83,12 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   explicit IC3SmtCubeGeneralizer(bool enabled) : enabled(enabled) {}
   void init(IC3State* s) override;
   void operator()(Cube& cube, int& frame) override;
+  // When the cube, blocked at frame k, is unreachable from frame k and its
+  // own clause as well: widens it by that query and answers true.
+  bool widen_pushable(SmtGeneralizer& g, Cube& cube, int k);
+  // Whether the cube and its own clause are unreachable from frame k.
+  bool pushable(SmtGeneralizer& g, const Cube& cube, int k);
+  void accept(Cube& cube, Cube& candidate);
 
   bool enabled;
   double generalization_time = 0;

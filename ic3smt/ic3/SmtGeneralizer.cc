@@ -55,6 +55,7 @@ const Term_* SmtGeneralizer::cube2term(const Cube& cube, bool negate, bool next)
 }
 
 bool SmtGeneralizer::compute(const Cube& cube, Cube& out) {
+  unreachable = false;
   if (!om->ic3smt.cubegen_use_itp || cube.empty()) return false;
   const Term_* itp = interpolant(cube);
   return itp != nullptr && term2cube(itp, true, out);
@@ -64,7 +65,9 @@ const Term_* SmtGeneralizer::interpolant(const Cube& cube) {
   const int group = env->new_interpolation_group();
   env->set_interpolation_group(group);
   env->assert_formula(cube2term(cube, false, true));
+  unreachable = false;
   if (env->check() != 0) return nullptr;
+  unreachable = true;
   try {
     return env->get_interpolant({group});
   } catch (const Exception&) {

@@ -40,6 +40,9 @@ class SmtGeneralizer {
   // of the cube and unreachable from the frame added; null when the cube is
   // reachable or no interpolant comes.
   const Term_* interpolant(const Cube& cube);
+  // Whether the last query found the cube unreachable, whatever became of
+  // its interpolant.
+  bool last_unreachable() const { return unreachable; }
   void end_compute();
 
   const Term_* cube2term(const Cube& cube, bool negate, bool next);
@@ -56,6 +59,7 @@ class SmtGeneralizer {
   const Term_* init;
   int trans_group;
   int frame_group = 0;
+  bool unreachable = false;
 };
 
 }  // namespace brox::ic3

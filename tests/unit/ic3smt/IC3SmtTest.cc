@@ -502,6 +502,31 @@ std::map<std::string, int> proof_stats(const std::string& text, int verdict) {
   return out;
 }
 
+// A real halved towards a fixed point that it never reaches: from r = 0,
+// r' = r/2 + c visits c, 3c/2, 7c/4, ... below 2c, so r <= 2c (and r < 2c)
+// holds and is inductive, while any bound below 2c is crossed after a few
+// steps (r <= 15c/8 at the fifth state). Every cube widened by
+// interpolation is as wide as the previous frame allows, a clause exactly
+// at the bound of the states that many steps away, which never moves up a
+// frame: the IC3 engine needed a lemma per frame for ever. The frame bound
+// turns that into a failure; the verdicts must not depend on the widening.
+TEST(IC3Smt, HalvingTowardsAFixedPointProvesWithinFewFrames) {
+  const testing::KnownCase cases[] = {
+      {vmt(testing::kReal, "(= r 0)", "(= r.n (+ (/ r 2) 1))", "(<= r 2)"), 0},
+      {vmt(testing::kReal, "(= r 0)", "(= r.n (+ (/ r 2) (/ 1 3)))", "(< r (/ 2 3))"), 0},
+      {vmt(testing::kReal, "(= r 0)", "(= r.n (+ (/ r 2) 1))", "(<= r (/ 15 8))"), 1},
+      {vmt(testing::kReal, "(and (>= r 0) (<= r 1))", "(= r.n (+ (/ r 2) 1))", "(< r 2)"), 0},
+  };
+  for (const char* itp : {"true", "false"}) {
+    for (const testing::KnownCase& c : cases) {
+      EXPECT_EQ(prove_text(c.text, {{"ic3core.max_frames", "8"}, {"ic3smt.cubegen_use_itp", itp}}),
+                c.verdict)
+          << "cubegen_use_itp=" << itp << "\n"
+          << c.text;
+    }
+  }
+}
+
 // The counter to n that fails at n: each frame's clause x <= i fails to
 // move forward at every later depth, from the same state x = i. Once found,
 // that state answers the later attempts, so the engine's queries grow
