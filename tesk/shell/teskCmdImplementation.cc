@@ -116,7 +116,12 @@ struct LeafRun {
     if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_IMPLEMENTATION) {
       TeskImplementation_check_contract(sub_spec, component, contract, dumper, algorithm, k, l);
     }
-    if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_RECEPTIVENESS) {
+    // Receptiveness is checked only in discrete time: a timed implementation
+    // is built for the untimed engines, with no Boolean encoding to declare
+    // the sink in. The command has said so once; the other contracts and
+    // leaves are still checked.
+    const bool timed = TeskTimeDomain_get_time_domain(sub) == TESK_TIME_DOMAIN_TIMED;
+    if (!timed && (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_RECEPTIVENESS)) {
       TeskReceptiveness_check_contract(component, contract);
     }
   }
@@ -659,6 +664,15 @@ void copy_implementation(KorvuEnv_ptr env, const char* file, FILE* out, const ch
   if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
+// The leaf checks skip receptiveness in timed time (see LeafRun::check);
+// the user learns it once, before any verdict.
+void warn_timed_receptiveness(KorvuEnv_ptr env, int mode) {
+  if (mode != TESK_LEAF_CHECK_FULL && mode != TESK_LEAF_CHECK_RECEPTIVENESS) return;
+  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_TIMED) return;
+  Tesk_warning_or_error_message(
+      env, 1, "Warning: receptiveness is checked only in discrete time: it is not checked here\n");
+}
+
 void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& run) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   if (TeskCmdOpts_get_opts(opts, argc, argv) != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -671,6 +685,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
   TeskCmdOpts_precondition_S_opt(opts);
   TeskCmdOpts_precondition_map_file(opts);
   OptsHandler_ptr h = TeskCmdOpts_get_handler(opts);
+  warn_timed_receptiveness(env, OptsHandler_get_enum_option_value(h, "S"));
   CompositeSettings s{};
   const int format = OptsHandler_get_enum_option_value(h, "f");
   s.k = OptsHandler_get_int_option_value(h, "k");
