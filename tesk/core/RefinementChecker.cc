@@ -259,17 +259,23 @@ Verdict decide(RefinementChecker_ptr self, node_ptr obligation, TeskComponent_pt
 
 // The obligation as the property store keeps it: the formula the engine
 // was asked about, with the stuttering fairness that the satisfiability
-// check conjoins. Kept without it, an obligation proved under fairness
-// would be refuted by a later check of the stored property on a trace in
-// which a subcomponent stutters for ever. TRUE and FALSE are decided
-// without an engine and are kept as they are.
+// check conjoins and, over the whole architecture, the fairness of the
+// nested asynchronous compositions that the architecture's model assumes.
+// Kept without it, an obligation proved under fairness would be refuted by
+// a later check of the stored property on a trace in which a subcomponent
+// stutters for ever. TRUE and FALSE are decided without an engine and are
+// kept as they are.
 node_ptr stored_obligation(RefinementChecker_ptr self, node_ptr obligation,
-                           TeskComponent_ptr target) {
+                           TeskComponent_ptr target, TeskSatProblem kind) {
   ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
   if (ExprMgr_is_false(exprs, obligation) || ExprMgr_is_true(exprs, obligation)) {
     return obligation;
   }
-  return TeskAsync_add_gf_not_stutter(target, obligation);
+  obligation = TeskAsync_add_gf_not_stutter(target, obligation);
+  if (kind == TESK_SAT_WHOLE_ARCHITECTURE) {
+    obligation = TeskAsync_add_gf_not_stutter_nested(self->spec, obligation);
+  }
+  return obligation;
 }
 
 struct ContractCheck {
@@ -395,7 +401,7 @@ int perform_check_contract(RefinementChecker_ptr self, TeskComponent_ptr compone
           check.store_and_print(nullptr, v);
         }
         TeskRefinement_prepare_and_add_proof_oblig_prop(
-            spec, stored_obligation(self, obligation, target), component, contract, nullptr,
+            spec, stored_obligation(self, obligation, target, kind), component, contract, nullptr,
             TESK_PO_IMPLEMENTATION, instance, v.code, v.no_trace);
         OLIST_FOREACH(subcontracts, s) {
           TeskContract_ptr sub = TESK_CONTRACT(Oiter_element(s));
@@ -406,7 +412,7 @@ int perform_check_contract(RefinementChecker_ptr self, TeskComponent_ptr compone
           v = decide(self, obligation, target, kind);
           check.store_and_print(sub, v);
           TeskRefinement_prepare_and_add_proof_oblig_prop(
-              spec, stored_obligation(self, obligation, target), component, contract, sub,
+              spec, stored_obligation(self, obligation, target, kind), component, contract, sub,
               TESK_PO_ENVIRONMENT, instance, v.code, v.no_trace);
         }
       }

@@ -13,6 +13,7 @@
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
@@ -179,6 +180,39 @@ node_ptr TeskAsync_add_gf_not_stutter(const TeskComponent_ptr component, node_pt
   Logger_vnlog(log, printer, opts, 3, "%s: Added:\n%N\n", tag, fairness);
   Logger_vnlog(log, printer, opts, 3, "%s: END\n", tag);
   return Wff_make_and(nmgr, formula, fairness);
+}
+
+node_ptr TeskAsync_add_gf_not_stutter_nested(TeskSpec_ptr spec, node_ptr formula) {
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  KorvuEnv_ptr env = env_of(system);
+  // Hybrid runs are fair already: the hierarchy adds nothing there.
+  if (!tesk_bool_option(env, TESK_ASYNC_FAIRNESS) ||
+      TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    return formula;
+  }
+  NodeMgr_ptr nmgr = nodes_of(system);
+  node_ptr stutter = sym_intern(env, "stutter");
+  node_ptr fairness = nullptr;
+  OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
+    TeskComponent_ptr type = TESK_COMPONENT(Oiter_element(it));
+    if (type == system || !TeskComponent_is_async(type) || TeskComponent_is_leaf(type) ||
+        !TeskComponent_is_refined(type)) {
+      continue;
+    }
+    Olist_ptr paths = TeskSpec_get_all_component_instances(spec, type);
+    OLIST_FOREACH(paths, p) {
+      node_ptr path = static_cast<node_ptr>(Oiter_element(p));
+      for (node_ptr instance : instances_of(type)) {
+        node_ptr moves = Wff_make_not(
+            nmgr,
+            TeskNode_concat_contexts(env, TeskNode_concat_contexts(env, path, instance), stutter));
+        node_ptr often = Wff_make_globally(nmgr, Wff_make_eventually(nmgr, moves));
+        fairness = fairness == nullptr ? often : Wff_make_and(nmgr, fairness, often);
+      }
+    }
+    Olist_destroy(paths);
+  }
+  return fairness == nullptr ? formula : Wff_make_and(nmgr, formula, fairness);
 }
 
 namespace {

@@ -32,6 +32,12 @@ node_ptr TeskAsync_apply_stuttering(TeskSpec_ptr spec, const TeskComponent_ptr c
 // Under "tesk_async_fairness", for an asynchronous composite component: the
 // formula and "every subcomponent moves infinitely often".
 node_ptr TeskAsync_add_gf_not_stutter(const TeskComponent_ptr component, node_ptr formula);
+// Under "tesk_async_fairness", outside hybrid time: the formula, over the
+// system's names, and "every subcomponent moves infinitely often" for each
+// instance of every asynchronous composite below the system. The
+// architecture's hierarchy assumes it of its nested compositions through
+// their JUSTICE constraints.
+node_ptr TeskAsync_add_gf_not_stutter_nested(TeskSpec_ptr spec, node_ptr formula);
 // The formula about non-stuttering steps of the component only: events and
 // next-state references are moved to the next step where it does not
 // stutter.

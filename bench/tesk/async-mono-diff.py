@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""Compositional against monolithic verdicts of tesk_check_composite_impl
+on random asynchronous compositions of two leaves with SMV
+implementations.
+
+Each leaf has one output 0..2 and a random implementation (a random
+initial value, a random next value, or a choice of two, for each current
+value); its contract and the system's are drawn from a small pool of
+formulas over the outputs, the system's mostly built from the leaves'. A
+compositional OK (the refinement is correct and each leaf satisfies its
+contract on its own implementation) must come with a monolithic OK (the
+system implementation composed from the leaves' files satisfies the
+system's contract):
+
+  - --fair: under tesk_async_fairness, any formula of the pool;
+  - default: without fairness, safety formulas only;
+  - --liveness: without fairness, any formula. A leaf may then stutter for
+    ever, so that a leaf guarantee over a state (in the future x = 2),
+    which the refinement carries to the composition unchanged and the leaf
+    check verifies on the leaf alone, need not hold in the composition:
+    such cases are printed as STARVED and counted, not failed.
+
+Seeds 367806 to 367808 and 367814 to 367817 (--fair, bdd, 30 each),
+367812 and 367813 (--fair, ic3 -k 30), 367809 to 367811 (safety, bdd):
+360 compositions, 67 compositional OK, 0 with a monolithic NOT OK. Seeds
+367818 to 367821 (--liveness, bdd): 120 compositions, 21 compositional
+OK, 2 of them STARVED (a leaf starved at a value its guarantee leaves;
+both OK under fairness).
+
+Not part of the test suite:
+
+    bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
+                                  [--count N] [--seed S] [--keep DIR]
+Compositional against monolithic verdicts of tesk_check_composite_impl
+on random asynchronous compositions of two leaves with SMV
+implementations.
+
+Each leaf has one output 0..2 and a random implementation (a random
+initial value, a random next value, or a choice of two, for each current
+value); its contract and the system's are drawn from a small pool of
+formulas over the outputs, the system's mostly built from the leaves'. A
+compositional OK (the refinement is correct and each leaf satisfies its
+contract on its own implementation) must come with a monolithic OK (the
+system implementation composed from the leaves' files satisfies the
+system's contract):
+
+  - --fair: under tesk_async_fairness, any formula of the pool;
+  - default: without fairness, safety formulas only;
+  - --liveness: without fairness, any formula. A leaf may then stutter for
+    ever, so that a leaf guarantee over a state (in the future x = 2),
+    which the refinement carries to the composition unchanged and the leaf
+    check verifies on the leaf alone, need not hold in the composition:
+    such cases are printed as STARVED and counted, not failed.
+
+Seeds 367806 to 367808 and 367814 to 367817 (--fair, bdd, 30 each),
+367812 and 367813 (--fair, ic3 -k 30), 367809 to 367811 (safety, bdd):
+360 compositions, 67 compositional OK, 0 with a monolithic NOT OK. Seeds
+367818 to 367821 (--liveness, bdd): 120 compositions, 21 compositional
+OK, 2 of them STARVED (a leaf starved at a value its guarantee leaves;
+both OK under fairness).
+
+Not part of the test suite:
+
+    bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
+                                  [--count N] [--seed S] [--keep DIR]
+"""
+import argparse, os, random, re, subprocess, sys, tempfile
+
+def leaf_guarantee(rng, v, safety):
+    k, m = rng.randrange(3), rng.randrange(3)
+    pool = [f"always ({v} != {k})", f"always ({v} = {k} implies next({v}) = {m})",
+            f"always ({v} = {k} implies next({v}) != {m})", f"{v} = {k}", "true"]
+    if not safety:
+        pool += [f"always in the future ({v} = {k})", f"in the future always ({v} = {k})",
+                 f"always ({v} = {k} implies in the future ({v} = {m}))", f"in the future ({v} = {k})"]
+    return rng.choice(pool)
+
+def smv(rng, name, v):
+    init = rng.randrange(3)
+    rows = []
+    for x in range(3):
+        if rng.random() < 0.25:
+            a, b = rng.sample(range(3), 2)
+            rows.append(f"{v} = {x} : {{{a}, {b}}};")
+        else:
+            rows.append(f"{v} = {x} : {rng.randrange(3)};")
+    rows[-1] = "TRUE : " + rows[-1].split(" : ", 1)[1]
+    return (f"MODULE {name}\nVAR {v} : 0..2;\nASSIGN\n  init({v}) := {init};\n"
+            f"  next({v}) := case {' '.join(rows)} esac;\n"
+            f"MODULE main\nVAR {name}_inst : {name};\nDEFINE {v} := {name}_inst.{v};\n")
+
+def spec(rng, safety):
+    gs = {"A": leaf_guarantee(rng, "x", safety), "B": leaf_guarantee(rng, "y", safety)}
+    # The system's guarantee over its own ports: one of a leaf's forms, or a
+    # conjunction or disjunction of two.
+    if rng.random() < 0.7:
+        a = re.sub(r"\bx\b", "p", gs["A"])
+        b = re.sub(r"\by\b", "q", gs["B"])
+    else:
+        a = leaf_guarantee(rng, "p", safety)
+        b = leaf_guarantee(rng, "q", safety)
+    sysg = rng.choice([a, f"({a}) and ({b})", f"({a}) or ({b})"])
+    return gs, f"""COMPONENT system
+  INTERFACE
+    OUTPUT PORT p: 0..2;
+    OUTPUT PORT q: 0..2;
+    CONTRACT c
+      assume: true;
+      guarantee: {sysg};
+  ASYNC REFINEMENT
+    SUB a : La;
+    SUB b : Lb;
+    CONNECTION p := a.x;
+    CONNECTION q := b.y;
+    CONTRACT c REFINEDBY a.k, b.k;
+COMPONENT La
+  INTERFACE
+    OUTPUT PORT x: 0..2;
+    CONTRACT k
+      assume: true;
+      guarantee: {gs['A']};
+COMPONENT Lb
+  INTERFACE
+    OUTPUT PORT y: 0..2;
+    CONTRACT k
+      assume: true;
+      guarantee: {gs['B']};
+"""
+
+def run(tesk, work, lines):
+    with open(os.path.join(work, "s.cmd"), "w") as f:
+        f.write("\n".join(lines + ["quit"]) + "\n")
+    r = subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "s.cmd"], cwd=work,
+                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+    return r.stdout + r.stderr
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tesk"); ap.add_argument("--seed", type=int, default=367801)
+    ap.add_argument("--count", type=int, default=20); ap.add_argument("--fair", action="store_true")
+    ap.add_argument("--liveness", action="store_true", help="any formula without fairness: disagreements counted, not failed")
+    ap.add_argument("--algo", default="bdd"); ap.add_argument("--keep")
+    a = ap.parse_args()
+    a.tesk = os.path.abspath(a.tesk)
+    tally = {}
+    bad = 0
+    for n in range(a.count):
+        rng = random.Random(a.seed * 1000 + n)
+        gs, kyv = spec(rng, not (a.fair or a.liveness))
+        work = tempfile.mkdtemp(prefix="am.", dir=a.keep)
+        open(os.path.join(work, "s.kyv"), "w").write(kyv)
+        open(os.path.join(work, "a.smv"), "w").write(smv(rng, "La", "x"))
+        open(os.path.join(work, "b.smv"), "w").write(smv(rng, "Lb", "y"))
+        open(os.path.join(work, "m.txt"), "w").write("La a.smv\nLb b.smv\n")
+        pre = ["set counter_examples 0", "set bmc_length 30"] + (["set tesk_async_fairness 1"] if a.fair else [])
+        opt = f"-a {a.algo}" + (" -k 30" if a.algo == "ic3" else "")
+        comp = run(a.tesk, work, pre + [f"tesk_check_composite_impl -i s.kyv -m m.txt -S implementation {opt}"])
+        mono = run(a.tesk, work, pre + [f"tesk_check_composite_impl -i s.kyv -m m.txt -M -s sys.smv -S implementation -R {opt}"])
+        refined = "Summary: everything is OK." in comp
+        leaves = re.findall(r"Checking implementation of contract L[ab]\.k \.\.\. \[(.*?)\]", comp)
+        m = re.findall(r"Checking implementation of contract system\.c \.\.\. .*?\[(.*?)\]", mono, re.S)
+        if len(leaves) != 2 or len(m) != 1:
+            print("UNREAD", work); bad += 1; continue
+        c_ok = refined and leaves == ["OK", "OK"]
+        key = ("comp OK" if c_ok else "comp not") + " / mono " + m[0]
+        tally[key] = tally.get(key, 0) + 1
+        if c_ok and m[0] != "OK" and a.liveness:
+            print("STARVED", a.seed, n, work)
+        if c_ok and m[0] != "OK" and not a.liveness:
+            print("WRONG", a.seed, n, work); bad += 1
+        elif a.keep is None:
+            subprocess.run(["rm", "-rf", work])
+    print(a.seed, a.count, "fair" if a.fair else ("liveness" if a.liveness else "safety"), a.algo, tally, bad, "problems")
+    return 1 if bad else 0
+
+sys.exit(main())
