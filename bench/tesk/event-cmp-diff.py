@@ -6,7 +6,7 @@ continuous port x, refined by one subcontract over them. Every system
 contract is written twice: once with events compared (e = FALSE, e != TRUE,
 e = f, e = b, also in the condition of a choice over x) and once with the
 connectives those comparisons mean (!e, e <-> f, ...). The two must get the
-same verdict in every engine of hybrid time (default, bmc, ic3): an event
+same verdict in every engine of hybrid time (default, bmc, ic3, bdd): an event
 holds in discrete steps only, so in a continuous step e = FALSE holds as
 !e does. The first contract is the subcontract itself, the second a
 weakening of it, so that some verdicts are OK.
@@ -15,8 +15,12 @@ Seed 352351 (6 cases): while a comparison reading an event held in
 discrete steps only, 18 disagreements (the comparison NOT OK where the
 connective form was OK). With the event read as its value in the step: 0
 disagreements in 115 cases (seeds 352352 to 352356), 1,380 verdict pairs.
+With --boolean the port x is left out, so that the BDD engine marks the
+steps itself rather than abstracting predicates: while its marking kept a
+comparison reading an event to discrete steps, always (e = e) was NOT OK
+there (seeds 370204 to 370213: 1 disagreement in 10 cases).
 
-Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR]
+Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean]
 """
 import argparse
 import os
@@ -32,6 +36,7 @@ parser.add_argument("tesk")
 parser.add_argument("--seed", type=int, default=352352)
 parser.add_argument("--count", type=int, default=20)
 parser.add_argument("--keep")
+parser.add_argument("--boolean", action="store_true")
 args = parser.parse_args()
 T, seed, count = os.path.abspath(args.tesk), args.seed, args.count
 work = args.keep or tempfile.mkdtemp(prefix="event-cmp-")
@@ -39,6 +44,7 @@ rng = random.Random(seed)
 EV = ["e", "f"]
 def atom():
     k = rng.randrange(9)
+    if args.boolean and k in (6, 7): k = 8
     a, c = rng.choice(EV), rng.choice(EV + ["b"])
     if k == 0: return a, a
     if k == 1: return f"({a} = FALSE)", f"(!{a})"
@@ -66,20 +72,20 @@ for i in range(count):
     r = form(2)
     phis = [sp, (f"({sp[0]} or {r[0]})", f"({sp[1]} or {r[1]})"), form(3), form(3)]
     lines = ["COMPONENT system", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
-             "    OUTPUT PORT b : boolean;", "    OUTPUT PORT x : continuous;"]
+             "    OUTPUT PORT b : boolean;"] + ([] if args.boolean else ["    OUTPUT PORT x : continuous;"])
     for j, (p, q) in enumerate(phis):
         lines += [f"    CONTRACT c{j}", "      assume: TRUE;", f"      guarantee: {p};",
                   f"    CONTRACT d{j}", "      assume: TRUE;", f"      guarantee: {q};"]
     lines += ["  REFINEMENT", "    SUB s : Src;", "    CONNECTION e := s.e;", "    CONNECTION f := s.f;",
-              "    CONNECTION b := s.b;", "    CONNECTION x := s.x;"]
+              "    CONNECTION b := s.b;"] + ([] if args.boolean else ["    CONNECTION x := s.x;"])
     for j in range(4):
         lines += [f"    CONTRACT c{j} REFINEDBY s.g;", f"    CONTRACT d{j} REFINEDBY s.g;"]
     lines += ["COMPONENT Src", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
-              "    OUTPUT PORT b : boolean;", "    OUTPUT PORT x : continuous;", "    CONTRACT g",
+              "    OUTPUT PORT b : boolean;"] + ([] if args.boolean else ["    OUTPUT PORT x : continuous;"]) + ["    CONTRACT g",
               "      assume: TRUE;", f"      guarantee: {psi};"]
     d = os.path.join(work, f"c{seed}_{i}"); os.makedirs(d, exist_ok=True)
     open(f"{d}/c.kyv", "w").write("\n".join(lines) + "\n")
-    for eng in ["", " -a bmc", " -a ic3"]:
+    for eng in ["", " -a bmc", " -a ic3", " -a bdd"]:
         open(f"{d}/c.cmd", "w").write(f"set counter_examples 0\ntesk_check_refinement -i c.kyv{eng}\nquit\n")
         out = subprocess.run([T, "-quiet", "-source", "c.cmd"], cwd=d, capture_output=True, text=True, timeout=600)
         v = dict(re.findall(r'implementation of "(\w+)"\.\.\. \[([A-Z ]+)\]', out.stdout))
