@@ -20,7 +20,12 @@ steps itself rather than abstracting predicates: while its marking kept a
 comparison reading an event to discrete steps, always (e = e) was NOT OK
 there (seeds 370204 to 370213: 1 disagreement in 10 cases).
 
-Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean]
+With --indexed the events also include an array of two events read at a
+run-time index j: while a case over the array's elements was left unwalked
+by the discretizer, always (ea[j] = FALSE) was NOT OK under always
+(not ea[j]) (seeds 370540 to 370543: 28 disagreements in 4 cases).
+
+Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse
 import os
@@ -37,11 +42,12 @@ parser.add_argument("--seed", type=int, default=352352)
 parser.add_argument("--count", type=int, default=20)
 parser.add_argument("--keep")
 parser.add_argument("--boolean", action="store_true")
+parser.add_argument("--indexed", action="store_true")
 args = parser.parse_args()
 T, seed, count = os.path.abspath(args.tesk), args.seed, args.count
 work = args.keep or tempfile.mkdtemp(prefix="event-cmp-")
 rng = random.Random(seed)
-EV = ["e", "f"]
+EV = ["e", "f"] + (["ea[j]", "ea[1 - j]"] if args.indexed else [])
 def atom():
     k = rng.randrange(9)
     if args.boolean and k in (6, 7): k = 8
@@ -71,18 +77,21 @@ for i in range(count):
     psi = sp[rng.randrange(2)]
     r = form(2)
     phis = [sp, (f"({sp[0]} or {r[0]})", f"({sp[1]} or {r[1]})"), form(3), form(3)]
-    lines = ["COMPONENT system", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
-             "    OUTPUT PORT b : boolean;"] + ([] if args.boolean else ["    OUTPUT PORT x : continuous;"])
+    ports = ["    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;", "    OUTPUT PORT b : boolean;"]
+    ports += [] if args.boolean else ["    OUTPUT PORT x : continuous;"]
+    ports += ["    OUTPUT PORT ea : array(2) of event;", "    OUTPUT PORT j : 0..1;"] if args.indexed else []
+    lines = ["COMPONENT system", "  INTERFACE"] + ports
     for j, (p, q) in enumerate(phis):
         lines += [f"    CONTRACT c{j}", "      assume: TRUE;", f"      guarantee: {p};",
                   f"    CONTRACT d{j}", "      assume: TRUE;", f"      guarantee: {q};"]
     lines += ["  REFINEMENT", "    SUB s : Src;", "    CONNECTION e := s.e;", "    CONNECTION f := s.f;",
               "    CONNECTION b := s.b;"] + ([] if args.boolean else ["    CONNECTION x := s.x;"])
+    lines += ["    CONNECTION ea[0] := s.ea[0];", "    CONNECTION ea[1] := s.ea[1];",
+              "    CONNECTION j := s.j;"] if args.indexed else []
     for j in range(4):
         lines += [f"    CONTRACT c{j} REFINEDBY s.g;", f"    CONTRACT d{j} REFINEDBY s.g;"]
-    lines += ["COMPONENT Src", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
-              "    OUTPUT PORT b : boolean;"] + ([] if args.boolean else ["    OUTPUT PORT x : continuous;"]) + ["    CONTRACT g",
-              "      assume: TRUE;", f"      guarantee: {psi};"]
+    lines += ["COMPONENT Src", "  INTERFACE"] + ports + ["    CONTRACT g", "      assume: TRUE;",
+                                                    f"      guarantee: {psi};"]
     d = os.path.join(work, f"c{seed}_{i}"); os.makedirs(d, exist_ok=True)
     open(f"{d}/c.kyv", "w").write("\n".join(lines) + "\n")
     for eng in ["", " -a bmc", " -a ic3", " -a bdd"]:
