@@ -6,7 +6,7 @@ continuous port x, refined by one subcontract over them. Every system
 contract is written twice: once with events compared (e = FALSE, e != TRUE,
 e = f, e = b, also in the condition of a choice over x) and once with the
 connectives those comparisons mean (!e, e <-> f, ...). The two must get the
-same verdict in every engine of hybrid time (default, bmc, ic3): an event
+same verdict in every engine of hybrid time (default, bmc, ic3, bdd): an event
 holds in discrete steps only, so in a continuous step e = FALSE holds as
 !e does. The first contract is the subcontract itself, the second a
 weakening of it, so that some verdicts are OK.
@@ -15,8 +15,17 @@ Seed 352351 (6 cases): while a comparison reading an event held in
 discrete steps only, 18 disagreements (the comparison NOT OK where the
 connective form was OK). With the event read as its value in the step: 0
 disagreements in 115 cases (seeds 352352 to 352356), 1,380 verdict pairs.
+With --boolean the port x is left out, so that the BDD engine marks the
+steps itself rather than abstracting predicates: while its marking kept a
+comparison reading an event to discrete steps, always (e = e) was NOT OK
+there (seeds 370204 to 370213: 1 disagreement in 10 cases).
 
-Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR]
+With --indexed the events also include an array of two events read at a
+run-time index j: while a case over the array's elements was left unwalked
+by the discretizer, always (ea[j] = FALSE) was NOT OK under always
+(not ea[j]) (seeds 370540 to 370543: 28 disagreements in 4 cases).
+
+Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse
 import os
@@ -32,13 +41,16 @@ parser.add_argument("tesk")
 parser.add_argument("--seed", type=int, default=352352)
 parser.add_argument("--count", type=int, default=20)
 parser.add_argument("--keep")
+parser.add_argument("--boolean", action="store_true")
+parser.add_argument("--indexed", action="store_true")
 args = parser.parse_args()
 T, seed, count = os.path.abspath(args.tesk), args.seed, args.count
 work = args.keep or tempfile.mkdtemp(prefix="event-cmp-")
 rng = random.Random(seed)
-EV = ["e", "f"]
+EV = ["e", "f"] + (["ea[j]", "ea[1 - j]"] if args.indexed else [])
 def atom():
     k = rng.randrange(9)
+    if args.boolean and k in (6, 7): k = 8
     a, c = rng.choice(EV), rng.choice(EV + ["b"])
     if k == 0: return a, a
     if k == 1: return f"({a} = FALSE)", f"(!{a})"
@@ -65,21 +77,24 @@ for i in range(count):
     psi = sp[rng.randrange(2)]
     r = form(2)
     phis = [sp, (f"({sp[0]} or {r[0]})", f"({sp[1]} or {r[1]})"), form(3), form(3)]
-    lines = ["COMPONENT system", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
-             "    OUTPUT PORT b : boolean;", "    OUTPUT PORT x : continuous;"]
+    ports = ["    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;", "    OUTPUT PORT b : boolean;"]
+    ports += [] if args.boolean else ["    OUTPUT PORT x : continuous;"]
+    ports += ["    OUTPUT PORT ea : array(2) of event;", "    OUTPUT PORT j : 0..1;"] if args.indexed else []
+    lines = ["COMPONENT system", "  INTERFACE"] + ports
     for j, (p, q) in enumerate(phis):
         lines += [f"    CONTRACT c{j}", "      assume: TRUE;", f"      guarantee: {p};",
                   f"    CONTRACT d{j}", "      assume: TRUE;", f"      guarantee: {q};"]
     lines += ["  REFINEMENT", "    SUB s : Src;", "    CONNECTION e := s.e;", "    CONNECTION f := s.f;",
-              "    CONNECTION b := s.b;", "    CONNECTION x := s.x;"]
+              "    CONNECTION b := s.b;"] + ([] if args.boolean else ["    CONNECTION x := s.x;"])
+    lines += ["    CONNECTION ea[0] := s.ea[0];", "    CONNECTION ea[1] := s.ea[1];",
+              "    CONNECTION j := s.j;"] if args.indexed else []
     for j in range(4):
         lines += [f"    CONTRACT c{j} REFINEDBY s.g;", f"    CONTRACT d{j} REFINEDBY s.g;"]
-    lines += ["COMPONENT Src", "  INTERFACE", "    OUTPUT PORT e : event;", "    OUTPUT PORT f : event;",
-              "    OUTPUT PORT b : boolean;", "    OUTPUT PORT x : continuous;", "    CONTRACT g",
-              "      assume: TRUE;", f"      guarantee: {psi};"]
+    lines += ["COMPONENT Src", "  INTERFACE"] + ports + ["    CONTRACT g", "      assume: TRUE;",
+                                                    f"      guarantee: {psi};"]
     d = os.path.join(work, f"c{seed}_{i}"); os.makedirs(d, exist_ok=True)
     open(f"{d}/c.kyv", "w").write("\n".join(lines) + "\n")
-    for eng in ["", " -a bmc", " -a ic3"]:
+    for eng in ["", " -a bmc", " -a ic3", " -a bdd"]:
         open(f"{d}/c.cmd", "w").write(f"set counter_examples 0\ntesk_check_refinement -i c.kyv{eng}\nquit\n")
         out = subprocess.run([T, "-quiet", "-source", "c.cmd"], cwd=d, capture_output=True, text=True, timeout=600)
         v = dict(re.findall(r'implementation of "(\w+)"\.\.\. \[([A-Z ]+)\]', out.stdout))

@@ -432,11 +432,14 @@ struct Builder {
       result = n(COLON, condition, term(cdr(e)));
     } else if (kind == NEXT) {
       result = n(NEXT, term(car(e)));
-    } else if (kind == IFTHENELSE || kind == PLUS || kind == MINUS || kind == TIMES ||
-               kind == DIVIDE || hreltl_is_connective(kind) || hreltl_is_relation(kind)) {
+    } else if (kind == IFTHENELSE || kind == CASE || kind == PLUS || kind == MINUS ||
+               kind == TIMES || kind == DIVIDE || hreltl_is_connective(kind) ||
+               hreltl_is_relation(kind)) {
       // A condition is a truth value: its connectives and comparisons are
       // walked as the arithmetic is, since its comparisons may hold choices
-      // of their own.
+      // of their own. A case is walked as a choice is: an array read at a
+      // run-time index arrives as one, and its branches may name defines
+      // over events.
       node_ptr l = term(car(e));
       result = n(kind, l, term(cdr(e)));
     } else if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) {

@@ -85,6 +85,47 @@ struct Defines {
   }
 };
 
+// The comparison p with each Boolean input it reads as an operand, not in
+// the condition of a choice (marked already), replaced by its value in the
+// step: an event holds in discrete steps only, so while time passes
+// e = FALSE is true and e = e too. `other` is set when p also reads a next
+// state or another input, which only a discrete step gives a value.
+node_ptr guard_events(HrcNode_ptr module, node_ptr p, bool& other) {
+  if (p == nullptr) return nullptr;
+  NodeMgr_ptr nmgr = node_env_node_mgr(node_env_of(module));
+  const int kind = node_get_type(p);
+  if (kind == NEXT) {
+    other = true;
+    return p;
+  }
+  if (kind == ATOM || kind == ARRAY || kind == DOT) {
+    if (boolean_input(module, p))
+      return NodeMgr_find_node(nmgr, AND, p, hreltl_step_var(node_env_of(module)));
+    if (HrcNode_find_var(module, p, IVAR) != nullptr) other = true;
+    return p;
+  }
+  node_ptr l = car(p);
+  if (kind != COLON) {
+    if (!(hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || hreltl_is_connective(kind)))
+      return p;
+    l = guard_events(module, car(p), other);
+  }
+  node_ptr r = guard_events(module, cdr(p), other);
+  return l == car(p) && r == cdr(p) ? p : NodeMgr_find_node(nmgr, kind, l, r);
+}
+
+// A comparison marked: one that reads the step keeps to discrete steps,
+// unless all it reads of the step are Boolean inputs, which have a value
+// in every step.
+node_ptr mark_relation(HrcNode_ptr module, node_ptr p) {
+  if (!reads_step(module, p)) return p;
+  bool other = false;
+  node_ptr q = guard_events(module, p, other);
+  if (q != p && !other) return q;
+  return NodeMgr_find_node(node_env_node_mgr(node_env_of(module)), AND, p,
+                           hreltl_step_var(node_env_of(module)));
+}
+
 node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
   KorvuEnv_ptr env = node_env_of(module);
@@ -94,7 +135,8 @@ node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicat
   // A define is read as its body where it is used: the machine the
   // property is checked on keeps the define as it was written, so an event
   // it names (d := e) would be read in continuous steps too, where it is
-  // free. A define whose body marks to itself stays a name.
+  // free. A define whose body marks to itself stays a name, but for one
+  // read by a predicate.
   if (hreltl_is_name(kind) || kind == ARRAY) {
     auto written = defines.body.find(e);
     if (written != defines.body.end()) {
@@ -102,7 +144,11 @@ node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicat
       auto known = defines.marked.find(key);
       if (known != defines.marked.end()) return known->second;
       node_ptr body = mark(module, defines, written->second, in_predicate);
-      node_ptr result = body == written->second ? e : body;
+      // Inside a predicate a body that reads the step stands in for the
+      // name, so that the comparison sees the events it reads (d = FALSE
+      // with d := e holds while time passes).
+      const bool expand = in_predicate && reads_step(module, body);
+      node_ptr result = body == written->second && !expand ? e : body;
       defines.marked.emplace(key, result);
       return result;
     }
@@ -128,9 +174,9 @@ node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicat
     case GT:
     case LE:
     case GE: {
-      node_ptr p = NodeMgr_find_node(nmgr, kind, mark(module, defines, car(e), true),
-                                     mark(module, defines, cdr(e), true));
-      return reads_step(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
+      return mark_relation(module,
+                           NodeMgr_find_node(nmgr, kind, mark(module, defines, car(e), true),
+                                             mark(module, defines, cdr(e), true)));
     }
     case COLON:
       // The condition of a choice in a predicate is a truth value of the
@@ -149,8 +195,8 @@ node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicat
     default:
       if (hreltl_is_relation(kind)) {
         node_ptr a = mark(module, defines, car(e), true);
-        node_ptr p = NodeMgr_find_node(nmgr, kind, a, mark(module, defines, cdr(e), true));
-        return reads_step(module, p) ? NodeMgr_find_node(nmgr, AND, p, step) : p;
+        return mark_relation(module,
+                             NodeMgr_find_node(nmgr, kind, a, mark(module, defines, cdr(e), true)));
       }
       break;
   }

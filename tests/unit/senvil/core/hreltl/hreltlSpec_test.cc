@@ -482,22 +482,39 @@ std::vector<std::string> printed_list(HreltlSpecTest* t, Oiter it, bool spec) {
   return out;
 }
 
-// An event (a Boolean input) holds only in discrete steps; a predicate
-// over it is marked as a whole, and a Boolean state variable is left. An
-// event named through a define is marked as the event; a define over
-// state variables alone stays a name.
+// An event (a Boolean input) holds only in discrete steps, and a Boolean
+// state variable is left. A comparison reads the event as its value in the
+// step, so ev = ev holds while time passes; one that also reads a next
+// state or another input is marked as a whole. An event named through a
+// define is marked as the event; a define over state variables alone stays
+// a name.
 TEST_F(HreltlSpecTest, StepMarkingOfEvents) {
-  HrcNode_ptr m = Hreltl_ltl_hreltl_to_hrc_node(
-      compile("VAR b : boolean;\nIVAR ev : boolean;\nDEFINE d := ev; dd := d; db := b;\n"
-              "CONSTRAINT G ev"));
+  HrcNode_ptr m =
+      Hreltl_ltl_hreltl_to_hrc_node(compile("VAR b : boolean;\nIVAR ev : boolean; i : integer;\n"
+                                            "DEFINE d := ev; dd := d; db := b;\nCONSTRAINT G ev"));
   node_ptr step = hreltl_step_var(env);
   node_ptr ev = atom("ev");
-  EXPECT_EQ(hreltl_add_step_to_next_pred(m, ev, false), node(AND, ev, step));
-  EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(NOT, ev), false),
-            node(NOT, node(AND, ev, step)));
+  node_ptr held = node(AND, ev, step);
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, ev, false), held);
+  EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(NOT, ev), false), node(NOT, held));
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, atom("b"), false), atom("b"));
-  node_ptr pred = node(EQUAL, ev, atom("b"));
-  EXPECT_EQ(hreltl_add_step_to_next_pred(m, pred, false), node(AND, pred, step));
+  const node_ptr next_b = node(EQUAL, node(NEXT, atom("b")), ev);
+  const node_ptr with_input =
+      node(EQUAL, node(CASE, node(COLON, node(TRUE, nullptr), atom("i")), num(0)), num(1));
+  const struct {
+    node_ptr relation, marked;
+  } relations[] = {
+      {node(EQUAL, ev, atom("b")), node(EQUAL, held, atom("b"))},
+      {node(EQUAL, ev, ev), node(EQUAL, held, held)},
+      {node(NOTEQUAL, ev, node(TRUE, nullptr)), node(NOTEQUAL, held, node(TRUE, nullptr))},
+      {node(EQUAL, atom("d"), node(FALSE, nullptr)), node(EQUAL, held, node(FALSE, nullptr))},
+      {next_b, node(AND, next_b, step)},
+      {with_input, node(AND, with_input, step)},
+  };
+  for (const auto& c : relations) {
+    SCOPED_TRACE(&c - relations);
+    EXPECT_EQ(hreltl_add_step_to_next_pred(m, c.relation, false), c.marked);
+  }
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, node(NOT, atom("d")), false),
             node(NOT, node(AND, ev, step)));
   EXPECT_EQ(hreltl_add_step_to_next_pred(m, atom("dd"), false), node(AND, ev, step));
