@@ -23,6 +23,7 @@
 #include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
@@ -243,6 +244,21 @@ struct Definer {
     for (node_ptr connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(d))) {
       if (!TeskNode_contains_iteratives_nodes(cdr(connection))) continue;
       TeskComponent_update_connection(d, car(connection), expand(cdr(connection)));
+    }
+    // A DEFINE's body too: its index variable is declared nowhere, so an
+    // operator left in it made the instance fail the type check (and the
+    // written instance unreadable).
+    TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
+        d, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
+    std::vector<node_ptr> names;
+    for (; !TeskCompSymbIter_is_end(defines); TeskCompSymbIter_next(defines)) {
+      names.push_back(TeskCompSymbIter_element(defines));
+    }
+    TeskCompSymbIter_destroy(defines);
+    for (node_ptr name : names) {
+      node_ptr body = TeskComponent_get_define_body(d, name);
+      node_ptr expanded = expand(body);
+      if (expanded != body) TeskComponent_set_define_body(d, name, expanded);
     }
     // An operator whose range uses the connection's own index variables is
     // expanded once those are replaced by numbers (step 4).
