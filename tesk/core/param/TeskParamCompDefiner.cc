@@ -13,6 +13,7 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/param/ParamTeskConnection.h"
@@ -711,6 +712,28 @@ struct Definer {
     node_ptr constraint = TeskComponent_get_constraint(d);
     node_ptr resolved = resolve(constraint);
     if (resolved != constraint) TeskComponent_set_constraint(d, resolved);
+    validation_props();
+  }
+
+  // The formula of a validation property as the others: without the values
+  // and expansions, it named parameters the instance no longer has (and
+  // index variables it never had), so that the validation check refused
+  // the instance and the written instance did not read back. The records
+  // are shared by the copies of the type, so a changed one is replaced.
+  void validation_props() {
+    hash_ptr table = TeskComponent_get_validation_props_assoc(d);
+    for (node_ptr key : TeskComponent_get_validation_prop_keys(d)) {
+      auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(table, key));
+      node_ptr assertion = TeskValidationProp_get_assertion(prop);
+      if (assertion == nullptr) continue;
+      node_ptr changed = resolve(expand(assertion));
+      if (changed == assertion) continue;
+      TeskComponent_add_validation_prop(
+          d, TeskValidationProp_create(env, TeskValidationProp_get_prop_id(prop),
+                                       TeskValidationProp_get_comp_id(prop),
+                                       Olist_copy(TeskValidationProp_get_props(prop)), changed,
+                                       TeskValidationProp_get_validation_type(prop)));
+    }
   }
 };
 
