@@ -246,9 +246,12 @@ struct Definer {
       if (!TeskNode_contains_iteratives_nodes(cdr(connection))) continue;
       TeskComponent_update_connection(d, car(connection), expand(cdr(connection)));
     }
-    // A DEFINE's body too: its index variable is declared nowhere, so an
-    // operator left in it made the instance fail the type check (and the
-    // written instance unreadable).
+    // A DEFINE's body and the constraint too: their index variables are
+    // declared nowhere, so an operator left in them made the instance fail
+    // the type check (and the written instance unreadable).
+    node_ptr constraint = TeskComponent_get_constraint(d);
+    node_ptr expanded_constraint = expand(constraint);
+    if (expanded_constraint != constraint) TeskComponent_set_constraint(d, expanded_constraint);
     TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
         d, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
     std::vector<node_ptr> names;
