@@ -266,7 +266,13 @@ TeskParamFileHandler_ptr assignments_handler(TeskCmdOpts_ptr opts, int failed, n
 TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_file(TeskCmdOpts_ptr opts) {
   const char* file = text_option(opts, "I");
   node_ptr tree = nullptr;
-  const int failed = TeskParser_ReadParamAssignmentFromFile(TeskCmdOpts_get_env(opts), file, &tree);
+  int failed = 1;
+  {
+    // The scanner's errors name the file they read: the assignments, not
+    // the specification read after them (nor standard input).
+    const TeskCmdSpecFileScope named(TeskCmdOpts_get_env(opts), file);
+    failed = TeskParser_ReadParamAssignmentFromFile(TeskCmdOpts_get_env(opts), file, &tree);
+  }
   return assignments_handler(opts, failed, tree, file);
 }
 

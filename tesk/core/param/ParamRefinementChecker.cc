@@ -39,6 +39,7 @@
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskSat.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
@@ -224,6 +225,40 @@ struct Checker {
     return has_named_index(car(e)) || has_named_index(cdr(e));
   }
 
+  // A DEFINE whose body holds count, big_or or big_and gets the body the
+  // obligations' operators get, expanded over the widest ranges: its index
+  // variable is declared nowhere, and the model built for a check has no
+  // meaning for the operator. Only the system's: a subcomponent's, met in
+  // its parent's obligations, would keep the subcomponent's parameters
+  // unbound there, so it is refused rather than answered wrongly.
+  void expand_iterative_defines(TeskComponent_ptr component, const TeskParamRanges& ranges,
+                                const TeskParamAssignments& candidates) {
+    const bool system = component == TeskSpec_get_system(spec());
+    TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
+        component, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
+    std::vector<node_ptr> names;
+    for (; !TeskCompSymbIter_is_end(defines); TeskCompSymbIter_next(defines)) {
+      names.push_back(TeskCompSymbIter_element(defines));
+    }
+    TeskCompSymbIter_destroy(defines);
+    for (node_ptr name : names) {
+      node_ptr body = TeskComponent_get_define_body(component, name);
+      if (!TeskNode_contains_iteratives_nodes(body)) continue;
+      if (!system) {
+        Tesk_warning_or_error_message(
+            env, 0,
+            "Error at line %d: the DEFINE '%N' of component '%N' holds an iterative operator, "
+            "which the parametric refinement check expands only in the system component.\n"
+            "Instantiate the architecture to check it.\n",
+            TeskComponent_get_define_line(component, name), name,
+            TeskComponent_get_name(component));
+      }
+      TeskComponent_set_define_body(component, name,
+                                    TeskParamRefinement_expand_iteratives(
+                                        self->instantiator, component, ranges, candidates, body));
+    }
+  }
+
   void prepare_component(TeskComponent_ptr component) {
     node_ptr name = TeskComponent_get_name(component);
     if (self->prepared.count(name) != 0) return;
@@ -300,6 +335,7 @@ struct Checker {
       converted_lines[parametric] = node_get_lineno(c);
       TeskComponent_add_param_connection(component, parametric);
     }
+    expand_iterative_defines(component, ranges, p.candidates);
     refuse_negative_sizes(component, p.candidates);
     // Subcomponents as many as any candidate asks for; those an
     // instantiation declared already are declared once.

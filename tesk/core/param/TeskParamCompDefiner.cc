@@ -13,6 +13,7 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamNodes.h"
 #include "tesk/core/param/ParamTeskConnection.h"
@@ -23,6 +24,7 @@
 #include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
 
 namespace {
@@ -243,6 +245,24 @@ struct Definer {
     for (node_ptr connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(d))) {
       if (!TeskNode_contains_iteratives_nodes(cdr(connection))) continue;
       TeskComponent_update_connection(d, car(connection), expand(cdr(connection)));
+    }
+    // A DEFINE's body and the constraint too: their index variables are
+    // declared nowhere, so an operator left in them made the instance fail
+    // the type check (and the written instance unreadable).
+    node_ptr constraint = TeskComponent_get_constraint(d);
+    node_ptr expanded_constraint = expand(constraint);
+    if (expanded_constraint != constraint) TeskComponent_set_constraint(d, expanded_constraint);
+    TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
+        d, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
+    std::vector<node_ptr> names;
+    for (; !TeskCompSymbIter_is_end(defines); TeskCompSymbIter_next(defines)) {
+      names.push_back(TeskCompSymbIter_element(defines));
+    }
+    TeskCompSymbIter_destroy(defines);
+    for (node_ptr name : names) {
+      node_ptr body = TeskComponent_get_define_body(d, name);
+      node_ptr expanded = expand(body);
+      if (expanded != body) TeskComponent_set_define_body(d, name, expanded);
     }
     // An operator whose range uses the connection's own index variables is
     // expanded once those are replaced by numbers (step 4).
@@ -695,6 +715,28 @@ struct Definer {
     node_ptr constraint = TeskComponent_get_constraint(d);
     node_ptr resolved = resolve(constraint);
     if (resolved != constraint) TeskComponent_set_constraint(d, resolved);
+    validation_props();
+  }
+
+  // The formula of a validation property as the others: without the values
+  // and expansions, it named parameters the instance no longer has (and
+  // index variables it never had), so that the validation check refused
+  // the instance and the written instance did not read back. The records
+  // are shared by the copies of the type, so a changed one is replaced.
+  void validation_props() {
+    hash_ptr table = TeskComponent_get_validation_props_assoc(d);
+    for (node_ptr key : TeskComponent_get_validation_prop_keys(d)) {
+      auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(table, key));
+      node_ptr assertion = TeskValidationProp_get_assertion(prop);
+      if (assertion == nullptr) continue;
+      node_ptr changed = resolve(expand(assertion));
+      if (changed == assertion) continue;
+      TeskComponent_add_validation_prop(
+          d, TeskValidationProp_create(env, TeskValidationProp_get_prop_id(prop),
+                                       TeskValidationProp_get_comp_id(prop),
+                                       Olist_copy(TeskValidationProp_get_props(prop)), changed,
+                                       TeskValidationProp_get_validation_type(prop)));
+    }
   }
 };
 

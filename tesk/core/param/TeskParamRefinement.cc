@@ -847,6 +847,25 @@ struct Transformation {
 
 }  // namespace
 
+node_ptr TeskParamRefinement_expand_iteratives(TeskInstantiator_ptr inst,
+                                               TeskComponent_ptr component,
+                                               const TeskParamRanges& ranges,
+                                               const TeskParamAssignments& assignments,
+                                               node_ptr e) {
+  KorvuEnv_ptr env = env_of_component(component);
+  Transformation t{inst,
+                   component,
+                   ranges,
+                   assignments,
+                   env,
+                   node_env_node_mgr(env),
+                   wff_env_expr_mgr(env),
+                   table_of(component)};
+  node_ptr f = t.remove_quantifiers_using_bounds(tesk_normalize(env, e));
+  f = t.remove_parameters_from_index_variables(f);
+  return ExprMgr_simplify(t.exprs, t.st, f);
+}
+
 node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr inst,
                                                         TeskComponent_ptr component,
                                                         const TeskParamRanges& ranges,

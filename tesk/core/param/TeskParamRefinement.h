@@ -60,6 +60,14 @@ node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr ins
                                                         const TeskParamRanges& ranges,
                                                         const TeskParamAssignments& assignments,
                                                         node_ptr formula);
+// The expression with its iterative operators expanded over the widest
+// ranges, each element under its range as a condition, and its
+// parameter-dependent indexes as case distinctions (the transformation's
+// third step alone).
+node_ptr TeskParamRefinement_expand_iteratives(TeskInstantiator_ptr inst,
+                                               TeskComponent_ptr component,
+                                               const TeskParamRanges& ranges,
+                                               const TeskParamAssignments& assignments, node_ptr e);
 // The least (upper false) or greatest value of the expression over the
 // corners of the parameter ranges, as a NUMBER; the expression (defines
 // replaced) when it has 31 parameters or more.
