@@ -34,7 +34,8 @@
 // and then the number of models; with --allsat-limit the enumeration is
 // stopped after N models, which ends the run with the solver's error.
 //
-// With --stats, the solver's statistics go to the standard error at the end.
+// With --stats, the solver's statistics go to the standard error at the end
+// (with --flat, the flat environment's after the direct one's).
 // With --dl, the linear arithmetic solver runs a difference-logic solver
 // beside its simplex core (no configuration attaches one); it is attached
 // again whenever set-logic or a reset builds new theory solvers.
@@ -1753,6 +1754,12 @@ int main(int argc, char** argv) {
     }
     runner.parse_list(in);
     if (stats) env.print_stats(std::cerr, "");
+    // Under --flat the searches are the mirror's: its figures follow.
+    if (stats && mirror != nullptr) {
+      char* figures = brox_get_search_stats(mirror->env());
+      if (figures != nullptr) std::cerr << figures;
+      brox_free(figures);
+    }
   } catch (const brox::Exception& e) {
     std::cout.flush();
     std::cerr << file << ": " << e.what() << "\n";

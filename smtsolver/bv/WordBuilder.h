@@ -485,21 +485,28 @@ class WordBuilder {
   }
   // The clause-level gates share nothing: without this table the quotient
   // and the remainder of the same operands (udiv and urem, sdiv and srem)
-  // would each get a divider of their own, twice the clauses.
-  using DividerKey = std::tuple<uint64_t, uint64_t, bool>;
+  // would each get a divider of their own, twice the clauses. The signed
+  // operators divide the magnitudes of their operands, and so does the
+  // reader's expansion of bvsmod, an unsigned remainder of two absolute
+  // values (term-level if-then-else, leaves here): that unsigned divider
+  // has a key of its own, the operands' terms and Magnitude.
+  enum class DividerKind : uint8_t { Unsigned, Signed, Magnitude };
+  using DividerKey = std::tuple<uint64_t, uint64_t, DividerKind>;
   struct Divider {
     const Term_* owner;
     W owner_word;
     W a, b, q, r;
   };
   std::map<DividerKey, Divider> dividers;
-  std::map<const Term_*, DividerKey> divider_keys;
+  std::map<const Term_*, std::vector<DividerKey>> divider_keys;
   // Both results are built; the one the operator asks for is kept, and
   // the other is kept for the sibling operator of the same operands.
   W divide(const Term_* t, bool is_signed, bool remainder) {
     const W& a = arg(t, 0);
     const W& b = arg(t, 1);
-    const DividerKey key{t->get_child(0)->get_id(), t->get_child(1)->get_id(), is_signed};
+    const DividerKind kind = is_signed ? DividerKind::Signed : DividerKind::Unsigned;
+    const DividerKey key{t->get_child(0)->get_id(), t->get_child(1)->get_id(), kind};
+    std::vector<DividerKey> made;
     W q;
     W r;
     const Divider* built = live_divider(key, a, b);
@@ -507,9 +514,9 @@ class WordBuilder {
       q = built->q;
       r = built->r;
     } else if (is_signed) {
-      circuits::word_sdiv_simple(g, a, b, q, r);
+      signed_divide(t, a, b, q, r, made);
     } else {
-      circuits::word_udiv_simple(g, a, b, q, r);
+      magnitude_divide(t, a, b, q, r, made);
     }
     if (!is_signed && tracing(4)) {
       trace(4) << "Final unsigned quotient = " << g.shown(q) << endlog;
@@ -520,31 +527,142 @@ class WordBuilder {
     word_div_complete_semantics(b, v);
     if (built == nullptr) {
       fresh.owner_word = v;
-      dividers[key] = std::move(fresh);
-      divider_keys[t] = key;
+      dividers[key] = fresh;
+      made.push_back(key);
+      for (const DividerKey& k : made) {
+        if (k != key) dividers[k].owner_word = v;
+      }
+      divider_keys[t] = std::move(made);
     }
     return std::move(v);
   }
-  // Drops the divider e built, so that the table keeps no more entries
+  // Sign and magnitude around the unsigned divider, as word_sdiv_simple
+  // builds them, with the divider of the magnitudes shared.
+  void signed_divide(const Term_* t, const W& a, const W& b, W& q, W& r,
+                     std::vector<DividerKey>& made) {
+    if constexpr (!G::clause_level) {
+      circuits::word_sdiv_simple(g, a, b, q, r);
+      return;
+    }
+    g.trace(3, "word_sdiv simple ");
+    const size_t n = a.size();
+    if (n == 0) {
+      q.clear();
+      r.clear();
+      return;
+    }
+    const Bit sa = a[n - 1];
+    const Bit sb = b[n - 1];
+    const W abs_a = circuits::select(g, sa, circuits::word_neg(g, a), a);
+    const W abs_b = circuits::select(g, sb, circuits::word_neg(g, b), b);
+    const DividerKey mkey{t->get_child(0)->get_id(), t->get_child(1)->get_id(),
+                          DividerKind::Magnitude};
+    unsigned_divide(t, mkey, abs_a, abs_b, q, r, made);
+    r = circuits::select(g, sa, circuits::word_neg(g, r), r);
+    q = circuits::select(g, g.bit_xor(sa, sb), circuits::word_neg(g, q), q);
+    if (g.trace.on(4)) {
+      g.trace.line(4) << "Final signed quotient = " << g.shown(q) << endlog;
+      g.trace.line(4) << "Final signed remainder = " << g.shown(r) << endlog;
+    }
+  }
+  // The unsigned division of t's operands; when both are the absolute
+  // values of two terms, it is the divider of their magnitudes.
+  void magnitude_divide(const Term_* t, const W& a, const W& b, W& q, W& r,
+                        std::vector<DividerKey>& made) {
+    const Term_* x = G::clause_level ? absolute_value_of(t->get_child(0)) : nullptr;
+    const Term_* y = x != nullptr ? absolute_value_of(t->get_child(1)) : nullptr;
+    if (y == nullptr) {
+      circuits::word_udiv_simple(g, a, b, q, r);
+      return;
+    }
+    unsigned_divide(t, DividerKey{x->get_id(), y->get_id(), DividerKind::Magnitude}, a, b, q, r,
+                    made);
+  }
+  // The divider of a and b under key, shared: a live one is reused, its
+  // operands made equal to a and b bit by bit (they stand for the same
+  // magnitudes, built once from the terms' bits and once as the leaves of
+  // their if-then-else terms); otherwise one is built and kept.
+  void unsigned_divide(const Term_* t, const DividerKey& key, const W& a, const W& b, W& q, W& r,
+                       std::vector<DividerKey>& made) {
+    const Divider* d = live_divider(key);
+    if (d != nullptr && equatable(a, d->a) && equatable(b, d->b)) {
+      equate(a, d->a);
+      equate(b, d->b);
+      q = d->q;
+      r = d->r;
+      return;
+    }
+    circuits::word_udiv_simple(g, a, b, q, r);
+    dividers[key] = Divider{t, W(), a, b, q, r};
+    made.push_back(key);
+  }
+  // Constant bits are folded into the gates, never tied: two words whose
+  // bits differ only in literals are equatable.
+  bool equatable(const W& x, const W& y) const {
+    if (x.size() != y.size()) return false;
+    for (size_t k = 0; k < x.size(); ++k) {
+      const bool constant =
+          g.is_true(x[k]) || g.is_false(x[k]) || g.is_true(y[k]) || g.is_false(y[k]);
+      if (x[k] != y[k] && constant) return false;
+    }
+    return true;
+  }
+  void equate(const W& x, const W& y) {
+    for (size_t k = 0; k < x.size(); ++k) g.tie(y[k], x[k]);
+  }
+  // x when t is the reader's absolute value of x: (ite c x (bvneg x)) with
+  // c saying that the sign bit of x is 0.
+  const Term_* absolute_value_of(const Term_* t) const {
+    if (t->get_arity() != 3 || !tm->is_term_ite(t->get_symbol())) return nullptr;
+    const Term_* x = t->get_child(1);
+    const Term_* e = t->get_child(2);
+    uint64_t w = 0;
+    if (!bv_sort_width(tm, x->get_type(), &w) || w == 0) return nullptr;
+    if (e->get_arity() != 1 || !tm->is_bv_neg(e->get_symbol()) || e->get_child(0) != x) {
+      return nullptr;
+    }
+    const Term_* c = t->get_child(0);
+    if (c->get_arity() != 2 || tm->get_tag(c->get_symbol()) != SymbolTag::EQ) return nullptr;
+    const Term_* zero = tm->make_bv_number(0, 1);
+    for (int side = 0; side < 2; ++side) {
+      const Term_* s = c->get_child(side);
+      uint64_t hi = 0;
+      uint64_t lo = 0;
+      if (c->get_child(1 - side) == zero && s->get_arity() == 1 &&
+          tm->is_bv_extract(s->get_symbol(), &hi, &lo) && hi == w - 1 && lo == w - 1 &&
+          s->get_child(0) == x) {
+        return x;
+      }
+    }
+    return nullptr;
+  }
+  // Drops the dividers e built, so that the table keeps no more entries
   // than the cache keeps dividing terms. e is only compared: a retracted
   // term may be gone from the term manager.
   void forget_divider(const Term_* e) {
     if (divider_keys.empty()) return;
     const auto k = divider_keys.find(e);
     if (k == divider_keys.end()) return;
-    const auto it = dividers.find(k->second);
-    if (it != dividers.end() && it->second.owner == e) dividers.erase(it);
+    for (const DividerKey& key : k->second) {
+      const auto it = dividers.find(key);
+      if (it != dividers.end() && it->second.owner == e) dividers.erase(it);
+    }
     divider_keys.erase(k);
   }
   // The divider built for the same operands, while the term that built it
-  // still has the word it got then and the operands keep theirs: a
-  // retraction drops that term, and with it the divider's clauses may go.
+  // still has the word it got then (a retraction drops that term, and with
+  // it the divider's clauses may go) and, given them, the operands keep
+  // their words.
   const Divider* live_divider(const DividerKey& key, const W& a, const W& b) const {
+    const Divider* d = live_divider(key);
+    return d == nullptr || d->a != a || d->b != b ? nullptr : d;
+  }
+  const Divider* live_divider(const DividerKey& key) const {
     const auto it = dividers.find(key);
     if (it == dividers.end()) return nullptr;
     const Divider& d = it->second;
     const W* owned = lookup(d.owner);
-    if (owned == nullptr || *owned != d.owner_word || d.a != a || d.b != b) return nullptr;
+    if (owned == nullptr || *owned != d.owner_word) return nullptr;
     return &d;
   }
   W word_udiv(const Term_* t) {

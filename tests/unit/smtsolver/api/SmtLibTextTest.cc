@@ -226,6 +226,43 @@ TEST_F(SmtText, AnnotatedListsComeBackByTermIdAndKeepEveryKeyword) {
   EXPECT_EQ(named[0].text, "nm");
 }
 
+// bvsmod against its definition through bvsrem (the remainder r of the
+// signed division, or r + t when r is not 0 and its sign is not t's), at
+// the clause level, where the two share the divider of the magnitudes:
+// never different, and not the signed remainder itself from width 2 on
+// (-1 smod 2 is 1). In either order of the two operators.
+TEST(EnvironmentSmt2, SignedModuloMeetsItsDefinitionAtTheClauseLevel) {
+  struct Case {
+    const char* assertion;
+    int answer;
+  };
+  const Case cases[] = {
+      {"(assert (distinct (bvsmod s t) ref))", 0},
+      {"(assert (distinct ref (bvsmod s t)))", 0},
+      {"(assert (distinct (bvsmod s t) (bvsrem s t)))", 1},
+  };
+  for (const Case& k : cases) {
+    for (int w = 2; w <= 6; ++w) {
+      const std::string bv = "(_ BitVec " + std::to_string(w) + ")";
+      const std::string top =
+          "((_ extract " + std::to_string(w - 1) + " " + std::to_string(w - 1) + ") ";
+      const std::string script =
+          "(declare-fun s () " + bv + ")(declare-fun t () " + bv + ")" + "(define-fun r () " + bv +
+          " (bvsrem s t))" + "(define-fun ref () " + bv + " (ite (or (= r (_ bv0 " +
+          std::to_string(w) + ")) (= " + top + "r) " + top + "t))) r (bvadd r t)))" + k.assertion;
+      const brox_config cfg = brox_create_config();
+      ASSERT_EQ(brox_set_option(cfg, "theory.bv.bit_blast_mode", "0"), 0);
+      const brox_env env = brox_create_env(cfg);
+      const brox_term f = brox_from_smtlib2(env, script.c_str());
+      ASSERT_FALSE(BROX_ERROR_TERM(f)) << brox_last_error_message(env);
+      ASSERT_EQ(brox_assert_formula(env, f), 0);
+      EXPECT_EQ(brox_solve(env), k.answer) << k.assertion << " width " << w;
+      brox_destroy_env(env);
+      brox_destroy_config(cfg);
+    }
+  }
+}
+
 TEST(EnvironmentSmt2, TermsReadAndWritten) {
   brox::Configuration config;
   brox::Environment env(config, false);

@@ -466,8 +466,10 @@ TEST_P(Frame, ClosingAScopeForgetsItsBits) {
 }
 
 // The quotient and the remainder of the same operands come from one
-// divider, unsigned with unsigned and signed with signed; a divider whose
-// scope closed is built again, since its clauses went with the scope.
+// divider, unsigned with unsigned and signed with signed; so do the
+// signed operators and an unsigned division of the operands' absolute
+// values, as the reader expands bvsmod. A divider whose scope closed is
+// built again, since its clauses went with its scope.
 TEST_P(Frame, QuotientAndRemainderOfTheSameOperandsShareOneDivider) {
   if (GetParam() != 0) GTEST_SKIP() << "the graph levels share nodes by hashing";
   using Make = const Term_* (TermManager::*)(const Term_*, const Term_*);
@@ -475,6 +477,11 @@ TEST_P(Frame, QuotientAndRemainderOfTheSameOperandsShareOneDivider) {
     Make first;
     Make second;
     bool shared;
+    bool first_of_abs = false;
+    bool second_of_abs = false;
+    // A signed operator builds its sign and magnitude gates around a
+    // shared divider all the same.
+    size_t saving = 10;
   };
   const Case cases[] = {
       {&TermManager::make_bv_udiv, &TermManager::make_bv_urem, true},
@@ -482,24 +489,35 @@ TEST_P(Frame, QuotientAndRemainderOfTheSameOperandsShareOneDivider) {
       {&TermManager::make_bv_sdiv, &TermManager::make_bv_srem, true},
       {&TermManager::make_bv_srem, &TermManager::make_bv_sdiv, true},
       {&TermManager::make_bv_udiv, &TermManager::make_bv_srem, false},
+      {&TermManager::make_bv_srem, &TermManager::make_bv_urem, true, false, true},
+      {&TermManager::make_bv_urem, &TermManager::make_bv_sdiv, true, true, false, 4},
+      {&TermManager::make_bv_udiv, &TermManager::make_bv_urem, true, true, true},
+      {&TermManager::make_bv_urem, &TermManager::make_bv_urem, false, false, true},
   };
   const Term_* a = var("a", 8);
   const Term_* b = var("b", 8);
+  auto abs_ite = [this](const Term_* x) {
+    const Term_* sign_clear = tm.make_equal(tm.make_bv_extract(7, 7, x), tm.make_bv_number(0, 1));
+    return tm.make_term_ite(sign_clear, x, tm.make_bv_neg(x));
+  };
+  auto make = [&](Make op, bool of_abs) {
+    return of_abs ? (tm.*op)(abs_ite(a), abs_ite(b)) : (tm.*op)(a, b);
+  };
   auto cost = [&](brox::bv::WordClausifierInterface& w, const Term_* t) {
     const size_t before = sink.clauses.size();
     w.notify_interface_term(t, &sink);
     return sink.clauses.size() - before;
   };
   for (const Case& k : cases) {
-    const Term_* first = (tm.*k.first)(a, b);
-    const Term_* second = (tm.*k.second)(a, b);
+    const Term_* first = make(k.first, k.first_of_abs);
+    const Term_* second = make(k.second, k.second_of_abs);
     const size_t alone = cost(*clausifier(false), second);
     ASSERT_GT(alone, 100u) << second->to_str();
     auto together = clausifier(false);
     cost(*together, first);
     const size_t after_first = cost(*together, second);
     if (k.shared) {
-      EXPECT_LT(10 * after_first, alone) << second->to_str();
+      EXPECT_LT(k.saving * after_first, alone) << second->to_str();
     } else {
       EXPECT_EQ(after_first, alone) << second->to_str();
     }

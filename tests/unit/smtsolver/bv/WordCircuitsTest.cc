@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,70 @@ TEST_P(WordCircuits, NumeralOperandsExhaustively) {
   }
 }
 
+// The reader expands bvsmod into an unsigned remainder of two absolute
+// values, term-level if-then-else that the clause level takes as leaves.
+// After a signed division of the same operands that remainder reuses the
+// divider of the magnitudes, its leaves bound to them; the other way
+// round the signed division binds its magnitudes to the leaves. Either
+// way every input keeps a model and the second operator its value.
+TEST_P(WordCircuits, AbsoluteValueDivisionSharesTheSignedDivider) {
+  if (GetParam() != 0) GTEST_SKIP() << "the graph levels leave if-then-else terms free";
+  using T = const Term_*;
+  auto abs_ite = [this](T x, U w) {
+    T sign_clear = tm.make_equal(tm.make_bv_extract(w - 1, w - 1, x), tm.make_bv_number(0, 1));
+    return tm.make_term_ite(sign_clear, x, tm.make_bv_neg(x));
+  };
+  auto magnitude = [](U a, U w) { return sign(a, w) ? (U{0} - a) & word_circuits_mask(w) : a; };
+  auto urem_of_abs = [magnitude](U a, U b, U w) {
+    const U x = magnitude(a, w);
+    const U y = magnitude(b, w);
+    return y == 0 ? x : x % y;
+  };
+  auto udiv_of_abs = [magnitude](U a, U b, U w) {
+    const U y = magnitude(b, w);
+    return y == 0 ? word_circuits_mask(w) : magnitude(a, w) / y;
+  };
+  const std::vector<Op> ops = operators();
+  auto op = [&ops](const std::string& name) {
+    for (const Op& o : ops) {
+      if (name == o.name) return o;
+    }
+    throw std::logic_error(name);
+  };
+  struct Case {
+    const char* first;
+    const char* second;
+    bool second_of_abs;
+    Ref ref;
+  };
+  const Case cases[] = {
+      {"bvsrem", "bvurem", true, urem_of_abs},
+      {"bvsdiv", "bvudiv", true, udiv_of_abs},
+      {"bvurem", "bvsrem", false, op("bvsrem").ref},
+      {"bvudiv", "bvsdiv", false, op("bvsdiv").ref},
+  };
+  for (const Case& k : cases) {
+    for (U w = 1; w <= 4; ++w) {
+      const Term_* x = var("x" + std::to_string(w), w);
+      const Term_* y = var("y" + std::to_string(w), w);
+      Harness h(&tm, 0);
+      const Word wx = h.bits(x);
+      const Word wy = h.bits(y);
+      auto build = [&](const char* name, bool of_abs) {
+        return of_abs ? op(name).build(tm, abs_ite(x, w), abs_ite(y, w)) : op(name).build(tm, x, y);
+      };
+      h.bits(build(k.first, !k.second_of_abs));
+      const Word out = h.bits(build(k.second, k.second_of_abs));
+      for (U a = 0; a <= word_circuits_mask(w); ++a) {
+        for (U b = 0; b <= word_circuits_mask(w); ++b) {
+          ASSERT_EQ(h.eval(wx, a, wy, b, out), k.ref(a, b, w))
+              << k.first << " then " << k.second << " width " << w << " a=" << a << " b=" << b;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(WordCircuits, StructuralOperatorsExhaustively) {
   for (U w = 1; w <= 4; ++w) {
     const Term_* x = var("x" + std::to_string(w), w);
@@ -316,9 +381,9 @@ TEST_P(WordCircuits, DivisionAndRemainderAtWidthEight) {
     int a, b, q, r;
   };
   // Divisors of 128 and more: only the last stages can subtract them.
-  for (const Case& c : {Case{200, 7, 28, 4}, Case{5, 0, 255, 5}, Case{0, 0, 255, 0},
-                        Case{200, 150, 1, 50}, Case{255, 255, 1, 0}, Case{127, 128, 0, 127},
-                        Case{255, 1, 255, 0}}) {
+  for (const Case& c :
+       {Case{200, 7, 28, 4}, Case{5, 0, 255, 5}, Case{0, 0, 255, 0}, Case{200, 150, 1, 50},
+        Case{255, 255, 1, 0}, Case{127, 128, 0, 127}, Case{255, 1, 255, 0}}) {
     EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), udiv), byte(c.q)) << c.a << "/" << c.b;
     EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), urem), byte(c.r)) << c.a << "%" << c.b;
   }
