@@ -43,11 +43,22 @@ RaritySimulation::RaritySimulation(const Options& o, Model* m)
       compute_state_time(0),
       check_for_counterexample_time(0) {}
 
-void RaritySimulation::init_sim(Sim& sim) const {
+// A latch without a reset value (its initial value is the latch itself) may
+// start either way, so each pattern draws its start: a search that started
+// it false everywhere could never reach the states that need it true. Word 0
+// stays 0, so patterns 0 to 31 start from the all-false state as they see
+// fixed inputs. The starts come from their own generator so that the input
+// draws, which the replay repeats, are those of a model without such
+// latches.
+void RaritySimulation::init_sim(Sim& sim, Random& starts) const {
   State s;
   const literal t = model->aigmgr()->aig_true();
-  for (literal l : model->statevars())
-    s.push_back(Value(kWords, model->init_value(l) == t ? 0xFFFFFFFFu : 0));
+  for (literal l : model->statevars()) {
+    Value v(kWords, model->init_value(l) == t ? 0xFFFFFFFFu : 0);
+    if (model->init_value(l) == l)
+      for (size_t w = 1; w < kWords; ++w) v[w] = starts();
+    s.push_back(std::move(v));
+  }
   sim.init(s, State(model->inputs().size(), Value(kWords, 0)), false);
 }
 
@@ -86,9 +97,10 @@ void RaritySimulation::simulate() {
   const bool talk = options.verbosity > 0;
   Sim sim(model, ValueMgr());
   Random rng(seed);
+  Random starts(seed ^ 0x5bd1e995u);
   uint64_t draws = 0;
   const uint64_t per_step = uint64_t(model->inputs().size()) * kWords;
-  init_sim(sim);
+  init_sim(sim, starts);
   State s = sim.state;
   init_state = s;
   if (check_for_counterexample(sim)) {
@@ -126,8 +138,9 @@ void RaritySimulation::simulate() {
       best_states.clear();
       history.clear();
       draws_before_run = draws;
-      init_sim(sim);
+      init_sim(sim, starts);
       s = sim.state;
+      init_state = s;
       r = 0;
       continue;
     }
@@ -186,18 +199,20 @@ bool RaritySimulation::compute_counterexample() {
   GenModelSim<xbool::ValueMgr> tsim(model, xbool::ValueMgr());
   const std::vector<literal>& sv = model->statevars();
   const std::vector<literal>& in = model->inputs();
-  std::vector<xbool::value> latches;
-  for (size_t j = 0; j < sv.size(); ++j) {
-    const bool v = init_state[j][0] != 0;
-    latches.push_back(v ? xbool::T : xbool::F);
-    cex_trace[0].push_back(v ? sv[j] : AigManager::aig_not(sv[j]));
-  }
-  tsim.init(latches, std::vector<xbool::value>(in.size(), xbool::X), false);
   const size_t copies = kPatterns / num_best;
   std::vector<uint64_t> path{uint64_t(cex_pattern)};
   for (auto h = history.rbegin(); h != history.rend(); ++h)
     path.push_back((*h)[path.back() / copies]);
   std::reverse(path.begin(), path.end());
+  // The run's first pattern gives the start of the latches without a reset
+  // value; the others start alike in every pattern.
+  std::vector<xbool::value> latches;
+  for (size_t j = 0; j < sv.size(); ++j) {
+    const bool v = bit(init_state[j], size_t(path[0]));
+    latches.push_back(v ? xbool::T : xbool::F);
+    cex_trace[0].push_back(v ? sv[j] : AigManager::aig_not(sv[j]));
+  }
+  tsim.init(latches, std::vector<xbool::value>(in.size(), xbool::X), false);
   Random rng(seed);
   for (uint64_t i = 0; i < draws_before_run; ++i) rng();
   State inputs;

@@ -63,7 +63,7 @@ class RaritySimulation {
 
  private:
   static bool bit(const Value& v, size_t p) { return (v[p / 32] >> (p % 32)) & 1; }
-  void init_sim(Sim& sim) const;
+  void init_sim(Sim& sim, Random& starts) const;
 
   Model* model;
   Options options;

@@ -30,10 +30,8 @@ TEST(Rarity, FindsReachableBugsWithReplayableTraces) {
   for (unsigned seed = 1; seed <= 90; ++seed) {
     if (seed % 3 == 0) continue;  // constrained: not simulated
     testmodels::RandomCase rc = testmodels::random_case(seed, false);
-    // Every run starts with open latches false: only fixed starts count.
-    bool fixed = true;
-    for (literal l : rc.model->statevars()) fixed = fixed && rc.model->init_value(l) != l;
-    if (!rc.holds && fixed && aig_is_and(rc.model->properties()[0].get_literal()))
+    // Open latches included: some violations need one to start true.
+    if (!rc.holds && aig_is_and(rc.model->properties()[0].get_literal()))
       models.push_back(std::move(rc.model));
   }
   ASSERT_GE(models.size(), 10u);
@@ -50,6 +48,117 @@ TEST(Rarity, FindsReachableBugsWithReplayableTraces) {
     if (trace.size() > 1) trace.pop_back();
     testmodels::replay(m, trace, bad);
   }
+}
+
+// Violations that need latches without a reset value to start true: every
+// run draws their start, so the search reaches them, and the trace's first
+// step gives the start that leads to the violation.
+TEST(Rarity, FindsViolationsNeedingOpenLatchesTrue) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<Model> (*build)();
+    size_t steps;  // of the trace
+  };
+  const Case cases[] = {
+      {"bad is an open latch",
+       [] {
+         Circuit c;
+         const unsigned a = c.latch();
+         c.set_latch(a, a, a);
+         aiger_add_bad(c.a, a, nullptr);
+         return c.load();
+       },
+       1},
+      {"two open latches true, one false",
+       [] {
+         Circuit c;
+         const unsigned a = c.latch(), b = c.latch(), d = c.latch();
+         c.set_latch(a, a, a);
+         c.set_latch(b, b, b);
+         c.set_latch(d, d, d);
+         aiger_add_bad(c.a, c.and_(c.and_(a, b), Circuit::neg(d)), nullptr);
+         return c.load();
+       },
+       1},
+      {"an open latch shifted through two reset stages",
+       [] {
+         Circuit c;
+         const unsigned f = c.latch(), d1 = c.latch(), d2 = c.latch();
+         c.set_latch(f, f, f);
+         c.set_latch(d1, f);
+         c.set_latch(d2, d1);
+         aiger_add_bad(c.a, d2, nullptr);
+         return c.load();
+       },
+       3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto m = k.build();
+    Options o;
+    o.rarity_round_num = 3;
+    RaritySimulationProver p(o, m.get(), 0);
+    ASSERT_EQ(p.prove(), 0);
+    Prover::Rows trace;
+    ASSERT_EQ(p.get_counterexample_trace(&trace), -1);
+    EXPECT_EQ(trace.size(), k.steps);
+    // The bad literal is a latch or an AND of latches: it holds in the last
+    // state for a latch, on the step before it for an AND node.
+    const literal bad = AigManager::aig_not(m->properties()[0].get_literal());
+    if (aig_is_and(bad) && trace.size() > 1) trace.pop_back();
+    testmodels::replay(*m, trace, bad);
+  }
+}
+
+// Twelve open latches that must all start true: about half the runs miss
+// them, so some seeds find them only after a restart draws new starts, whose
+// trace must begin from the restarted run's start.
+TEST(Rarity, OpenLatchStartsAfterARestart) {
+  Circuit c;
+  unsigned all = 1;
+  for (int i = 0; i < 12; ++i) {
+    const unsigned l = c.latch();
+    c.set_latch(l, l, l);
+    all = c.and_(all, l);
+  }
+  aiger_add_bad(c.a, all, nullptr);
+  auto m = c.load();
+  const literal bad = AigManager::aig_not(m->properties()[0].get_literal());
+  int after_restart = 0;
+  for (int seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    Options o;
+    o.seed = seed;
+    o.rarity_frame_num = 1;
+    o.rarity_restarts = 1;
+    o.rarity_round_num = 60;
+    RaritySimulationProver p(o, m.get(), 0);
+    ASSERT_EQ(p.prove(), 0);
+    Prover::Rows trace;
+    ASSERT_EQ(p.get_counterexample_trace(&trace), -1);
+    if (trace.size() > 1) trace.pop_back();
+    testmodels::replay(*m, trace, bad);
+    after_restart += rarity_stat(p, "restart_num") != "0.000";
+  }
+  EXPECT_GT(after_restart, 0);
+}
+
+// Only the latches without a reset value start either way: a latch reset
+// to false stays false beside an open one, and the search ends undecided at
+// its round limit.
+TEST(Rarity, OpenLatchesNeverGiveAFalseViolation) {
+  Circuit c;
+  const unsigned a = c.latch(), z = c.latch();
+  c.set_latch(a, Circuit::neg(a), a);
+  c.set_latch(z, z);
+  aiger_add_bad(c.a, c.and_(z, a), nullptr);
+  auto m = c.load();
+  Options o;
+  o.rarity_round_num = 4;
+  RaritySimulationProver p(o, m.get(), 0);
+  EXPECT_EQ(p.prove(), 2);
+  Prover::Rows trace;
+  EXPECT_EQ(p.get_counterexample_trace(&trace), -2);
 }
 
 TEST(Rarity, BadInitialStateAndProgressLines) {
