@@ -186,9 +186,7 @@ bool IC3SmtCubeGeneralizer::pushable(SmtGeneralizer& g, const Cube& cube, int k)
   const EndCompute end{g};
   add_previous_frame(g, *state, k + 1);
   g.add_frame_cube(cube);
-  Cube unused;
-  g.compute(cube, unused);
-  return g.last_unreachable();
+  return g.is_unreachable(cube);
 }
 
 bool IC3SmtCubeGeneralizer::widen_pushable(SmtGeneralizer& g, Cube& cube, int k) {
@@ -199,7 +197,13 @@ bool IC3SmtCubeGeneralizer::widen_pushable(SmtGeneralizer& g, Cube& cube, int k)
   Cube candidate;
   const bool widened = g.compute(cube, candidate);
   if (!g.last_unreachable()) return false;
-  if (widened && !state->is_initial(candidate)) accept(cube, candidate);
+  // A widening with more literals than the cube holds bounds the cube
+  // only implies, over atoms the main solver may not know yet: every model
+  // cube grows by them and the core has more literals to drop, so the
+  // cube is kept as it is.
+  if (widened && candidate.size() <= cube.size() && !state->is_initial(candidate)) {
+    accept(cube, candidate);
+  }
   return true;
 }
 
@@ -230,7 +234,11 @@ void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
   // frame k and the cube's clause instead: the wider cube's clause is
   // inductive relative to frame k as well (its negation lies inside the
   // cube's), so it can be pushed.
-  if (k >= 1 && (!widened || !pushable(g, wide, k)) && widen_pushable(g, cube, k)) return;
+  // Most cubes' own clauses cannot move up, so that is asked first.
+  if (k >= 1 && pushable(g, cube, k) && (!widened || !pushable(g, wide, k)) &&
+      widen_pushable(g, cube, k)) {
+    return;
+  }
   if (widened) accept(cube, wide);
 }
 

@@ -84,7 +84,8 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   void init(IC3State* s) override;
   void operator()(Cube& cube, int& frame) override;
   // When the cube, blocked at frame k, is unreachable from frame k and its
-  // own clause as well: widens it by that query and answers true.
+  // own clause as well: widens it by that query, unless the widening has
+  // more literals than the cube, and answers true.
   bool widen_pushable(SmtGeneralizer& g, Cube& cube, int k);
   // Whether the cube and its own clause are unreachable from frame k.
   bool pushable(SmtGeneralizer& g, const Cube& cube, int k);

@@ -61,15 +61,18 @@ bool SmtGeneralizer::compute(const Cube& cube, Cube& out) {
   return itp != nullptr && term2cube(itp, true, out);
 }
 
-const Term_* SmtGeneralizer::interpolant(const Cube& cube) {
-  const int group = env->new_interpolation_group();
-  env->set_interpolation_group(group);
+bool SmtGeneralizer::is_unreachable(const Cube& cube) {
+  cube_group = env->new_interpolation_group();
+  env->set_interpolation_group(cube_group);
   env->assert_formula(cube2term(cube, false, true));
-  unreachable = false;
-  if (env->check() != 0) return nullptr;
-  unreachable = true;
+  unreachable = env->check() == 0;
+  return unreachable;
+}
+
+const Term_* SmtGeneralizer::interpolant(const Cube& cube) {
+  if (!is_unreachable(cube)) return nullptr;
   try {
-    return env->get_interpolant({group});
+    return env->get_interpolant({cube_group});
   } catch (const Exception&) {
     return nullptr;
   }

@@ -40,6 +40,9 @@ class SmtGeneralizer {
   // of the cube and unreachable from the frame added; null when the cube is
   // reachable or no interpolant comes.
   const Term_* interpolant(const Cube& cube);
+  // The query of interpolant without the interpolant: whether the cube is
+  // unreachable from the frame added.
+  bool is_unreachable(const Cube& cube);
   // Whether the last query found the cube unreachable, whatever became of
   // its interpolant.
   bool last_unreachable() const { return unreachable; }
@@ -59,6 +62,7 @@ class SmtGeneralizer {
   const Term_* init;
   int trans_group;
   int frame_group = 0;
+  int cube_group = 0;
   bool unreachable = false;
 };
 

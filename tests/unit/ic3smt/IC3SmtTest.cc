@@ -344,6 +344,42 @@ TEST_F(Smt, GeneralizerKeepsCubesAndNeverWidensToADisjunction) {
   EXPECT_FALSE(g.term2cube(tm->make_and(ground, x_le_3), true, out));
 }
 
+// b never changes and x moves by any input, so from the frame "not b" a
+// cube with b is unreachable and one with not b is reached. The query
+// without an interpolant must answer as the interpolating one does, and
+// each query must leave nothing behind for the next.
+TEST_F(Smt, GeneralizerTellsUnreachableCubesWithoutInterpolating) {
+  SmtGeneralizer g(&mm, &om);
+  const TheoryLit has_b(b), x_is_5(tm->make_equal(x, num(5)));
+  const struct {
+    const char* name;
+    Cube frame;
+    Cube cube;
+    bool unreachable;
+  } cases[] = {
+      {"b stays false", {has_b}, {has_b}, true},
+      {"b with x = 5", {has_b}, {has_b, x_is_5}, true},
+      {"x = 5 with b false", {has_b}, {~has_b, x_is_5}, false},
+      {"x = 5 from anywhere", {}, {x_is_5}, false},
+  };
+  for (bool interpolate : {false, true}) {
+    for (const auto& c : cases) {
+      g.begin_compute();
+      if (!c.frame.empty()) g.add_frame_cube(c.frame);
+      bool unreachable;
+      if (interpolate) {
+        Cube out;
+        g.compute(c.cube, out);
+        unreachable = g.last_unreachable();
+      } else {
+        unreachable = g.is_unreachable(c.cube);
+      }
+      g.end_compute();
+      EXPECT_EQ(unreachable, c.unreachable) << c.name << (interpolate ? " (interpolating)" : "");
+    }
+  }
+}
+
 // A state x = 3, r = 1/2, b true (the input has no value): a clause holds
 // there exactly when some literal of its cube is false; a literal the
 // values cannot decide never makes it hold.
