@@ -237,6 +237,8 @@ FINDING_PATTERNS = [
 
 
 VERDICT_SHARE = 0.3  # --verdicts: the share of sessions whose verdicts are compared
+CONTINUOUS_SHARE = 0.0  # --continuous: the share of sessions in hybrid or timed time
+RECHECK = False  # --recheck: check the counterexamples of the verdict runs on their traces
 MODEL_FILTER = None  # --models: a regular expression over the model paths
 
 
@@ -253,6 +255,11 @@ def areas():
             if kyvs:
                 found.append((root, kyvs))
     return found
+
+
+def kyv_is_timed(area):
+    """Whether the area holds the models of timed time."""
+    return os.path.basename(area) == "timed"
 
 
 def model_path(path):
@@ -290,6 +297,8 @@ class Session:
         self.expect_written = []  # (command index, file)
         self.commands = []
         self.written_models = []
+        self.continuous = False
+        self.timed = None  # "set" or "header" in a timed session
 
     def pick(self, seq, default=""):
         return self.rng.choice(seq) if seq else default
@@ -724,10 +733,15 @@ class Session:
         ]
         makers = [m for m, _ in weighted]
         weights = [w for _, w in weighted]
+        if self.continuous:
+            # Hybrid or timed time from the first command on.
+            self.commands.append(("set tesk_discrete_time 0", None))
+            if self.timed == "set":
+                self.commands.append(("set tesk_timed 1", None))
         # Most models of the tests are discrete.
-        if self.chance(0.85):
+        elif self.chance(0.85):
             self.commands.append((f"set tesk_discrete_time {self.pick(['0', '1', '1', '1', '1'])}", None))
-        if self.chance(0.2):
+        if not self.continuous and self.chance(0.2):
             self.commands.append(("set tesk_timed 1", None))
         for _ in range(count):
             made = self.rng.choices(makers, weights)[0]()
@@ -757,16 +771,23 @@ ENGINE_OPTIONS = {
             ("keep_single_value_vars", "0"), ("rbc_inlining", "0"), ("brox_native_word_support", "0")],
 }
 ENGINE_OPTIONS["auto"] = ENGINE_OPTIONS["bdd"]
+# A property's index, status and counterexample in tesk_show_property.
+CTX_ROW = re.compile(r"^(\d+) :\n\s*\[PROOF OBLIG PROP\s+\S+\s+\S+\s+NOT OK\s+(\d+)\s", re.M)
 VERDICT_ROW = re.compile(r"\[([A-Z]+(?: [A-Z]+)?) PROP\s+\S+\s+\S+\s+(OK|NOT OK|N/A|UNKNOWN|BOUND OK)\s.*?(\S+)\s*\]")
 
 
-def verdict_script(kyv, discrete, infinite, engine, options):
+def verdict_script(kyv, discrete, infinite, engine, options, timed=False, rechecks=()):
     lines = [f"set {name} {value}" for name, value in options]
+    if timed:
+        lines.append("set tesk_timed 1")
     lines += [f"set tesk_discrete_time {discrete}", f"tesk_check_refinement -i {kyv} -a {engine}",
               f"tesk_check_validation_prop -a {engine}"]
     if not infinite:
         lines.append("tesk_check_consistency")
-    return "\n".join(lines + ["tesk_show_property", "quit"]) + "\n"
+    lines.append("tesk_show_property")
+    for index, trace in rechecks:
+        lines += [f"echo {MARK} recheck {index} {trace}", f"tesk_check_ltlspec_on_trace -n {index} {trace}"]
+    return "\n".join(lines + ["quit"]) + "\n"
 
 
 def verdicts(tesk, area, names, script, timeout):
@@ -783,7 +804,31 @@ def verdicts(tesk, area, names, script, timeout):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout):
+def recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout):
+    """The counterexample of a proof obligation found NOT OK, checked again
+    on its trace: the obligation must not hold there."""
+    rechecks = CTX_ROW.findall(ref_out)[:4]
+    if not rechecks:
+        return []
+    work = tempfile.mkdtemp(prefix="fuzzcmd-recheck-")
+    try:
+        prepare(area, work, names)
+        script = verdict_script(kyv, discrete, infinite, "ic3" if infinite else "bdd", [], timed, rechecks)
+        _, out, timed_out = run_tesk(tesk, work, script, False, timeout)
+        if timed_out:
+            return []
+        problems = []
+        for index, trace in rechecks:
+            seg = segment_of(out, f"recheck {index} {trace}") or ""
+            if " is satisfied on trace" in seg:
+                problems.append(f"obligation {index} is NOT OK with counterexample {trace} and holds on "
+                                f"it (tesk_discrete_time {discrete}{', timed' if timed else ''})")
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout, timed=False):
     """The verdicts of the reference engine against those of another engine
     or of the same engine under an option of its own: an OK against a NOT
     OK is a wrong answer (the bounded engine and a bounded IC3 may leave a
@@ -793,12 +838,12 @@ def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout):
     options = []
     if engine == reference or rng.random() < 0.5:
         options = rng.sample(ENGINE_OPTIONS[engine], rng.randint(1, 2))
-    ref, ref_out = verdicts(tesk, area, names, verdict_script(kyv, discrete, infinite, reference, []),
-                            timeout)
+    ref, ref_out = verdicts(tesk, area, names,
+                            verdict_script(kyv, discrete, infinite, reference, [], timed), timeout)
     if not ref:
         return []
-    got, got_out = verdicts(tesk, area, names, verdict_script(kyv, discrete, infinite, engine, options),
-                            timeout)
+    got, got_out = verdicts(tesk, area, names,
+                            verdict_script(kyv, discrete, infinite, engine, options, timed), timeout)
     if got is None:
         return []
     problems = []
@@ -807,7 +852,9 @@ def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout):
         if {state, other} == {"OK", "NOT OK"}:
             problems.append(f"{key[0]} {key[1]} is {state} with -a {reference} and {other} with "
                             f"-a {engine} {' '.join(f'{n}={v}' for n, v in options)} "
-                            f"(tesk_discrete_time {discrete})")
+                            f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
+    if RECHECK:
+        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout)
     for pattern in FINDING_PATTERNS:
         m = re.search(pattern, got_out)
         if m and not any(re.search(k, got_out) for k in KNOWN):
@@ -1098,11 +1145,18 @@ def one_session(tesk, seed, keep, timeout):
         infinite = re.search(r"\b(integer|real|continuous)\b", text) is not None
         batch = rng.random() < 0.25
         session = Session(rng, work, session_files(work), kyv, names, batch)
+        if CONTINUOUS_SHARE and rng.random() < CONTINUOUS_SHARE:
+            session.continuous = True
+            if rng.random() < (0.8 if kyv_is_timed(area) else 0.3):
+                session.timed = rng.choice(["set", "header"])
         commands = session.generate(rng.randint(4, 14))
-        discrete = rng.choice(["0", "1"])
+        discrete = "0" if session.continuous else rng.choice(["0", "1"])
         tail = tail_commands(kyv, discrete, infinite)
         script = script_text([c for c, _ in commands], tail)
-        if rng.random() < 0.3:  # discrete time from the command line
+        if session.continuous:
+            if session.timed == "header":
+                script = "#timed\n" + script
+        elif rng.random() < 0.3:  # discrete time from the command line
             script = "#discrete\n" + script
         elif rng.random() < 0.05:
             script = "#timed\n" + script
@@ -1163,7 +1217,7 @@ def one_session(tesk, seed, keep, timeout):
                 shutil.rmtree(fresh_work, ignore_errors=True)
         if rng.random() < VERDICT_SHARE:
             problems += verdict_problems(tesk, area, kyv, names, discrete, infinite, rng,
-                                         min(timeout, 60))
+                                         min(timeout, 60), session.timed is not None)
         if not timed_out and not batch:
             header = script[:script.find("\n") + 1] if script.startswith("#") else ""
             problems += replay_failures(tesk, area, kyv, names, commands, output, header, timeout,
@@ -1198,10 +1252,17 @@ def main():
     parser.add_argument("--verdicts", type=float, default=0.3,
                         help="the share of sessions whose model's verdicts are compared between "
                         "engines and engine options")
+    parser.add_argument("--continuous", type=float, default=0.0,
+                        help="the share of sessions run in hybrid time, or in timed time (most "
+                        "sessions over the timed models)")
+    parser.add_argument("--recheck", action="store_true",
+                        help="check the counterexamples of the verdict runs again on their traces")
     args = parser.parse_args()
-    global MODEL_FILTER, VERDICT_SHARE
+    global MODEL_FILTER, VERDICT_SHARE, CONTINUOUS_SHARE, RECHECK
     MODEL_FILTER = args.models
     VERDICT_SHARE = args.verdicts
+    CONTINUOUS_SHARE = args.continuous
+    RECHECK = args.recheck
     tesk = os.path.abspath(args.tesk)
     keep = os.path.abspath(args.keep)
     findings = 0
