@@ -238,6 +238,7 @@ FINDING_PATTERNS = [
 
 VERDICT_SHARE = 0.3  # --verdicts: the share of sessions whose verdicts are compared
 CONTINUOUS_SHARE = 0.0  # --continuous: the share of sessions in hybrid or timed time
+REFINEMENT_FLAGS = []  # --refinement-flags: options of the compared refinement checks
 RECHECK = False  # --recheck: check the counterexamples of the verdict runs on their traces
 MODEL_FILTER = None  # --models: a regular expression over the model paths
 
@@ -771,16 +772,19 @@ ENGINE_OPTIONS = {
             ("keep_single_value_vars", "0"), ("rbc_inlining", "0"), ("brox_native_word_support", "0")],
 }
 ENGINE_OPTIONS["auto"] = ENGINE_OPTIONS["bdd"]
+# A verdict line of the refinement check, with the trace it may print.
+CHECK_LINE = re.compile(r'Checking the correct (\w+) of "([^"]+)"\.\.\.(?:(?!Checking ).)*?'
+                        r'\[(OK|NOT OK|BOUND OK|UNKNOWN)', re.S)
 # A property's index, status and counterexample in tesk_show_property.
 CTX_ROW = re.compile(r"^(\d+) :\n\s*\[PROOF OBLIG PROP\s+\S+\s+\S+\s+NOT OK\s+(\d+)\s", re.M)
 VERDICT_ROW = re.compile(r"\[([A-Z]+(?: [A-Z]+)?) PROP\s+\S+\s+\S+\s+(OK|NOT OK|N/A|UNKNOWN|BOUND OK)\s.*?(\S+)\s*\]")
 
 
-def verdict_script(kyv, discrete, infinite, engine, options, timed=False, rechecks=()):
+def verdict_script(kyv, discrete, infinite, engine, options, timed=False, rechecks=(), flags=""):
     lines = [f"set {name} {value}" for name, value in options]
     if timed:
         lines.append("set tesk_timed 1")
-    lines += [f"set tesk_discrete_time {discrete}", f"tesk_check_refinement -i {kyv} -a {engine}",
+    lines += [f"set tesk_discrete_time {discrete}", f"tesk_check_refinement -i {kyv} -a {engine}{flags}",
               f"tesk_check_validation_prop -a {engine}"]
     if not infinite:
         lines.append("tesk_check_consistency")
@@ -804,7 +808,7 @@ def verdicts(tesk, area, names, script, timeout):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout):
+def recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout, flags=""):
     """The counterexample of a proof obligation found NOT OK, checked again
     on its trace: the obligation must not hold there."""
     rechecks = CTX_ROW.findall(ref_out)[:4]
@@ -813,7 +817,8 @@ def recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out,
     work = tempfile.mkdtemp(prefix="fuzzcmd-recheck-")
     try:
         prepare(area, work, names)
-        script = verdict_script(kyv, discrete, infinite, "ic3" if infinite else "bdd", [], timed, rechecks)
+        script = verdict_script(kyv, discrete, infinite, "ic3" if infinite else "bdd", [], timed, rechecks,
+                                flags)
         _, out, timed_out = run_tesk(tesk, work, script, False, timeout)
         if timed_out:
             return []
@@ -838,15 +843,26 @@ def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout, t
     options = []
     if engine == reference or rng.random() < 0.5:
         options = rng.sample(ENGINE_OPTIONS[engine], rng.randint(1, 2))
-    ref, ref_out = verdicts(tesk, area, names,
-                            verdict_script(kyv, discrete, infinite, reference, [], timed), timeout)
-    if not ref:
+    # The options that change what the refinement check proves, the same
+    # in both runs: -w adds no property, so its verdicts are read from the
+    # check's own lines.
+    flags = rng.choice(REFINEMENT_FLAGS) if REFINEMENT_FLAGS else ""
+    ref, ref_out = verdicts(tesk, area, names, verdict_script(
+        kyv, discrete, infinite, reference, [], timed, flags=flags), timeout)
+    if ref is None or (not ref and not flags):
         return []
-    got, got_out = verdicts(tesk, area, names,
-                            verdict_script(kyv, discrete, infinite, engine, options, timed), timeout)
+    got, got_out = verdicts(tesk, area, names, verdict_script(
+        kyv, discrete, infinite, engine, options, timed, flags=flags), timeout)
     if got is None:
         return []
     problems = []
+    lines_ref, lines_got = CHECK_LINE.findall(ref_out), CHECK_LINE.findall(got_out)
+    if flags and len(lines_ref) == len(lines_got):
+        for (kind, name, a), (_, _, b) in zip(lines_ref, lines_got):
+            if {a, b} == {"OK", "NOT OK"}:
+                problems.append(f"{kind} of {name} with{flags} is {a} with -a {reference} and {b} "
+                                f"with -a {engine} {' '.join(f'{n}={v}' for n, v in options)} "
+                                f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
     for key, state in sorted(ref.items()):
         other = got.get(key)
         if {state, other} == {"OK", "NOT OK"}:
@@ -854,7 +870,8 @@ def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout, t
                             f"-a {engine} {' '.join(f'{n}={v}' for n, v in options)} "
                             f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
     if RECHECK:
-        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout)
+        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout,
+                                     flags)
     for pattern in FINDING_PATTERNS:
         m = re.search(pattern, got_out)
         if m and not any(re.search(k, got_out) for k in KNOWN):
@@ -1257,12 +1274,17 @@ def main():
                         "sessions over the timed models)")
     parser.add_argument("--recheck", action="store_true",
                         help="check the counterexamples of the verdict runs again on their traces")
+    parser.add_argument("--refinement-flags", action="store_true",
+                        help="compare the engines' refinement verdicts under -w, -j, -O and their "
+                        "combinations too")
     args = parser.parse_args()
-    global MODEL_FILTER, VERDICT_SHARE, CONTINUOUS_SHARE, RECHECK
+    global MODEL_FILTER, VERDICT_SHARE, CONTINUOUS_SHARE, RECHECK, REFINEMENT_FLAGS
     MODEL_FILTER = args.models
     VERDICT_SHARE = args.verdicts
     CONTINUOUS_SHARE = args.continuous
     RECHECK = args.recheck
+    if args.refinement_flags:
+        REFINEMENT_FLAGS = ["", " -w", " -j", " -w -j", " -O", " -j -O"]
     tesk = os.path.abspath(args.tesk)
     keep = os.path.abspath(args.keep)
     findings = 0
