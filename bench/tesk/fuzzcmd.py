@@ -776,7 +776,9 @@ ENGINE_OPTIONS["auto"] = ENGINE_OPTIONS["bdd"]
 CHECK_LINE = re.compile(r'Checking the correct (\w+) of "([^"]+)"\.\.\.(?:(?!Checking ).)*?'
                         r'\[(OK|NOT OK|BOUND OK|UNKNOWN)', re.S)
 # A property's index, status and counterexample in tesk_show_property.
-CTX_ROW = re.compile(r"^(\d+) :\n\s*\[PROOF OBLIG PROP\s+\S+\s+\S+\s+NOT OK\s+(\d+)\s", re.M)
+CTX_ROW = re.compile(r"^(\d+) :\n\s*\[(?:PROOF OBLIG|ENTAILMENT) PROP\s+\S+\s+\S+\s+NOT OK\s+(\d+)\s",
+                     re.M)
+WITNESS_ROW = re.compile(r"^(\d+) :\n\s*\[(?:CONSISTENCY|POSSIBILITY) PROP\s+\S+\s+\S+\s+OK\s+(\d+)\s", re.M)
 VERDICT_ROW = re.compile(r"\[([A-Z]+(?: [A-Z]+)?) PROP\s+\S+\s+\S+\s+(OK|NOT OK|N/A|UNKNOWN|BOUND OK)\s.*?(\S+)\s*\]")
 
 
@@ -808,26 +810,31 @@ def verdicts(tesk, area, names, script, timeout):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout, flags=""):
-    """The counterexample of a proof obligation found NOT OK, checked again
-    on its trace: the obligation must not hold there."""
-    rechecks = CTX_ROW.findall(ref_out)[:4]
+def recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, engine, options, out,
+                     timeout, flags=""):
+    """The counterexample of a proof obligation or entailment found NOT OK
+    by ENGINE, checked again on its trace, must not satisfy it; the witness
+    of a consistency or possibility must."""
+    refuted = CTX_ROW.findall(out)[:4]
+    rechecks = refuted + WITNESS_ROW.findall(out)[:3]
     if not rechecks:
         return []
     work = tempfile.mkdtemp(prefix="fuzzcmd-recheck-")
     try:
         prepare(area, work, names)
-        script = verdict_script(kyv, discrete, infinite, "ic3" if infinite else "bdd", [], timed, rechecks,
-                                flags)
+        script = verdict_script(kyv, discrete, infinite, engine, options, timed, rechecks, flags)
         _, out, timed_out = run_tesk(tesk, work, script, False, timeout)
         if timed_out:
             return []
         problems = []
         for index, trace in rechecks:
             seg = segment_of(out, f"recheck {index} {trace}") or ""
-            if " is satisfied on trace" in seg:
-                problems.append(f"obligation {index} is NOT OK with counterexample {trace} and holds on "
-                                f"it (tesk_discrete_time {discrete}{', timed' if timed else ''})")
+            if (" is satisfied on trace" in seg) == ((index, trace) in refuted) \
+                    and "satisfied on trace" in seg:
+                problems.append(f"property {index} is {'NOT OK' if (index, trace) in refuted else 'OK'} "
+                                f"with -a {engine} {options}{flags}, trace {trace}, and the trace says "
+                                f"otherwise "
+                                f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
         return problems
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -870,8 +877,10 @@ def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout, t
                             f"-a {engine} {' '.join(f'{n}={v}' for n, v in options)} "
                             f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
     if RECHECK:
-        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, ref_out, timeout,
-                                     flags)
+        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, reference, [],
+                                     ref_out, timeout, flags)
+        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, engine, options,
+                                     got_out, timeout, flags)
     for pattern in FINDING_PATTERNS:
         m = re.search(pattern, got_out)
         if m and not any(re.search(k, got_out) for k in KNOWN):
