@@ -105,6 +105,16 @@ gives NOT OK for quiet, named and chosen, which hold (auto/KZeno says OK,
 bmc BOUND OK, discrete-time bdd OK); its counterexample shows every event
 false.
 
+Seeds 325801 to 325950 (sanitizer build, --models
+'^(hybrid|timed|param)|async', --verdicts 0.6), then with --continuous and
+--recheck seeds 325951 to 326400 (the same models, --continuous 0.7) and
+326401 to 327000 (all models, --continuous 0.5, --verdicts 0.5), then seeds
+325801 on with --refinement-flags (models '^(hybrid|timed|refinement|param)|async',
+--verdicts 1.0, --continuous 0.7): no finding. A leaf contract such as
+always (next(o) = i) refines anything in hybrid time, where a next state
+makes the predicate one of a discrete step and time must pass
+(param_built_async.kyv): that is the hybrid reading, not a fault.
+
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.
@@ -112,11 +122,19 @@ change.
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
-                          [--verdicts SHARE]
+                          [--verdicts SHARE] [--continuous SHARE] [--recheck]
+                          [--refinement-flags]
 
 TESK is preferably the sanitizer build (build/test/tesk); sessions SEED to
 SEED+COUNT-1 run, JOBS at a time (default 1). The exit status is 1 when a
-session is a finding.
+session is a finding. --continuous runs that share of the sessions in hybrid
+time from their first command, and in timed time most of those over the
+timed models and some others; their verdicts are compared in the same
+domain. --recheck checks, on its trace, each counterexample that the
+compared engines give for a proof obligation or an entailment (it must not
+satisfy the property) and each witness of a consistency or possibility (it
+must). --refinement-flags compares the refinement verdicts under -w, -j, -O
+and their combinations too.
 """
 import argparse
 import concurrent.futures
