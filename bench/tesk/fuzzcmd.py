@@ -109,8 +109,12 @@ Seeds 325801 to 325950 (sanitizer build, --models
 '^(hybrid|timed|param)|async', --verdicts 0.6), then with --continuous and
 --recheck seeds 325951 to 326400 (the same models, --continuous 0.7) and
 326401 to 327000 (all models, --continuous 0.5, --verdicts 0.5), then seeds
-325801 on with --refinement-flags (models '^(hybrid|timed|refinement|param)|async',
---verdicts 1.0, --continuous 0.7): no finding. A leaf contract such as
+325801 to 326100 with --refinement-flags (models '^(hybrid|timed|refinement|param)|async',
+--verdicts 1.0, --continuous 0.7), all with the recheck of the reference
+engine's counterexamples only: no finding. The recheck of both engines'
+counterexamples and of the witnesses, run over every model of the hybrid
+and timed areas (bmc and ic3) and of the validation area (bdd and bmc),
+found none either. A leaf contract such as
 always (next(o) = i) refines anything in hybrid time, where a next state
 makes the predicate one of a discrete step and time must pass
 (param_built_async.kyv): that is the hybrid reading, not a fault.
