@@ -105,6 +105,20 @@ gives NOT OK for quiet, named and chosen, which hold (auto/KZeno says OK,
 bmc BOUND OK, discrete-time bdd OK); its counterexample shows every event
 false.
 
+Seeds 325801 to 325950 (sanitizer build, --models
+'^(hybrid|timed|param)|async', --verdicts 0.6), then with --continuous and
+--recheck seeds 325951 to 326400 (the same models, --continuous 0.7) and
+326401 to 327000 (all models, --continuous 0.5, --verdicts 0.5), then seeds
+325801 to 326100 with --refinement-flags (models '^(hybrid|timed|refinement|param)|async',
+--verdicts 1.0, --continuous 0.7), all with the recheck of the reference
+engine's counterexamples only: no finding. The recheck of both engines'
+counterexamples and of the witnesses, run over every model of the hybrid
+and timed areas (bmc and ic3) and of the validation area (bdd and bmc),
+found none either. A leaf contract such as
+always (next(o) = i) refines anything in hybrid time, where a next state
+makes the predicate one of a discrete step and time must pass
+(param_built_async.kyv): that is the hybrid reading, not a fault.
+
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.
@@ -112,11 +126,19 @@ change.
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
-                          [--verdicts SHARE]
+                          [--verdicts SHARE] [--continuous SHARE] [--recheck]
+                          [--refinement-flags]
 
 TESK is preferably the sanitizer build (build/test/tesk); sessions SEED to
 SEED+COUNT-1 run, JOBS at a time (default 1). The exit status is 1 when a
-session is a finding.
+session is a finding. --continuous runs that share of the sessions in hybrid
+time from their first command, and in timed time most of those over the
+timed models and some others; their verdicts are compared in the same
+domain. --recheck checks, on its trace, each counterexample that the
+compared engines give for a proof obligation or an entailment (it must not
+satisfy the property) and each witness of a consistency or possibility (it
+must). --refinement-flags compares the refinement verdicts under -w, -j, -O
+and their combinations too.
 """
 import argparse
 import concurrent.futures
@@ -237,6 +259,9 @@ FINDING_PATTERNS = [
 
 
 VERDICT_SHARE = 0.3  # --verdicts: the share of sessions whose verdicts are compared
+CONTINUOUS_SHARE = 0.0  # --continuous: the share of sessions in hybrid or timed time
+REFINEMENT_FLAGS = []  # --refinement-flags: options of the compared refinement checks
+RECHECK = False  # --recheck: check the counterexamples of the verdict runs on their traces
 MODEL_FILTER = None  # --models: a regular expression over the model paths
 
 
@@ -253,6 +278,11 @@ def areas():
             if kyvs:
                 found.append((root, kyvs))
     return found
+
+
+def kyv_is_timed(area):
+    """Whether the area holds the models of timed time."""
+    return os.path.basename(area) == "timed"
 
 
 def model_path(path):
@@ -290,6 +320,8 @@ class Session:
         self.expect_written = []  # (command index, file)
         self.commands = []
         self.written_models = []
+        self.continuous = False
+        self.timed = None  # "set" or "header" in a timed session
 
     def pick(self, seq, default=""):
         return self.rng.choice(seq) if seq else default
@@ -724,10 +756,15 @@ class Session:
         ]
         makers = [m for m, _ in weighted]
         weights = [w for _, w in weighted]
+        if self.continuous:
+            # Hybrid or timed time from the first command on.
+            self.commands.append(("set tesk_discrete_time 0", None))
+            if self.timed == "set":
+                self.commands.append(("set tesk_timed 1", None))
         # Most models of the tests are discrete.
-        if self.chance(0.85):
+        elif self.chance(0.85):
             self.commands.append((f"set tesk_discrete_time {self.pick(['0', '1', '1', '1', '1'])}", None))
-        if self.chance(0.2):
+        if not self.continuous and self.chance(0.2):
             self.commands.append(("set tesk_timed 1", None))
         for _ in range(count):
             made = self.rng.choices(makers, weights)[0]()
@@ -757,16 +794,28 @@ ENGINE_OPTIONS = {
             ("keep_single_value_vars", "0"), ("rbc_inlining", "0"), ("brox_native_word_support", "0")],
 }
 ENGINE_OPTIONS["auto"] = ENGINE_OPTIONS["bdd"]
+# A verdict line of the refinement check, with the trace it may print.
+CHECK_LINE = re.compile(r'Checking the correct (\w+) of "([^"]+)"\.\.\.(?:(?!Checking ).)*?'
+                        r'\[(OK|NOT OK|BOUND OK|UNKNOWN)', re.S)
+# A property's index, status and counterexample in tesk_show_property.
+CTX_ROW = re.compile(r"^(\d+) :\n\s*\[(?:PROOF OBLIG|ENTAILMENT) PROP\s+\S+\s+\S+\s+NOT OK\s+(\d+)\s",
+                     re.M)
+WITNESS_ROW = re.compile(r"^(\d+) :\n\s*\[(?:CONSISTENCY|POSSIBILITY) PROP\s+\S+\s+\S+\s+OK\s+(\d+)\s", re.M)
 VERDICT_ROW = re.compile(r"\[([A-Z]+(?: [A-Z]+)?) PROP\s+\S+\s+\S+\s+(OK|NOT OK|N/A|UNKNOWN|BOUND OK)\s.*?(\S+)\s*\]")
 
 
-def verdict_script(kyv, discrete, infinite, engine, options):
+def verdict_script(kyv, discrete, infinite, engine, options, timed=False, rechecks=(), flags=""):
     lines = [f"set {name} {value}" for name, value in options]
-    lines += [f"set tesk_discrete_time {discrete}", f"tesk_check_refinement -i {kyv} -a {engine}",
+    if timed:
+        lines.append("set tesk_timed 1")
+    lines += [f"set tesk_discrete_time {discrete}", f"tesk_check_refinement -i {kyv} -a {engine}{flags}",
               f"tesk_check_validation_prop -a {engine}"]
     if not infinite:
         lines.append("tesk_check_consistency")
-    return "\n".join(lines + ["tesk_show_property", "quit"]) + "\n"
+    lines.append("tesk_show_property")
+    for index, trace in rechecks:
+        lines += [f"echo {MARK} recheck {index} {trace}", f"tesk_check_ltlspec_on_trace -n {index} {trace}"]
+    return "\n".join(lines + ["quit"]) + "\n"
 
 
 def verdicts(tesk, area, names, script, timeout):
@@ -783,7 +832,37 @@ def verdicts(tesk, area, names, script, timeout):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout):
+def recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, engine, options, out,
+                     timeout, flags=""):
+    """The counterexample of a proof obligation or entailment found NOT OK
+    by ENGINE, checked again on its trace, must not satisfy it; the witness
+    of a consistency or possibility must."""
+    refuted = CTX_ROW.findall(out)[:4]
+    rechecks = refuted + WITNESS_ROW.findall(out)[:3]
+    if not rechecks:
+        return []
+    work = tempfile.mkdtemp(prefix="fuzzcmd-recheck-")
+    try:
+        prepare(area, work, names)
+        script = verdict_script(kyv, discrete, infinite, engine, options, timed, rechecks, flags)
+        _, out, timed_out = run_tesk(tesk, work, script, False, timeout)
+        if timed_out:
+            return []
+        problems = []
+        for index, trace in rechecks:
+            seg = segment_of(out, f"recheck {index} {trace}") or ""
+            if (" is satisfied on trace" in seg) == ((index, trace) in refuted) \
+                    and "satisfied on trace" in seg:
+                problems.append(f"property {index} is {'NOT OK' if (index, trace) in refuted else 'OK'} "
+                                f"with -a {engine} {options}{flags}, trace {trace}, and the trace says "
+                                f"otherwise "
+                                f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout, timed=False):
     """The verdicts of the reference engine against those of another engine
     or of the same engine under an option of its own: an OK against a NOT
     OK is a wrong answer (the bounded engine and a bounded IC3 may leave a
@@ -793,21 +872,37 @@ def verdict_problems(tesk, area, kyv, names, discrete, infinite, rng, timeout):
     options = []
     if engine == reference or rng.random() < 0.5:
         options = rng.sample(ENGINE_OPTIONS[engine], rng.randint(1, 2))
-    ref, ref_out = verdicts(tesk, area, names, verdict_script(kyv, discrete, infinite, reference, []),
-                            timeout)
-    if not ref:
+    # The options that change what the refinement check proves, the same
+    # in both runs: -w adds no property, so its verdicts are read from the
+    # check's own lines.
+    flags = rng.choice(REFINEMENT_FLAGS) if REFINEMENT_FLAGS else ""
+    ref, ref_out = verdicts(tesk, area, names, verdict_script(
+        kyv, discrete, infinite, reference, [], timed, flags=flags), timeout)
+    if ref is None or (not ref and not flags):
         return []
-    got, got_out = verdicts(tesk, area, names, verdict_script(kyv, discrete, infinite, engine, options),
-                            timeout)
+    got, got_out = verdicts(tesk, area, names, verdict_script(
+        kyv, discrete, infinite, engine, options, timed, flags=flags), timeout)
     if got is None:
         return []
     problems = []
+    lines_ref, lines_got = CHECK_LINE.findall(ref_out), CHECK_LINE.findall(got_out)
+    if flags and len(lines_ref) == len(lines_got):
+        for (kind, name, a), (_, _, b) in zip(lines_ref, lines_got):
+            if {a, b} == {"OK", "NOT OK"}:
+                problems.append(f"{kind} of {name} with{flags} is {a} with -a {reference} and {b} "
+                                f"with -a {engine} {' '.join(f'{n}={v}' for n, v in options)} "
+                                f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
     for key, state in sorted(ref.items()):
         other = got.get(key)
         if {state, other} == {"OK", "NOT OK"}:
             problems.append(f"{key[0]} {key[1]} is {state} with -a {reference} and {other} with "
                             f"-a {engine} {' '.join(f'{n}={v}' for n, v in options)} "
-                            f"(tesk_discrete_time {discrete})")
+                            f"(tesk_discrete_time {discrete}{', timed' if timed else ''})")
+    if RECHECK:
+        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, reference, [],
+                                     ref_out, timeout, flags)
+        problems += recheck_problems(tesk, area, kyv, names, discrete, infinite, timed, engine, options,
+                                     got_out, timeout, flags)
     for pattern in FINDING_PATTERNS:
         m = re.search(pattern, got_out)
         if m and not any(re.search(k, got_out) for k in KNOWN):
@@ -1098,11 +1193,18 @@ def one_session(tesk, seed, keep, timeout):
         infinite = re.search(r"\b(integer|real|continuous)\b", text) is not None
         batch = rng.random() < 0.25
         session = Session(rng, work, session_files(work), kyv, names, batch)
+        if CONTINUOUS_SHARE and rng.random() < CONTINUOUS_SHARE:
+            session.continuous = True
+            if rng.random() < (0.8 if kyv_is_timed(area) else 0.3):
+                session.timed = rng.choice(["set", "header"])
         commands = session.generate(rng.randint(4, 14))
-        discrete = rng.choice(["0", "1"])
+        discrete = "0" if session.continuous else rng.choice(["0", "1"])
         tail = tail_commands(kyv, discrete, infinite)
         script = script_text([c for c, _ in commands], tail)
-        if rng.random() < 0.3:  # discrete time from the command line
+        if session.continuous:
+            if session.timed == "header":
+                script = "#timed\n" + script
+        elif rng.random() < 0.3:  # discrete time from the command line
             script = "#discrete\n" + script
         elif rng.random() < 0.05:
             script = "#timed\n" + script
@@ -1163,7 +1265,7 @@ def one_session(tesk, seed, keep, timeout):
                 shutil.rmtree(fresh_work, ignore_errors=True)
         if rng.random() < VERDICT_SHARE:
             problems += verdict_problems(tesk, area, kyv, names, discrete, infinite, rng,
-                                         min(timeout, 60))
+                                         min(timeout, 60), session.timed is not None)
         if not timed_out and not batch:
             header = script[:script.find("\n") + 1] if script.startswith("#") else ""
             problems += replay_failures(tesk, area, kyv, names, commands, output, header, timeout,
@@ -1198,10 +1300,22 @@ def main():
     parser.add_argument("--verdicts", type=float, default=0.3,
                         help="the share of sessions whose model's verdicts are compared between "
                         "engines and engine options")
+    parser.add_argument("--continuous", type=float, default=0.0,
+                        help="the share of sessions run in hybrid time, or in timed time (most "
+                        "sessions over the timed models)")
+    parser.add_argument("--recheck", action="store_true",
+                        help="check the counterexamples of the verdict runs again on their traces")
+    parser.add_argument("--refinement-flags", action="store_true",
+                        help="compare the engines' refinement verdicts under -w, -j, -O and their "
+                        "combinations too")
     args = parser.parse_args()
-    global MODEL_FILTER, VERDICT_SHARE
+    global MODEL_FILTER, VERDICT_SHARE, CONTINUOUS_SHARE, RECHECK, REFINEMENT_FLAGS
     MODEL_FILTER = args.models
     VERDICT_SHARE = args.verdicts
+    CONTINUOUS_SHARE = args.continuous
+    RECHECK = args.recheck
+    if args.refinement_flags:
+        REFINEMENT_FLAGS = ["", " -w", " -j", " -w -j", " -O", " -j -O"]
     tesk = os.path.abspath(args.tesk)
     keep = os.path.abspath(args.keep)
     findings = 0
