@@ -31,6 +31,7 @@
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
 
 node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
                                                      const TeskComponent_ptr component) {
