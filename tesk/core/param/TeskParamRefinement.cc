@@ -863,15 +863,16 @@ struct Transformation {
     return conj;
   }
 
-  node_ptr bound_under(node_ptr g, node_ptr b, node_ptr assignment) {
+  node_ptr bound_under(node_ptr b, node_ptr assignment) {
     if (is_fixed_bound(b)) return b;
     node_ptr value = TeskParamUtil_value_under_assignment(component, b, assignment);
     if (value == nullptr || node_get_type(value) != NUMBER) {
       Tesk_warning_or_error_message(
           env, 0,
-          "Error: the time bound '%N' of '%N' in component '%N' has no integer value for the "
-          "parameter values '%N' the assumptions allow.\n",
-          b, g, TeskComponent_get_name(component), assignment_formula(assignment));
+          "Error: the time bound '%N' of a temporal operator in component '%N' has no integer "
+          "value for the parameter values '%N' the assumptions allow: a bound names parameters "
+          "and numbers only.\n",
+          b, TeskComponent_get_name(component), assignment_formula(assignment));
     }
     return value;
   }
@@ -883,7 +884,7 @@ struct Transformation {
     }
     std::vector<std::pair<node_ptr, node_ptr>> pairs;
     for (node_ptr a : assignments) {
-      std::pair<node_ptr, node_ptr> p{bound_under(g, lower, a), bound_under(g, upper, a)};
+      std::pair<node_ptr, node_ptr> p{bound_under(lower, a), bound_under(upper, a)};
       if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
     }
     node_ptr result = nullptr;
