@@ -27,11 +27,11 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskTimeDomain.h"
+#include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
-#include "tesk/core/parser/tesk_node_kinds.h"
 
 node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
                                                      const TeskComponent_ptr component) {

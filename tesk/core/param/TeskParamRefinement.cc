@@ -878,12 +878,11 @@ struct Transformation {
   }
 
   node_ptr bounds_case(node_ptr g, node_ptr operand, node_ptr lower, node_ptr upper) {
-    // No candidate: the names are no parameters, and stay as written.
-    if (assignments.empty()) {
-      return operand == car(g) ? g : NodeMgr_find_node(nodes, node_get_type(g), operand, cdr(g));
-    }
+    // Without candidates a bound has its value as it is (a define, say).
+    const TeskParamAssignments valued =
+        assignments.empty() ? TeskParamAssignments{nullptr} : assignments;
     std::vector<std::pair<node_ptr, node_ptr>> pairs;
-    for (node_ptr a : assignments) {
+    for (node_ptr a : valued) {
       std::pair<node_ptr, node_ptr> p{bound_under(lower, a), bound_under(upper, a)};
       if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
     }
