@@ -1,5 +1,6 @@
 #include "tesk/core/param/TeskParamRefinement.h"
 
+#include <algorithm>
 #include <climits>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
@@ -804,6 +807,108 @@ struct Transformation {
     return NodeMgr_find_node(nodes, G, some, nullptr);
   }
 
+  // A bounded temporal operator whose bound names parameters. The
+  // discrete engines expand bounded operators into chains of next or
+  // previous steps and read a bound that is not a number as no bound at
+  // all (F [0, m] p as F p), which would check an obligation weaker or
+  // stronger than every instance's. The operator becomes instead a case
+  // distinction over the bounds the candidate assignments give, each
+  // branch the operator with the numbers its instances have; the bounds
+  // of the first candidate are the final default.
+  static bool is_bounded_temporal(node_ptr g) {
+    const int kind = node_get_type(g);
+    if (kind == BOUNDED_U || kind == BOUNDED_S) return true;
+    return (kind == G || kind == F || kind == H || kind == O) && cdr(g) != nullptr &&
+           node_get_type(cdr(g)) == TWODOTS;
+  }
+
+  static bool is_fixed_bound(node_ptr b) {
+    return b == nullptr || node_get_type(b) == NUMBER || node_get_type(b) == PLUS_INFINITY;
+  }
+
+  node_ptr valued_time_bounds(node_ptr g, std::unordered_map<node_ptr, node_ptr>& done) {
+    if (g == nullptr || node_is_leaf(g) || Node_is_symbol(g)) return g;
+    auto it = done.find(g);
+    if (it != done.end()) return it->second;
+    node_ptr result = g;
+    if (is_bounded_temporal(g)) {
+      node_ptr operand = valued_time_bounds(car(g), done);
+      node_ptr range = cdr(g);
+      node_ptr lower = car(range);
+      node_ptr upper = cdr(range);
+      if (is_fixed_bound(lower) && is_fixed_bound(upper)) {
+        if (operand != car(g)) result = NodeMgr_find_node(nodes, node_get_type(g), operand, range);
+      } else {
+        result = bounds_case(g, operand, lower, upper);
+      }
+    } else {
+      node_ptr left = valued_time_bounds(car(g), done);
+      node_ptr right = valued_time_bounds(cdr(g), done);
+      if (left != car(g) || right != cdr(g)) {
+        result = NodeMgr_find_node(nodes, node_get_type(g), left, right);
+      }
+    }
+    done.emplace(g, result);
+    return result;
+  }
+
+  // The assignment as a formula, (p = v) for each of its parameters.
+  node_ptr assignment_formula(node_ptr assignment) {
+    node_ptr conj = ExprMgr_true(exprs);
+    for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
+      node_ptr parameter =
+          tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(l))));
+      conj = ExprMgr_and(exprs, conj, ExprMgr_equal(exprs, parameter, cdr(car(l)), st));
+    }
+    return conj;
+  }
+
+  node_ptr bound_under(node_ptr b, node_ptr assignment) {
+    if (is_fixed_bound(b)) return b;
+    node_ptr value = TeskParamUtil_value_under_assignment(component, b, assignment);
+    if (value == nullptr || node_get_type(value) != NUMBER) {
+      Tesk_warning_or_error_message(
+          env, 0,
+          "Error: the time bound '%N' of a temporal operator in component '%N' has no integer "
+          "value for the parameter values '%N' the assumptions allow: a bound names parameters "
+          "and numbers only.\n",
+          b, TeskComponent_get_name(component), assignment_formula(assignment));
+    }
+    return value;
+  }
+
+  node_ptr bounds_case(node_ptr g, node_ptr operand, node_ptr lower, node_ptr upper) {
+    // Without candidates a bound has its value as it is (a define, say).
+    const TeskParamAssignments valued =
+        assignments.empty() ? TeskParamAssignments{nullptr} : assignments;
+    std::vector<std::pair<node_ptr, node_ptr>> pairs;
+    for (node_ptr a : valued) {
+      std::pair<node_ptr, node_ptr> p{bound_under(lower, a), bound_under(upper, a)};
+      if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
+    }
+    node_ptr result = nullptr;
+    for (auto p = pairs.rbegin(); p != pairs.rend(); ++p) {
+      node_ptr branch = NodeMgr_find_node(nodes, node_get_type(g), operand,
+                                          NodeMgr_find_node(nodes, TWODOTS, p->first, p->second));
+      if (result == nullptr) {
+        result = branch;
+        continue;
+      }
+      node_ptr condition = ExprMgr_true(exprs);
+      if (!is_fixed_bound(lower)) {
+        condition = ExprMgr_and(exprs, condition, ExprMgr_equal(exprs, lower, p->first, st));
+      }
+      if (!is_fixed_bound(upper)) {
+        condition = ExprMgr_and(exprs, condition, ExprMgr_equal(exprs, upper, p->second, st));
+      }
+      // Connectives, not a choice: the LTL encodings read a choice as an
+      // expression of one state.
+      result = ExprMgr_or(exprs, ExprMgr_and(exprs, condition, branch),
+                          ExprMgr_and(exprs, ExprMgr_not(exprs, condition), result));
+    }
+    return result;
+  }
+
   // The three rewriting steps log, at level 3, the formula each one is
   // given and the one it returns, around their own level-2 lines; the
   // stuttering and the final application of the connections are not
@@ -840,8 +945,16 @@ struct Transformation {
     log_step(env, 2, ports, "Parametrized port ranges applied to proof obligation. Result = '%N'\n",
              f);
     f = logged_result(env, ports, f);
-    return TeskComponent_apply_connection(
+    f = TeskComponent_apply_connection(
         component, ExprMgr_and(exprs, TeskComponent_get_constraint(component), f));
+    // Last, once the connections have put the component's parameters in
+    // place of the subcomponents' ones. Timed checks take a bound that
+    // names a frozen value as it is.
+    if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) {
+      std::unordered_map<node_ptr, node_ptr> done;
+      f = valued_time_bounds(f, done);
+    }
+    return f;
   }
 };
 

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Parametric time bounds against instantiation.
+
+A chain of n delays between x and y (each output follows its input one
+step later) refines a guarantee whose temporal operator has a bound named
+by the parameter m: F [0, m], F [m, m], G [0, m], O [0, m] or U [0, m],
+under random ranges of n and m. tesk_check_param_refinement prints the
+region where the implementation holds; tesk_instantiate_parametric_arch and
+tesk_check_refinement decide every configuration, each of which must lie
+in that region exactly when its own check is OK (the region is read as a
+Python expression).
+
+Before the bound was valued in the obligation, a bound that named a
+parameter was read as no bound at all: F [0, m] and O [0, m] were OK where
+n > m fails (3 of 12 configurations each), F [m, m] ran for minutes and U
+[0, m] was refused as nested too deeply. Seed 84440, 10 cases: after the
+fix 0 disagreements, also with -a bmc -k 12.
+
+Not part of the test suite:
+
+    bench/tesk/param-bound-diff.py build/release/tesk [COUNT [SEED [ENGINE OPTIONS]]]
+"""
+import itertools
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+FORMS = [
+    ("always (x -> F [0, m] y)", "always (inp -> X outp)"),
+    ("always (x -> F [m, m] y)", "always (inp <-> X outp)"),
+    ("always (x -> G [0, m] y)", "always (inp -> G outp)"),
+    ("always (y -> O [0, m] x)", "always (outp -> Y inp)"),
+    ("always (x -> (x U [0, m] y))", "always (inp -> X outp)"),
+]
+
+
+def model(guarantee, sub_guarantee, assumption):
+    return f"""COMPONENT system
+  INTERFACE
+    PARAMETER n : integer;
+    PARAMETER m : integer;
+    PARAMETER ASSUMPTIONS {assumption};
+    INPUT PORT x : boolean;
+    OUTPUT PORT y : boolean;
+    CONTRACT pass
+      assume: TRUE;
+      guarantee: {guarantee};
+  REFINEMENT
+    SUB r : array (n) of Delay;
+    CONNECTION r[0].inp := x;
+    CONNECTION r[i].inp := r[i - 1].outp for 1 <= i < n;
+    CONNECTION y := r[n - 1].outp;
+    CONTRACT pass REFINEDBY r[i].delay for 0 <= i < n;
+
+COMPONENT Delay
+  INTERFACE
+    INPUT PORT inp : boolean;
+    OUTPUT PORT outp : boolean;
+    CONTRACT delay
+      assume: TRUE;
+      guarantee: {sub_guarantee};
+"""
+
+
+def run(tesk, work, script):
+    with open(os.path.join(work, "run.cmd"), "w") as f:
+        f.write(script + "\nquit\n")
+    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
+                          cwd=work, capture_output=True, text=True, timeout=300)
+
+
+def holds(region, n, m):
+    text = re.sub(r"\bn\b", str(n), re.sub(r"\bm\b", str(m), region))
+    text = text.replace("!=", " ne ").replace(">=", " ge ").replace("<=", " le ")
+    text = text.replace("=", "==").replace(" ne ", "!=").replace(" ge ", ">=").replace(" le ", "<=")
+    text = text.replace("&", " and ").replace("|", " or ").replace("!", " not ")
+    text = text.replace("TRUE", "True").replace("FALSE", "False")
+    return eval(text)
+
+
+def implementation_word(text):
+    part = text.split('implementation of "pass"')[1].split("environment")[0]
+    found = re.findall(r"\[(NOT OK|BOUND OK|OK)[],]", part)
+    return found[-1] if found else None
+
+
+def one_case(tesk, rng, index, options):
+    guarantee, sub_guarantee = rng.choice(FORMS)
+    n_lo = rng.randint(1, 2)
+    n_hi = n_lo + rng.randint(0, 2)
+    m_lo = rng.randint(1, 2)
+    m_hi = m_lo + rng.randint(0, 3)
+    assumption = f"n >= {n_lo} & n <= {n_hi} & m >= {m_lo} & m <= {m_hi}"
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "p.kyv"), "w") as f:
+            f.write(model(guarantee, sub_guarantee, assumption))
+        checked = run(tesk, work, f"tesk_check_param_refinement -i p.kyv {options}")
+        if 'implementation of "pass"' not in checked.stdout:
+            print(f"case {index}: {guarantee} under {assumption}: no result\n{checked.stderr}")
+            return False
+        word = implementation_word(checked.stdout)
+        valid = re.search(r"\[OK with the following assumption '(.*)'\]", checked.stdout)
+        agree = True
+        for n, m in itertools.product(range(n_lo, n_hi + 1), range(m_lo, m_hi + 1)):
+            inst = run(tesk, work, f'tesk_instantiate_parametric_arch -i p.kyv -p "n = {n}, '
+                                   f'm = {m}" -o i.kyv\nreset\ntesk_check_refinement -i i.kyv '
+                                   f'{options}')
+            if 'implementation of "pass"' not in inst.stdout:
+                print(f"case {index}: n = {n}, m = {m}: instance without result")
+                agree = False
+                continue
+            instance_ok = implementation_word(inst.stdout) != "NOT OK"
+            param_ok = word != "NOT OK" or (valid is not None and holds(valid.group(1), n, m))
+            if instance_ok != param_ok:
+                print(f"case {index}: {guarantee} n = {n}, m = {m}: parametric "
+                      f"{'OK' if param_ok else 'NOT OK'}, instance "
+                      f"{'OK' if instance_ok else 'NOT OK'}")
+                agree = False
+        return agree
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    tesk = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    options = " ".join(sys.argv[4:])
+    rng = random.Random(seed)
+    results = [one_case(tesk, rng, i, options) for i in range(count)]
+    print(f"{results.count(True)}/{count} agree (seed {seed})")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
