@@ -185,16 +185,7 @@ namespace {
 // when a step ends through the error manager.
 template <typename Visit>
 void for_each_symbol(TeskComponent_ptr component, uint32_t layers, uint32_t kinds, Visit&& visit) {
-  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(component, layers, kinds);
-  try {
-    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
-      visit(TeskCompSymbIter_element(it));
-    }
-  } catch (...) {
-    TeskCompSymbIter_destroy(it);
-    throw;
-  }
-  TeskCompSymbIter_destroy(it);
+  for (node_ptr symbol : TeskCompSymbIter_symbols(component, layers, kinds)) visit(symbol);
 }
 
 bool old_format(Tesk2Hrc_ptr self) {

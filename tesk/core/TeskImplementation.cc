@@ -150,18 +150,10 @@ void not_declared(TeskComponent_ptr component, node_ptr symbol) {
 // elements.
 template <typename Visit>
 void for_each_port(TeskComponent_ptr component, Visit&& visit) {
-  TeskCompSymbIter_ptr it =
-      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS_AND_PARAMETERS);
-  try {
-    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
-      node_ptr symbol = TeskCompSymbIter_element(it);
-      if (!TeskComponent_is_symbol_array_var_element(component, symbol)) visit(symbol);
-    }
-  } catch (...) {
-    TeskCompSymbIter_destroy(it);
-    throw;
+  for (node_ptr symbol : TeskCompSymbIter_symbols(component, TESK_ITER_LAYER_INTERFACE,
+                                                  TESK_ITER_PORTS_AND_PARAMETERS)) {
+    if (!TeskComponent_is_symbol_array_var_element(component, symbol)) visit(symbol);
   }
-  TeskCompSymbIter_destroy(it);
 }
 
 // The component's ports and parameters declared compatibly in the context:
@@ -220,12 +212,8 @@ bool interface_has_arrays(TeskComponent_ptr component) {
 }
 
 int interface_symbols(TeskComponent_ptr component) {
-  int count = 0;
-  TeskCompSymbIter_ptr it =
-      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL);
-  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) ++count;
-  TeskCompSymbIter_destroy(it);
-  return count;
+  return static_cast<int>(
+      TeskCompSymbIter_symbols(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL).size());
 }
 
 // The stutter event need not be implemented: it is counted out when an
@@ -255,22 +243,14 @@ int clocked_defines_missing(TeskComponent_ptr component, HrcNode_ptr root) {
   KorvuEnv_ptr env = env_of_component(component);
   if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_TIMED) return 0;
   int missing = 0;
-  TeskCompSymbIter_ptr it =
-      TeskCompSymbIter_create(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_DEFINES);
-  try {
-    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
-      node_ptr symbol = TeskCompSymbIter_element(it);
-      node_ptr expanded = TeskImplementation_expand_clocked_defines(component, symbol);
-      if (expanded != symbol && HrcNode_find_define(root, TeskNode_remove_nil_context_from_expr(
-                                                              env, symbol)) == nullptr) {
-        ++missing;
-      }
+  for (node_ptr symbol :
+       TeskCompSymbIter_symbols(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_DEFINES)) {
+    node_ptr expanded = TeskImplementation_expand_clocked_defines(component, symbol);
+    if (expanded != symbol &&
+        HrcNode_find_define(root, TeskNode_remove_nil_context_from_expr(env, symbol)) == nullptr) {
+      ++missing;
     }
-  } catch (...) {
-    TeskCompSymbIter_destroy(it);
-    throw;
   }
-  TeskCompSymbIter_destroy(it);
   return missing;
 }
 

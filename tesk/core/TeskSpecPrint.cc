@@ -157,16 +157,6 @@ struct Writer {
   }
 };
 
-std::vector<node_ptr> symbols_of(TeskComponent_ptr c, uint32_t layers, uint32_t kinds) {
-  std::vector<node_ptr> symbols;
-  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layers, kinds);
-  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
-    symbols.push_back(TeskCompSymbIter_element(it));
-  }
-  TeskCompSymbIter_destroy(it);
-  return symbols;
-}
-
 // The keys of a table in the order of their printed names.
 std::vector<node_ptr> sorted_keys(const Writer& w, hash_ptr table) {
   std::vector<std::pair<std::string, node_ptr>> named;
@@ -242,7 +232,7 @@ void print_declared_type(const Writer& w, node_ptr type) {
 }
 
 void print_defines(const Writer& w, TeskComponent_ptr c, uint32_t layer) {
-  for (node_ptr define : symbols_of(c, layer, TESK_ITER_DEFINES)) {
+  for (node_ptr define : TeskCompSymbIter_symbols(c, layer, TESK_ITER_DEFINES)) {
     w.entry("DEFINE ", define, ":= ", TeskComponent_get_define_body(c, define));
   }
 }
@@ -254,7 +244,7 @@ bool has_arch_value(TeskComponent_ptr c, node_ptr name) {
 void print_interface(const Writer& w, TeskComponent_ptr c) {
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   w.text("INTERFACE\n");
-  for (node_ptr port : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
+  for (node_ptr port : TeskCompSymbIter_symbols(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     if (SymbTable_is_symbol_array_var_element(st, port) ||
         TeskAsync_is_declared_stutter_port(c, port)) {
       continue;
@@ -272,7 +262,8 @@ void print_interface(const Writer& w, TeskComponent_ptr c) {
     w.node(guarded);
     w.text(";\n");
   }
-  for (node_ptr param : symbols_of(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
+  for (node_ptr param :
+       TeskCompSymbIter_symbols(c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PARAMETERS)) {
     if (SymbTable_is_symbol_array_var_element(st, param) ||
         has_arch_value(c, TeskNode_remove_nil_context_from_expr(w.env, param))) {
       continue;
@@ -358,7 +349,7 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   HrcNode_ptr behaviour = TeskComponent_get_behaviour(c);
   if (behaviour != nullptr) {
     const std::vector<node_ptr> vars =
-        symbols_of(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_REFINEMENT_VARS);
+        TeskCompSymbIter_symbols(c, TESK_ITER_LAYER_REFINEMENT, TESK_ITER_REFINEMENT_VARS);
     for (node_ptr var : vars) {
       if (SymbTable_is_symbol_array_var_element(st, var)) continue;
       w.text("VAR ");

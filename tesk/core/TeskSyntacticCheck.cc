@@ -713,8 +713,9 @@ void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, nod
     // Once the architecture is defined, an element of a subcomponent array
     // is named by a number: a computed or symbolic index names no instance
     // (the lookup would take it for any element of the array).
-    const bool symbolic_element = !allow_param && node_get_type(context) == ARRAY &&
-                                  (cdr(context) == nullptr || node_get_type(cdr(context)) != NUMBER);
+    const bool symbolic_element =
+        !allow_param && node_get_type(context) == ARRAY &&
+        (cdr(context) == nullptr || node_get_type(cdr(context)) != NUMBER);
     owner = symbolic_element ? nullptr : TeskSpec_get_subcomponent(spec, component, context);
     if (owner == nullptr) {
       if (allow_param && TeskComponent_is_param_subcomponent(component, context)) return;
@@ -747,13 +748,7 @@ void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
        {std::pair<uint32_t, const DeclWalk*>{TESK_ITER_LAYER_INTERFACE, &iface},
         {TESK_ITER_LAYER_REFINEMENT, &any}}) {
     // Collected first: a failing walk leaves no iterator behind.
-    std::vector<node_ptr> defines;
-    TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layer, TESK_ITER_DEFINES);
-    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
-      defines.push_back(TeskCompSymbIter_element(it));
-    }
-    TeskCompSymbIter_destroy(it);
-    for (node_ptr define : defines) {
+    for (node_ptr define : TeskCompSymbIter_symbols(c, layer, TESK_ITER_DEFINES)) {
       DeclWalk at = *walk;
       at.line = TeskComponent_get_define_line(c, define);
       node_ptr body = TeskComponent_get_define_body(c, define);

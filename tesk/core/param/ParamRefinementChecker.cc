@@ -234,14 +234,9 @@ struct Checker {
   void expand_iterative_defines(TeskComponent_ptr component, const TeskParamRanges& ranges,
                                 const TeskParamAssignments& candidates) {
     const bool system = component == TeskSpec_get_system(spec());
-    TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
-        component, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
-    std::vector<node_ptr> names;
-    for (; !TeskCompSymbIter_is_end(defines); TeskCompSymbIter_next(defines)) {
-      names.push_back(TeskCompSymbIter_element(defines));
-    }
-    TeskCompSymbIter_destroy(defines);
-    for (node_ptr name : names) {
+    for (node_ptr name :
+         TeskCompSymbIter_symbols(component, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT,
+                                  TESK_ITER_DEFINES)) {
       node_ptr body = TeskComponent_get_define_body(component, name);
       if (!TeskNode_contains_iteratives_nodes(body)) continue;
       if (!system) {

@@ -292,14 +292,9 @@ struct Instantiation {
                                      node_get_lineno(connection)));
       insert_assoc(table, car(connection), right);
     }
-    TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
-        component, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
-    std::vector<node_ptr> names;
-    for (; !TeskCompSymbIter_is_end(defines); TeskCompSymbIter_next(defines)) {
-      names.push_back(TeskCompSymbIter_element(defines));
-    }
-    TeskCompSymbIter_destroy(defines);
-    for (node_ptr name : names) {
+    for (node_ptr name :
+         TeskCompSymbIter_symbols(component, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT,
+                                  TESK_ITER_DEFINES)) {
       node_ptr body = TeskComponent_get_define_body(component, name);
       node_ptr value = resolved(body);
       if (value != body) TeskComponent_set_define_body(component, name, value);

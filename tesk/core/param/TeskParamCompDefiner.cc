@@ -252,14 +252,8 @@ struct Definer {
     node_ptr constraint = TeskComponent_get_constraint(d);
     node_ptr expanded_constraint = expand(constraint);
     if (expanded_constraint != constraint) TeskComponent_set_constraint(d, expanded_constraint);
-    TeskCompSymbIter_ptr defines = TeskCompSymbIter_create(
-        d, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES);
-    std::vector<node_ptr> names;
-    for (; !TeskCompSymbIter_is_end(defines); TeskCompSymbIter_next(defines)) {
-      names.push_back(TeskCompSymbIter_element(defines));
-    }
-    TeskCompSymbIter_destroy(defines);
-    for (node_ptr name : names) {
+    for (node_ptr name : TeskCompSymbIter_symbols(
+             d, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES)) {
       node_ptr body = TeskComponent_get_define_body(d, name);
       node_ptr expanded = expand(body);
       if (expanded != body) TeskComponent_set_define_body(d, name, expanded);

@@ -87,13 +87,9 @@ struct Miter {
 std::vector<node_ptr> symbols_of(const Miter& m, TeskComponent_ptr c, uint32_t layers,
                                  uint32_t kinds) {
   std::vector<node_ptr> symbols;
-  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(c, layers, kinds);
-  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
-    node_ptr symbol = TeskCompSymbIter_element(it);
-    if (TeskAsync_is_declared_stutter_symbol(m.copy, c, symbol)) continue;
-    symbols.push_back(symbol);
+  for (node_ptr symbol : TeskCompSymbIter_symbols(c, layers, kinds)) {
+    if (!TeskAsync_is_declared_stutter_symbol(m.copy, c, symbol)) symbols.push_back(symbol);
   }
-  TeskCompSymbIter_destroy(it);
   return symbols;
 }
 

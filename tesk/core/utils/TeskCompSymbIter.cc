@@ -101,3 +101,14 @@ void TeskCompSymbIter_destroy(TeskCompSymbIter_ptr self) {
   FREE(self->iter);
   FREE(self);
 }
+
+std::vector<node_ptr> TeskCompSymbIter_symbols(TeskComponent_ptr component, uint32_t layer_mask,
+                                               uint32_t kind_mask) {
+  std::vector<node_ptr> symbols;
+  TeskCompSymbIter_ptr it = TeskCompSymbIter_create(component, layer_mask, kind_mask);
+  for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+    symbols.push_back(TeskCompSymbIter_element(it));
+  }
+  TeskCompSymbIter_destroy(it);
+  return symbols;
+}

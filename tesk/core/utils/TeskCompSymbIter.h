@@ -4,6 +4,7 @@
 #define TESK_CORE_UTILS_TESK_COMP_SYMB_ITER_H
 
 #include <cstdint>
+#include <vector>
 
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -45,5 +46,10 @@ bool TeskCompSymbIter_is_end(const TeskCompSymbIter_ptr self);
 node_ptr TeskCompSymbIter_element(const TeskCompSymbIter_ptr self);
 void TeskCompSymbIter_next(TeskCompSymbIter_ptr self);
 void TeskCompSymbIter_destroy(TeskCompSymbIter_ptr self);
+// The symbols the iteration visits, collected first: a caller may then
+// change the symbol table, or leave through the error manager, with no
+// iterator left behind.
+std::vector<node_ptr> TeskCompSymbIter_symbols(TeskComponent_ptr component, uint32_t layer_mask,
+                                               uint32_t kind_mask);
 
 #endif
