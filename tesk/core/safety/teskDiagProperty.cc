@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcNode.h"
@@ -172,6 +173,12 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
         CompileFlatten_concat_contexts(env, Tesk2Hrc_component_context(env, system), instance);
   }
   c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, formula, context), Prop_Ltl);
+  // The model lends the check its language, not its fairness: the formula
+  // is read on the trace as it is. Under the model's JUSTICE a trace that is
+  // not fair (a witness found before a fairness option was set) would match
+  // no lasso and be taken for one that does not loop.
+  FlatHierarchy_set_justice(c.fh, nullptr);
+  FlatHierarchy_set_compassion(c.fh, nullptr);
   c.proxy =
       ReqanProxy_create(env, c.fh, REQAN_PROXY_TYPE_DISCRETE, REQAN_PROXY_LANGUAGE_DEFAULT, false);
   // The check reads the encodings and the scalar model only, by SAT or by
