@@ -544,26 +544,11 @@ class WordBuilder {
       circuits::word_sdiv_simple(g, a, b, q, r);
       return;
     }
-    g.trace(3, "word_sdiv simple ");
-    const size_t n = a.size();
-    if (n == 0) {
-      q.clear();
-      r.clear();
-      return;
-    }
-    const Bit sa = a[n - 1];
-    const Bit sb = b[n - 1];
-    const W abs_a = circuits::select(g, sa, circuits::word_neg(g, a), a);
-    const W abs_b = circuits::select(g, sb, circuits::word_neg(g, b), b);
     const DividerKey mkey{t->get_child(0)->get_id(), t->get_child(1)->get_id(),
                           DividerKind::Magnitude};
-    unsigned_divide(t, mkey, abs_a, abs_b, q, r, made);
-    r = circuits::select(g, sa, circuits::word_neg(g, r), r);
-    q = circuits::select(g, g.bit_xor(sa, sb), circuits::word_neg(g, q), q);
-    if (g.trace.on(4)) {
-      g.trace.line(4) << "Final signed quotient = " << g.shown(q) << endlog;
-      g.trace.line(4) << "Final signed remainder = " << g.shown(r) << endlog;
-    }
+    circuits::word_sdiv_around(g, a, b, q, r, [&](const W& abs_a, const W& abs_b, W& mq, W& mr) {
+      unsigned_divide(t, mkey, abs_a, abs_b, mq, mr, made);
+    });
   }
   // The unsigned division of t's operands; when both are the absolute
   // values of two terms, it is the divider of their magnitudes.

@@ -226,10 +226,12 @@ WordOf<G> select(G& g, typename G::Bit c, const WordOf<G>& x, const WordOf<G>& y
   return r;
 }
 
-// Sign and magnitude around the unsigned divider: the quotient rounds
-// toward zero and the remainder takes the sign of the dividend.
-template <class G>
-void word_sdiv_simple(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r) {
+// Sign and magnitude around an unsigned divider of the magnitudes
+// (udiv(abs_a, abs_b, q, r)): the quotient rounds toward zero and the
+// remainder takes the sign of the dividend.
+template <class G, class Divide>
+void word_sdiv_around(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r,
+                      Divide&& udiv) {
   g.trace(3, "word_sdiv simple ");
   const size_t n = a.size();
   if (n == 0) {
@@ -241,13 +243,21 @@ void word_sdiv_simple(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q
   const auto sb = b[n - 1];
   const WordOf<G> abs_a = select(g, sa, word_neg(g, a), a);
   const WordOf<G> abs_b = select(g, sb, word_neg(g, b), b);
-  word_udiv_simple(g, abs_a, abs_b, q, r);
+  udiv(abs_a, abs_b, q, r);
   r = select(g, sa, word_neg(g, r), r);
   q = select(g, g.bit_xor(sa, sb), word_neg(g, q), q);
   if (g.trace.on(4)) {
     g.trace.line(4) << "Final signed quotient = " << g.shown(q) << endlog;
     g.trace.line(4) << "Final signed remainder = " << g.shown(r) << endlog;
   }
+}
+
+template <class G>
+void word_sdiv_simple(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r) {
+  word_sdiv_around(g, a, b, q, r,
+                   [&g](const WordOf<G>& x, const WordOf<G>& y, WordOf<G>& qx, WordOf<G>& rx) {
+                     word_udiv_simple(g, x, y, qx, rx);
+                   });
 }
 
 }  // namespace brox::bv::circuits

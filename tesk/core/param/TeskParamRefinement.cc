@@ -958,6 +958,20 @@ struct Transformation {
   }
 };
 
+Transformation transformation(TeskInstantiator_ptr inst, TeskComponent_ptr component,
+                              const TeskParamRanges& ranges,
+                              const TeskParamAssignments& assignments) {
+  KorvuEnv_ptr env = env_of_component(component);
+  return Transformation{inst,
+                        component,
+                        ranges,
+                        assignments,
+                        env,
+                        node_env_node_mgr(env),
+                        wff_env_expr_mgr(env),
+                        table_of(component)};
+}
+
 }  // namespace
 
 node_ptr TeskParamRefinement_expand_iteratives(TeskInstantiator_ptr inst,
@@ -965,16 +979,8 @@ node_ptr TeskParamRefinement_expand_iteratives(TeskInstantiator_ptr inst,
                                                const TeskParamRanges& ranges,
                                                const TeskParamAssignments& assignments,
                                                node_ptr e) {
-  KorvuEnv_ptr env = env_of_component(component);
-  Transformation t{inst,
-                   component,
-                   ranges,
-                   assignments,
-                   env,
-                   node_env_node_mgr(env),
-                   wff_env_expr_mgr(env),
-                   table_of(component)};
-  node_ptr f = t.remove_quantifiers_using_bounds(tesk_normalize(env, e));
+  Transformation t = transformation(inst, component, ranges, assignments);
+  node_ptr f = t.remove_quantifiers_using_bounds(tesk_normalize(t.env, e));
   f = t.remove_parameters_from_index_variables(f);
   return ExprMgr_simplify(t.exprs, t.st, f);
 }
@@ -984,14 +990,6 @@ node_ptr TeskParamRefinement_transform_proof_obligation(TeskInstantiator_ptr ins
                                                         const TeskParamRanges& ranges,
                                                         const TeskParamAssignments& assignments,
                                                         node_ptr formula) {
-  KorvuEnv_ptr env = env_of_component(component);
-  Transformation t{inst,
-                   component,
-                   ranges,
-                   assignments,
-                   env,
-                   node_env_node_mgr(env),
-                   wff_env_expr_mgr(env),
-                   table_of(component)};
+  Transformation t = transformation(inst, component, ranges, assignments);
   return t.run(formula);
 }
