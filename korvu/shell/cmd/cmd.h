@@ -51,10 +51,6 @@ int com_dispatch(KorvuEnv_ptr env, int argc, char** argv);
 void CmdFreeArgv(int argc, char** argv);
 void CmdAliasFree(CmdAliasDescr_t* alias);
 int Cmd_Misc_KorvurcSource(KorvuEnv_ptr env);
-// A new string: the file name quoted as one word of a command line (double
-// quotes, or single ones when the name holds a double quote), so that blanks,
-// ";" and "#" in it stay part of the name.
-char* Cmd_quote_file_name(const char* name);
 
 // Help texts.
 void cmd_help_init(KorvuEnv_ptr env);

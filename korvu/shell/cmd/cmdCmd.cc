@@ -17,8 +17,12 @@
 #include "korvu/shell/cmd/cmdInt.h"
 
 // Nested scripts beyond this depth are refused, so that a script sourcing
-// itself fails cleanly instead of exhausting the recovery points.
-static const int MAX_SOURCE_DEPTH = 16;
+// itself fails cleanly instead of exhausting the recovery points. Each level
+// holds one of the error manager's 20 points while its commands run, and a
+// check takes several more of its own (about five for a refinement check):
+// the depth leaves them room, as at 16 a check of the deepest script failed
+// with an internal error.
+static const int MAX_SOURCE_DEPTH = 10;
 static const int SOURCE_LINE_SIZE = 65536;
 // Ends of input the interactive reader answers with a reminder before
 // taking the sixth as leaving.

@@ -120,9 +120,9 @@ struct Events {
 };
 
 // Word n of a line (word 0 is the command), or false when there are fewer.
-bool nth_word(const char* line, int n, std::string* out) {
+bool nth_word(const char* line, long long n, std::string* out) {
   const char* p = line;
-  for (int i = 0;; ++i) {
+  for (long long i = 0;; ++i) {
     while (*p != '\0' && is_word_separator(*p)) ++p;
     if (*p == '\0') return false;
     const char* start = p;
@@ -150,6 +150,16 @@ std::string second_word_onwards(const char* line) {
   while (*p != '\0' && !is_word_separator(*p)) ++p;
   while (*p != '\0' && is_word_separator(*p)) ++p;
   return std::string(p);
+}
+
+// The decimal number at p, which is advanced past its digits. A number too
+// large for the type reads as the largest one: it names no event and no
+// word either way, where a narrowing would have named a small one.
+long long read_number(const char** p) {
+  char* end;
+  long long n = strtoll(*p, &end, 10);
+  *p = end;
+  return n;
 }
 
 }  // namespace
@@ -231,28 +241,27 @@ char* CmdHistorySubstitution(KorvuEnv_ptr env, const char* line, int* changed) {
         StreamMgr_print_error(streams, "Event %d not found\n", events.count() + 1);
         return nullptr;
       }
-      long n = strtol(p, const_cast<char**>(&p), 10);
+      long long n = read_number(&p);
       if (n < 1 || n > events.count()) {
-        StreamMgr_print_error(streams, "Event %d not found\n",
-                              static_cast<int>(events.count() - n + 1));
+        StreamMgr_print_error(streams, "Event %lld not found\n", events.count() - n + 1);
         return nullptr;
       }
       result += (*events.h)[events.count() - n];
     } else if (sel == ':') {
       ++p;
-      long n = 0;
-      if (isdigit(static_cast<unsigned char>(*p))) n = strtol(p, const_cast<char**>(&p), 10);
+      long long n = 0;
+      if (isdigit(static_cast<unsigned char>(*p))) n = read_number(&p);
       std::string word;
-      if (!nth_word(events.last(), static_cast<int>(n), &word)) {
+      if (!nth_word(events.last(), n, &word)) {
         StreamMgr_print_error(streams, "Bad %c arg selector\n", hc);
         return nullptr;
       }
       if (word.size() > WORD_BUFFER_SIZE - 1) word.resize(WORD_BUFFER_SIZE - 1);
       result += word;
     } else if (isdigit(static_cast<unsigned char>(sel))) {
-      long n = strtol(p, const_cast<char**>(&p), 10);
+      long long n = read_number(&p);
       if (n < 1 || n > events.count()) {
-        StreamMgr_print_error(streams, "Event %d not found\n", static_cast<int>(n));
+        StreamMgr_print_error(streams, "Event %lld not found\n", n);
         return nullptr;
       }
       result += (*events.h)[n - 1];

@@ -508,16 +508,14 @@ int Cmd_SecureCommandExecute(KorvuEnv_ptr env, const char* command) {
   return status;
 }
 
-char* Cmd_quote_file_name(const char* name) {
-  const char* quote = strchr(name, '"') == nullptr ? "\"" : "'";
-  return util_strsav((std::string(quote) + name + quote).c_str());
-}
-
-// Runs "source -s" on the file; the name is quoted as one word.
+// Runs "source -s" on the file. The words go to the dispatcher as they are:
+// a name made into a command line was split at blanks, ";" and "#", lost its
+// quotes (a library directory may hold both kinds) and had its "$" words
+// interpolated.
 static int source_silently(KorvuEnv_ptr env, const std::string& file) {
-  char* quoted = Cmd_quote_file_name(file.c_str());
-  int status = Cmd_CommandExecute(env, (std::string("source -s ") + quoted).c_str());
-  FREE(quoted);
+  char* argv[] = {util_strsav("source"), util_strsav("-s"), util_strsav(file.c_str()), nullptr};
+  int status = com_dispatch(env, 3, argv);
+  for (int i = 0; i < 3; ++i) FREE(argv[i]);
   return status;
 }
 

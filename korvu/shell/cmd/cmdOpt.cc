@@ -24,8 +24,10 @@ void Cmd_set_history_file(FILE* file) {
   history_file = file;
 }
 
+// "set history -" makes the standard output the history file: closing the
+// history must not close it, or every later output is lost.
 void Cmd_close_history_file() {
-  if (history_file != nullptr) fclose(history_file);
+  if (history_file != nullptr && history_file != stdout) fclose(history_file);
   history_file = nullptr;
 }
 

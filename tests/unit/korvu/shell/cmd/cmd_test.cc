@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -147,6 +148,51 @@ TEST_F(ShellTest, OverlongSubstitutionIsRefusedNotOverflowed) {
   int changed = 0;
   EXPECT_EQ(CmdHistorySubstitution(env, "%% %%", &changed), nullptr);
   EXPECT_NE(contents(err).find("Line too long after history substitution\n"), std::string::npos);
+}
+
+// The master rc file is read whatever characters its directory's path
+// holds: blanks, ";", "#", both kinds of quotes and "$" words that name
+// options.
+TEST_F(ShellTest, TheMasterRcFileIsReadFromAnyLibraryDirectory) {
+  char base[] = "/tmp/cmd_rc_XXXXXX";
+  ASSERT_NE(mkdtemp(base), nullptr);
+  const char* previous_lib = getenv("TESK_LIBRARY_PATH");
+  const std::string saved_lib = previous_lib != nullptr ? previous_lib : "";
+  const char* previous_home = getenv("HOME");
+  const std::string saved_home = previous_home != nullptr ? previous_home : "";
+  setenv("HOME", (std::string(base) + "/no home").c_str(), 1);
+  for (const char* dir :
+       {"plain", "a b;c#d", "single'quote", "both'and\"quotes", "$verbose_level"}) {
+    SCOPED_TRACE(dir);
+    const std::string lib = std::string(base) + "/" + dir;
+    ASSERT_EQ(mkdir(lib.c_str(), 0755), 0);
+    const std::string rc = lib + "/master.teskrc";
+    FILE* f = fopen(rc.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("echo master read\n", f);
+    fclose(f);
+    setenv("TESK_LIBRARY_PATH", lib.c_str(), 1);
+    out = tmpfile();
+    err = tmpfile();
+    StreamMgr_set_output_stream(streams(), out);
+    StreamMgr_set_error_stream(streams(), err);
+    Cmd_Misc_KorvurcSource(env);
+    EXPECT_EQ(contents(out), "master read \n");
+    EXPECT_EQ(contents(err), "");
+    unlink(rc.c_str());
+    rmdir(lib.c_str());
+  }
+  rmdir(base);
+  if (previous_lib != nullptr) {
+    setenv("TESK_LIBRARY_PATH", saved_lib.c_str(), 1);
+  } else {
+    unsetenv("TESK_LIBRARY_PATH");
+  }
+  if (previous_home != nullptr) {
+    setenv("HOME", saved_home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST_F(ShellTest, EndOfInputOnAClosedTerminalDoesNotSpin) {
