@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <iterator>
 #include <cstdlib>
@@ -72,13 +73,23 @@ size_t parser_pending_take(char* buffer, size_t max) {
 }
 
 // Reads one word at a time, so the stream is never more than one word
-// ahead of the scanner and the other scanner can continue on it.
+// ahead of the scanner and the other scanner can continue on it. A stream
+// that fails to read is a read error of the input: taken for its end, it
+// would let the part read so far pass as the whole model.
 size_t parser_interactive_read(FILE* in, char* buffer, size_t max) {
   if (in == nullptr) return 0;
   if (max > 8192) max = 8192;
   size_t n = 0;
   while (n < max) {
+    errno = 0;
     const int c = getc_unlocked(in);
+    if (c == EOF && n == 0 && ferror(in)) {
+      const int error = errno;
+      clearerr(in);
+      if (error == EINTR) continue;
+      ErrorMgr_rpterr(node_env_error_mgr(korvu_parser_env), "cannot read input: %s",
+                      strerror(error));
+    }
     if (c == EOF) break;
     buffer[n++] = static_cast<char>(c);
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') break;
