@@ -97,6 +97,19 @@ size_t parser_interactive_read(FILE* in, char* buffer, size_t max) {
   return n;
 }
 
+size_t parser_block_read(FILE* in, char* buffer, size_t max, int* error) {
+  for (;;) {
+    errno = 0;
+    const size_t n = fread(buffer, 1, max, in);
+    if (n > 0 || !ferror(in)) return n;
+    const int reason = errno;
+    clearerr(in);
+    if (reason == EINTR) continue;
+    *error = reason != 0 ? reason : EIO;
+    return 0;
+  }
+}
+
 int Parser_skip_one_line_comment(int (*read_char)()) {
   int c;
   do {
