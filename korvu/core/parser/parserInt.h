@@ -104,14 +104,12 @@ void psl_yy_take_unread();
 // Frees the PSL scanner's current buffer (it gets a fresh one on restart).
 void psl_yy_release_buffer();
 
-// One interactive refill: up to and including the first blank, or max. A
-// stream that fails to read is reported through the parse's error manager
-// (as "cannot read input: " and the reason), which does not return.
-size_t parser_interactive_read(FILE* in, char* buffer, size_t max);
-// One refill of a scanner's buffer from a file: up to max bytes, 0 at the
-// end of the input. A stream that fails to read answers 0 and sets *error
-// to the reason (an errno value), for the scanner to report as a read
-// error of its input; *error is left alone otherwise.
+// A scanner's refills. A stream that fails to read answers 0 and sets
+// *error to the reason (an errno value), for the scanner to report as a
+// read error of its input; *error is left alone otherwise.
+// One interactive refill: up to and including the first blank, or max.
+size_t parser_interactive_read(FILE* in, char* buffer, size_t max, int* error);
+// One refill from a file: up to max bytes, 0 at the end of the input.
 size_t parser_block_read(FILE* in, char* buffer, size_t max, int* error);
 
 // Environment services of the parse in progress.

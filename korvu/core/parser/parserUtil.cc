@@ -76,7 +76,7 @@ size_t parser_pending_take(char* buffer, size_t max) {
 // ahead of the scanner and the other scanner can continue on it. A stream
 // that fails to read is a read error of the input: taken for its end, it
 // would let the part read so far pass as the whole model.
-size_t parser_interactive_read(FILE* in, char* buffer, size_t max) {
+size_t parser_interactive_read(FILE* in, char* buffer, size_t max, int* error) {
   if (in == nullptr) return 0;
   if (max > 8192) max = 8192;
   size_t n = 0;
@@ -84,11 +84,11 @@ size_t parser_interactive_read(FILE* in, char* buffer, size_t max) {
     errno = 0;
     const int c = getc_unlocked(in);
     if (c == EOF && n == 0 && ferror(in)) {
-      const int error = errno;
+      const int reason = errno;
       clearerr(in);
-      if (error == EINTR) continue;
-      ErrorMgr_rpterr(node_env_error_mgr(korvu_parser_env), "cannot read input: %s",
-                      strerror(error));
+      if (reason == EINTR) continue;
+      *error = reason != 0 ? reason : EIO;
+      return 0;
     }
     if (c == EOF) break;
     buffer[n++] = static_cast<char>(c);
