@@ -185,9 +185,10 @@ void mandatory(const TeskCmdOpts_ptr self, char letter, const char* condition) {
 
 // Whether a file could be written without creating or truncating it now:
 // an existing file must be writable, a new one needs a writable directory.
-// "-" is the standard output.
+// "-" is the standard output; an empty name names no file at all.
 bool can_be_written(const char* path) {
   if (strcmp(path, "-") == 0) return true;
+  if (*path == '\0') return false;
   struct stat st;
   if (stat(path, &st) == 0) return !S_ISDIR(st.st_mode) && access(path, W_OK) == 0;
   std::string dir(path);

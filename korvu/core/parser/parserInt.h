@@ -104,8 +104,13 @@ void psl_yy_take_unread();
 // Frees the PSL scanner's current buffer (it gets a fresh one on restart).
 void psl_yy_release_buffer();
 
+// A scanner's refills. A stream that fails to read answers 0 and sets
+// *error to the reason (an errno value), for the scanner to report as a
+// read error of its input; *error is left alone otherwise.
 // One interactive refill: up to and including the first blank, or max.
-size_t parser_interactive_read(FILE* in, char* buffer, size_t max);
+size_t parser_interactive_read(FILE* in, char* buffer, size_t max, int* error);
+// One refill from a file: up to max bytes, 0 at the end of the input.
+size_t parser_block_read(FILE* in, char* buffer, size_t max, int* error);
 
 // Environment services of the parse in progress.
 bool parser_is_lax(KorvuEnv_ptr env);

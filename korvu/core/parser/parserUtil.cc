@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <iterator>
 #include <cstdlib>
@@ -72,18 +73,41 @@ size_t parser_pending_take(char* buffer, size_t max) {
 }
 
 // Reads one word at a time, so the stream is never more than one word
-// ahead of the scanner and the other scanner can continue on it.
-size_t parser_interactive_read(FILE* in, char* buffer, size_t max) {
+// ahead of the scanner and the other scanner can continue on it. A stream
+// that fails to read is a read error of the input: taken for its end, it
+// would let the part read so far pass as the whole model.
+size_t parser_interactive_read(FILE* in, char* buffer, size_t max, int* error) {
   if (in == nullptr) return 0;
   if (max > 8192) max = 8192;
   size_t n = 0;
   while (n < max) {
+    errno = 0;
     const int c = getc_unlocked(in);
+    if (c == EOF && n == 0 && ferror(in)) {
+      const int reason = errno;
+      clearerr(in);
+      if (reason == EINTR) continue;
+      *error = reason != 0 ? reason : EIO;
+      return 0;
+    }
     if (c == EOF) break;
     buffer[n++] = static_cast<char>(c);
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') break;
   }
   return n;
+}
+
+size_t parser_block_read(FILE* in, char* buffer, size_t max, int* error) {
+  for (;;) {
+    errno = 0;
+    const size_t n = fread(buffer, 1, max, in);
+    if (n > 0 || !ferror(in)) return n;
+    const int reason = errno;
+    clearerr(in);
+    if (reason == EINTR) continue;
+    *error = reason != 0 ? reason : EIO;
+    return 0;
+  }
 }
 
 int Parser_skip_one_line_comment(int (*read_char)()) {

@@ -289,8 +289,17 @@ static int source_file(KorvuEnv_ptr env, const char* file_name, bool interactive
     // At the interactive prompt no command runs: an interrupt only drops
     // the line being typed.
     if (interactive) cmd_ignore_interrupts(env);
+    errno = 0;
     char* read = CmdFgetsFilec(env, line.data(), SOURCE_LINE_SIZE, fp, the_prompt);
     if (read == nullptr) {
+      // A script that fails to read has not ended: the commands after the
+      // failure would be lost while the source reported success.
+      if (!interactive && ferror(fp)) {
+        StreamMgr_print_error(streams, "%s: %s\n", script.real_name,
+                              strerror(errno != 0 ? errno : EIO));
+        status = 1;
+        break;
+      }
       if (!interactive) {
         status = 0;
         break;

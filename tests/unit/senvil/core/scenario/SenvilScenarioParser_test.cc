@@ -233,6 +233,20 @@ TEST_F(SenvilScenarioParserTest, PreprocessorsLeaveNoFile) {
   EXPECT_EQ(errors(), "cannot read '" + dir + "': is a directory\n");
 }
 
+// A file that opens but fails to read (/proc/self/mem at its start gives
+// an I/O error) is a read error of the input, reported in the scanner's
+// style; the scanner reads the next file as ever.
+TEST_F(SenvilScenarioParserTest, AFileThatFailsToReadIsAReadError) {
+  set_input_file(opts, "/proc/self/mem");
+  EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    SenvilScenarioParser_ReadScenarioFromFile(env, "/proc/self/mem");
+  }));
+  EXPECT_EQ(first_error(), "file /proc/self/mem: line 1: cannot read input: Input/output error");
+  node_ptr tree = nullptr;
+  EXPECT_EQ(read("MSC NAME m { s }\n", &tree), 0);
+  EXPECT_EQ(senvil_scenario_parser_render(car(tree)), "MSC(m, CONS(s, nil))");
+}
+
 TEST_F(SenvilScenarioParserTest, StringsNameTheCommandLineAndRestoreTheInputFile) {
   set_input_file(opts, "model.zemo");
   EXPECT_EQ(SenvilScenarioParser_ReadScenarioFromString(env, "MSC NAME m { s }"), 0);

@@ -188,6 +188,20 @@ TEST_F(PslTest, PslFilesMustEndAfterTheProperty) {
       << errors();
 }
 
+// A file that opens but fails to read (/proc/self/mem at its start gives
+// an I/O error) is a read error, not an empty property; the next file reads.
+TEST_F(PslTest, APslFileThatFailsToReadIsAReadError) {
+  node_ptr tree = nullptr;
+  clear_errors();
+  int status = 0;
+  ASSERT_TRUE(protect([&] { status = Parser_read_psl_from_file(env, "/proc/self/mem", &tree); }));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors().find("cannot read input: Input/output error"), std::string::npos) << errors();
+  const std::string good = write_file("good.psl", "always a;\n");
+  ASSERT_TRUE(protect([&] { EXPECT_EQ(Parser_read_psl_from_file(env, good.c_str(), &tree), 0); }));
+  EXPECT_EQ(print(tree), "always (a)");
+}
+
 TEST_F(PslTest, PropertiesInsideModels) {
   EXPECT_EQ(
       model("MODULE main\nVAR a : boolean;\nPSLSPEC NAME p := always (a -> next a);\nINVAR a;\n"),
