@@ -417,14 +417,17 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
   const unsigned kind = TeskValidationProp_get_validation_type(prop);
   SymbTable_ptr names = symbols_of(env, arch_hrc);
   Olist_ptr entries = nullptr;
-  // The contexts whose property is unsatisfiable, for the unsat cores.
-  Olist_ptr unsatisfiable = Olist_create();
   int result = -1;
   try {
     HrcNode_set_symbol_table(arch_hrc, names);
     entries = TeskValidationProp_get_formulas_arch_ctx(env, prop, names);
     TeskValidationProp_clear_arch_checks(prop);
+    bool first = true;
     OLIST_FOREACH(entries, it) {
+      // Each context's verdict, and its cores, are an element of their own
+      // in the document: the caller closes the last one.
+      if (!first) CheckValidationPropDumper_end_result(writer);
+      first = false;
       Pair_ptr entry = PAIR(Oiter_element(it));
       Pair_ptr formulas = PAIR(Pair_get_first(entry));
       auto* context = static_cast<node_ptr>(Pair_get_second(entry));
@@ -454,89 +457,107 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
       TeskSpec_add_validation_property(spec, checked, registered, system, kind);
       TeskValidationProp_add_arch_check(prop, checked);
 
-      Question q(env);
-      ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
-      MasterTransWff_ptr trans = MasterTransWff_create(env, arch_hrc, nullptr, true);
-      // The hybrid analysis flattens the requirements itself, in the
-      // system instance: they go to it relative to that instance.
-      node_ptr system_instance = NodeMgr_find_node(
-          nodes, DOT, nullptr, TeskImplementation_get_module_instance_name(env, system));
-      auto flat = [&](node_ptr f) {
-        // A formula already over the architecture's names still has its
-        // clocked defines expanded: the timed model drops them.
-        f = is_flat(names, f) ? hreltl_expand_event_clock_defines(names, f)
-                              : hreltl_flatten_with_event_clocks(names, f, context);
-        f = MasterTransWff_translate(trans, f);
-        if (hybrid) {
-          f = TeskNode_remove_nil_context_from_expr(
-              env, TeskNode_substitute(nodes, f, system_instance, nullptr));
-        }
-        if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
-          f = TeskNode_timed_event_clocks(nodes, f);
-        }
-        return Prop_create_partial(env, f, Prop_Ltl);
-      };
-      try {
-        auto* assertion = static_cast<Prop_ptr>(Pair_get_second(formulas));
-        if (assertion != nullptr) {
-          q.extra = flat(Prop_get_expr(assertion));
-          if (TeskComponent_is_async(component)) {
-            q.premises.push_back(flat(
-                TeskAsync_apply_stuttering(spec, component, ExprMgr_true(wff_env_expr_mgr(env)))));
+      bool unsatisfiable = false;
+      {
+        Question q(env);
+        ErrorMgr_disable_tag(node_env_error_mgr(env), kFsmInitEmpty);
+        MasterTransWff_ptr trans = MasterTransWff_create(env, arch_hrc, nullptr, true);
+        // The hybrid analysis flattens the requirements itself, in the
+        // system instance: they go to it relative to that instance.
+        node_ptr system_instance = NodeMgr_find_node(
+            nodes, DOT, nullptr, TeskImplementation_get_module_instance_name(env, system));
+        auto flat = [&](node_ptr f) {
+          // A formula already over the architecture's names still has its
+          // clocked defines expanded: the timed model drops them.
+          f = is_flat(names, f) ? hreltl_expand_event_clock_defines(names, f)
+                                : hreltl_flatten_with_event_clocks(names, f, context);
+          f = MasterTransWff_translate(trans, f);
+          if (hybrid) {
+            f = TeskNode_remove_nil_context_from_expr(
+                env, TeskNode_substitute(nodes, f, system_instance, nullptr));
           }
+          if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
+            f = TeskNode_timed_event_clocks(nodes, f);
+          }
+          return Prop_create_partial(env, f, Prop_Ltl);
+        };
+        try {
+          auto* assertion = static_cast<Prop_ptr>(Pair_get_second(formulas));
+          if (assertion != nullptr) {
+            q.extra = flat(Prop_get_expr(assertion));
+            if (TeskComponent_is_async(component)) {
+              q.premises.push_back(flat(TeskAsync_apply_stuttering(
+                  spec, component, ExprMgr_true(wff_env_expr_mgr(env)))));
+            }
+          }
+          q.premises.push_back(flat(
+              TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
+          auto* given = static_cast<Set_t>(Pair_get_first(formulas));
+          for (Set_Iterator_t p = Set_GetFirstIter(given); !Set_IsEndIter(p);
+               p = Set_GetNextIter(p)) {
+            q.premises.push_back(
+                flat(Prop_get_expr(reinterpret_cast<Prop_ptr>(Set_GetMember(given, p)))));
+          }
+        } catch (...) {
+          MasterTransWff_destroy(trans);
+          throw;
         }
-        q.premises.push_back(flat(
-            TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
-        auto* given = static_cast<Set_t>(Pair_get_first(formulas));
-        for (Set_Iterator_t p = Set_GetFirstIter(given); !Set_IsEndIter(p);
-             p = Set_GetNextIter(p)) {
-          q.premises.push_back(
-              flat(Prop_get_expr(reinterpret_cast<Prop_ptr>(Set_GetMember(given, p)))));
-        }
-      } catch (...) {
         MasterTransWff_destroy(trans);
-        throw;
-      }
-      MasterTransWff_destroy(trans);
-      for (Prop_ptr p : q.premises)
-        q.props = Set_AddMember(q.props, reinterpret_cast<Set_Element_t>(p));
-      if (hybrid) {
-        HrcNode_set_symbol_table(arch_hrc, nullptr);
-        q.proxy = ReqanProxy_create(env, arch_hrc, REQAN_PROXY_TYPE_HYBRID,
-                                    TeskReqan_get_language_fragment(spec), false);
+        for (Prop_ptr p : q.premises)
+          q.props = Set_AddMember(q.props, reinterpret_cast<Set_Element_t>(p));
+        if (hybrid) {
+          HrcNode_set_symbol_table(arch_hrc, nullptr);
+          q.proxy = ReqanProxy_create(env, arch_hrc, REQAN_PROXY_TYPE_HYBRID,
+                                      TeskReqan_get_language_fragment(spec), false);
+          result = tesk_check_validation_perform_verification(q, spec, component, checked,
+                                                              algorithm, true);
+          HrcNode_set_symbol_table(arch_hrc, names);
+          silence.attach();
+          CheckValidationPropDumper_print_result(writer, result, name, checked);
+          silence.detach();
+          continue;
+        }
+        q.st = TeskSymbTable_create(env);
+        HrcNode_set_symbol_table(arch_hrc, q.st);
+        HrcFlattener_ptr flattener = HrcFlattener_create(env, arch_hrc, q.st, nullptr);
+        const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
+                                                [&] { HrcFlattener_flatten_hierarchy(flattener); });
+        q.fh = HrcFlattener_get_flat_hierarchy(flattener);
+        HrcFlattener_destroy(flattener);
+        // The model's table goes with the question; the names stay.
+        HrcNode_set_symbol_table(arch_hrc, names);
+        if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+        if (domain == TESK_TIME_DOMAIN_TIMED) TeskSat_drop_event_clock_defines(names, q.st);
+        q.proxy = ReqanProxy_create(env, q.fh,
+                                    domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE
+                                                                        : REQAN_PROXY_TYPE_TIMED,
+                                    REQAN_PROXY_LANGUAGE_DEFAULT, false);
         result = tesk_check_validation_perform_verification(q, spec, component, checked, algorithm,
                                                             true);
-        HrcNode_set_symbol_table(arch_hrc, names);
         silence.attach();
         CheckValidationPropDumper_print_result(writer, result, name, checked);
         silence.detach();
-        continue;
+        unsatisfiable = kind == TESK_VALIDATION_CONSISTENCY ? result == 1 : result == 0;
       }
-      q.st = TeskSymbTable_create(env);
-      HrcNode_set_symbol_table(arch_hrc, q.st);
-      HrcFlattener_ptr flattener = HrcFlattener_create(env, arch_hrc, q.st, nullptr);
-      const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
-                                              [&] { HrcFlattener_flatten_hierarchy(flattener); });
-      q.fh = HrcFlattener_get_flat_hierarchy(flattener);
-      HrcFlattener_destroy(flattener);
-      // The model's table goes with the question; the names stay.
-      HrcNode_set_symbol_table(arch_hrc, names);
-      if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-      if (domain == TESK_TIME_DOMAIN_TIMED) TeskSat_drop_event_clock_defines(names, q.st);
-      q.proxy = ReqanProxy_create(
-          env, q.fh,
-          domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE : REQAN_PROXY_TYPE_TIMED,
-          REQAN_PROXY_LANGUAGE_DEFAULT, false);
-      result =
-          tesk_check_validation_perform_verification(q, spec, component, checked, algorithm, true);
-      silence.attach();
-      CheckValidationPropDumper_print_result(writer, result, name, checked);
-      silence.detach();
-      if (kind == TESK_VALIDATION_CONSISTENCY ? result == 1 : result == 0)
-        Olist_append(unsatisfiable, context);
+      // Cores are asked once the check's model is gone, as in a
+      // component's context, and before the next context's verdict, so
+      // that they stay with the verdict they explain.
+      if (cores && unsatisfiable) {
+        Olist_ptr here = Olist_create();
+        Olist_append(here, context);
+        HrcNode_set_symbol_table(arch_hrc, nullptr);
+        try {
+          TeskComputeUnsatCore_on_validation_prop(spec, component, arch_hrc, here, prop, writer,
+                                                  algorithm);
+        } catch (...) {
+          Olist_destroy(here);
+          throw;
+        }
+        Olist_destroy(here);
+        HrcNode_set_symbol_table(arch_hrc, names);
+      }
     }
   } catch (...) {
-    Olist_destroy(unsatisfiable);
     TeskValidationProp_destroy_formulas_arch_ctx(entries);
     HrcNode_set_symbol_table(arch_hrc, nullptr);
     TeskSymbTable_destroy(names);
@@ -545,18 +566,6 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
   TeskValidationProp_destroy_formulas_arch_ctx(entries);
   HrcNode_set_symbol_table(arch_hrc, nullptr);
   TeskSymbTable_destroy(names);
-  // Cores are asked once the checks' models are gone, as in a component's
-  // context.
-  try {
-    if (cores && !Olist_is_empty(unsatisfiable)) {
-      TeskComputeUnsatCore_on_validation_prop(spec, component, arch_hrc, unsatisfiable, prop,
-                                              writer, algorithm);
-    }
-  } catch (...) {
-    Olist_destroy(unsatisfiable);
-    throw;
-  }
-  Olist_destroy(unsatisfiable);
   return result;
 }
 
@@ -617,7 +626,11 @@ bool is_validation_prop_checked(TeskSpec_ptr spec, TeskValidationProp_ptr prop, 
   const auto verdicts = records_of(node_env_of(spec), prop);
   if (verdicts.empty()) return false;
   silence.attach();
+  bool first = true;
   for (const auto& v : verdicts) {
+    // Each context's verdict is an element of its own in the document.
+    if (!first) CheckValidationPropDumper_end_result(writer);
+    first = false;
     node_ptr name = TeskValidationProp_get_prop_id(v.first);
     CheckValidationPropDumper_print_property(writer, name, v.first);
     CheckValidationPropDumper_print_result(writer, recorded_verdict(v.first, v.second), name,
