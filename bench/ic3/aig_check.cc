@@ -493,6 +493,8 @@ int main(int argc, char** argv) {
   aiger* a = quorvex::aiger_init();
   if (const char* err = quorvex::aiger_open_and_read_from_file(a, file)) {
     std::fprintf(stderr, "aig-check: %s: %s\n", file, err);
+    // The message lives in the reader's object, so it goes only now.
+    quorvex::aiger_reset(a);
     return 2;
   }
   // The library takes an output for a property only when it is the one

@@ -94,6 +94,57 @@ TEST_P(KInductionModes, BoundExhaustedWithCallbackAndProgress) {
   EXPECT_EQ(s[0].second, "2");
 }
 
+// A ring of n stations passing tokens when the input `move` is high; a
+// station becomes critical when it holds a token and its own input asks;
+// bad when two stations are critical. Tokens are neither made nor lost.
+std::unique_ptr<Model> token_ring(int n, int tokens) {
+  Circuit c;
+  const unsigned move = c.input();
+  std::vector<unsigned> t, crit;
+  for (int i = 0; i < n; ++i) t.push_back(c.latch());
+  for (int i = 0; i < n; ++i) crit.push_back(c.latch());
+  for (int i = 0; i < n; ++i) {
+    const unsigned prev = t[size_t((i + n - 1) % n)];
+    const unsigned take = c.and_(move, prev), keep = c.and_(Circuit::neg(move), t[size_t(i)]);
+    c.set_latch(t[size_t(i)], c.or_(take, keep), i < tokens ? 1 : 0);
+    c.set_latch(crit[size_t(i)], c.and_(t[size_t(i)], c.input()));
+  }
+  unsigned two = 0, one = 0;
+  for (unsigned x : crit) {
+    two = c.or_(two, c.and_(one, x));
+    one = c.or_(one, x);
+  }
+  aiger_add_bad(c.a, two, nullptr);
+  return c.load();
+}
+
+// With one token in a ring of two, no two stations are ever critical. The
+// unreachable two-token states are where the step case fails: the three of
+// them with at most one critical station each lead to one another and to
+// bad in one step (the tokens stay where they are when move is low), so a
+// path into bad can repeat no state only for k up to 3, and k = 4 is the
+// first depth at which the step case holds. With two tokens both stations
+// may ask at once: bad after one step.
+TEST_P(KInductionModes, TokenRingNeedsSimplePathsToDepthFour) {
+  auto safe = token_ring(2, 1);
+  for (int bound : {3, 0}) {
+    SCOPED_TRACE(bound);
+    Options o = opts();
+    o.maxdepth = bound;
+    KInduction ind(o, safe.get(), 0);
+    EXPECT_EQ(ind.prove(), bound ? 2 : 1);
+    EXPECT_EQ(stat(ind, "reached_depth"), bound ? "3" : "4");
+    EXPECT_NE(stat(ind, "num_simple_path_constraints"), "0");
+  }
+  auto unsafe = token_ring(2, 2);
+  KInduction ind(opts(), unsafe.get(), 0);
+  EXPECT_EQ(ind.prove(), 0);
+  Prover::Rows trace;
+  EXPECT_EQ(ind.get_counterexample_trace(&trace), -1);
+  EXPECT_EQ(trace.size(), 2u);
+  testmodels::replay(*unsafe, trace, AigManager::aig_not(unsafe->properties()[0].get_literal()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Unrolling, KInductionModes,
                          ::testing::Values(KInductionMode{true, false, false},
                                            KInductionMode{true, true, true},
