@@ -52,6 +52,19 @@ Seeds 349906 (finite, 10 hierarchies), 349917 (integer, --async, 10),
 by the release build and by a clang build with the undefined-behaviour
 checks, outputs compared: 0 disagreements.
 
+Seed 356622 --async --size 1 (one hierarchy, 8 leaves, so the BDD engine
+still checks its -j obligations) runs out of the 600 s limit in the -j
+run. IC3 decides its 25 obligations in 0.6 CPU s and bounded model
+checking in 0.6 s; the BDD engine, and auto, which is the BDD engine in
+discrete time, take 0.3, 5 and 4 s for the first three and then stay
+over two CPU minutes in the fourth, an environment obligation that holds:
+the backward Emerson-Lei fixpoint over the tableau of all 8 leaf
+contracts with the stuttering of the asynchronous composites (170 BDD
+variables, 1.7 million live nodes), its time in relational products and
+the computed cache (a 46% hit rate at the default 512K entries). The
+cost is the tableau product's, as for the 12 leaves of seed 310110 that
+set LEAVES_FOR_BDD.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]
