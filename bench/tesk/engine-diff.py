@@ -220,10 +220,10 @@ Seed 84391 word --signed --wide --size 2, specification 7, runs out of the
 the three trees (bdd, bmc, ic3) take a few seconds. The time goes to the
 step's reference, the BDD refinement checks of the 16 specifications with
 failures injected, run in one session: f0 (a's assumption TRUE) takes 26
-CPU s, as does the specification itself, and seven of the others from 8
-to 26 CPU s, about two CPU minutes in all, which on a machine loaded 55 on
-15 cores is more than 600 s. IC3 decides f0 in 0.18 CPU s with the same
-verdicts. It is the kind above: the first obligation's backward
+CPU s, as does the specification itself, f1 49 s and f4 57 s, four others
+about 4 s and the rest under half a second: 150 CPU s in all, which on a
+machine loaded 55 on 15 cores is more than 600 s. IC3 decides f0 in 0.18
+CPU s with the same verdicts. It is the kind above: the first obligation's backward
 Emerson-Lei fixpoint over the tableau product (157 BDD variables, about
 250,000 live nodes, a 62% cache hit rate), 40% of it group sifting and the
 rest relational products; with "set oreg_justice_emptiness_bdd_algorithm
