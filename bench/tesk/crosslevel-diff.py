@@ -63,7 +63,11 @@ contracts with the stuttering of the asynchronous composites (170 BDD
 variables, 1.7 million live nodes), its time in relational products and
 the computed cache (a 46% hit rate at the default 512K entries). The
 cost is the tableau product's, as for the 12 leaves of seed 310110 that
-set LEAVES_FOR_BDD.
+set LEAVES_FOR_BDD. Seed 372804 (--async --size 1, 7 leaves) is the same:
+the BDD engine takes 94 CPU s for its 21 -j obligations (IC3 0.65 s, the
+same verdicts), and the run checks them twice (bdd, then auto), which on
+a loaded machine is more than 600 s. The other 59 hierarchies of seeds
+372801 to 372860 (--async --size 1): 0 disagreements.
 
 Not part of the test suite (needs z3):
 
