@@ -228,7 +228,7 @@ Emerson-Lei fixpoint over the tableau product (157 BDD variables, about
 250,000 live nodes, a 62% cache hit rate), 40% of it group sifting and the
 rest relational products; with "set oreg_justice_emptiness_bdd_algorithm
 EL_fwd" f0 takes 8.3 CPU s. Seeds 84701 to 84760 (word --signed --wide
---size 2, one specification each): 0 disagreements, 4,248 fault-tree
+--size 2, one specification each): 0 disagreements, 4,320 fault-tree
 events checked; 84740's reference checks come close to the limit the same
 way.
 """
