@@ -58,7 +58,8 @@ run. IC3 decides its 25 obligations in 0.6 CPU s and bounded model
 checking in 0.6 s; the BDD engine, and auto, which is the BDD engine in
 discrete time, pass the first three in seconds and stay in the fourth (an
 environment obligation that holds) until stopped after 7.8 CPU minutes
-(with "set oreg_justice_emptiness_bdd_algorithm EL_fwd" too). The time is
+(with "set oreg_justice_emptiness_bdd_algorithm EL_fwd", past 400 s as
+well). The time is
 the backward Emerson-Lei fixpoint over the tableau of all 8 leaf
 contracts with the stuttering of the asynchronous composites (170 BDD
 variables, 1.7 million live nodes): relational products and computed
