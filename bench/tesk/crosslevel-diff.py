@@ -52,6 +52,25 @@ Seeds 349906 (finite, 10 hierarchies), 349917 (integer, --async, 10),
 by the release build and by a clang build with the undefined-behaviour
 checks, outputs compared: 0 disagreements.
 
+Seed 356622 --async --size 1 (one hierarchy, 8 leaves, so the BDD engine
+still checks its -j obligations) runs out of the 600 s limit in the -j
+run. IC3 decides its 25 obligations in 0.6 CPU s and bounded model
+checking in 0.6 s; the BDD engine, and auto, which is the BDD engine in
+discrete time, pass the first three in seconds and stay in the fourth (an
+environment obligation that holds) until stopped after 7.8 CPU minutes
+(with "set oreg_justice_emptiness_bdd_algorithm EL_fwd", past 400 s as
+well). The time is
+the backward Emerson-Lei fixpoint over the tableau of all 8 leaf
+contracts with the stuttering of the asynchronous composites (170 BDD
+variables, 1.7 million live nodes): relational products and computed
+cache misses (a 46% hit rate at the default 512K entries). The cost is
+the tableau product's, as for the 12 leaves of seed 310110 that
+set LEAVES_FOR_BDD. Seed 372804 (--async --size 1, 7 leaves) is the same:
+the BDD engine takes 94 CPU s for its 21 -j obligations (IC3 0.65 s, the
+same verdicts), and the run checks them twice (bdd, then auto), which on
+a loaded machine is more than 600 s. The other 59 hierarchies of seeds
+372801 to 372860 (--async --size 1): 0 disagreements.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

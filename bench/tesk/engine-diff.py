@@ -214,6 +214,23 @@ triggered at twice the live nodes instead, the check ran past 700 CPU s
 (against 366) and was stopped. Seeds 84100
 to 84130 (finite and word, sizes 0 to 2, --wide, --signed), 248
 specifications: 0 disagreements.
+
+Seed 84391 word --signed --wide --size 2, specification 7, runs out of the
+600 s limit in the fault-tree step, but not in tesk_compute_fault_tree:
+the three trees (bdd, bmc, ic3) take a few seconds. The time goes to the
+step's reference, the BDD refinement checks of the 16 specifications with
+failures injected, run in one session: f0 (a's assumption TRUE) takes 26
+CPU s, as does the specification itself, f1 49 s and f4 57 s, four others
+about 4 s and the rest under half a second: 150 CPU s in all, which on a
+machine loaded 55 on 15 cores is more than 600 s. IC3 decides f0 in 0.18
+CPU s with the same verdicts. It is the kind above: the first obligation's backward
+Emerson-Lei fixpoint over the tableau product (157 BDD variables, about
+250,000 live nodes, a 62% cache hit rate), 40% of it group sifting and the
+rest relational products; with "set oreg_justice_emptiness_bdd_algorithm
+EL_fwd" f0 takes 8.3 CPU s. Seeds 84701 to 84760 (word --signed --wide
+--size 2, one specification each): 0 disagreements, 4,320 fault-tree
+events checked; 84740's reference checks come close to the limit the same
+way.
 """
 import argparse
 import collections
