@@ -324,6 +324,25 @@ const Term_* IntModCongrSimpl::operator()(TermManager* mgr, const Symbol* s, Ter
   }
   QNumber q, rem;
   r.divmod(m, q, rem);
+  // A common divisor g of the modulus and every coefficient divides the
+  // sum, so g·P ≡ r (mod g·m') is P ≡ r/g (mod m') when g divides r and
+  // false otherwise. Without this, each variable eliminated from a
+  // congruence scales its modulus and coefficients again, and literals that
+  // always hold (2·x ≡ 0 mod 2) are carried along with ever larger numbers.
+  QNumber g = m;
+  bool integral = rem.is_integer();
+  for (const Term_* x : monomials) {
+    integral = integral && coeffs[x].is_integer();
+    g = gcd(g, coeffs[x]);
+  }
+  if (integral && !(g == QNumber(1))) {
+    if (!divisible(rem, g)) return mgr->false_term;
+    const QNumber reduced = m / g;
+    if (reduced == QNumber(1)) return mgr->true_term;
+    for (const Term_* x : monomials) coeffs[x] /= g;
+    rem /= g;
+    s = mgr->make_int_modular_congruence_symbol(reduced);
+  }
   TermList scratch;
   const Term_* p = poly_to_term(mgr, monomials, coeffs, scratch);
   return build(mgr, s, p, mgr->make_number(rem));

@@ -144,6 +144,62 @@ TEST_F(SimplifierTest, CanonicalForms) {
   for (const Case& c : cases) EXPECT_EQ(simplified(c.term), c.result) << c.term;
 }
 
+// A divisibility literal over x and y: m | cx·x + cy·y + k, the numbers
+// in decimal (a leading minus for negatives).
+struct Divisibility {
+  const char* m;
+  const char* cx;
+  const char* cy;
+  const char* k;
+  const char* result;
+};
+
+std::string smt_numeral(const mpz_class& n) {
+  return n < 0 ? "(- " + mpz_class(-n).get_str() + ")" : n.get_str();
+}
+
+TEST_F(SimplifierTest, DivisibilityDropsCommonFactor) {
+  // Results by hand: g = gcd(m, cx, cy) divides the sum, so the literal is
+  // false unless g | k, and otherwise m/g | (cx·x + cy·y + k)/g.
+  const Divisibility cases[] = {
+      {"2", "2", "0", "0", "true"},       // 2 | 2x
+      {"12", "12", "-24", "12", "true"},  // 12 | 12(x - 2y + 1)
+      {"7", "14", "-21", "3", "false"},   // 7(2x - 3y) + 3
+      {"4", "2", "0", "1", "false"},      // 2x + 1 is odd
+      {"3", "6", "9", "4", "false"},      // 3(2x + 3y) + 4
+      {"4", "2", "0", "2", "((_ divisible 2) (- x 1))"},
+      {"4", "-2", "0", "0", "((_ divisible 2) (- x 0))"},
+      {"6", "4", "0", "0", "((_ divisible 3) (- (* 2 x) 0))"},
+      {"9", "6", "3", "3", "((_ divisible 3) (- (+ (* 2 x) y) 2))"},
+      {"8", "4", "2", "6", "((_ divisible 4) (- (+ (* 2 x) y) 1))"},
+      // Beyond machine words: 2^70 | 2^69·x + 2^70·y is 2 | x + 2y.
+      {"1180591620717411303424", "590295810358705651712", "1180591620717411303424", "0",
+       "((_ divisible 2) (- (+ x (* 2 y)) 0))"},
+      // No common factor: only the constant is reduced.
+      {"5", "2", "0", "3", "((_ divisible 5) (- (* 2 x) 2))"},
+      {"6", "2", "3", "0", "((_ divisible 6) (- (+ (* 2 x) (* 3 y)) 0))"},
+  };
+  const Term_* x = con("x");
+  const Term_* y = con("y");
+  for (const Divisibility& c : cases) {
+    const mpz_class m(c.m), cx(c.cx), cy(c.cy), k(c.k);
+    const std::string literal = "((_ divisible " + m.get_str() + ") (+ (* " + smt_numeral(cx) +
+                                " x) (* " + smt_numeral(cy) + " y) " + smt_numeral(k) + "))";
+    EXPECT_EQ(simplified(literal), c.result) << literal;
+    // The simplified literal against the arithmetic at every small point.
+    const Term_* result = read("(.internal-parse-terms (" + literal + "))");
+    for (int a = -13; a <= 13; ++a) {
+      for (int b = -13; b <= 13; ++b) {
+        const mpz_class sum = cx * a + cy * b + k;
+        const bool holds = mpz_divisible_p(sum.get_mpz_t(), m.get_mpz_t()) != 0;
+        const Term_* value = tm.substitute(result, {x, y}, {tm.make_number(a), tm.make_number(b)});
+        EXPECT_EQ(value, holds ? tm.true_term : tm.false_term)
+            << literal << " at x = " << a << ", y = " << b;
+      }
+    }
+  }
+}
+
 TEST_F(SimplifierTest, ValuesAndConversions) {
   using brox::termsimpl::is_value;
   const Term_* r = con("r");
@@ -337,7 +393,8 @@ TEST_F(SimplifierTest, BitVectorFoldsAgreeAcrossWidths) {
   for (uint64_t w : {1u, 31u, 32u, 33u, 60u, 61u, 62u, 63u, 64u}) {
     const mpz_class top = pow2(w - 1);
     const mpz_class all = pow2(w) - 1;
-    const mpz_class values[] = {0, 1, top - 1, top, all, mpz_class(all / 3), mpz_class(all / 5 * 2)};
+    const mpz_class values[] = {
+        0, 1, top - 1, top, all, mpz_class(all / 3), mpz_class(all / 5 * 2)};
     for (const mpz_class& a : values) {
       const Term_* ta = bv(a, w);
       for (const mpz_class& b : values) {
