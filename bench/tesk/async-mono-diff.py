@@ -31,38 +31,6 @@ Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
                                   [--count N] [--seed S] [--keep DIR]
-Compositional against monolithic verdicts of tesk_check_composite_impl
-on random asynchronous compositions of two leaves with SMV
-implementations.
-
-Each leaf has one output 0..2 and a random implementation (a random
-initial value, a random next value, or a choice of two, for each current
-value); its contract and the system's are drawn from a small pool of
-formulas over the outputs, the system's mostly built from the leaves'. A
-compositional OK (the refinement is correct and each leaf satisfies its
-contract on its own implementation) must come with a monolithic OK (the
-system implementation composed from the leaves' files satisfies the
-system's contract):
-
-  - --fair: under tesk_async_fairness, any formula of the pool;
-  - default: without fairness, safety formulas only;
-  - --liveness: without fairness, any formula. A leaf may then stutter for
-    ever, so that a leaf guarantee over a state (in the future x = 2),
-    which the refinement carries to the composition unchanged and the leaf
-    check verifies on the leaf alone, need not hold in the composition:
-    such cases are printed as STARVED and counted, not failed.
-
-Seeds 367806 to 367808 and 367814 to 367817 (--fair, bdd, 30 each),
-367812 and 367813 (--fair, ic3 -k 30), 367809 to 367811 (safety, bdd):
-360 compositions, 67 compositional OK, 0 with a monolithic NOT OK. Seeds
-367818 to 367821 (--liveness, bdd): 120 compositions, 21 compositional
-OK, 2 of them STARVED (a leaf starved at a value its guarantee leaves;
-both OK under fairness).
-
-Not part of the test suite:
-
-    bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
-                                  [--count N] [--seed S] [--keep DIR]
 """
 import argparse, os, random, re, subprocess, sys, tempfile
 
