@@ -869,10 +869,11 @@ void RefinementChecker_dump_specification(RefinementChecker_ptr self) {
 void RefinementChecker_dump_component(RefinementChecker_ptr self, node_ptr name) {
   TeskComponent_ptr component = existing_component(self, name);
   // The flat SMV of the obligations has no time-domain directive, also in
-  // timed time.
+  // timed time. Flat SMV and HRELTL carry the instances' names, never the
+  // component types'.
   Tesk_refuse_keyword_names(
       self->spec, component,
-      is_hybrid(env_of(self)) ? TeskModelLanguage::HRELTL : TeskModelLanguage::SMV);
+      is_hybrid(env_of(self)) ? TeskModelLanguage::HRELTL : TeskModelLanguage::SMV, false);
   try {
     dump_component(self, component);
   } catch (...) {

@@ -20,6 +20,7 @@ namespace {
 struct KeywordWalk {
   KorvuEnv_ptr env;
   TeskModelLanguage language;
+  bool type_names_written;
 
   bool is_keyword(const char* word) const {
     switch (language) {
@@ -80,7 +81,9 @@ struct KeywordWalk {
 
   void check(TeskComponent_ptr component) const {
     node_ptr name = TeskComponent_get_name(component);
-    if (const char* word = keyword_in(name)) refuse(word, "component", name, nullptr);
+    if (const char* word = type_names_written ? keyword_in(name) : nullptr) {
+      refuse(word, "component", name, nullptr);
+    }
     OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
       node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
       if (const char* word = keyword_in(instance)) {
@@ -113,8 +116,8 @@ TeskModelLanguage Tesk_written_language(KorvuEnv_ptr env, TeskModelLanguage hybr
 }
 
 void Tesk_refuse_keyword_names(TeskSpec_ptr spec, TeskComponent_ptr component,
-                               TeskModelLanguage language) {
-  const KeywordWalk walk{node_env_of(spec), language};
+                               TeskModelLanguage language, bool type_names_written) {
+  const KeywordWalk walk{node_env_of(spec), language, type_names_written};
   if (component == nullptr) {
     OLIST_FOREACH(TeskSpec_get_component_list(spec), it) {
       walk.check(static_cast<TeskComponent_ptr>(Oiter_element(it)));

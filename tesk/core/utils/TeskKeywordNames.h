@@ -21,8 +21,9 @@ TeskModelLanguage Tesk_written_language(KorvuEnv_ptr env, TeskModelLanguage hybr
 // component, of its subcomponents' types (recursively), of their ports,
 // parameters, defines, subcomponent instances and enumeration values that is
 // a keyword of the language. A null component stands for the whole
-// specification.
+// specification. A flat model (a proof obligation) names no component type:
+// without type_names_written only the names it does carry are looked at.
 void Tesk_refuse_keyword_names(TeskSpec_ptr spec, TeskComponent_ptr component,
-                               TeskModelLanguage language);
+                               TeskModelLanguage language, bool type_names_written = true);
 
 #endif

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The proof obligations written by tesk_print_proof_obligations ask what
 tesk_check_refinement asks: each written model is read back by another
-reader (the core's batch checker in discrete time, the timed-model driver
-in timed time) with its property negated, which holds exactly when the
-obligation is unsatisfiable, that is when the check passes. Every verdict
-of the table is known by construction (see the comments of the models), and
-the check and the written model must both give it.
+reader with its property negated, which holds exactly when the obligation
+is unsatisfiable, that is when the check passes. Discrete models are read
+by the core's batch checker (by the timed-model driver in discrete time
+when they have integers), timed ones by the timed-model driver, and the
+HRELTL models of hybrid time by the HRELTL reader, which asks whether the
+written constraint is satisfiable. Every verdict of the table is known by
+construction (see the comments of the models), and the check and the
+written model must both give it.
 
-  run-obligation-readback.py TESK COREBATCH TIMEDSMV
+  run-obligation-readback.py TESK COREBATCH TIMEDSMV HRELTLSAT
 """
 import glob
 import os
@@ -19,73 +22,133 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+CHAIN = {"system_c_i": "NOT OK", "system_c_e_r.k": "OK"}
+KEYWORD_TYPE = {"system_pass_i": "OK", "system_pass_e_s.k": "OK", "system_held_i": "NOT OK",
+                "system_held_e_s.k": "OK"}
+
 # (model under this directory, time domain, commands run before each
-# command, {written file (model name, component, contract, kind): verdict})
+# command, base name given with -o or None, {obligation: verdict}); an
+# obligation is named (component, contract, kind and subcontract) as its
+# file is without -o; with -o the files are numbered in the order of the
+# table's obligations.
 CASES = [
     # The urgent stutter events of a timed asynchronous composition.
-    ("timed/proof_obligations_async.kyv", "timed", [],
+    ("timed/proof_obligations_async.kyv", "timed", [], None,
      {"system_bounded_i": "OK", "system_tight_i": "NOT OK"}),
     # Without fairness a pulse may stutter for ever; with it, "live" holds,
     # and the written obligation must carry the fairness the check assumes.
-    ("refinement/async_pulse.kyv", "discrete", [],
+    ("refinement/async_pulse.kyv", "discrete", [], None,
      {"system_live_i": "NOT OK", "system_every_i": "NOT OK"}),
-    ("refinement/async_pulse.kyv", "discrete", ["set tesk_async_fairness 1"],
+    ("refinement/async_pulse.kyv", "discrete", ["set tesk_async_fairness 1"], None,
      {"system_live_i": "OK", "system_every_i": "NOT OK"}),
-    ("timed/event_pulse.kyv", "timed", ["set tesk_async_fairness 1"], {"system_live_i": "OK"}),
+    ("timed/event_pulse.kyv", "timed", ["set tesk_async_fairness 1"], None,
+     {"system_live_i": "OK"}),
+    # Implementation and environment obligations in every time domain, and
+    # numbered after the -o base name.
+    ("refinement/chain_weak.kyv", "discrete", [], None, CHAIN),
+    ("refinement/chain_weak.kyv", "timed", [], None, CHAIN),
+    ("refinement/chain_weak.kyv", "hybrid", [], None, CHAIN),
+    ("refinement/chain_weak.kyv", "discrete", [], "po", CHAIN),
+    ("refinement/chain_weak.kyv", "hybrid", [], "po", CHAIN),
+    # A subcomponent type named with a keyword of the written language.
+    ("refinement/keyword_type.kyv", "discrete", [], None, KEYWORD_TYPE),
+    ("refinement/keyword_type.kyv", "timed", [], None, KEYWORD_TYPE),
+    ("refinement/keyword_type.kyv", "hybrid", [], None, KEYWORD_TYPE),
+    # Defines read by connections and a constraint; an iterative define.
+    ("refinement/refinement_defines.kyv", "discrete", [], None,
+     {"system_atleast_i": "OK", "system_atleast_e_m.k": "OK", "system_twice_i": "NOT OK",
+      "system_twice_e_m.k": "OK", "Mid_k_i": "OK", "Mid_k_e_r.k": "OK", "Mid_exact_i": "OK",
+      "Mid_exact_e_r.k": "OK", "Mid_strict_i": "NOT OK", "Mid_strict_e_r.k": "OK"}),
+    ("define_iterative.kyv", "discrete", [], None, {"system_pass_i": "OK"}),
 ]
 
-FLAGS = {"discrete": "-tesk-discrete-time", "timed": "-tesk-timed"}
+FLAGS = {"discrete": ["-tesk-discrete-time"], "timed": ["-tesk-timed"], "hybrid": []}
 
 
 def run_tesk(tesk, work, domain, commands):
     script = os.path.join(work, "s.cmd")
     with open(script, "w") as f:
         f.write("\n".join(commands + ["quit"]) + "\n")
-    r = subprocess.run([tesk, FLAGS[domain], "-quiet", "-source", script], cwd=work,
+    r = subprocess.run([tesk] + FLAGS[domain] + ["-quiet", "-source", script], cwd=work,
                        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
     return r.stdout + r.stderr
 
 
 def check_verdicts(out):
-    """Verdicts of the implementation obligations, by component and contract."""
+    """Verdicts of the obligations, by component, contract and kind."""
     result = {}
-    component = None
+    component = contract = None
     for line in out.splitlines():
         m = re.search(r"Checking refinement of component: (\S+)", line)
         if m:
             component = m.group(1)
+        m = re.search(r'Checking "CONTRACT (\S+) REFINEDBY', line)
+        if m:
+            contract = m.group(1)
         m = re.search(r'correct implementation of "(\S+)"\.\.\. \[(.*)\]', line)
         if m:
             result["%s_%s_i" % (component, m.group(1))] = m.group(2)
+        m = re.search(r'correct environment of "(\S+)"\.\.\. \[(.*)\]', line)
+        if m:
+            result["%s_%s_e_%s" % (component, contract, m.group(1))] = m.group(2)
     return result
 
 
-def readback_verdict(corebatch, timedsmv, work, domain, path):
-    with open(path) as f:
-        text = f.read()
-    at = text.index("LTLSPEC\n")
-    body = text[at + len("LTLSPEC\n"):].strip().rstrip(";")
-    negated = os.path.join(work, "negated.smv")
-    with open(negated, "w") as f:
-        f.write(text[:at] + "LTLSPEC\n !(" + body + ");\n")
-    if domain == "timed":
-        command = [timedsmv, "-a", "ic3", negated]
-    else:
-        command = [corebatch, "-dcx", negated]
+def run_reader(command, work):
     r = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                        text=True, timeout=600)
-    out = r.stdout + r.stderr
-    if re.search(r"^-- specification .* is true$", out, re.M):
+    return r.stdout + r.stderr
+
+
+def smv_verdict(out):
+    # A long property is printed over several lines.
+    if re.search(r"^-- specification (.|\n)*? is true$", out, re.M):
         return "OK"
-    if re.search(r"^-- specification .* is false$", out, re.M):
+    if re.search(r"^-- specification (.|\n)*? is false$", out, re.M):
         return "NOT OK"
-    return "unread: " + out[-400:]
+    return None
+
+
+def readback_verdict(readers, work, domain, path):
+    corebatch, timedsmv, hreltlsat = readers
+    with open(path) as f:
+        text = f.read()
+    if domain == "hybrid":
+        # The HRELTL reader takes the constraint without its ";".
+        readable = os.path.join(work, "readable.hreltl")
+        with open(readable, "w") as f:
+            f.write(re.sub(r"(CONSTRAINT .*);\s*$", r"\1\n", text, flags=re.S))
+        out = run_reader([hreltlsat, "-a", "ic3", "-q", readable], work)
+        if re.search(r"^status 4$", out, re.M):
+            return "OK"
+        if re.search(r"^status 3$", out, re.M):
+            return "NOT OK"
+        return "unread: " + out[-400:]
+    # The property is the paragraph after LTLSPEC; the shared definitions
+    # the writer introduced follow it.
+    at = text.index("LTLSPEC\n")
+    end = text.index("\n\n", at)
+    body = text[at + len("LTLSPEC\n"):end].strip().rstrip(";")
+    negated_text = text[:at] + "LTLSPEC\n !(" + body + ");\n" + text[end:]
+    negated = os.path.join(work, "negated.smv")
+    with open(negated, "w") as f:
+        f.write(negated_text)
+    if domain == "timed":
+        out = run_reader([timedsmv, "-a", "ic3", negated], work)
+    else:
+        out = run_reader([corebatch, "-dcx", negated], work)
+        if "infinite precision variables" in out:
+            with open(negated, "w") as f:
+                f.write("@TIME_DOMAIN discrete\n" + negated_text)
+            out = run_reader([timedsmv, "-a", "ic3", negated], work)
+    return smv_verdict(out) or "unread: " + out[-400:]
 
 
 def main():
-    tesk, corebatch, timedsmv = sys.argv[1:4]
+    tesk = sys.argv[1]
+    readers = sys.argv[2:5]
     failures = 0
-    for model, domain, before, expected in CASES:
+    for model, domain, before, output, expected in CASES:
         work = tempfile.mkdtemp(prefix="readback.")
         try:
             name = os.path.basename(model)
@@ -94,28 +157,36 @@ def main():
                 run_tesk(tesk, work, domain,
                          ["set counter_examples 0", "set bmc_length 30"] + before +
                          ["tesk_check_refinement -i " + name]))
-            out = run_tesk(tesk, work, domain, before + ["tesk_print_proof_obligations -i " + name])
-            for key, verdict in sorted(expected.items()):
-                what = "%s %s %s %s" % (model, domain, before, key)
+            command = "tesk_print_proof_obligations -i " + name
+            if output is not None:
+                command += " -o " + output
+            out = run_tesk(tesk, work, domain, before + [command])
+            ext = ".hreltl" if domain == "hybrid" else ".smv"
+            base = name if output is None else output
+            for n, (key, verdict) in enumerate(expected.items(), 1):
+                what = "%s %s %s %s %s" % (model, domain, before, output, key)
                 if checked.get(key) != verdict:
                     print("FAIL %s: the check says %s, expected %s" % (what, checked.get(key),
                                                                        verdict))
                     failures += 1
-                path = os.path.join(work, "%s_%s.smv" % (name, key))
+                stem = key if output is None else str(n)
+                path = os.path.join(work, "%s_%s%s" % (base, stem, ext))
                 if not os.path.exists(path):
-                    print("FAIL %s: no file written\n%s" % (what, out))
+                    print("FAIL %s: no file %s written\n%s" % (what, path, out))
                     failures += 1
                     continue
-                got = readback_verdict(corebatch, timedsmv, work, domain, path)
+                got = readback_verdict(readers, work, domain, path)
                 if got != verdict:
                     print("FAIL %s: the written obligation says %s, expected %s" % (what, got,
                                                                                     verdict))
                     failures += 1
-            written = sorted(os.path.basename(p)[len(name) + 1:-len(".smv")]
-                             for p in glob.glob(os.path.join(work, name + "_*.smv")))
-            if written != sorted(expected):
-                print("FAIL %s %s: written %s, expected %s" % (model, domain, written,
-                                                               sorted(expected)))
+            written = sorted(os.path.basename(p)[len(base) + 1:-len(ext)]
+                             for p in glob.glob(os.path.join(work, base + "_*" + ext)))
+            wanted = sorted(expected) if output is None else sorted(
+                str(n) for n in range(1, len(expected) + 1))
+            if written != wanted:
+                print("FAIL %s %s %s: written %s, expected %s" % (model, domain, output, written,
+                                                                  wanted))
                 failures += 1
         finally:
             shutil.rmtree(work)

@@ -102,4 +102,29 @@ TEST_F(TeskKeywordNamesTest, OnlyTheWrittenComponentsCount) {
   EXPECT_NE(errors().find("port 'self' of component 'system'"), std::string::npos);
 }
 
+// A flat model (a proof obligation) names the instances and their ports,
+// never the component types: a type named A is written fine there, not in
+// the models that carry one module per type.
+TEST_F(TeskKeywordNamesTest, TypeNamesCountOnlyWhereWritten) {
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean;\n"
+                    "REFINEMENT SUB s : A; CONNECTION s.i := i;\n"
+                    "COMPONENT A INTERFACE INPUT PORT i : boolean;\n"),
+            nullptr)
+      << errors();
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  EXPECT_TRUE(ok([&] { Tesk_refuse_keyword_names(spec, system, TeskModelLanguage::SMV, false); }));
+  EXPECT_FALSE(ok([&] { Tesk_refuse_keyword_names(spec, system, TeskModelLanguage::SMV); }));
+  EXPECT_NE(errors().find("component 'A' is named with the SMV keyword 'A'"), std::string::npos);
+  ASSERT_NE(compile("COMPONENT system INTERFACE INPUT PORT i : boolean;\n"
+                    "REFINEMENT SUB s : A; CONNECTION s.init := i;\n"
+                    "COMPONENT A INTERFACE INPUT PORT init : boolean;\n"),
+            nullptr)
+      << errors();
+  EXPECT_FALSE(ok([&] {
+    Tesk_refuse_keyword_names(spec, TeskSpec_get_system_component(spec), TeskModelLanguage::SMV,
+                              false);
+  }));
+  EXPECT_NE(errors().find("port 's.init' of component 'system'"), std::string::npos);
+}
+
 }  // namespace
