@@ -135,6 +135,35 @@ def blocks(kyv):
     return lines, where
 
 
+def with_defines(rng, kyv):
+    """KYV with one port of each component read through a define of the
+    component in its contracts: the same refinements, the same solutions."""
+    out, ports, component = [], [], None
+
+    def flush():
+        if not ports:
+            return
+        port = rng.choice(ports)
+        at = max(n for n, line in enumerate(out) if " PORT " in line) + 1
+        out.insert(at, f"    DEFINE d_{port} := {port};")
+        for n in range(at + 1, len(out)):
+            if out[n].startswith(("      assume: ", "      guarantee: ")):
+                head, formula = out[n].split(": ", 1)
+                out[n] = head + ": " + re.sub(rf"\b{re.escape(port)}\b", f"d_{port}", formula)
+
+    done = []
+    for line in kyv.split("\n"):
+        if line.startswith("COMPONENT "):
+            flush()
+            done += out
+            out, ports = [], []
+        out.append(line)
+        if line.startswith(("    INPUT PORT ", "    OUTPUT PORT ")):
+            ports.append(line.split("PORT ", 1)[1].split(":")[0].strip())
+    flush()
+    return "\n".join(done + out)
+
+
 def formula_of(kyv, component, contract, part):
     lines, where = blocks(kyv)
     line = lines[where[(component, contract)][part]]
@@ -170,9 +199,12 @@ def ports_of(kyv, component):
     start = lines.index(f"COMPONENT {component}")
     ports = []
     for line in lines[start + 2:]:
+        if line.startswith("    DEFINE "):
+            ports.append(line.strip())
+            continue
         if not line.startswith("    INPUT PORT") and not line.startswith("    OUTPUT PORT"):
             break
-        ports.append(line.split("PORT ", 1)[1])
+        ports.append("PORT " + line.split("PORT ", 1)[1])
     return ports
 
 
@@ -183,7 +215,8 @@ def entailments(tesk, work, kyv, changes, weaker, engine):
     for (component, contract, part), new in changes.items():
         old = formula_of(kyv, component, contract, part)
         text = "COMPONENT system\n  INTERFACE\n"
-        text += "".join(f"    INPUT PORT {p}\n" for p in ports_of(kyv, component))
+        text += "".join(f"    INPUT {p}\n" if p.startswith("PORT ") else f"    {p}\n"
+                        for p in ports_of(kyv, component))
         text += (f"    CONTRACT old\n      assume: TRUE;\n      guarantee: {old};\n"
                  f"    CONTRACT new\n      assume: TRUE;\n      guarantee: {new};\n")
         premise, claim = ("old", "new") if weaker else ("new", "old")
@@ -279,6 +312,8 @@ def main():
     parser.add_argument("--tree", type=int, metavar="DEPTH",
                         help="tree-diff's hierarchies DEPTH levels deep: every composite whose"
                         " refinement holds is tightened")
+    parser.add_argument("--defines", action="store_true",
+                        help="contracts read a port of theirs through a define")
     parser.add_argument("--keep")
     parser.add_argument("--timeout", type=int, default=TIMEOUT,
                         help="seconds one tesk run may take; a run past it is a problem")
@@ -314,6 +349,8 @@ def main():
                 print(f"done {checked}: {len(problems)} problems", flush=True)
                 continue
             kyv = ed.random_spec(rng, args.mode, args.asynchronous, False, args.size)[0]
+            if args.defines:
+                kyv = with_defines(rng, kyv)
             if args.shared:
                 refined = "    CONTRACT c REFINEDBY a.k, b.k;\n"
                 kyv = kyv.replace(refined, refined + "    CONTRACT c2 REFINEDBY a.k, b.k;\n")
