@@ -200,6 +200,14 @@ def main():
                         kept = sorted((words & names) | (words & {source.rsplit(".", 1)[0]}))
                         if kept:
                             problems.append(f"the anonymized {target} keeps {kept}")
+                # Nor does the anonymized specification: an original name
+                # left in it (outside the generated ones) leaks.
+                generated = {new for _, new in pairs}
+                with open(os.path.join(work, "s_anonymous.kyv")) as f:
+                    words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_#$]*", f.read()))
+                kept = sorted((words & set(mapped)) - {"system"} - generated)
+                if kept:
+                    problems.append(f"the anonymized specification keeps {kept}")
                 repeated = [name for name, k in collections.Counter(mapped).items() if k > 1]
                 if repeated:
                     problems.append(f"the map names {repeated} more than once")
