@@ -332,6 +332,8 @@ def main():
                 gen = ed.Generator(rng, args.mode, False, args.size)
                 root = td.Node(rng, gen, "", args.tree, args.mode)
                 kyv = "".join(node.text(args.mode, args.asynchronous) for node in root.all())
+                if args.defines:
+                    kyv = with_defines(rng, kyv)
                 verdicts = refinement_verdicts(tesk, work, kyv, engine)
                 if isinstance(verdicts, str):
                     print(f"specification {drawn - 1}: {verdicts}")
