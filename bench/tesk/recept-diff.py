@@ -35,9 +35,21 @@ and 349975 (word, --size 2, 40), each run by the release build and by a
 clang build with the undefined-behaviour checks, outputs compared: 0
 disagreements.
 
+With --oracle (finite leaves), z3 also searches lassos of up to --longest
+states for a run of the implementation to a step whose inputs it cannot
+answer, the assumption holding on some continuation from there: a refusal
+found must be NOT OK, and a NOT OK with none found is counted as
+unconfirmed. --outputs lets the assumptions read the outputs as well.
+
+Seeds 373401 to 373405 (finite and word, sizes 0 to 2, 70
+specifications): 0 disagreements. Seeds 373410 to 373417 with --oracle
+(sizes 0 to 2, with and without --outputs, 155 specifications, 310
+leaves): every verdict agreed with z3, every NOT OK confirmed.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]
+                              [--oracle Z3] [--outputs] [--longest K]
 """
 import argparse
 import collections

@@ -38,10 +38,13 @@ array ports: the two faults found by hand there (a type's formula taken
 from its first instance only, array elements left under the instance) are
 covered by tests/regress/tesk/tighten/instances and arrays.
 
+With --defines one port of each component is read through a define of the
+component in its contracts.
+
 Not part of the test suite:
 
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer] [--async] [--shared]
-                               [--tree DEPTH]
+                               [--tree DEPTH] [--defines]
                                [--count N] [--seed S] [--size Z] [--keep DIR]
                                [--timeout SECONDS]
 
@@ -65,6 +68,16 @@ depth 2 and 3): 258 refinements, 507 solutions, 0 disagreements; on
 all but seeds 361401 to 361408 and 361410 (run before the check) every
 solution's written specification gave the verdicts of the solution
 written back.
+
+Seeds 373601 to 373606 (finite, word, integer, --async, --shared, trees
+of depth 3): 28 refinements, 0 disagreements. With --defines, seed 373620
+(finite, 4 refinements) found a refinement that holds as written left
+without any solution: the obligations renamed the variables to copies of
+their own but a define still read the variables it was declared over
+(tests/regress/tesk/tighten/defines). After the defines were expanded
+before the renaming: 0 disagreements in seeds 373620 to 373626 and
+373630 to 373634 (all modes, --async, --shared, both, trees of depth 2
+and 3; 43 refinements).
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
