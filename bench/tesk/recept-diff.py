@@ -42,9 +42,10 @@ found must be NOT OK, and a NOT OK with none found is counted as
 unconfirmed. --outputs lets the assumptions read the outputs as well.
 
 Seeds 373401 to 373405 (finite and word, sizes 0 to 2, 70
-specifications): 0 disagreements. Seeds 373410 to 373417 with --oracle
-(sizes 0 to 2, with and without --outputs, 155 specifications, 310
-leaves): every verdict agreed with z3, every NOT OK confirmed.
+specifications): 0 disagreements. Seeds 373410 to 373418 with --oracle
+(sizes 0 to 2, with and without --outputs, --longest 7 and 8; 175
+specifications, 350 leaves): every verdict agreed with z3, every NOT OK
+confirmed.
 
 Not part of the test suite:
 
