@@ -29,6 +29,15 @@ Seeds 361901 to 361947 (every mode, --wide, --async, --signed, --impl;
 376 specifications, 1128 refinement, 840 validation and 192
 implementation checks): 0 disagreements.
 
+Seeds 373501 to 373509 and 373520 to 373527 (every mode, --wide,
+--async, --signed, --impl; 121 specifications, 363 refinement, 291
+validation and 50 implementation checks): 0 disagreements; the copies of
+seeds 373520 on were also checked to keep no original name. The
+generator writes no assertions and no arrays of enumerations: the two
+faults found by hand there (assertions kept as written, an array's
+element type keeping the given values) are covered by
+tests/regress/tesk/safety/run-anonymize-cases.py.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]
@@ -200,6 +209,14 @@ def main():
                         kept = sorted((words & names) | (words & {source.rsplit(".", 1)[0]}))
                         if kept:
                             problems.append(f"the anonymized {target} keeps {kept}")
+                # Nor does the anonymized specification: an original name
+                # left in it (outside the generated ones) leaks.
+                generated = {new for _, new in pairs}
+                with open(os.path.join(work, "s_anonymous.kyv")) as f:
+                    words = set(re.findall(r"[A-Za-z_][A-Za-z0-9_#$]*", f.read()))
+                kept = sorted((words & set(mapped)) - {"system"} - generated)
+                if kept:
+                    problems.append(f"the anonymized specification keeps {kept}")
                 repeated = [name for name, k in collections.Counter(mapped).items() if k > 1]
                 if repeated:
                     problems.append(f"the map names {repeated} more than once")

@@ -35,12 +35,26 @@ and 349975 (word, --size 2, 40), each run by the release build and by a
 clang build with the undefined-behaviour checks, outputs compared: 0
 disagreements.
 
+With --oracle (finite leaves), z3 also searches lassos of up to --longest
+states for a run of the implementation to a step whose inputs it cannot
+answer, the assumption holding on some continuation from there: a refusal
+found must be NOT OK, and a NOT OK with none found is counted as
+unconfirmed. --outputs lets the assumptions read the outputs as well.
+
+Seeds 373401 to 373405 (finite and word, sizes 0 to 2, 70
+specifications): 0 disagreements. Seeds 373410 to 373418 with --oracle
+(sizes 0 to 2, with and without --outputs, --longest 7 and 8; 175
+specifications, 350 leaves): every verdict agreed with z3, every NOT OK
+confirmed.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]
+                              [--oracle Z3] [--outputs] [--longest K]
 """
 import argparse
 import collections
+import itertools
 import importlib
 import os
 import random
@@ -72,6 +86,91 @@ def with_invar(smv, name, cond):
     return smv[:end] + f"INVAR {cond}\n" + smv[end:]
 
 
+def substitute(f, values, under_next):
+    """F with the outputs of VALUES read as those constants: their next
+    values when UNDER_NEXT, else their current ones."""
+    if not isinstance(f, tuple):
+        return f
+    if under_next and f[0] == "next" and f[1][0] == "var" and f[1][1] in values:
+        return values[f[1][1]]
+    if not under_next and f[0] == "var" and f[1] in values:
+        return values[f[1]]
+    if f[0] == "next" and not under_next:
+        return f  # a next value of the step past the one refused: left free
+    return (f[0],) + tuple(substitute(g, values, under_next) for g in f[1:])
+
+
+def output_values(ports, outputs, gen):
+    """Every valuation of OUTPUTS (finite ports), as constants."""
+    domains = []
+    for p in outputs:
+        kind = ports[p]
+        if kind == "bool":
+            domains.append([("true",), ("not", ("true",))])
+        elif kind == "enum":
+            domains.append([("enum", e) for e in ed.ENUM])
+        else:
+            domains.append([gen.num(v) for v in range(ed.TOP + 1)])
+    for combo in itertools.product(*domains):
+        yield dict(zip(outputs, combo))
+
+
+def refusal_queries(impl, invar, assumption, ports, inputs, gen, longest):
+    """SMT-LIB queries, one per lasso and refused step, each satisfiable
+    exactly when the implementation, run as it may up to the step before,
+    has no answer to the inputs of the refused step while some continuation
+    from there satisfies the assumption. The loop starts after the refused
+    step: the continuation is free of the implementation."""
+    outputs = [p for p in sorted(ports) if p not in inputs]
+    depth = ed.past_depth(assumption)
+    now = impl.init if invar is None else ("and", impl.init, invar)
+    queries = []
+    for k in range(2, longest + 1):
+        for loop in range(1, k):
+            for refused in range(loop):
+                lasso = ed.Lasso(k, loop, depth, "finite")
+                facts = [lasso.at(assumption, 0)]
+                for i in range(refused):
+                    if invar is not None:
+                        facts.append(lasso.at(invar, i))
+                    if i + 1 < refused:
+                        facts.append(lasso.at(impl.trans, i))
+                if refused == 0:
+                    answers = [lasso.at(substitute(now, v, False), 0)
+                               for v in output_values(ports, outputs, gen)]
+                else:
+                    facts.append(lasso.at(impl.init, 0))
+                    answers = []
+                    for v in output_values(ports, outputs, gen):
+                        step = substitute(impl.trans, v, True)
+                        if invar is not None:
+                            step = ("and", step, ("next", substitute(invar, v, False)))
+                        answers.append(lasso.at(step, refused - 1))
+                body = " ".join(facts + [f"(not {a})" for a in answers])
+                queries.append(["(push 1)", *lasso.lines, f"(assert (and {body}))",
+                                "(check-sat)", "(pop 1)"])
+    return queries
+
+
+def oracle(z3, cases, longest):
+    """For each (implementation, invariant, assumption, ports, inputs, gen)
+    of CASES: whether z3 finds a refused input the assumption allows."""
+    script = ["(set-logic ALL)"]
+    asked = []
+    for impl, invar, assumption, ports, inputs, gen in cases:
+        queries = impl_diff.td.with_signals(
+            ports, lambda: refusal_queries(impl, invar, assumption, ports, inputs, gen, longest))
+        asked.append(len(queries))
+        for q in queries:
+            script += q
+    answers = ed.z3_answers(z3, script, sum(asked))
+    found = []
+    for n in asked:
+        found.append("sat" in answers[:n])
+        answers = answers[n:]
+    return found
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("tesk")
@@ -80,7 +179,15 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--size", type=int, default=0)
     p.add_argument("--keep")
+    p.add_argument("--oracle", metavar="Z3",
+                   help="z3's program: finite leaves checked against refusals it finds")
+    p.add_argument("--outputs", action="store_true",
+                   help="assumptions that read the outputs too")
+    p.add_argument("--longest", type=int, default=7,
+                   help="the longest lasso the oracle searches")
     args = p.parse_args()
+    if args.oracle and args.mode != "finite":
+        p.error("--oracle takes finite leaves only")
     ed.grow(args.size)
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
@@ -89,7 +196,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             gen = ed.Generator(rng, args.mode, False, args.size)
-            contracts = {name: gen.contract(ports, {q: ports[q] for q in inputs})
+            contracts = {name: gen.contract(ports, ports if args.outputs else
+                                            {q: ports[q] for q in inputs})
                          for name, (ports, inputs) in impl_diff.LEAVES.items()}
             system = gen.contract(ed.SYSTEM, {"x0": "bool", "x1": "enum"})
             kyv = impl_diff.specification(contracts, system, args.mode)
@@ -97,11 +205,15 @@ def main():
                 f.write(kyv)
             scripts = collections.defaultdict(str)
             files = {}
+            leaves = {}
             for name, (ports, inputs) in impl_diff.LEAVES.items():
                 impl = impl_diff.Implementation(rng, gen, args.mode, name, ports, inputs)
                 smv = impl.smv
+                invar = None
                 if rng.random() < 0.5:
-                    smv = with_invar(smv, name, impl_diff.smv_text(impl.condition()))
+                    invar = impl.condition()
+                    smv = with_invar(smv, name, impl_diff.smv_text(invar))
+                leaves[name] = (impl, invar, contracts[name][0], ports, inputs, gen)
                 for variant, text in (("b", smv), ("q", twin(smv, name))):
                     fname = f"{name}_{variant}.smv"
                     files[fname] = text
@@ -110,6 +222,11 @@ def main():
                     scripts[name] += (f"echo @@ {name} {variant}\n"
                                f"tesk_check_receptiveness -i s.kyv -I {fname} -c {name}\n")
             problems = []
+            truth = {}
+            if args.oracle:
+                names = list(impl_diff.LEAVES)
+                truth = dict(zip(names, oracle(args.oracle, [leaves[n] for n in names],
+                                               args.longest)))
             for name in impl_diff.LEAVES:
                 try:
                     run = ed.run_script(tesk, work, "discrete", "r.cmd", scripts[name])
@@ -136,6 +253,15 @@ def main():
                 for contract, vb in b.items():
                     vq = q.get(contract)
                     tally[f"bdd {vb}"] += 1
+                    if name in truth:
+                        # A refusal z3 finds is a violation; none within the
+                        # lassos searched leaves a NOT OK unconfirmed only.
+                        if truth[name] and vb != "NOT OK":
+                            problems.append(f"{name}.{contract}: z3 finds a refusal, bdd {vb}")
+                        elif not truth[name] and vb == "NOT OK":
+                            tally["NOT OK unconfirmed"] += 1
+                        else:
+                            tally["oracle agrees"] += 1
                     if vb == vq or (vb == "OK" and vq == "BOUND OK"):
                         if vq == "BOUND OK":
                             tally["qe BOUND OK"] += 1

@@ -38,10 +38,13 @@ array ports: the two faults found by hand there (a type's formula taken
 from its first instance only, array elements left under the instance) are
 covered by tests/regress/tesk/tighten/instances and arrays.
 
+With --defines one port of each component is read through a define of the
+component in its contracts.
+
 Not part of the test suite:
 
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer] [--async] [--shared]
-                               [--tree DEPTH]
+                               [--tree DEPTH] [--defines]
                                [--count N] [--seed S] [--size Z] [--keep DIR]
                                [--timeout SECONDS]
 
@@ -65,6 +68,16 @@ depth 2 and 3): 258 refinements, 507 solutions, 0 disagreements; on
 all but seeds 361401 to 361408 and 361410 (run before the check) every
 solution's written specification gave the verdicts of the solution
 written back.
+
+Seeds 373601 to 373606 (finite, word, integer, --async, --shared, trees
+of depth 3): 28 refinements, 0 disagreements. With --defines, seed 373620
+(finite, 4 refinements) found a refinement that holds as written left
+without any solution: the obligations renamed the variables to copies of
+their own but a define still read the variables it was declared over
+(tests/regress/tesk/tighten/defines). After the defines were expanded
+before the renaming: 0 disagreements in seeds 373620 to 373626 and
+373630 to 373634 (all modes, --async, --shared, both, trees of depth 2
+and 3; 43 refinements).
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
@@ -135,6 +148,35 @@ def blocks(kyv):
     return lines, where
 
 
+def with_defines(rng, kyv):
+    """KYV with one port of each component read through a define of the
+    component in its contracts: the same refinements, the same solutions."""
+    out, ports, component = [], [], None
+
+    def flush():
+        if not ports:
+            return
+        port = rng.choice(ports)
+        at = max(n for n, line in enumerate(out) if " PORT " in line) + 1
+        out.insert(at, f"    DEFINE d_{port} := {port};")
+        for n in range(at + 1, len(out)):
+            if out[n].startswith(("      assume: ", "      guarantee: ")):
+                head, formula = out[n].split(": ", 1)
+                out[n] = head + ": " + re.sub(rf"\b{re.escape(port)}\b", f"d_{port}", formula)
+
+    done = []
+    for line in kyv.split("\n"):
+        if line.startswith("COMPONENT "):
+            flush()
+            done += out
+            out, ports = [], []
+        out.append(line)
+        if line.startswith(("    INPUT PORT ", "    OUTPUT PORT ")):
+            ports.append(line.split("PORT ", 1)[1].split(":")[0].strip())
+    flush()
+    return "\n".join(done + out)
+
+
 def formula_of(kyv, component, contract, part):
     lines, where = blocks(kyv)
     line = lines[where[(component, contract)][part]]
@@ -170,9 +212,12 @@ def ports_of(kyv, component):
     start = lines.index(f"COMPONENT {component}")
     ports = []
     for line in lines[start + 2:]:
+        if line.startswith("    DEFINE "):
+            ports.append(line.strip())
+            continue
         if not line.startswith("    INPUT PORT") and not line.startswith("    OUTPUT PORT"):
             break
-        ports.append(line.split("PORT ", 1)[1])
+        ports.append("PORT " + line.split("PORT ", 1)[1])
     return ports
 
 
@@ -183,7 +228,8 @@ def entailments(tesk, work, kyv, changes, weaker, engine):
     for (component, contract, part), new in changes.items():
         old = formula_of(kyv, component, contract, part)
         text = "COMPONENT system\n  INTERFACE\n"
-        text += "".join(f"    INPUT PORT {p}\n" for p in ports_of(kyv, component))
+        text += "".join(f"    INPUT {p}\n" if p.startswith("PORT ") else f"    {p}\n"
+                        for p in ports_of(kyv, component))
         text += (f"    CONTRACT old\n      assume: TRUE;\n      guarantee: {old};\n"
                  f"    CONTRACT new\n      assume: TRUE;\n      guarantee: {new};\n")
         premise, claim = ("old", "new") if weaker else ("new", "old")
@@ -279,6 +325,8 @@ def main():
     parser.add_argument("--tree", type=int, metavar="DEPTH",
                         help="tree-diff's hierarchies DEPTH levels deep: every composite whose"
                         " refinement holds is tightened")
+    parser.add_argument("--defines", action="store_true",
+                        help="contracts read a port of theirs through a define")
     parser.add_argument("--keep")
     parser.add_argument("--timeout", type=int, default=TIMEOUT,
                         help="seconds one tesk run may take; a run past it is a problem")
@@ -297,6 +345,8 @@ def main():
                 gen = ed.Generator(rng, args.mode, False, args.size)
                 root = td.Node(rng, gen, "", args.tree, args.mode)
                 kyv = "".join(node.text(args.mode, args.asynchronous) for node in root.all())
+                if args.defines:
+                    kyv = with_defines(rng, kyv)
                 verdicts = refinement_verdicts(tesk, work, kyv, engine)
                 if isinstance(verdicts, str):
                     print(f"specification {drawn - 1}: {verdicts}")
@@ -314,6 +364,8 @@ def main():
                 print(f"done {checked}: {len(problems)} problems", flush=True)
                 continue
             kyv = ed.random_spec(rng, args.mode, args.asynchronous, False, args.size)[0]
+            if args.defines:
+                kyv = with_defines(rng, kyv)
             if args.shared:
                 refined = "    CONTRACT c REFINEDBY a.k, b.k;\n"
                 kyv = kyv.replace(refined, refined + "    CONTRACT c2 REFINEDBY a.k, b.k;\n")

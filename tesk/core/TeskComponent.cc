@@ -1081,6 +1081,13 @@ void TeskComponent_add_ltlspec(TeskComponent_ptr self, node_ptr assertion, bool 
                normalize(self, assertion_name(assertion)), assertion);
 }
 
+void TeskComponent_clear_ltlspecs(TeskComponent_ptr self) {
+  Olist_clean(self->assertions);
+  Olist_clean(self->ref_assertions);
+  clear_assoc(self->assertion_table);
+  clear_assoc(self->ref_assertion_table);
+}
+
 Olist_ptr TeskComponent_get_ltlspec_list(const TeskComponent_ptr self) {
   return self->assertions;
 }

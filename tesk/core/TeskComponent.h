@@ -135,6 +135,8 @@ hash_ptr TeskComponent_get_contract_assoc(const TeskComponent_ptr self);
 void TeskComponent_set_contract_assoc(TeskComponent_ptr self, hash_ptr table);
 void TeskComponent_clear_contracts(TeskComponent_ptr self);
 void TeskComponent_add_ltlspec(TeskComponent_ptr self, node_ptr assertion, bool refinement);
+// Forgets the interface and refinement assertions (the nodes are shared).
+void TeskComponent_clear_ltlspecs(TeskComponent_ptr self);
 Olist_ptr TeskComponent_get_ltlspec_list(const TeskComponent_ptr self);
 hash_ptr TeskComponent_get_ltlspec_assoc(const TeskComponent_ptr self);
 Olist_ptr TeskComponent_get_ltlspec_ref_list(const TeskComponent_ptr self);

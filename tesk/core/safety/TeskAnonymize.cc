@@ -175,6 +175,31 @@ void anonymize_validation_props(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnony
   for (TeskValidationProp_ptr v : props) TeskComponent_add_validation_prop(c, v);
 }
 
+// The assertions of the interface and of the refinement name the user's
+// ports and their own names like any formula: kept, the written copy would
+// leak them and name ports it no longer declares. An assertion is a node
+// over its definition (name, formula).
+void anonymize_assertions(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  std::vector<std::pair<node_ptr, bool>> assertions;
+  for (const bool refinement : {false, true}) {
+    Olist_ptr list =
+        refinement ? TeskComponent_get_ltlspec_ref_list(c) : TeskComponent_get_ltlspec_list(c);
+    OLIST_FOREACH(list, it) {
+      auto* assertion = static_cast<node_ptr>(Oiter_element(it));
+      node_ptr definition = car(assertion);
+      node_ptr mapped = NodeMgr_find_node(nodes, node_get_type(definition),
+                                          NodeAnonymizerBase_map_expr(a, car(definition)),
+                                          map_formula(env, a, cdr(definition)));
+      assertions.emplace_back(
+          NodeMgr_find_node(nodes, node_get_type(assertion), mapped, cdr(assertion)), refinement);
+    }
+  }
+  TeskComponent_clear_ltlspecs(c);
+  for (const auto& [assertion, refinement] : assertions)
+    TeskComponent_add_ltlspec(c, assertion, refinement);
+}
+
 }  // namespace
 
 TeskSpec_ptr Tesk_Anonymize_spec(TeskSpec_ptr spec, NodeAnonymizerBase_ptr anonymizer) {
@@ -199,6 +224,7 @@ TeskSpec_ptr Tesk_Anonymize_spec(TeskSpec_ptr spec, NodeAnonymizerBase_ptr anony
     TeskComponent_set_constraint(
         c, NodeAnonymizerBase_map_expr(anonymizer, TeskComponent_get_constraint(c)));
     anonymize_validation_props(env, c, anonymizer, system);
+    anonymize_assertions(env, c, anonymizer);
     if (TeskComponent_has_behaviour(c))
       anonymize_behaviour(TeskComponent_get_behaviour(c), anonymizer);
     insert_assoc(components, TeskComponent_get_name(c), c);

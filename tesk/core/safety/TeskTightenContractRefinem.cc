@@ -292,6 +292,35 @@ hash_ptr fresh_copies(KorvuEnv_ptr env, SymbTable_ptr st) {
   return table;
 }
 
+// The defines of the refinement's table, by name, to their bodies over the
+// ports. An obligation's copies of the variables would leave a define
+// reading the variables it was declared over, shared by every obligation
+// and tied to none: its body is put in its place before the renaming.
+hash_ptr define_bodies(KorvuEnv_ptr env, SymbTable_ptr st) {
+  hash_ptr table = new_assoc();
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_DEFINE); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter)) {
+    node_ptr define = SymbTable_iter_get_symbol(st, &iter);
+    insert_assoc(
+        table, TeskNode_remove_nil_context_from_expr(env, define),
+        TeskNode_remove_nil_context_from_expr(env, SymbTable_get_define_flatten_body(st, define)));
+  }
+  return table;
+}
+
+node_ptr expand_defines(KorvuEnv_ptr env, node_ptr f, hash_ptr defines) {
+  if (f == nullptr || node_is_leaf(f)) return f;
+  if (Node_is_symbol(f)) {
+    auto* body =
+        static_cast<node_ptr>(find_assoc(defines, TeskNode_remove_nil_context_from_expr(env, f)));
+    return body != nullptr ? expand_defines(env, body, defines) : f;
+  }
+  return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(f),
+                           expand_defines(env, car(f), defines),
+                           expand_defines(env, cdr(f), defines));
+}
+
 bool same_names(KorvuEnv_ptr env, NodeList_ptr a, NodeList_ptr b) {
   auto names = [&](NodeList_ptr list) {
     std::set<std::string> out;
@@ -493,17 +522,20 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
       Olist_destroy(others);
     }
     refinement_st = Tesk_Refinement_compute_symb_table(component);
+    hash_ptr defines = define_bodies(env, refinement_st);
     node_ptr validity = nullptr;
     OLIST_FOREACH(obligations, it) {
       auto* obligation = static_cast<node_ptr>(Oiter_element(it));
       if (!ExprMgr_is_true(exprs, obligation) && !ExprMgr_is_false(exprs, obligation)) {
         hash_ptr map = fresh_copies(env, refinement_st);
         Olist_append(maps, map);
-        obligation = rename_formula_with_fresh_symbols_rec(env, obligation, map);
+        obligation = rename_formula_with_fresh_symbols_rec(
+            env, expand_defines(env, obligation, defines), map);
       }
       node_ptr negated = t.neg(obligation);
       validity = validity == nullptr ? negated : t.make(AND, validity, negated);
     }
+    free_assoc(defines);
     st = TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, maps);
     node_ptr region = nullptr;
     {

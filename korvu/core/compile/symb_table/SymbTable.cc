@@ -1123,6 +1123,20 @@ static SymbType_ptr anonymized_enum_type(SymbTable_ptr self, SymbType_ptr type, 
   return SymbType_create(node_env_of(self), SYMB_TYPE_ENUM, list);
 }
 
+// The type with its enumeration values mapped, also where they are the
+// elements of an array: a copy would keep the given values in the
+// anonymized table.
+static SymbType_ptr anonymized_type(SymbTable_ptr self, SymbType_ptr type, SymbLayer_ptr layer,
+                                    NodeAnonymizerBase_ptr anonymizer) {
+  if (SymbType_is_enum(type)) return anonymized_enum_type(self, type, layer, anonymizer);
+  if (SymbType_is_array(type)) {
+    return SymbType_create_array(
+        anonymized_type(self, SymbType_get_array_subtype(type), layer, anonymizer),
+        SymbType_get_array_lower_bound(type), SymbType_get_array_upper_bound(type));
+  }
+  return SymbType_copy(type);
+}
+
 SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
                                   NodeAnonymizerBase_ptr anonymizer) {
   KorvuEnv_ptr env = node_env_of(self);
@@ -1146,11 +1160,9 @@ SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
         case STT_STATE_VAR:
         case STT_INPUT_VAR:
         case STT_FROZEN_VAR: {
-          SymbType_ptr type = SymbTable_get_var_type(self, sym);
-          declare_var_like(self, sym, dst, name,
-                           SymbType_is_enum(type)
-                               ? anonymized_enum_type(self, type, dst, anonymizer)
-                               : SymbType_copy(type));
+          declare_var_like(
+              self, sym, dst, name,
+              anonymized_type(self, SymbTable_get_var_type(self, sym), dst, anonymizer));
           break;
         }
         // Constants are symbols of their layer in their own right, whether
@@ -1160,7 +1172,8 @@ SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
           break;
         case STT_VARIABLE_ARRAY:
           SymbLayer_declare_variable_array(
-              dst, name, SymbType_copy(SymbTable_get_variable_array_type(self, sym)));
+              dst, name,
+              anonymized_type(self, SymbTable_get_variable_array_type(self, sym), dst, anonymizer));
           break;
         case STT_ARRAY_DEFINE:
           SymbLayer_declare_array_define(dst, name, nullptr,

@@ -37,6 +37,11 @@ CASES = [
     ("async.kyv", ["tesk_check_refinement"], None),
     # Ports of the user's named like the stutter variable are renamed.
     ("user_stutter.kyv", ["tesk_check_refinement"], None),
+    # Assertions of interfaces and refinements, read by contracts and
+    # validation properties.
+    ("anonymize_assertions.kyv", ["tesk_check_refinement", "tesk_check_validation_prop"], None),
+    # Enumeration values in the element type of an array port.
+    ("enum_array.kyv", ["tesk_check_refinement", "tesk_check_validation_prop"], None),
 ]
 # Properties of the implementations, over their flattened names.
 PROPERTIES = {

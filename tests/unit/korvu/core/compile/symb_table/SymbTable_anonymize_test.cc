@@ -77,4 +77,24 @@ TEST_F(SymbTableAnonymizeTest, ParametersAndArraysKeepTheirValues) {
   EXPECT_FALSE(SymbTable_is_symbol_declared(copy, p));
 }
 
+// The values of an array of an enumeration are the user's names as much as
+// those of a scalar: the array's element type takes the mapped values.
+TEST_F(SymbTableAnonymizeTest, ArrayElementEnumerationsAreMapped) {
+  node_ptr arr = var("arr");
+  SymbType_ptr colours = SymbTable_get_var_type(st, col);
+  SymbLayer_declare_variable_array(
+      layer, arr, SymbType_create_array(SymbType_create_array(SymbType_copy(colours), 0, 1), 0, 0));
+
+  anonymizer = NODE_ANONYMIZER_BASE(NodeAnonymizerST_create(env, nullptr, 64, st));
+  copy = SymbTable_anonymize(st, nullptr, anonymizer);
+  node_ptr arr_anon = NodeAnonymizerBase_map_expr(anonymizer, arr);
+  ASSERT_TRUE(SymbTable_is_symbol_variable_array(copy, arr_anon));
+  node_ptr red = NodeAnonymizerBase_map_expr(anonymizer, atom("red"));
+  node_ptr green = NodeAnonymizerBase_map_expr(anonymizer, atom("green"));
+  EXPECT_EQ(type_text(SymbTable_get_variable_array_type(copy, arr_anon)),
+            "array 0..0 of array 0..1 of {" + print(red) + ", " + print(green) + "}");
+  EXPECT_TRUE(SymbTable_is_symbol_constant(copy, red));
+  EXPECT_FALSE(SymbTable_is_symbol_constant(copy, atom("red")));
+}
+
 }  // namespace
