@@ -117,6 +117,23 @@ void different_languages(KorvuEnv_ptr env, Trace_ptr trace, node_ptr formula) {
                                 Trace_get_id(trace), text(env, formula).c_str());
 }
 
+// The instance of the component (its path from the system) that is written
+// as the text, after the given context; none when no instance is.
+node_ptr instance_written(TeskSpec_ptr spec, TeskComponent_ptr component,
+                          const std::string& written, node_ptr context) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  node_ptr found = nullptr;
+  Olist_ptr all = TeskSpec_get_all_component_instances(spec, component);
+  OLIST_FOREACH(all, it) {
+    node_ptr instance = static_cast<node_ptr>(Oiter_element(it));
+    if (text(env, CompileFlatten_concat_contexts(env, context, instance)) == written) {
+      found = instance;
+    }
+  }
+  Olist_destroy(all);
+  return found;
+}
+
 // The instance a proof obligation of a subcomponent was checked in over the
 // whole architecture: the head of its name when that is an instance of its
 // component (the name has the component's own name there otherwise); none
@@ -127,15 +144,7 @@ node_ptr obligation_instance(TeskSpec_ptr spec, TeskProp_ptr p) {
   if (component == nullptr || component == TeskSpec_get_system_component(spec)) return nullptr;
   node_ptr name = Prop_get_name(TeskProp_get_prop(p));
   if (name == nullptr || node_get_type(name) != DOT) return nullptr;
-  const std::string head = text(env, TeskNode_pop_context(env, name));
-  node_ptr found = nullptr;
-  Olist_ptr all = TeskSpec_get_all_component_instances(spec, component);
-  OLIST_FOREACH(all, it) {
-    node_ptr instance = static_cast<node_ptr>(Oiter_element(it));
-    if (text(env, instance) == head) found = instance;
-  }
-  Olist_destroy(all);
-  return found;
+  return instance_written(spec, component, text(env, TeskNode_pop_context(env, name)), nullptr);
 }
 
 // The instance of the trace's component (its path from the system) that a
@@ -164,16 +173,8 @@ node_ptr trace_instance(TeskSpec_ptr spec, Trace_ptr trace) {
     const std::string name = text(env, Prop_get_name(TeskProp_get_prop(p)));
     const std::string::size_type in = name.rfind(" IN ");
     if (in == std::string::npos) continue;
-    const std::string where = name.substr(in + 4);
-    node_ptr found = nullptr;
-    Olist_ptr all = TeskSpec_get_all_component_instances(spec, component);
-    OLIST_FOREACH(all, it) {
-      node_ptr instance = static_cast<node_ptr>(Oiter_element(it));
-      node_ptr full =
-          CompileFlatten_concat_contexts(env, Tesk2Hrc_component_context(env, system), instance);
-      if (text(env, full) == where) found = instance;
-    }
-    Olist_destroy(all);
+    node_ptr found = instance_written(spec, component, name.substr(in + 4),
+                                      Tesk2Hrc_component_context(env, system));
     if (found != nullptr) return found;
   }
 }
@@ -590,12 +591,6 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
   }
   node_ptr formula = property_formula(env, p);
   if (formula == nullptr) return 1;
-  // A proof obligation is stored as the formula whose runs refute it, and the
-  // refinement check files its counterexample among the traces that do not
-  // satisfy it: the obligation itself is its negation, so that a trace is
-  // filed the same way whichever of the two checks it first.
-  // An obligation checked in an instance over the whole architecture is
-  // stored in the system's names, with the instance's path in them.
   // A consistency or a possibility is stored as the question its check
   // asks, whose counterexample is the witness; the check files the witness
   // as satisfying the property: the property itself is the question's
@@ -604,6 +599,12 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
   if (category == TESK_PROP_CONSISTENCY || category == TESK_PROP_POSSIBILITY) {
     formula = ExprMgr_not(wff_env_expr_mgr(env), formula);
   }
+  // A proof obligation is stored as the formula whose runs refute it, and the
+  // refinement check files its counterexample among the traces that do not
+  // satisfy it: the obligation itself is its negation, so that a trace is
+  // filed the same way whichever of the two checks it first.
+  // An obligation checked in an instance over the whole architecture is
+  // stored in the system's names, with the instance's path in them.
   TeskComponent_ptr language = nullptr;
   if (category == TESK_PROP_PROOF_OBLIGATION) {
     formula = NodeMgr_find_node(node_env_node_mgr(env), NOT, formula, nullptr);
