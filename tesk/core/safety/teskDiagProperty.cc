@@ -20,6 +20,8 @@
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/reqan/ReqanProxy.h"
 #include "senvil/core/utils/senvilUtils.h"
@@ -115,13 +117,75 @@ void different_languages(KorvuEnv_ptr env, Trace_ptr trace, node_ptr formula) {
                                 Trace_get_id(trace), text(env, formula).c_str());
 }
 
+// The instance of the component (its path from the system) that is written
+// as the text, after the given context; none when no instance is.
+node_ptr instance_written(TeskSpec_ptr spec, TeskComponent_ptr component,
+                          const std::string& written, node_ptr context) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  node_ptr found = nullptr;
+  Olist_ptr all = TeskSpec_get_all_component_instances(spec, component);
+  OLIST_FOREACH(all, it) {
+    node_ptr instance = static_cast<node_ptr>(Oiter_element(it));
+    if (text(env, CompileFlatten_concat_contexts(env, context, instance)) == written) {
+      found = instance;
+    }
+  }
+  Olist_destroy(all);
+  return found;
+}
+
+// The instance a proof obligation of a subcomponent was checked in over the
+// whole architecture: the head of its name when that is an instance of its
+// component (the name has the component's own name there otherwise); none
+// for the system's obligations.
+node_ptr obligation_instance(TeskSpec_ptr spec, TeskProp_ptr p) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskComponent_ptr component = TeskProp_get_component(p);
+  if (component == nullptr || component == TeskSpec_get_system_component(spec)) return nullptr;
+  node_ptr name = Prop_get_name(TeskProp_get_prop(p));
+  if (name == nullptr || node_get_type(name) != DOT) return nullptr;
+  return instance_written(spec, component, text(env, TeskNode_pop_context(env, name)), nullptr);
+}
+
+// The instance of the trace's component (its path from the system) that a
+// check over the whole architecture produced the trace in; none for a trace
+// of a check made in the component itself. The property the check filed the
+// trace under tells: a proof obligation of the instance by the head of its
+// name, a validation property checked in the architecture by the context
+// its name ends with.
+node_ptr trace_instance(TeskSpec_ptr spec, Trace_ptr trace) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  TeskComponent_ptr component = trace_component(spec, trace);
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  if (component == nullptr || component == system) return nullptr;
+  const int number = Trace_get_id(trace);
+  TeskPropDbAccessor_ptr db = TeskPropDbAccessor_of(env);
+  for (int i = 0;; ++i) {
+    TeskProp_ptr p = TeskPropDbAccessor_get_prop_at_index(db, i);
+    if (p == nullptr) return nullptr;
+    if (Prop_get_trace(TeskProp_get_prop(p)) != number) continue;
+    const unsigned category = TeskProp_get_category_prop(p);
+    if (category == TESK_PROP_PROOF_OBLIGATION) {
+      if (TeskProp_get_component(p) == component) return obligation_instance(spec, p);
+      continue;
+    }
+    if (category < TESK_PROP_CONSISTENCY || category > TESK_PROP_ENTAILMENT) continue;
+    const std::string name = text(env, Prop_get_name(TeskProp_get_prop(p)));
+    const std::string::size_type in = name.rfind(" IN ");
+    if (in == std::string::npos) continue;
+    node_ptr found = instance_written(spec, component, name.substr(in + 4),
+                                      Tesk2Hrc_component_context(env, system));
+    if (found != nullptr) return found;
+  }
+}
+
 // The formula (over the names of the trace's component, or of the given
 // one) on the trace: 0 satisfied, 1 not, anything else a check that could
 // not be made. The model is the smallest of the component's interface, its
 // refinement and the whole architecture that speaks the formula's and the
 // trace's names. A formula of a component checked in one of its instances
-// of the whole architecture (instance: its path from the system) is read
-// there when the architecture is the model.
+// of the whole architecture (instance: its path from the system, by default
+// the one the trace was produced in) is read there, over the architecture.
 int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace, int loopback,
                            bool use_smt, TeskComponent_ptr language = nullptr,
                            node_ptr instance = nullptr) {
@@ -140,8 +204,17 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
                           Trace_get_id(trace), text(env, formula).c_str());
     return -1;
   }
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  if (instance == nullptr && language == nullptr && component != nullptr) {
+    instance = trace_instance(spec, trace);
+  }
+  // In an instance the architecture is the system's hierarchy, also for a
+  // leaf (whose own is its implementation alone).
+  const bool in_instance = instance != nullptr && component != system;
   std::vector<TeskSatProblem> kinds;
-  if (TeskSyntacticCheck_contains_subsubcomponent_symbols(component, formula)) {
+  if (in_instance) {
+    kinds = {TESK_SAT_WHOLE_ARCHITECTURE};
+  } else if (TeskSyntacticCheck_contains_subsubcomponent_symbols(component, formula)) {
     kinds = {TESK_SAT_WHOLE_ARCHITECTURE};
   } else if (TeskSyntacticCheck_contains_subcomponent_symbols(component, formula)) {
     kinds = {TESK_SAT_REFINEMENT_PROBLEM, TESK_SAT_WHOLE_ARCHITECTURE};
@@ -151,27 +224,20 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
   set_dynamic_reorder(node_env_options(env));
   TraceCheck c{env};
   bool found = false;
-  TeskSatProblem used = kinds.front();
   for (TeskSatProblem kind : kinds) {
     c.clear();
-    c.root = TeskSat_build_problem_hrc(spec, component, kind);
+    c.root = TeskSat_build_problem_hrc(spec, in_instance ? system : component, kind);
     c.st = TeskSymbTable_create(env);
     c.fh = TeskSat_flatten_hierarchy(env, c.root, c.st);
     if (includes(env, c.st, trace)) {
       found = true;
-      used = kind;
       break;
     }
   }
   if (!found) different_languages(env, trace, formula);
-  node_ptr context = Tesk2Hrc_component_context(env, component);
-  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
-  if (used == TESK_SAT_WHOLE_ARCHITECTURE && instance != nullptr && component != system &&
-      !TeskComponent_is_leaf(component)) {
-    // The architecture is the system's hierarchy whichever component asks.
-    context =
-        CompileFlatten_concat_contexts(env, Tesk2Hrc_component_context(env, system), instance);
-  }
+  node_ptr context = in_instance ? CompileFlatten_concat_contexts(
+                                       env, Tesk2Hrc_component_context(env, system), instance)
+                                 : Tesk2Hrc_component_context(env, component);
   c.prop = Prop_create_partial(env, Compile_FlattenSexp(c.st, formula, context), Prop_Ltl);
   // The model lends the check its language, not its fairness: the formula
   // is read on the trace as it is. Under the model's JUSTICE a trace that is
@@ -434,27 +500,6 @@ Trace_ptr trace_of(KorvuEnv_ptr env, TeskProp_ptr p) {
   return TraceMgr_get_trace_at_index(traces, number - 1);
 }
 
-// The instance a proof obligation of a subcomponent was checked in over the
-// whole architecture: the head of its name when that is an instance of its
-// component (the name has the component's own name there otherwise); none
-// for the system's obligations.
-node_ptr obligation_instance(TeskSpec_ptr spec, TeskProp_ptr p) {
-  KorvuEnv_ptr env = node_env_of(spec);
-  TeskComponent_ptr component = TeskProp_get_component(p);
-  if (component == nullptr || component == TeskSpec_get_system_component(spec)) return nullptr;
-  node_ptr name = Prop_get_name(TeskProp_get_prop(p));
-  if (name == nullptr || node_get_type(name) != DOT) return nullptr;
-  const std::string head = text(env, TeskNode_pop_context(env, name));
-  node_ptr found = nullptr;
-  Olist_ptr all = TeskSpec_get_all_component_instances(spec, component);
-  OLIST_FOREACH(all, it) {
-    node_ptr instance = static_cast<node_ptr>(Oiter_element(it));
-    if (text(env, instance) == head) found = instance;
-  }
-  Olist_destroy(all);
-  return found;
-}
-
 void debug_one(TeskSpec_ptr spec, TeskProp_ptr p, int index, bool quiet, bool all) {
   KorvuEnv_ptr env = node_env_of(spec);
   Trace_ptr trace = trace_of(env, p);
@@ -546,6 +591,14 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
   }
   node_ptr formula = property_formula(env, p);
   if (formula == nullptr) return 1;
+  // A consistency or a possibility is stored as the question its check
+  // asks, whose counterexample is the witness; the check files the witness
+  // as satisfying the property: the property itself is the question's
+  // negation, the conjunction the witness satisfies.
+  const unsigned category = TeskProp_get_category_prop(p);
+  if (category == TESK_PROP_CONSISTENCY || category == TESK_PROP_POSSIBILITY) {
+    formula = ExprMgr_not(wff_env_expr_mgr(env), formula);
+  }
   // A proof obligation is stored as the formula whose runs refute it, and the
   // refinement check files its counterexample among the traces that do not
   // satisfy it: the obligation itself is its negation, so that a trace is
@@ -553,7 +606,7 @@ int teskDiagProperty_check_formula_on_trace(TeskSpec_ptr spec, int index, Trace_
   // An obligation checked in an instance over the whole architecture is
   // stored in the system's names, with the instance's path in them.
   TeskComponent_ptr language = nullptr;
-  if (TeskProp_get_category_prop(p) == TESK_PROP_PROOF_OBLIGATION) {
+  if (category == TESK_PROP_PROOF_OBLIGATION) {
     formula = NodeMgr_find_node(node_env_node_mgr(env), NOT, formula, nullptr);
     if (obligation_instance(spec, p) != nullptr) language = TeskSpec_get_system_component(spec);
   }

@@ -18,9 +18,12 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# (specification, the check that stores trace 1, names of the trace, the
+# (specification, the check that stores the traces, names of the trace, the
 # atoms of the formulas: the Boolean names, or predicates over the integer
-# ones, and the events among the names when the case runs in hybrid time)
+# ones, and options: "events", the events among the names when the case
+# runs in hybrid time; "trace", the trace asked (1 by default);
+# "component", the component the formulas are given for (-c), with
+# "reading", each atom as the trace's names say it)
 CASES = [
     ("trace_wave.kyv", "tesk_check_validation_prop", ["x", "a.outp"], ["x", "a.outp"]),
     ("trace_inverter.kyv", "tesk_check_refinement", ["x", "a.outp", "b.outp"],
@@ -28,7 +31,11 @@ CASES = [
     ("trace_shift.kyv", "tesk_check_refinement", ["x", "a.o"],
      ["x = 0", "a.o = -1", "a.o >= x", "a.o + 1 < x", "a.o < 1"]),
     ("trace_event.kyv", "tesk_check_refinement", ["x", "a.outp", "e"],
-     ["x", "a.outp", "e"], ["e"]),
+     ["x", "a.outp", "e"], {"events": ["e"]}),
+    # Wrap's formulas on a trace of its refinement in its second instance
+    # over the whole architecture: read there, e is !x and o is w2's.
+    ("trace_wrap.kyv", "tesk_check_refinement -w", ["x", "w1.l.u", "w2.l.u"], ["e", "o"],
+     {"trace": 2, "component": "Wrap", "reading": {"e": "(!x)", "o": "w2.l.u"}}),
 ]
 FORMULAS = 120
 
@@ -56,7 +63,9 @@ def lasso(shown, names, events):
             states.append(current)
             current = dict(current)
         else:
-            m = re.match(r"system_inst\.(\S+) = (TRUE|FALSE|-?\d+)$", line)
+            # Over the whole architecture the system's inputs are the
+            # environment's, outside its instance.
+            m = re.match(r"(?:system_inst\.)?(\S+) = (TRUE|FALSE|-?\d+)$", line)
             if m and m.group(1) in names:
                 current[m.group(1)] = m.group(2)
     states.append(current)
@@ -84,11 +93,16 @@ def main():
     tesk, corebatch = sys.argv[1], sys.argv[2]
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     failures = 0
-    for kyv, check, names, atoms, *hybrid in CASES:
-        events = hybrid[0] if hybrid else []
-        time = [] if hybrid else ["-tesk-discrete-time"]
+    for kyv, check, names, atoms, *options in CASES:
+        options = options[0] if options else {}
+        events = options.get("events", [])
+        time = [] if "events" in options else ["-tesk-discrete-time"]
+        trace = options.get("trace", 1)
+        given = " -c %s" % options["component"] if "component" in options else ""
+        reading = options.get("reading", {})
         formulas = [formula(rng, atoms, 3) for _ in range(FORMULAS)]
-        boolean = atoms == names
+        # Atoms read through the trace's names are Boolean ones.
+        boolean = atoms == names or bool(reading)
         asked = [(p, how) for j, p in enumerate(formulas)
                   for how in ([""] + ([" -i"] if boolean and j % 3 == 0 else []))]
         work = tempfile.mkdtemp(prefix="tesk-trace-ltl-")
@@ -97,10 +111,10 @@ def main():
             with open(os.path.join(work, "t.cmd"), "w") as f:
                 # Only the trace shown after the check is read: the check may
                 # have printed it too.
-                f.write("%s -i %s\n!echo ==shown==\ntesk_show_traces 1\n" % (check, kyv))
+                f.write("%s -i %s\n!echo ==shown==\ntesk_show_traces %d\n" % (check, kyv, trace))
                 f.write("!echo ==checks==\n")
                 for p, how in asked:
-                    f.write('tesk_check_ltlspec_on_trace%s -p "%s" 1\n' % (how, p))
+                    f.write('tesk_check_ltlspec_on_trace%s%s -p "%s" %d\n' % (how, given, p, trace))
                 f.write("quit\n")
             run = subprocess.run([tesk] + time + ["-quiet", "-source", "t.cmd"],
                                  cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
@@ -124,7 +138,10 @@ def main():
             states, loop = lasso(shown, names, events)
             model = lasso_model(states, loop, names)
             dotted = re.compile(r"\b(%s)\b" % "|".join(re.escape(n) for n in names if "." in n))
+            read = re.compile(r"\b(%s)\b" % "|".join(re.escape(a) for a in reading)) if reading else None
             for p in formulas:
+                if read is not None:
+                    p = read.sub(lambda m: reading[m.group(1)], p)
                 model += "LTLSPEC %s\n" % dotted.sub(lambda m: m.group(1).replace(".", "_"), p)
             with open(os.path.join(work, "lasso.smv"), "w") as f:
                 f.write(model)
