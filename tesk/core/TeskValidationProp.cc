@@ -15,6 +15,7 @@
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskCmdState.h"
+#include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskSyntacticCheck.h"
@@ -450,10 +451,9 @@ Olist_ptr TeskValidationProp_get_formulas_arch_ctx(KorvuEnv_ptr env,
                                                    const TeskValidationProp_ptr self,
                                                    SymbTable_ptr st) {
   const Resolver r = resolver_of(env, self);
-  NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  node_ptr system_ctx = NodeMgr_find_node(
-      nmgr, DOT, nullptr,
-      TeskImplementation_get_module_instance_name(env, TeskSpec_get_system_component(r.spec)));
+  // The system's instance, or none where its module is "main" itself (the
+  // old SMV format).
+  node_ptr system_ctx = Tesk2Hrc_component_context(env, TeskSpec_get_system_component(r.spec));
   node_ptr own_name = tesk_normalize(env, TeskComponent_get_name(r.component));
 
   // A formula id whose instance path starts elsewhere than at the component
