@@ -433,7 +433,10 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
       auto* context = static_cast<node_ptr>(Pair_get_second(entry));
       char* printed = sprint_node(node_env_wff_printer(env), TeskValidationProp_get_prop_id(prop));
       char* where = sprint_node(node_env_wff_printer(env), context);
-      node_ptr name = sym_intern(env, (std::string(printed) + " IN " + where).c_str());
+      // The old SMV format's system is the module "main" itself, which has
+      // no instance name of its own.
+      node_ptr name = sym_intern(
+          env, (std::string(printed) + " IN " + (*where != '\0' ? where : "main")).c_str());
       FREE(printed);
       FREE(where);
       CheckValidationPropDumper_print_property(writer, name, prop);

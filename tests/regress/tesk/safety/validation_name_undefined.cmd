@@ -1,6 +1,6 @@
 # The commands come from the standard input (the .in file beside this one):
-# a possibility whose contract names do not flatten under the old naming
-# fails with the undefined name and frees what it built for the property,
-# and the same check answers once the naming is back.
+# a possibility over the whole architecture answers under the old naming,
+# where the system is the module main itself, as it does under the current
+# one, where it is the instance system_inst.
 set tesk_old_smv_format 1
 tesk_check_validation_prop -i validation_name_undefined.kyv -w -T possibility -r pass.GUARANTEE -p "TRUE"
