@@ -189,13 +189,15 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   HrcNode_ptr child = HrcNode_find_child_by_instance_name(module, instance);
   // Only a constant symbol joins the child's constants. The core's constants
   // walk knows no hybrid operator, and an expression holding one, written
-  // or through a define, is no constant.
+  // or through a define, is no constant. It also yields numbers, which are
+  // no symbols: a number among a module's constants makes the written model
+  // unreadable.
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
   Set_t constants = TeskNode_find_time_flow_operator(st, expr, nullptr) != nullptr
                         ? Set_MakeEmpty()
                         : Formula_GetConstants(st, expr, nullptr);
-  if (child != nullptr && Set_IsMember(constants, expr) && node_get_type(expr) != TRUE &&
-      node_get_type(expr) != FALSE) {
+  const bool symbol = node_get_type(expr) == ATOM || node_get_type(expr) == DOT;
+  if (child != nullptr && symbol && Set_IsMember(constants, expr)) {
     Olist_ptr list = Olist_create();
     bool present = false;
     for (Oiter it = HrcNode_get_constants_iter(child); !Oiter_is_end(it); it = Oiter_next(it)) {
@@ -742,6 +744,20 @@ HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_p
   HrcNode_ptr child =
       static_cast<HrcNode_ptr>(Siter_element(Slist_first(HrcNode_get_child_hrc_nodes(root))));
   HrcNode_unlink_nodes(root, child);
+  // The enumeration values that only "main" declared (by the types of the
+  // variables that stand for the inputs, or as its constants) go on being
+  // named by the module, whose inputs are now bare formal parameters.
+  for (Oiter (*vars)(HrcNode_ptr) :
+       {HrcNode_get_state_variables_iter, HrcNode_get_input_variables_iter,
+        HrcNode_get_frozen_variables_iter}) {
+    for (Oiter it = vars(root); !Oiter_is_end(it); it = Oiter_next(it)) {
+      t2h_keep_enum_values(self, child, cdr(static_cast<node_ptr>(Oiter_element(it))));
+    }
+  }
+  for (Oiter it = HrcNode_get_constants_iter(root); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr constant = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_constants(child, mk(self, CONS, constant, nullptr));
+  }
   HrcNode_destroy_recur(root);
   HrcNode_replace_actual_parameters(child, Olist_create());
   // The component's events are its own ports, not the implementation's.
