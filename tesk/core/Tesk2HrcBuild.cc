@@ -822,6 +822,9 @@ void t2h_convert_inputs_into_formal_params(Tesk2Hrc_ptr self, TeskComponent_ptr 
                                     "kind in the implementation in file %s\n",
                                     name, TeskComponent_get_name(component), file.c_str());
     }
+    // The formal parameter has no type: its enumeration's values, which the
+    // module names, stay declared.
+    t2h_keep_enum_values(self, module, cdr(pair));
     NodeMgr_free_node(t2h_nmgr(self), pair);
     HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
   }
