@@ -685,24 +685,33 @@ void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskCom
   HrcNode_replace_next_assign_exprs(child, assigns);
 }
 
-// True when no asynchronous composite lies below the module: its whole
-// subtree can then stutter with it.
-bool t2h_synchronous_below(Tesk2Hrc_ptr self, HrcNode_ptr module) {
-  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
-       c = Siter_next(c)) {
-    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
-    TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
-    if (type == nullptr || TeskComponent_is_async(type)) return false;
-    // The modules inside a leaf's implementation are not components.
-    if (!TeskComponent_is_leaf(type) && !t2h_synchronous_below(self, child)) return false;
+std::vector<node_ptr> instances(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
+  std::vector<node_ptr> result;
+  for (Oiter it = Olist_first(TeskComponent_get_sub_list(component)); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    result.push_back(t2h_no_nil(self, car(static_cast<node_ptr>(Oiter_element(it)))));
   }
-  return true;
+  return result;
+}
+
+// While the asynchronous composite stutters, all its subcomponents do.
+void t2h_block_children_when_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr type,
+                                        HrcNode_ptr child) {
+  ExprMgr_ptr em = exprs(self);
+  node_ptr st = stutter(self);
+  node_ptr all = ExprMgr_true(em);
+  for (node_ptr i : instances(self, type)) all = ExprMgr_and(em, all, in_context(self, i, st));
+  node_ptr blocking = ExprMgr_implies(em, st, all);
+  log3(self, "t2h_block_children_when_stuttering", "Blocking constraint:\n%N\n", blocking);
+  HrcNode_add_trans_expr(child, blocking);
 }
 
 // A synchronous composite stutters as a whole: while it stutters, every
 // module below it keeps its state and emits no event, as the frame
 // condition of the composite promises to its asynchronous parent. Each
-// module below gets the parent's stutter variable as a parameter.
+// module below gets the parent's stutter variable as a parameter; an
+// asynchronous composite below makes all its subcomponents stutter with it,
+// and its own constraints hold only while it does not stutter.
 void t2h_stutter_subtree(Tesk2Hrc_ptr self, HrcNode_ptr module) {
   node_ptr st = stutter(self);
   for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
@@ -714,17 +723,16 @@ void t2h_stutter_subtree(Tesk2Hrc_ptr self, HrcNode_ptr module) {
       HrcNode_add_actual_parameter(child, t2h_pair(self, st, nullptr));
     }
     t2h_apply_stuttering_to_trans(self, child, type);
-    if (!TeskComponent_is_leaf(type)) t2h_stutter_subtree(self, child);
+    // The modules inside a leaf's implementation are not components, and
+    // those below an asynchronous composite already stutter with its
+    // subcomponents.
+    if (TeskComponent_is_leaf(type)) continue;
+    if (TeskComponent_is_async(type)) {
+      t2h_block_children_when_stuttering(self, type, child);
+    } else {
+      t2h_stutter_subtree(self, child);
+    }
   }
-}
-
-std::vector<node_ptr> instances(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
-  std::vector<node_ptr> result;
-  for (Oiter it = Olist_first(TeskComponent_get_sub_list(component)); !Oiter_is_end(it);
-       it = Oiter_next(it)) {
-    result.push_back(t2h_no_nil(self, car(static_cast<node_ptr>(Oiter_element(it)))));
-  }
-  return result;
 }
 
 void t2h_one_subcomponent_must_not_stutter(Tesk2Hrc_ptr self, TeskComponent_ptr component,
@@ -1128,22 +1136,13 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
       HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
       TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
       if (async) t2h_apply_stuttering_to_trans(self, child, type);
-      if (async && !TeskComponent_is_leaf(type) && !TeskComponent_is_async(type) &&
-          t2h_synchronous_below(self, child)) {
+      if (async && !TeskComponent_is_leaf(type) && !TeskComponent_is_async(type)) {
         t2h_stutter_subtree(self, child);
       }
       if (!TeskComponent_is_async(type) || !TeskComponent_is_refined(type)) continue;
       t2h_one_subcomponent_must_not_stutter(self, type, child, async);
-      if (async && !TeskComponent_is_leaf(type)) {
-        ExprMgr_ptr em = exprs(self);
-        node_ptr all = ExprMgr_true(em);
-        for (node_ptr i : instances(self, type)) {
-          all = ExprMgr_and(em, all, in_context(self, i, st));
-        }
-        node_ptr blocking = ExprMgr_implies(em, st, all);
-        log3(self, "t2h_block_children_when_stuttering", "Blocking constraint:\n%N\n", blocking);
-        HrcNode_add_trans_expr(child, blocking);
-      }
+      if (async && !TeskComponent_is_leaf(type))
+        t2h_block_children_when_stuttering(self, type, child);
       t2h_add_fairness_on_stuttering(self, type, child);
     }
     if (TeskSpec_is_component_system(self->spec, component) && async &&
