@@ -141,6 +141,20 @@ void t2h_add_property(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formula, n
   }
 }
 
+void t2h_keep_enum_values(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr type) {
+  if (type == nullptr) return;
+  if (node_get_type(type) == ARRAY_TYPE) {
+    t2h_keep_enum_values(self, module, cdr(type));
+    return;
+  }
+  if (node_get_type(type) != SCALAR) return;
+  for (node_ptr v = car(type); v != nullptr; v = cdr(v)) {
+    if (node_get_type(car(v)) == ATOM) {
+      HrcNode_add_constants(module, NodeMgr_find_node(t2h_nmgr(self), CONS, car(v), nullptr));
+    }
+  }
+}
+
 bool t2h_remove_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name) {
   for (int kind : {VAR, IVAR, FROZENVAR}) {
     node_ptr pair = HrcNode_find_var(module, name, kind);
@@ -150,14 +164,7 @@ bool t2h_remove_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name) {
     if (kind == FROZENVAR) HrcNode_remove_frozen_variable(module, pair);
     // The values of its enumeration stay declared: the definition that
     // takes the variable's place may name them.
-    node_ptr type = cdr(pair);
-    if (type != nullptr && node_get_type(type) == SCALAR) {
-      for (node_ptr v = car(type); v != nullptr; v = cdr(v)) {
-        if (node_get_type(car(v)) == ATOM) {
-          HrcNode_add_constants(module, NodeMgr_find_node(t2h_nmgr(self), CONS, car(v), nullptr));
-        }
-      }
-    }
+    t2h_keep_enum_values(self, module, cdr(pair));
     NodeMgr_free_node(t2h_nmgr(self), pair);
     return true;
   }
@@ -431,6 +438,9 @@ HrcNode_ptr tesk2hrc_component2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr componen
       return;
     } else if (TeskComponent_is_input_symbol(component, symbol)) {
       HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
+      // A formal parameter has no type: the values of its enumeration,
+      // which the module's defines may name, are declared apart.
+      t2h_keep_enum_values(self, module, symbol_type_node(self, component, symbol));
     } else if (TeskEvent_is_symbol_event(component, symbol)) {
       t2h_add_event_variable(self, module, name, event_type_node(self, component, symbol));
     } else {

@@ -189,13 +189,15 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   HrcNode_ptr child = HrcNode_find_child_by_instance_name(module, instance);
   // Only a constant symbol joins the child's constants. The core's constants
   // walk knows no hybrid operator, and an expression holding one, written
-  // or through a define, is no constant.
+  // or through a define, is no constant. It also yields numbers, which are
+  // no symbols: a number among a module's constants makes the written model
+  // unreadable.
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
   Set_t constants = TeskNode_find_time_flow_operator(st, expr, nullptr) != nullptr
                         ? Set_MakeEmpty()
                         : Formula_GetConstants(st, expr, nullptr);
-  if (child != nullptr && Set_IsMember(constants, expr) && node_get_type(expr) != TRUE &&
-      node_get_type(expr) != FALSE) {
+  const bool symbol = node_get_type(expr) == ATOM || node_get_type(expr) == DOT;
+  if (child != nullptr && symbol && Set_IsMember(constants, expr)) {
     Olist_ptr list = Olist_create();
     bool present = false;
     for (Oiter it = HrcNode_get_constants_iter(child); !Oiter_is_end(it); it = Oiter_next(it)) {
@@ -692,6 +694,47 @@ std::vector<node_ptr> instances(Tesk2Hrc_ptr self, TeskComponent_ptr component) 
   return result;
 }
 
+// While the asynchronous composite stutters, all its subcomponents do.
+void t2h_block_children_when_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr type,
+                                        HrcNode_ptr child) {
+  ExprMgr_ptr em = exprs(self);
+  node_ptr st = stutter(self);
+  node_ptr all = ExprMgr_true(em);
+  for (node_ptr i : instances(self, type)) all = ExprMgr_and(em, all, in_context(self, i, st));
+  node_ptr blocking = ExprMgr_implies(em, st, all);
+  log3(self, "t2h_block_children_when_stuttering", "Blocking constraint:\n%N\n", blocking);
+  HrcNode_add_trans_expr(child, blocking);
+}
+
+// A synchronous composite stutters as a whole: while it stutters, every
+// module below it keeps its state and emits no event, as the frame
+// condition of the composite promises to its asynchronous parent. Each
+// module below gets the parent's stutter variable as a parameter; an
+// asynchronous composite below makes all its subcomponents stutter with it,
+// and its own constraints hold only while it does not stutter.
+void t2h_stutter_subtree(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  node_ptr st = stutter(self);
+  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+       c = Siter_next(c)) {
+    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+    TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+    if (HrcNode_find_formal_parameter(child, st) == nullptr) {
+      HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
+      HrcNode_add_actual_parameter(child, t2h_pair(self, st, nullptr));
+    }
+    t2h_apply_stuttering_to_trans(self, child, type);
+    // The modules inside a leaf's implementation are not components, and
+    // those below an asynchronous composite already stutter with its
+    // subcomponents.
+    if (TeskComponent_is_leaf(type)) continue;
+    if (TeskComponent_is_async(type)) {
+      t2h_block_children_when_stuttering(self, type, child);
+    } else {
+      t2h_stutter_subtree(self, child);
+    }
+  }
+}
+
 void t2h_one_subcomponent_must_not_stutter(Tesk2Hrc_ptr self, TeskComponent_ptr component,
                                            HrcNode_ptr module, bool conditional) {
   ExprMgr_ptr em = exprs(self);
@@ -742,6 +785,20 @@ HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_p
   HrcNode_ptr child =
       static_cast<HrcNode_ptr>(Siter_element(Slist_first(HrcNode_get_child_hrc_nodes(root))));
   HrcNode_unlink_nodes(root, child);
+  // The enumeration values that only "main" declared (by the types of the
+  // variables that stand for the inputs, or as its constants) go on being
+  // named by the module, whose inputs are now bare formal parameters.
+  for (Oiter (*vars)(HrcNode_ptr) :
+       {HrcNode_get_state_variables_iter, HrcNode_get_input_variables_iter,
+        HrcNode_get_frozen_variables_iter}) {
+    for (Oiter it = vars(root); !Oiter_is_end(it); it = Oiter_next(it)) {
+      t2h_keep_enum_values(self, child, cdr(static_cast<node_ptr>(Oiter_element(it))));
+    }
+  }
+  for (Oiter it = HrcNode_get_constants_iter(root); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr constant = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_constants(child, mk(self, CONS, constant, nullptr));
+  }
   HrcNode_destroy_recur(root);
   HrcNode_replace_actual_parameters(child, Olist_create());
   // The component's events are its own ports, not the implementation's.
@@ -806,6 +863,9 @@ void t2h_convert_inputs_into_formal_params(Tesk2Hrc_ptr self, TeskComponent_ptr 
                                     "kind in the implementation in file %s\n",
                                     name, TeskComponent_get_name(component), file.c_str());
     }
+    // The formal parameter has no type: its enumeration's values, which the
+    // module names, stay declared.
+    t2h_keep_enum_values(self, module, cdr(pair));
     NodeMgr_free_node(t2h_nmgr(self), pair);
     HrcNode_add_formal_parameter(module, t2h_pair(self, name, nullptr));
   }
@@ -1076,18 +1136,13 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
       HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
       TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
       if (async) t2h_apply_stuttering_to_trans(self, child, type);
+      if (async && !TeskComponent_is_leaf(type) && !TeskComponent_is_async(type)) {
+        t2h_stutter_subtree(self, child);
+      }
       if (!TeskComponent_is_async(type) || !TeskComponent_is_refined(type)) continue;
       t2h_one_subcomponent_must_not_stutter(self, type, child, async);
-      if (async && !TeskComponent_is_leaf(type)) {
-        ExprMgr_ptr em = exprs(self);
-        node_ptr all = ExprMgr_true(em);
-        for (node_ptr i : instances(self, type)) {
-          all = ExprMgr_and(em, all, in_context(self, i, st));
-        }
-        node_ptr blocking = ExprMgr_implies(em, st, all);
-        log3(self, "t2h_block_children_when_stuttering", "Blocking constraint:\n%N\n", blocking);
-        HrcNode_add_trans_expr(child, blocking);
-      }
+      if (async && !TeskComponent_is_leaf(type))
+        t2h_block_children_when_stuttering(self, type, child);
       t2h_add_fairness_on_stuttering(self, type, child);
     }
     if (TeskSpec_is_component_system(self->spec, component) && async &&

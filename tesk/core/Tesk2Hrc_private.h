@@ -73,6 +73,10 @@ void t2h_declare_refinement_defines(Tesk2Hrc_ptr self, TeskComponent_ptr compone
 void t2h_process_behaviour(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module);
 // The component of a module: "main" is the system component.
 TeskComponent_ptr tesk2hrc_hrc_to_tesk_component(Tesk2Hrc_ptr self, HrcNode_ptr module);
+// Declares the atoms among the values of an enumeration type (or of the
+// elements of an array type) as constants of the module, so that they stay
+// declared when the variable of that type leaves it.
+void t2h_keep_enum_values(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr type);
 // Removes the variable of that name from the module (state, else input,
 // else frozen); false when it has none.
 bool t2h_remove_var(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name);
