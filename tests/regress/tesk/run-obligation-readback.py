@@ -60,6 +60,14 @@ CASES = [
       "system_twice_e_m.k": "OK", "Mid_k_i": "OK", "Mid_k_e_r.k": "OK", "Mid_exact_i": "OK",
       "Mid_exact_e_r.k": "OK", "Mid_strict_i": "NOT OK", "Mid_strict_e_r.k": "OK"}),
     ("define_iterative.kyv", "discrete", [], None, {"system_pass_i": "OK"}),
+    # Defines holding event clocks, one through another, in timed time; the
+    # verdicts are those of the twins whose defines are written out (with no
+    # assumptions, the environment obligations hold and are not written).
+    ("timed/interface_define_clock.kyv", "timed", [], None,
+     {"system_c_i": "OK", "system_c_e_l.k": "OK", "system_d_i": "NOT OK",
+      "system_d_e_l.k": "OK", "system_f_i": "OK", "system_f_e_l.k": "OK"}),
+    ("timed/define_event_clock_refinement.kyv", "timed", [], None,
+     {"system_c_i": "OK", "system_d_i": "NOT OK", "system_r_i": "OK"}),
 ]
 
 FLAGS = {"discrete": ["-tesk-discrete-time"], "timed": ["-tesk-timed"], "hybrid": []}
