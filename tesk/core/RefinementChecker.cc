@@ -25,6 +25,7 @@
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/hreltl/dumpers/HrcDumperHreltl.h"
 #include "tesk/core/CheckRefinementResult.h"
 #include "tesk/core/TeskAsync.h"
@@ -521,6 +522,21 @@ bool write_hreltl_obligation(RefinementChecker_ptr self, TeskComponent_ptr compo
   return written;
 }
 
+// The timed model reader takes event clocks in properties only, as the
+// check does: a define that holds one, itself or through the defines it
+// names, is left out of the written model and its body stands in the
+// property.
+void leave_out_clocked_defines(FlatHierarchy_ptr fh) {
+  SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
+  NodeMgr_ptr nmgr = node_env_node_mgr(node_env_of(st));
+  node_ptr spec = car(FlatHierarchy_get_ltlspec(fh));
+  node_ptr property =
+      TeskNode_timed_event_clocks(nmgr, hreltl_expand_event_clock_defines(st, car(spec)));
+  TeskSat_drop_event_clock_defines(st, st);
+  FlatHierarchy_set_ltlspec(
+      fh, NodeMgr_cons(nmgr, NodeMgr_find_node(nmgr, LTLSPEC, property, cdr(spec)), nullptr));
+}
+
 // The obligation as a flat SMV model; whether all of it reached the file,
 // which is closed.
 bool write_smv_obligation(RefinementChecker_ptr self, TeskComponent_ptr component,
@@ -530,6 +546,8 @@ bool write_smv_obligation(RefinementChecker_ptr self, TeskComponent_ptr componen
   try {
     fh = TeskSpec_build_flat_hierarchy(self->spec, component, obligation);
     SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
+    if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED)
+      leave_out_clocked_defines(fh);
     array_t* layers = SymbTable_get_class_layer_names(st, MODEL_LAYERS_CLASS);
     Compile_WriteFlattenModel(env, file, st, layers, "MODULE main", fh, true);
   } catch (...) {

@@ -693,6 +693,19 @@ void check_property_refs(TeskSpec_ptr spec, TeskComponent_ptr component, node_pt
   }
 }
 
+// An element of a subcomponent array, named by a number, that the array's
+// size, once known, does not reach: no instance has that name.
+bool outside_known_array(TeskComponent_ptr component, node_ptr element) {
+  if (node_get_type(element) != ARRAY || cdr(element) == nullptr ||
+      node_get_type(cdr(element)) != NUMBER ||
+      !TeskComponent_is_subcomponent_array(component, element)) {
+    return false;
+  }
+  const int size = TeskComponent_get_sub_array_size(component, element);
+  const int index = node_get_int(cdr(element));
+  return size >= 0 && (index < 0 || index >= size);
+}
+
 void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element,
                              bool allow_param, int line) {
   KorvuEnv_ptr env = object_env_of(spec);
@@ -718,7 +731,10 @@ void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, nod
         (cdr(context) == nullptr || node_get_type(cdr(context)) != NUMBER);
     owner = symbolic_element ? nullptr : TeskSpec_get_subcomponent(spec, component, context);
     if (owner == nullptr) {
-      if (allow_param && TeskComponent_is_param_subcomponent(component, context)) return;
+      if (allow_param && TeskComponent_is_param_subcomponent(component, context) &&
+          !outside_known_array(component, context)) {
+        return;
+      }
       fail_at(env, line, "subcomponent \"%N\" has not been defined in component %N.\n", context,
               TeskComponent_get_name(component));
     }

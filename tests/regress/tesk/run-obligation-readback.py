@@ -23,6 +23,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 CHAIN = {"system_c_i": "NOT OK", "system_c_e_r.k": "OK"}
+CLOCKED = {"system_c_i": "OK", "system_c_e_l.k": "OK", "system_d_i": "NOT OK",
+           "system_d_e_l.k": "OK", "system_f_i": "OK", "system_f_e_l.k": "OK"}
 KEYWORD_TYPE = {"system_pass_i": "OK", "system_pass_e_s.k": "OK", "system_held_i": "NOT OK",
                 "system_held_e_s.k": "OK"}
 
@@ -60,6 +62,13 @@ CASES = [
       "system_twice_e_m.k": "OK", "Mid_k_i": "OK", "Mid_k_e_r.k": "OK", "Mid_exact_i": "OK",
       "Mid_exact_e_r.k": "OK", "Mid_strict_i": "NOT OK", "Mid_strict_e_r.k": "OK"}),
     ("define_iterative.kyv", "discrete", [], None, {"system_pass_i": "OK"}),
+    # Defines holding event clocks, one through another, in timed time; the
+    # verdicts are those of the twins whose defines are written out (with no
+    # assumptions, the environment obligations hold and are not written).
+    ("timed/interface_define_clock.kyv", "timed", [], None, CLOCKED),
+    ("timed/interface_define_clock.kyv", "timed", [], "po", CLOCKED),
+    ("timed/define_event_clock_refinement.kyv", "timed", [], None,
+     {"system_c_i": "OK", "system_d_i": "NOT OK", "system_r_i": "OK"}),
 ]
 
 FLAGS = {"discrete": ["-tesk-discrete-time"], "timed": ["-tesk-timed"], "hybrid": []}
