@@ -529,12 +529,19 @@ bool write_hreltl_obligation(RefinementChecker_ptr self, TeskComponent_ptr compo
 void leave_out_clocked_defines(FlatHierarchy_ptr fh) {
   SymbTable_ptr st = FlatHierarchy_get_symb_table(fh);
   NodeMgr_ptr nmgr = node_env_node_mgr(node_env_of(st));
-  node_ptr spec = car(FlatHierarchy_get_ltlspec(fh));
-  node_ptr property =
-      TeskNode_timed_event_clocks(nmgr, hreltl_expand_event_clock_defines(st, car(spec)));
+  std::vector<node_ptr> properties;
+  for (node_ptr l = FlatHierarchy_get_ltlspec(fh); l != nullptr; l = cdr(l)) {
+    node_ptr property = car(l);
+    properties.push_back(NodeMgr_find_node(
+        nmgr, LTLSPEC,
+        TeskNode_timed_event_clocks(nmgr, hreltl_expand_event_clock_defines(st, car(property))),
+        cdr(property)));
+  }
   TeskSat_drop_event_clock_defines(st, st);
-  FlatHierarchy_set_ltlspec(
-      fh, NodeMgr_cons(nmgr, NodeMgr_find_node(nmgr, LTLSPEC, property, cdr(spec)), nullptr));
+  node_ptr list = nullptr;
+  for (auto it = properties.rbegin(); it != properties.rend(); ++it)
+    list = NodeMgr_cons(nmgr, *it, list);
+  FlatHierarchy_set_ltlspec(fh, list);
 }
 
 // The obligation as a flat SMV model; whether all of it reached the file,
