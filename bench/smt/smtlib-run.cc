@@ -1707,8 +1707,8 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return usage();
-  // A directory opens as a stream that reads nothing, which would pass for
-  // an empty script.
+  // A directory is refused before it is opened, in the words every file
+  // reader of the tool uses for one.
   if (std::filesystem::is_directory(file)) {
     std::cerr << "cannot read '" << file << "': is a directory\n";
     return 1;

@@ -2,11 +2,25 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <ios>
+#include <system_error>
+
 namespace brox {
 
 namespace {
 constexpr size_t kBufferSize = 1024;
+
+// A failed read is not the end of the file: the exception puts the stream in
+// its bad state (the stream catches it), and errno keeps the reason for the
+// stream's reader.
+[[noreturn]] void read_failed() {
+  const int reason = errno;
+  std::ios_base::failure failure("read error", std::error_code(reason, std::system_category()));
+  errno = reason;
+  throw failure;
 }
+}  // namespace
 
 file_inbuf::file_inbuf(FILE* file)
     : file_(file), buffer_(new char[kBufferSize]), size_(kBufferSize) {
@@ -21,11 +35,16 @@ file_inbuf::int_type file_inbuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   const int fd = fileno(file_);
   if (fd != -1) {
-    const ssize_t n = ::read(fd, buffer_, size_);
-    if (n <= 0) return traits_type::eof();
+    ssize_t n;
+    do {
+      n = ::read(fd, buffer_, size_);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) read_failed();
+    if (n == 0) return traits_type::eof();
     setg(buffer_, buffer_, buffer_ + n);
   } else {
     const int c = fgetc(file_);
+    if (c == EOF && ferror(file_)) read_failed();
     if (c == EOF) return traits_type::eof();
     buffer_[0] = static_cast<char>(c);
     setg(buffer_, buffer_, buffer_ + 1);

@@ -10,6 +10,8 @@
 
 namespace brox {
 
+// A failed read sets the reading stream's bad state, with the reason in errno;
+// only the end of the file is end-of-file.
 class file_inbuf : public std::streambuf {
  public:
   explicit file_inbuf(FILE* file);

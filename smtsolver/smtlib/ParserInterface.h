@@ -34,7 +34,9 @@ class ParserInterface {
   virtual int get_status() const = 0;
 
   // Stores what the stream has ready, waiting only for the first character;
-  // returns the number of bytes stored (0 at the end of the input).
+  // returns the number of bytes stored (0 at the end of the input). A stream
+  // whose read fails (bad state) throws error "cannot read input: " and the
+  // system's reason.
   static size_t flex_get_input(std::istream* in, char* buf, size_t room);
 
   // The value of a sort index written as a decimal numeral; 0 when it is 0

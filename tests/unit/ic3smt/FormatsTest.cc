@@ -247,6 +247,22 @@ TEST(FormatsFlat, FileFormsAppendAndTextFormsReportErrors) {
   brox_destroy_config(cfg);
 }
 
+// A file whose read fails is no system: the reader refuses it with the
+// system's reason (/proc/self/mem fails its first read).
+TEST(FormatsFlat, AFileThatFailsToReadIsRefused) {
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  FILE* f = std::fopen("/proc/self/mem", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(brox_ic3_from_smtlib2_file(h, f), -1);
+  EXPECT_EQ(std::string(brox_ic3_last_error_message(h)), "cannot read input: Input/output error");
+  std::fclose(f);
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+}
+
 // A script the reader refuses gives its message with the line, and no
 // property is left behind to be proved.
 TEST(FormatsFlat, RefusedScriptsNameTheirLineAndLeaveNoProperty) {

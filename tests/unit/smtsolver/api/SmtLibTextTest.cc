@@ -131,6 +131,53 @@ TEST_F(SmtText, FileFormsMatchTheTextFormsAndReportFailedWrites) {
   std::fclose(full);
 }
 
+// A FILE whose read fails is not an empty or shorter text: every file
+// reader fails with the system's reason.
+TEST_F(SmtText, FileReadersReportFailedReads) {
+  struct Source {
+    const char* name;
+    const char* message;
+  };
+  // /proc/self/mem fails its first read (nothing is mapped at 0); a
+  // directory opens for reading and fails every read.
+  const Source sources[] = {{"/proc/self/mem", "cannot read input: Input/output error"},
+                            {".", "cannot read input: Is a directory"}};
+  using Reader = int (*)(brox_env, FILE*);
+  struct Form {
+    const char* what;
+    Reader read;  // 0 on success
+  };
+  const Form forms[] = {
+      {"smt2",
+       [](brox_env e, FILE* f) { return BROX_ERROR_TERM(brox_from_smtlib2_file(e, f)) ? 1 : 0; }},
+      {"smt1",
+       [](brox_env e, FILE* f) { return BROX_ERROR_TERM(brox_from_smtlib1_file(e, f)) ? 1 : 0; }},
+      {"named",
+       [](brox_env e, FILE* f) {
+         size_t n = 0;
+         char** names = nullptr;
+         brox_term* terms = nullptr;
+         return brox_named_list_from_smtlib2_file(e, f, &n, &names, &terms) == 0 ? 0 : 1;
+       }},
+      {"annotated",
+       [](brox_env e, FILE* f) {
+         size_t n = 0;
+         char** annotations = nullptr;
+         brox_term* terms = nullptr;
+         return brox_annotated_list_from_smtlib2_file(e, f, &n, &annotations, &terms) == 0 ? 0 : 1;
+       }},
+  };
+  for (const Source& source : sources) {
+    for (const Form& form : forms) {
+      FILE* file = std::fopen(source.name, "r");
+      ASSERT_NE(file, nullptr) << source.name;
+      EXPECT_EQ(form.read(env, file), 1) << form.what << " " << source.name;
+      EXPECT_EQ(error(), source.message) << form.what << " " << source.name;
+      std::fclose(file);
+    }
+  }
+}
+
 struct Entry {
   std::string text;
   size_t term;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -132,6 +133,37 @@ TEST(FileStream, WritesThroughAndReadsBack) {
   EXPECT_EQ(rest, big + "\xff");
   EXPECT_EQ(in.get(), std::char_traits<char>::eof());
   fclose(f);
+}
+
+// A read that fails leaves the stream bad, with the reason in errno, through
+// the descriptor and through a FILE without one; the end of a file only
+// ends it.
+TEST(FileStream, AFailedReadIsABadStateNotTheEnd) {
+  const cookie_io_functions_t failing{[](void*, char*, size_t) -> ssize_t {
+                                        errno = EIO;
+                                        return -1;
+                                      },
+                                      nullptr, nullptr, nullptr};
+  struct Case {
+    const char* what;
+    FILE* file;
+    bool bad;
+  };
+  const Case cases[] = {
+      {"descriptor", fopen("/proc/self/mem", "r"), true},
+      {"no descriptor", fopencookie(nullptr, "r", failing), true},
+      {"end of file", tmpfile(), false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.file, nullptr) << c.what;
+    brox::file_istream in(c.file);
+    errno = 0;
+    EXPECT_EQ(in.get(), std::char_traits<char>::eof()) << c.what;
+    EXPECT_EQ(in.bad(), c.bad) << c.what;
+    EXPECT_EQ(in.eof(), !c.bad) << c.what;
+    if (c.bad) EXPECT_EQ(errno, EIO) << c.what;
+    fclose(c.file);
+  }
 }
 
 }  // namespace

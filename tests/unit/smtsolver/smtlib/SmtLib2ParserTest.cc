@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <ios>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/smtlib/SmtLib1Parser.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
 #include "smtsolver/terms/TermManager.h"
@@ -327,6 +334,77 @@ TEST(ReaderInput, ReadsWhatIsAvailable) {
     total += n;
   }
   EXPECT_EQ(total, 20000u);
+}
+
+// Gives its text, then fails as a file does on a read error: the stream
+// catches the exception and goes bad, errno holds the reason.
+class FailingBuf : public std::streambuf {
+ public:
+  FailingBuf(std::string text, int reason) : text(std::move(text)), reason(reason) {
+    setg(this->text.data(), this->text.data(), this->text.data() + this->text.size());
+  }
+
+ protected:
+  int_type underflow() override {
+    errno = reason;
+    throw std::ios_base::failure("read error");
+  }
+
+ private:
+  std::string text;
+  int reason;
+};
+
+// A read that fails is an error of the reader, never the end of the text:
+// each text before the failure is a whole script or benchmark, which a
+// reader taking the failure for the end would answer for.
+TEST(ReaderInput, AFailedReadIsAnErrorNotTheEnd) {
+  const std::string smt2 = "(declare-fun a () Bool)(assert a)\n";
+  const std::string smt1 = "(benchmark b :extrapreds ((a)) :formula a)\n";
+  using Read = std::function<void(TermManager&, std::istream&)>;
+  const Read read2 = [](TermManager& tm, std::istream& in) { SmtLib2Parser(&tm).parse(in); };
+  const Read read1 = [](TermManager& tm, std::istream& in) { brox::SmtLib1Parser(&tm).parse(in); };
+  struct Case {
+    const char* what;
+    const Read& read;
+    std::function<std::unique_ptr<std::istream>()> open;
+    const char* message;
+  };
+  std::vector<std::unique_ptr<FailingBuf>> bufs;
+  auto failing = [&](const std::string& text, int reason) {
+    bufs.push_back(std::make_unique<FailingBuf>(text, reason));
+    return [buf = bufs.back().get()] { return std::make_unique<std::istream>(buf); };
+  };
+  // /proc/self/mem opens and fails its first read (nothing is mapped at 0).
+  auto file = [](const char* name) {
+    return [name] { return std::make_unique<std::ifstream>(name); };
+  };
+  const Case cases[] = {
+      {"smt2 script, then EIO", read2, failing(smt2, EIO), "cannot read input: Input/output error"},
+      {"smt2 empty, then EIO", read2, failing("", EIO), "cannot read input: Input/output error"},
+      {"smt2 reason unknown", read2, failing(smt2, 0), "cannot read input: Input/output error"},
+      {"smt2 file", read2, file("/proc/self/mem"), "cannot read input: Input/output error"},
+      {"smt2 directory", read2, file("."), "cannot read input: Is a directory"},
+      {"smt1 benchmark, then EIO", read1, failing(smt1, EIO),
+       "cannot read input: Input/output error"},
+      {"smt1 file", read1, file("/proc/self/mem"), "cannot read input: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    TermManager tm;
+    const std::unique_ptr<std::istream> in = c.open();
+    std::string message = "<no error>";
+    try {
+      c.read(tm, *in);
+    } catch (const brox::Exception& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, c.message) << c.what;
+  }
+  // The same texts read to their real end are accepted.
+  TermManager tm;
+  std::istringstream whole2(smt2), whole1(smt1);
+  EXPECT_NO_THROW(read2(tm, whole2));
+  EXPECT_NO_THROW(read1(tm, whole1));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "korvu/core/dd/dd_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "tabri/core/qe/ParserAprob.h"
 #include "tabri/core/qe/qe.h"
@@ -82,6 +83,41 @@ TEST_F(QeTest, ReaderBuildsTheProblemChain) {
   node_ptr top = aprob_get_problem(parse("ABSTRACT exists x : a & b;"));
   EXPECT_EQ(node_get_type(top), AND);
   EXPECT_EQ(node_get_type(car(top)), QE_EXISTS);
+}
+
+// A problem file whose read fails is a read error of the reader, reported
+// with the reason, not an empty problem; the next file reads.
+TEST_F(QeTest, AProblemFileThatFailsToReadIsAReadError) {
+  struct Case {
+    const char* name;  // opens, then fails its first read
+    const char* reason;
+  };
+  const Case cases[] = {{"/proc/self/mem", "cannot read input: Input/output error"},
+                        {".", "cannot read input: Is a directory"}};
+  for (const Case& c : cases) {
+    FILE* in = fopen(c.name, "r");
+    ASSERT_NE(in, nullptr) << c.name;
+    clear_errors();
+    node_ptr problem = nullptr;
+    const bool returned =
+        ErrorMgr_protect(errmgr(), [&] { ParserAprob_parse_from_file(env, &problem, in); });
+    fclose(in);
+    // The reader's failure goes to the caller's recovery point.
+    EXPECT_FALSE(returned) << c.name;
+    EXPECT_EQ(problem, nullptr) << c.name;
+    EXPECT_EQ(errors(), std::string("\nfile stdin: line 1: ") + c.reason +
+                            "\n\nfile stdin: line 1: Parser error\n")
+        << c.name;
+  }
+  FILE* good = tmpfile();
+  fputs("VAR a : boolean;\nABSTRACT a;", good);
+  rewind(good);
+  node_ptr problem = nullptr;
+  ASSERT_TRUE(ErrorMgr_protect(
+      errmgr(), [&] { EXPECT_EQ(ParserAprob_parse_from_file(env, &problem, good), 0); }));
+  fclose(good);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_EQ(wff(aprob_get_problem(problem)), "a");
 }
 
 TEST_F(QeTest, UnnamedPredicateIsNamedByItsText) {
