@@ -1,7 +1,9 @@
 #include "smtsolver/foundation/ConfigurationSetter.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -796,6 +798,13 @@ void ConfigurationSetter::load(std::istream& in, int32_t priority) {
                    priority};
     target->push_back(entry);
     for (std::vector<OptEntry>* f : further) f->push_back(entry);
+  }
+  // A read that failed did not reach the end of the file: the options read
+  // so far would pass for the whole configuration.
+  if (in.bad()) {
+    throw OptionParser::error(
+        std::string("cannot read configuration file: ") + std::strerror(errno != 0 ? errno : EIO),
+        "", "", "");
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -132,6 +133,12 @@ TEST_F(Flat, ConfigurationsAndSharedEnvironments) {
   ASSERT_FALSE(BROX_ERROR_CONFIG(bad));
   EXPECT_TRUE(BROX_ERROR_ENV(brox_create_env(bad)));
   brox_destroy_config(bad);
+  // A configuration file whose read fails (a directory fails every read) is
+  // no configuration, not an empty one.
+  FILE* unreadable = std::fopen(".", "r");
+  ASSERT_NE(unreadable, nullptr);
+  EXPECT_TRUE(BROX_ERROR_CONFIG(brox_parse_config_file(unreadable)));
+  std::fclose(unreadable);
   brox_destroy_env(brox_env{nullptr});
   brox_destroy_config(brox_config{nullptr});
 
