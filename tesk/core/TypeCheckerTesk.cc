@@ -4,8 +4,10 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tesk/core/TeskOperation.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
@@ -222,6 +224,31 @@ void check_truth_value_sides(TypeCheckerTesk_ptr self, TeskComponent_ptr compone
                   SymbType_to_node(rt, nodes));
 }
 
+// A real port fed an integer expression takes the expression's value as a
+// real. Connections are substituted into the formulas and modules of the
+// port's component, where the operators are typed by their operands: an
+// integer source would turn the port's real division into an integer one
+// (r / 2 with r fed 3 gave 1, not 1.5). Adding a real zero keeps the value
+// and gives the source the port's type.
+void make_integer_source_real(TeskComponent_ptr component, node_ptr connection) {
+  TypeChecker_ptr tc = checker_of(component);
+  node_ptr target = car(connection);
+  node_ptr source = cdr(connection);
+  if (source == nullptr || !TypeChecker_is_expression_wellformed(tc, source, nullptr)) return;
+  SymbType_ptr lt = TypeChecker_get_expression_type(tc, target, nullptr);
+  SymbType_ptr rt = TypeChecker_get_expression_type(tc, source, nullptr);
+  if (lt == nullptr || rt == nullptr) return;
+  if (!SymbType_is_real(lt) && !SymbType_is_continuous(lt)) return;
+  if (!SymbType_is_integer(rt) && !SymbType_is_pure_int_enum(rt)) return;
+  KorvuEnv_ptr env = node_env_of(component);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr zero = NodeMgr_find_node(
+      nodes, NUMBER_REAL,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(utils_env_string_mgr(env), "0.0")),
+      nullptr);
+  TeskComponent_update_connection(component, target, NodeMgr_find_node(nodes, PLUS, source, zero));
+}
+
 }  // namespace
 
 void TypeCheckerTesk_check_tesk(TypeCheckerTesk_ptr self) {
@@ -292,6 +319,7 @@ void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_pt
   if (TypeCheckerTesk_try_precise_check(self, component, target, source, connection) >= 0) return;
   check_wellformed(self, checker_of(component), connection);
   check_truth_value_sides(self, component, connection);
+  make_integer_source_real(component, connection);
 }
 
 void TypeCheckerTesk_check_connections(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
