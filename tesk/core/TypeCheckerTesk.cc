@@ -199,10 +199,21 @@ bool is_number(SymbType_ptr t) {
          SymbType_is_clock(t) || SymbType_is_pure_int_enum(t);
 }
 
+bool is_integral(SymbType_ptr t) {
+  return SymbType_is_integer(t) || SymbType_is_pure_int_enum(t);
+}
+
+bool is_real_valued(SymbType_ptr t) {
+  return SymbType_is_real(t) || SymbType_is_continuous(t) || SymbType_is_clock(t);
+}
+
 // A connection between a truth value and a number (a Boolean port fed a
-// constant, say). The well-formedness check types a connection as its
-// target alone, so such a source went through and the engines met it
-// later, as a type error deep in a tableau or an internal error.
+// constant, say), or an integer port fed a real expression. The
+// well-formedness check types a connection as its target alone, so such a
+// source went through: the engines met a truth value later, as a type
+// error deep in a tableau or an internal error, and a real value silently
+// made the port's component demand an integral one (x + 0.5 for an
+// integer x emptied it, and every contract it refined held).
 void check_truth_value_sides(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
                              node_ptr connection) {
   TypeChecker_ptr tc = checker_of(component);
@@ -216,8 +227,9 @@ void check_truth_value_sides(TypeCheckerTesk_ptr self, TeskComponent_ptr compone
   SymbType_ptr lt = TypeChecker_get_expression_type(tc, target, nullptr);
   SymbType_ptr rt = TypeChecker_get_expression_type(tc, source, nullptr);
   if (lt == nullptr || rt == nullptr) return;
-  const bool mismatch =
-      (SymbType_is_boolean(lt) && is_number(rt)) || (is_number(lt) && SymbType_is_boolean(rt));
+  const bool mismatch = (SymbType_is_boolean(lt) && is_number(rt)) ||
+                        (is_number(lt) && SymbType_is_boolean(rt)) ||
+                        (is_integral(lt) && is_real_valued(rt));
   if (!mismatch) return;
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(component));
   tco_raise_error(self, TCO_CONNECTION_TYPES, connection, SymbType_to_node(lt, nodes),
