@@ -4,8 +4,10 @@
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "tesk/core/TeskOperation.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
@@ -197,10 +199,21 @@ bool is_number(SymbType_ptr t) {
          SymbType_is_clock(t) || SymbType_is_pure_int_enum(t);
 }
 
+bool is_integral(SymbType_ptr t) {
+  return SymbType_is_integer(t) || SymbType_is_pure_int_enum(t);
+}
+
+bool is_real_valued(SymbType_ptr t) {
+  return SymbType_is_real(t) || SymbType_is_continuous(t) || SymbType_is_clock(t);
+}
+
 // A connection between a truth value and a number (a Boolean port fed a
-// constant, say). The well-formedness check types a connection as its
-// target alone, so such a source went through and the engines met it
-// later, as a type error deep in a tableau or an internal error.
+// constant, say), or an integer port fed a real expression. The
+// well-formedness check types a connection as its target alone, so such a
+// source went through: the engines met a truth value later, as a type
+// error deep in a tableau or an internal error, and a real value silently
+// made the port's component demand an integral one (x + 0.5 for an
+// integer x emptied it, and every contract it refined held).
 void check_truth_value_sides(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
                              node_ptr connection) {
   TypeChecker_ptr tc = checker_of(component);
@@ -214,12 +227,38 @@ void check_truth_value_sides(TypeCheckerTesk_ptr self, TeskComponent_ptr compone
   SymbType_ptr lt = TypeChecker_get_expression_type(tc, target, nullptr);
   SymbType_ptr rt = TypeChecker_get_expression_type(tc, source, nullptr);
   if (lt == nullptr || rt == nullptr) return;
-  const bool mismatch =
-      (SymbType_is_boolean(lt) && is_number(rt)) || (is_number(lt) && SymbType_is_boolean(rt));
+  const bool mismatch = (SymbType_is_boolean(lt) && is_number(rt)) ||
+                        (is_number(lt) && SymbType_is_boolean(rt)) ||
+                        (is_integral(lt) && is_real_valued(rt));
   if (!mismatch) return;
   NodeMgr_ptr nodes = node_env_node_mgr(node_env_of(component));
   tco_raise_error(self, TCO_CONNECTION_TYPES, connection, SymbType_to_node(lt, nodes),
                   SymbType_to_node(rt, nodes));
+}
+
+// A real port fed an integer expression takes the expression's value as a
+// real. Connections are substituted into the formulas and modules of the
+// port's component, where the operators are typed by their operands: an
+// integer source would turn the port's real division into an integer one
+// (r / 2 with r fed 3 gave 1, not 1.5). Adding a real zero keeps the value
+// and gives the source the port's type.
+void make_integer_source_real(TeskComponent_ptr component, node_ptr connection) {
+  TypeChecker_ptr tc = checker_of(component);
+  node_ptr target = car(connection);
+  node_ptr source = cdr(connection);
+  if (source == nullptr || !TypeChecker_is_expression_wellformed(tc, source, nullptr)) return;
+  SymbType_ptr lt = TypeChecker_get_expression_type(tc, target, nullptr);
+  SymbType_ptr rt = TypeChecker_get_expression_type(tc, source, nullptr);
+  if (lt == nullptr || rt == nullptr) return;
+  if (!SymbType_is_real(lt) && !SymbType_is_continuous(lt)) return;
+  if (!SymbType_is_integer(rt) && !SymbType_is_pure_int_enum(rt)) return;
+  KorvuEnv_ptr env = node_env_of(component);
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  node_ptr zero = NodeMgr_find_node(
+      nodes, NUMBER_REAL,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(utils_env_string_mgr(env), "0.0")),
+      nullptr);
+  TeskComponent_update_connection(component, target, NodeMgr_find_node(nodes, PLUS, source, zero));
 }
 
 }  // namespace
@@ -292,6 +331,7 @@ void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_pt
   if (TypeCheckerTesk_try_precise_check(self, component, target, source, connection) >= 0) return;
   check_wellformed(self, checker_of(component), connection);
   check_truth_value_sides(self, component, connection);
+  make_integer_source_real(component, connection);
 }
 
 void TypeCheckerTesk_check_connections(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
