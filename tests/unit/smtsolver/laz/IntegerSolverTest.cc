@@ -142,6 +142,50 @@ TEST(IntegerSolverTest, CasesAcrossOptions) {
          return strips(v, {1, 2}, {2, 3}, v.m->make_leq(v.z, v.n(-40)));
        },
        true, nullptr, true},
+      // Bounds implied by a tighter one on the same form, as a walk of
+      // branch and bound leaves them, before and after it: the checks read
+      // only the tightest, which must stay. x = 3y with x in [8, 10] holds
+      // only at x = 9; with x in [4, 5] nowhere, though y = 4/3 fits.
+      {"x = 3y, x >= 4 before x >= 8 and 2x >= 16, x <= 10 after x <= 12",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
+                                          v.m->make_leq(v.n(4), v.x),
+                                          v.m->make_leq(v.x, v.n(12)),
+                                          v.m->make_leq(v.n(8), v.x),
+                                          v.m->make_leq(v.n(16), v.lin(2, 0, 0)),
+                                          v.m->make_leq(v.x, v.n(10))};
+       },
+       true, nullptr},
+      {"x = 3y, x >= 8 before x >= 4, x <= 10 before x <= 12",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
+                                          v.m->make_leq(v.n(8), v.x), v.m->make_leq(v.x, v.n(10)),
+                                          v.m->make_leq(v.n(4), v.x), v.m->make_leq(v.x, v.n(12))};
+       },
+       true, nullptr},
+      {"x = 3y, 3 <= x <= 7 beside 4 <= x <= 5",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
+                                          v.m->make_leq(v.n(3), v.x), v.m->make_leq(v.x, v.n(7)),
+                                          v.m->make_leq(v.n(4), v.x), v.m->make_leq(v.x, v.n(5))};
+       },
+       false, nullptr},
+      // x >= 5 and x >= 6 both rewrite to y >= 2 over x = 4y: the later one
+      // is covered by the earlier, which the tighter original must not drop.
+      {"x = 4y, x >= 5 before x >= 6, x <= 8",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -4, 0), v.n(0)),
+                                          v.m->make_leq(v.n(5), v.x), v.m->make_leq(v.n(6), v.x),
+                                          v.m->make_leq(v.x, v.n(8))};
+       },
+       true, nullptr},
+      {"x = 4y, x >= 5 before x >= 6, x <= 7",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -4, 0), v.n(0)),
+                                          v.m->make_leq(v.n(5), v.x), v.m->make_leq(v.n(6), v.x),
+                                          v.m->make_leq(v.x, v.n(7))};
+       },
+       false, nullptr},
   };
   struct Options {
     bool elimination;
@@ -487,6 +531,27 @@ TEST(IntegerSolverTrace, WeakerRewritesAreCoveredByTighterOnes) {
     EXPECT_FALSE(x < brox::QNumber(1));
     expect_lines(laz_lines(text.str()), {"LAZ - substitution covered: .*"});
   }
+}
+
+// Bounds on one form implied by a tighter one, before and after it, as a
+// walk of branch and bound leaves them: the internal search copies the
+// rewrites of the tightest only. x = 3y with 7 <= x <= 10 has its one
+// integer point at y = 3; x >= 4 and x <= 12 rewrite to y >= 2, y <= 4.
+TEST(IntegerSolverTrace, InternalSearchCopiesOnlyTheTightestBounds) {
+  auto bounds = [](const Vars& v) {
+    return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
+                                     v.m->make_leq(v.n(4), v.x), v.m->make_leq(v.x, v.n(10)),
+                                     v.m->make_leq(v.n(7), v.x), v.m->make_leq(v.x, v.n(12))};
+  };
+  std::vector<std::string> copied;
+  for (const std::string& l : laz_lines(trace_of(
+           4, [](brox::Configuration&) {}, bounds, 1))) {
+    static const std::regex added("LAZ - adding simplified constraint: .*, linear: (.*)");
+    std::smatch m;
+    if (std::regex_match(l, m, added)) copied.push_back(m[1]);
+  }
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"1*x2 <= 3", "1*x2 >= 3"}));
 }
 
 TEST(IntegerSolverTrace, InternalSearchLinesFollowItsFrames) {
