@@ -229,8 +229,8 @@ class Solver {
   bool is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const;
   // c and the equalities its rewrite over the free variables used.
   std::vector<int> rewrite_premises(int c);
-  // A non-strict inequality over integer variables read as a bound on its
-  // form divided by its first coefficient: form <= bound when upper.
+  // A non-strict inequality read as a bound on its form divided by its
+  // first coefficient: form <= bound when upper.
   struct BoundForm {
     bool is_bound = false;
     bool upper = false;

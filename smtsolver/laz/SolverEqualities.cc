@@ -91,16 +91,17 @@ const Solver::BoundForm& Solver::bound_form(int id) {
   if (cached != bound_forms.end()) return cached->second;
   BoundForm f;
   const la::LinearTerm& t = linear_term(id);
+  // Any variables: a bound implies the weaker ones on its form over the
+  // rationals already. The caller keeps to integer constraints.
   const bool inequality = t.op_ == la::LinearTerm::LEQ || t.op_ == la::LinearTerm::GEQ;
   QNumber first(0);
-  bool integer = inequality;
   for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
-    if (!integer) break;
-    if (e.coeff.is_zero()) continue;
-    integer = is_int_var(e.var);
-    if (first.is_zero()) first = e.coeff;
+    if (!e.coeff.is_zero()) {
+      first = e.coeff;
+      break;
+    }
   }
-  if (integer && !first.is_zero()) {
+  if (inequality && !first.is_zero()) {
     const QNumber scale = first.inv();
     Equation form;
     for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {

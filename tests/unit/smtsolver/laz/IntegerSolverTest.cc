@@ -533,15 +533,19 @@ TEST(IntegerSolverTrace, WeakerRewritesAreCoveredByTighterOnes) {
   }
 }
 
-// Bounds on one form implied by a tighter one, before and after it, as a
-// walk of branch and bound leaves them: the internal search copies the
-// rewrites of the tightest only. x = 3y with 7 <= x <= 10 has its one
-// integer point at y = 3; x >= 4 and x <= 12 rewrite to y >= 2, y <= 4.
+// A bound implied by a later, tighter one on the same form, as a walk of
+// branch and bound leaves them: the internal search copies the rewrite of
+// the tighter only. Over 7x + 11y + 13z = 59 (x = -4z + 13s + 14, s
+// fresh) x >= 0 rewrites to -4z + 13s <= 14 and x >= 1 to <= 13.
 TEST(IntegerSolverTrace, InternalSearchCopiesOnlyTheTightestBounds) {
   auto bounds = [](const Vars& v) {
-    return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
-                                     v.m->make_leq(v.n(4), v.x), v.m->make_leq(v.x, v.n(10)),
-                                     v.m->make_leq(v.n(7), v.x), v.m->make_leq(v.x, v.n(12))};
+    std::vector<const Term_*> a{v.m->make_equal(v.lin(7, 11, 13), v.n(59))};
+    for (const Term_* t : {v.x, v.y, v.z}) {
+      a.push_back(v.m->make_leq(v.n(0), t));
+      a.push_back(v.m->make_leq(t, v.n(6)));
+    }
+    a.push_back(v.m->make_leq(v.n(1), v.x));
+    return a;
   };
   std::vector<std::string> copied;
   for (const std::string& l : laz_lines(trace_of(
@@ -551,7 +555,9 @@ TEST(IntegerSolverTrace, InternalSearchCopiesOnlyTheTightestBounds) {
     if (std::regex_match(l, m, added)) copied.push_back(m[1]);
   }
   std::sort(copied.begin(), copied.end());
-  EXPECT_EQ(copied, (std::vector<std::string>{"1*x2 <= 3", "1*x2 >= 3"}));
+  EXPECT_EQ(copied,
+            (std::vector<std::string>{"-1*x3 <= 0", "-3*x3 + 7*x5 <= 9", "-4*x3 + 13*x5 <= 13",
+                                      "1*x3 <= 6", "3*x3 + -7*x5 <= -3", "4*x3 + -13*x5 <= -8"}));
 }
 
 TEST(IntegerSolverTrace, InternalSearchLinesFollowItsFrames) {
