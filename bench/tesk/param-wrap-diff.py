@@ -61,6 +61,17 @@ clang build with the undefined-behaviour checks: 0 disagreements, the
 builds' verdicts alike; a region may list the same configurations in
 another order.
 
+Seed 84312, case 21 with ports, "(m * ((w - w + (m * 65536)) / 46341)) >
+(2 / (n - 2))" under n = 3 and 1 <= m <= 2, does not end: branch and bound
+under the SMT IC3 engine walks one variable a unit a lemma, and each check
+pushed, read and copied every bound of the walk, each implied by the
+last. With only the tightest bound of a form kept, the same walk over 655
+/ 463 takes 7.7 CPU seconds instead of 22; over 65536 / 46341 it still
+runs past 300 s. Seeds 84721 to 84736 (10 cases each), 84801 to 84840
+(30) and 84841 to 84860 (20), the four modes in turn: 0 disagreements;
+out of time, both with connect, case 25 of seed 84814 and case 29 of
+84830.
+
 Not part of the test suite (needs python3-z3):
 
     bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED [ports] [connect]]]

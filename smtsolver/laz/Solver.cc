@@ -130,6 +130,7 @@ void Solver::pop_constraint(int id) {
 }
 
 void Solver::forget_equation(int id) {
+  bound_forms.erase(id);
   auto it = equation_cache.find(id);
   if (it == equation_cache.end()) return;
   delete it->second;

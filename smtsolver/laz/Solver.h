@@ -229,6 +229,22 @@ class Solver {
   bool is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const;
   // c and the equalities its rewrite over the free variables used.
   std::vector<int> rewrite_premises(int c);
+  // A non-strict inequality read as a bound on its form divided by its
+  // first coefficient: form <= bound when upper.
+  struct BoundForm {
+    bool is_bound = false;
+    bool upper = false;
+    int form = 0;  // index in bound_form_ids
+    QNumber bound;
+  };
+  // The bound form of the constraint id's own linear term, cached.
+  const BoundForm& bound_form(int id);
+  // The stack's integer inequalities, read as the rewrites the checks use
+  // (the tightened constraint of a rewritten one), that are implied by
+  // another of the same form and direction, not skipped nor covered, whose
+  // bound is tighter, or as tight and earlier on the stack.
+  hsh::HashSet<int> dominated_bounds(const std::vector<int>& stack,
+                                     const hsh::HashSet<TheoryLit>& skipped);
   // False, with the conflict set, when the stack's integer inequalities and
   // the mixed tightenings bound one form from both sides inconsistently,
   // counting the equalities that forms bounded to one number make.
@@ -362,6 +378,11 @@ class Solver {
   std::vector<int> bb_simplified_constraints;
   // The mixed tightenings of the current check, which the search copies too.
   std::vector<int> bb_mixed_constraints;
+  // The dominated bounds of the current equality check: implied by bounds
+  // that stay, so the checks and the internal search leave them out.
+  hsh::HashSet<int> dominated_constraints;
+  hsh::HashMap<int, BoundForm> bound_forms;
+  hsh::HashMap<Equation, int, Equation_hash_eq, Equation_hash_eq> bound_form_ids;
   std::vector<int> bb_cube_constraints;
   hsh::HashMap<int, proof::Proof*> bb_attached_proofs;
   hsh::HashSet<Equation, Equation_hash_eq, Equation_hash_eq> bb_seen_equations;

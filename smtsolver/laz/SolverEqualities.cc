@@ -86,6 +86,72 @@ std::vector<int> Solver::rewrite_premises(int c) {
   return premises;
 }
 
+const Solver::BoundForm& Solver::bound_form(int id) {
+  auto cached = bound_forms.find(id);
+  if (cached != bound_forms.end()) return cached->second;
+  BoundForm f;
+  const la::LinearTerm& t = linear_term(id);
+  // Any variables: a bound implies the weaker ones on its form over the
+  // rationals already. The caller keeps to integer constraints.
+  const bool inequality = t.op_ == la::LinearTerm::LEQ || t.op_ == la::LinearTerm::GEQ;
+  QNumber first(0);
+  for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
+    if (!e.coeff.is_zero()) {
+      first = e.coeff;
+      break;
+    }
+  }
+  if (inequality && !first.is_zero()) {
+    const QNumber scale = first.inv();
+    Equation form;
+    for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
+      if (!e.coeff.is_zero()) form.add_var(e.coeff * scale, e.var);
+    }
+    // Numbered once: the checks compare forms at every call.
+    auto known = bound_form_ids.find(form);
+    f.form =
+        known != bound_form_ids.end() ? known->second : static_cast<int>(bound_form_ids.size());
+    if (known == bound_form_ids.end()) bound_form_ids[std::move(form)] = f.form;
+    f.bound = t.constant_ * scale;
+    f.upper = (t.op_ == la::LinearTerm::LEQ) == (first.sign() > 0);
+    f.is_bound = true;
+  }
+  return bound_forms[id] = std::move(f);
+}
+
+hsh::HashSet<int> Solver::dominated_bounds(const std::vector<int>& stack,
+                                           const hsh::HashSet<TheoryLit>& skipped) {
+  // The rewrite each check reads for c: its tightened constraint, or c
+  // itself when no eliminated variable occurs in it. Covered constraints
+  // are left out by every check already.
+  std::vector<std::pair<int, int>> read;
+  for (int c : stack) {
+    if (skipped.contains(mapper_->constraint_to_lit(c)) || is_covered(c, skipped)) continue;
+    auto cached = substituted_constraints.find(c);
+    if (cached != substituted_constraints.end() && cached->second == 0) continue;
+    const int id = cached != substituted_constraints.end() ? cached->second : c;
+    if (id == c && get_equation(c) == nullptr) continue;
+    if (bound_form(id).is_bound) read.emplace_back(c, id);
+  }
+  hsh::HashMap<int, std::pair<QNumber, int>> best[2];
+  for (const auto& [c, id] : read) {
+    const BoundForm& f = bound_form(id);
+    auto& side = best[f.upper ? 1 : 0];
+    auto it = side.find(f.form);
+    if (it == side.end()) {
+      side[f.form] = {f.bound, c};
+    } else if (f.upper ? f.bound < it->second.first : it->second.first < f.bound) {
+      it->second = {f.bound, c};
+    }
+  }
+  hsh::HashSet<int> dominated;
+  for (const auto& [c, id] : read) {
+    const BoundForm& f = bound_form(id);
+    if (best[f.upper ? 1 : 0].find(f.form)->second.second != c) dominated.insert(c);
+  }
+  return dominated;
+}
+
 lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped, bool complete) {
   if (model_state != no_model) return l_True;
   std::vector<int> premises;
@@ -94,12 +160,10 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   std::vector<int> to_push;
   bool walk_conflict = false;
 
-  auto register_tightened = [&](int n, la::LinearTerm& t) {
-    cmapper_->tell_constraint(simplex_, n, t, true, nullptr);
-    // Derived: the core draws no implications from it.
-    if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
-    to_push.push_back(n);
-  };
+  // The tightened constraints to push, with the constraint each rewrites;
+  // registered with the core once the walk is over, without the dominated.
+  std::vector<std::pair<int, int>> tightened;
+  dominated_constraints.clear();
 
   // The tightest bound pushed so far per form and direction, with the
   // constraint it rewrites. A later constraint whose rewrite is no tighter
@@ -122,7 +186,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   auto push_tightened = [&](int c, int n) {
     la::LinearTerm& t = constraint_linear_terms[n];
     if (t.is_true()) return;
-    register_tightened(n, t);
+    tightened.emplace_back(c, n);
     const int side = side_of(t);
     if (side >= 0 && covering(t) < 0) best[side][t.coeffs_] = {t.constant_, c};
   };
@@ -206,6 +270,18 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     log(4) << "substitution found in cache: " << linear_term(c) << " --> " << linear_term(n)
            << endlog;
     push_tightened(c, n);
+  }
+  // A branch and bound that walks a variable one unit a lemma leaves a
+  // bound per unit on the stack, each implied by the last: pushed, checked
+  // and copied into the internal search at every call, they made each
+  // check cost the length of the walk so far.
+  if (!walk_conflict && !proof_generation) dominated_constraints = dominated_bounds(stack, skipped);
+  for (const auto& [c, n] : tightened) {
+    if (dominated_constraints.contains(c)) continue;
+    cmapper_->tell_constraint(simplex_, n, constraint_linear_terms[n], true, nullptr);
+    // Derived: the core draws no implications from it.
+    if (simplex_->has_constraint(n)) simplex_->set_never_deducible(n, true);
+    to_push.push_back(n);
   }
   std::vector<int> mixed;
   if (!walk_conflict && !proof_generation) {
@@ -501,9 +577,10 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
       const la::LinearTerm& t = linear_term(c);
       if (t.op_ != la::LinearTerm::LEQ && t.op_ != la::LinearTerm::GEQ) continue;
+      // Implied by a bound on the same form that is read here.
+      if (dominated_constraints.contains(c)) continue;
       Equation* ec = get_equation(c);
       if (ec == nullptr || !constr_is_int(c)) continue;
-      // Its rewrite is no tighter than a bound on the same form.
       if (pinned_ids.empty() && is_covered(c, skipped)) continue;
       Equation w;
       std::vector<int> premises;

@@ -88,6 +88,11 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
       skip.insert(c);
       continue;
     }
+    // Implied by a bound that is copied.
+    if (dominated_constraints.contains(c)) {
+      skip.insert(counterpart(c, false));
+      continue;
+    }
     const int b = counterpart(c, true);
     const la::LinearTerm& t = linear_term(b);
     if (t.is_true()) {
@@ -134,6 +139,12 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     return false;
   };
   uint64_t total = 0;
+  // The rewrites not skipped so far, read once per variable and round.
+  std::vector<int> unskipped;
+  for (int c : stack) {
+    const int cp = counterpart(c, false);
+    if (!skip.contains(cp)) unskipped.push_back(cp);
+  }
   for (bool dropped = true; dropped;) {
     dropped = false;
     for (int d : vars) {
@@ -144,8 +155,7 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
       int side = 0;
       bool one_sided = true;
       std::vector<int> bounding;
-      for (int c : stack) {
-        const int cp = counterpart(c, false);
+      for (int cp : unskipped) {
         if (skip.contains(cp)) continue;
         const la::LinearTerm& t = linear_term(cp);
         if (t.op_ != la::LinearTerm::LEQ && t.op_ != la::LinearTerm::GEQ) {
@@ -183,13 +193,13 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   bool needs_equations = false;
   for (int c : stack) {
     const int cp = counterpart(c, false);
-    const bool integer = cp != c || constr_is_int(c);
-    const la::LinearTerm t = linear_term(cp);
     if (skip.contains(cp)) {
       log(4) << "skipping redundant " << (cp == c ? "original " : "") << "constraint: " << cp
-             << ", linear: " << t << endlog;
+             << ", linear: " << linear_term(cp) << endlog;
       continue;
     }
+    const bool integer = cp != c || constr_is_int(c);
+    const la::LinearTerm t = linear_term(cp);
     la::LinearTerm copy = t;
     bb_constraint_mapper->tell_constraint(bb_solver, cp, copy, integer, nullptr);
     bb_simplified_constraints.push_back(cp);

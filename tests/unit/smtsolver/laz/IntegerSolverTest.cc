@@ -142,6 +142,50 @@ TEST(IntegerSolverTest, CasesAcrossOptions) {
          return strips(v, {1, 2}, {2, 3}, v.m->make_leq(v.z, v.n(-40)));
        },
        true, nullptr, true},
+      // Bounds implied by a tighter one on the same form, as a walk of
+      // branch and bound leaves them, before and after it: the checks read
+      // only the tightest, which must stay. x = 3y with x in [8, 10] holds
+      // only at x = 9; with x in [4, 5] nowhere, though y = 4/3 fits.
+      {"x = 3y, x >= 4 before x >= 8 and 2x >= 16, x <= 10 after x <= 12",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
+                                          v.m->make_leq(v.n(4), v.x),
+                                          v.m->make_leq(v.x, v.n(12)),
+                                          v.m->make_leq(v.n(8), v.x),
+                                          v.m->make_leq(v.n(16), v.lin(2, 0, 0)),
+                                          v.m->make_leq(v.x, v.n(10))};
+       },
+       true, nullptr},
+      {"x = 3y, x >= 8 before x >= 4, x <= 10 before x <= 12",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
+                                          v.m->make_leq(v.n(8), v.x), v.m->make_leq(v.x, v.n(10)),
+                                          v.m->make_leq(v.n(4), v.x), v.m->make_leq(v.x, v.n(12))};
+       },
+       true, nullptr},
+      {"x = 3y, 3 <= x <= 7 beside 4 <= x <= 5",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -3, 0), v.n(0)),
+                                          v.m->make_leq(v.n(3), v.x), v.m->make_leq(v.x, v.n(7)),
+                                          v.m->make_leq(v.n(4), v.x), v.m->make_leq(v.x, v.n(5))};
+       },
+       false, nullptr},
+      // x >= 5 and x >= 6 both rewrite to y >= 2 over x = 4y: the later one
+      // is covered by the earlier, which the tighter original must not drop.
+      {"x = 4y, x >= 5 before x >= 6, x <= 8",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -4, 0), v.n(0)),
+                                          v.m->make_leq(v.n(5), v.x), v.m->make_leq(v.n(6), v.x),
+                                          v.m->make_leq(v.x, v.n(8))};
+       },
+       true, nullptr},
+      {"x = 4y, x >= 5 before x >= 6, x <= 7",
+       [](const Vars& v) {
+         return std::vector<const Term_*>{v.m->make_equal(v.lin(1, -4, 0), v.n(0)),
+                                          v.m->make_leq(v.n(5), v.x), v.m->make_leq(v.n(6), v.x),
+                                          v.m->make_leq(v.x, v.n(7))};
+       },
+       false, nullptr},
   };
   struct Options {
     bool elimination;
@@ -487,6 +531,33 @@ TEST(IntegerSolverTrace, WeakerRewritesAreCoveredByTighterOnes) {
     EXPECT_FALSE(x < brox::QNumber(1));
     expect_lines(laz_lines(text.str()), {"LAZ - substitution covered: .*"});
   }
+}
+
+// A bound implied by a later, tighter one on the same form, as a walk of
+// branch and bound leaves them: the internal search copies the rewrite of
+// the tighter only. Over 7x + 11y + 13z = 59 (x = -4z + 13s + 14, s
+// fresh) x >= 0 rewrites to -4z + 13s <= 14 and x >= 1 to <= 13.
+TEST(IntegerSolverTrace, InternalSearchCopiesOnlyTheTightestBounds) {
+  auto bounds = [](const Vars& v) {
+    std::vector<const Term_*> a{v.m->make_equal(v.lin(7, 11, 13), v.n(59))};
+    for (const Term_* t : {v.x, v.y, v.z}) {
+      a.push_back(v.m->make_leq(v.n(0), t));
+      a.push_back(v.m->make_leq(t, v.n(6)));
+    }
+    a.push_back(v.m->make_leq(v.n(1), v.x));
+    return a;
+  };
+  std::vector<std::string> copied;
+  for (const std::string& l : laz_lines(trace_of(
+           4, [](brox::Configuration&) {}, bounds, 1))) {
+    static const std::regex added("LAZ - adding simplified constraint: .*, linear: (.*)");
+    std::smatch m;
+    if (std::regex_match(l, m, added)) copied.push_back(m[1]);
+  }
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied,
+            (std::vector<std::string>{"-1*x3 <= 0", "-3*x3 + 7*x5 <= 9", "-4*x3 + 13*x5 <= 13",
+                                      "1*x3 <= 6", "3*x3 + -7*x5 <= -3", "4*x3 + -13*x5 <= -8"}));
 }
 
 TEST(IntegerSolverTrace, InternalSearchLinesFollowItsFrames) {
