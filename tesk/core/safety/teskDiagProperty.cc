@@ -500,6 +500,50 @@ Trace_ptr trace_of(KorvuEnv_ptr env, TeskProp_ptr p) {
   return TraceMgr_get_trace_at_index(traces, number - 1);
 }
 
+// The loopback the walk reads the trace with. A trace whose last state
+// repeats several earlier ones has a loopback at each of them, and each
+// makes another run; the check that stored the trace found its verdict on
+// one of them only (a bounded engine's counterexample keeps no mark of its
+// own loop). The walk takes the first loopback on which the property has
+// the verdict the check filed, so that it explains the run the check
+// found; the first loopback when none has it.
+int filed_loopback(Walk& w, TeskProp_ptr p) {
+  const int first = w.loopback;
+  TraceIter step = nullptr;
+  if (Trace_get_first_loopback_from(w.trace, &step) < 0) return first;
+  TraceIter next = TraceIter_get_next(step);
+  if (Trace_get_first_loopback_from(w.trace, &next) < 0) return first;
+  node_ptr formula = property_formula(w.env, p);
+  if (formula == nullptr) return first;
+  // A proof obligation is stored as the formula its counterexample
+  // satisfies, a consistency or a possibility as the question whose
+  // counterexample is its witness; every other property fails on a
+  // counterexample and holds on a witness.
+  const unsigned category = TeskProp_get_category_prop(p);
+  int filed = TeskProp_get_status(p) == TESK_PROP_NOT_OK ? 1 : 0;
+  if (category == TESK_PROP_PROOF_OBLIGATION) filed = 0;
+  if (category == TESK_PROP_CONSISTENCY || category == TESK_PROP_POSSIBILITY) filed = 1;
+  // A check that fails here (a trace of another language) is left to the
+  // walk, which reports it where it always has: the choice says nothing.
+  StreamMgr_ptr streams = w.streams();
+  FILE* errors = StreamMgr_reset_error_stream(streams);
+  int chosen = first;
+  ErrorMgr_protect(node_env_error_mgr(w.env), [&] {
+    TraceIter at = nullptr;
+    for (int loop = Trace_get_first_loopback_from(w.trace, &at); loop >= 0;
+         at = TraceIter_get_next(at), loop = Trace_get_first_loopback_from(w.trace, &at)) {
+      w.loopback = loop;
+      if (w.check(formula) == filed) {
+        chosen = loop;
+        return;
+      }
+      if (TraceIter_get_next(at) == nullptr) return;
+    }
+  });
+  StreamMgr_set_error_stream(streams, errors);
+  return chosen;
+}
+
 void debug_one(TeskSpec_ptr spec, TeskProp_ptr p, int index, bool quiet, bool all) {
   KorvuEnv_ptr env = node_env_of(spec);
   Trace_ptr trace = trace_of(env, p);
@@ -520,6 +564,7 @@ void debug_one(TeskSpec_ptr spec, TeskProp_ptr p, int index, bool quiet, bool al
   StreamMgr_ptr streams = node_env_streams(env);
   TeskComponent_ptr component = TeskProp_get_component(p);
   if (category == TESK_PROP_PROOF_OBLIGATION) w.instance = obligation_instance(spec, p);
+  w.loopback = filed_loopback(w, p);
   const std::string name = text(env, Prop_get_name(TeskProp_get_prop(p)));
   switch (TeskProp_get_category_prop(p)) {
     case TESK_PROP_PROOF_OBLIGATION:
