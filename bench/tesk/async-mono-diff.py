@@ -33,7 +33,14 @@ also makes the system synchronous over that asynchronous part and a second
 wrapper of the same leaf type, which never stutters, and adds that
 wrapper's guarantee to the system's: the written system implementation must
 read back with one module for the leaf type, and the copy outside the
-asynchronous part must keep moving.
+asynchronous part must keep moving. Seeds 374401 to 374500 (--nested,
+safety), 374501 to 374600 (--nested --fair), 374601 to 374700 (--reuse,
+safety), 374701 to 374800 (--reuse --fair), 5 each, bdd; 374801 to 374850
+(--nested --fair, ic3 -k 30, 3 each); 374901 to 375000 (--fair, 5 each):
+2650 compositions, 486 compositional OK, 0 with a monolithic NOT OK, none
+unread (before the reuse shape read back, each of its files stopped the
+monolithic check). Seeds 374851 to 374900 (--reuse --liveness, 5 each): 250
+compositions, 46 compositional OK, 5 STARVED (all OK under fairness).
 
 Not part of the test suite:
 
