@@ -27,9 +27,25 @@ Seeds 367806 to 367808 and 367814 to 367817 (--fair, bdd, 30 each),
 OK, 2 of them STARVED (a leaf starved at a value its guarantee leaves;
 both OK under fairness).
 
+--nested puts leaf a (and at random b) below a synchronous wrapper whose
+contract is refined by the leaf's: the wrapper stutters as a whole. --reuse
+also makes the system synchronous over that asynchronous part and a second
+wrapper of the same leaf type, which never stutters, and adds that
+wrapper's guarantee to the system's: the written system implementation must
+read back with one module for the leaf type, and the copy outside the
+asynchronous part must keep moving. Seeds 374401 to 374500 (--nested,
+safety), 374501 to 374600 (--nested --fair), 374601 to 374700 (--reuse,
+safety), 374701 to 374800 (--reuse --fair), 5 each, bdd; 374801 to 374850
+(--nested --fair, ic3 -k 30, 3 each); 374901 to 375000 (--fair, 5 each):
+2650 compositions, 486 compositional OK, 0 with a monolithic NOT OK, none
+unread (before the reuse shape read back, each of its files stopped the
+monolithic check). Seeds 374851 to 374900 (--reuse --liveness, 5 each): 250
+compositions, 46 compositional OK, 5 STARVED (all OK under fairness).
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
+                                  [--nested | --reuse]
                                   [--count N] [--seed S] [--keep DIR]
 """
 import argparse, os, random, re, subprocess, sys, tempfile
@@ -57,7 +73,7 @@ def smv(rng, name, v):
             f"  next({v}) := case {' '.join(rows)} esac;\n"
             f"MODULE main\nVAR {name}_inst : {name};\nDEFINE {v} := {name}_inst.{v};\n")
 
-def spec(rng, safety):
+def spec(rng, safety, nested=False, reuse=False):
     gs = {"A": leaf_guarantee(rng, "x", safety), "B": leaf_guarantee(rng, "y", safety)}
     # The system's guarantee over its own ports: one of a leaf's forms, or a
     # conjunction or disjunction of two.
@@ -68,7 +84,14 @@ def spec(rng, safety):
         a = leaf_guarantee(rng, "p", safety)
         b = leaf_guarantee(rng, "q", safety)
     sysg = rng.choice([a, f"({a}) and ({b})", f"({a}) or ({b})"])
-    return gs, f"""COMPONENT system
+    # Nested shapes: a leaf below a synchronous wrapper stutters with it;
+    # with reuse, the system is synchronous over the asynchronous part and
+    # another wrapper of the same leaf type, which never stutters.
+    wrap = {"a": nested or reuse, "b": nested and rng.random() < 0.5}
+    top = "Part" if reuse else "system"
+    def sub(inst, leaf):
+        return "W" + leaf if wrap[inst] else leaf
+    text = f"""COMPONENT {top}
   INTERFACE
     OUTPUT PORT p: 0..2;
     OUTPUT PORT q: 0..2;
@@ -76,12 +99,54 @@ def spec(rng, safety):
       assume: true;
       guarantee: {sysg};
   ASYNC REFINEMENT
-    SUB a : La;
-    SUB b : Lb;
+    SUB a : {sub("a", "La")};
+    SUB b : {sub("b", "Lb")};
     CONNECTION p := a.x;
     CONNECTION q := b.y;
     CONTRACT c REFINEDBY a.k, b.k;
-COMPONENT La
+"""
+    for inst, leaf, port in (("a", "La", "x"), ("b", "Lb", "y")):
+        if wrap[inst]:
+            text += f"""COMPONENT W{leaf}
+  INTERFACE
+    OUTPUT PORT {port}: 0..2;
+    CONTRACT k
+      assume: true;
+      guarantee: {gs['A' if inst == 'a' else 'B']};
+  REFINEMENT
+    SUB t : {leaf};
+    CONNECTION {port} := t.{port};
+    CONTRACT k REFINEDBY t.k;
+"""
+    if reuse:
+        steady = re.sub(r"\bx\b", "r", gs["A"])
+        text += f"""COMPONENT system
+  INTERFACE
+    OUTPUT PORT p: 0..2;
+    OUTPUT PORT q: 0..2;
+    OUTPUT PORT r: 0..2;
+    CONTRACT c
+      assume: true;
+      guarantee: ({sysg}) and ({steady});
+  REFINEMENT
+    SUB u : Part;
+    SUB s : Steady;
+    CONNECTION p := u.p;
+    CONNECTION q := u.q;
+    CONNECTION r := s.x;
+    CONTRACT c REFINEDBY u.c, s.k;
+COMPONENT Steady
+  INTERFACE
+    OUTPUT PORT x: 0..2;
+    CONTRACT k
+      assume: true;
+      guarantee: {gs['A']};
+  REFINEMENT
+    SUB t : La;
+    CONNECTION x := t.x;
+    CONTRACT k REFINEDBY t.k;
+"""
+    return gs, text + f"""COMPONENT La
   INTERFACE
     OUTPUT PORT x: 0..2;
     CONTRACT k
@@ -108,13 +173,15 @@ def main():
     ap.add_argument("--count", type=int, default=20); ap.add_argument("--fair", action="store_true")
     ap.add_argument("--liveness", action="store_true", help="any formula without fairness: disagreements counted, not failed")
     ap.add_argument("--algo", default="bdd"); ap.add_argument("--keep")
+    ap.add_argument("--nested", action="store_true", help="leaves below synchronous wrappers")
+    ap.add_argument("--reuse", action="store_true", help="a synchronous system over the asynchronous part and a wrapper of the same leaf")
     a = ap.parse_args()
     a.tesk = os.path.abspath(a.tesk)
     tally = {}
     bad = 0
     for n in range(a.count):
         rng = random.Random(a.seed * 1000 + n)
-        gs, kyv = spec(rng, not (a.fair or a.liveness))
+        gs, kyv = spec(rng, not (a.fair or a.liveness), a.nested, a.reuse)
         work = tempfile.mkdtemp(prefix="am.", dir=a.keep)
         open(os.path.join(work, "s.kyv"), "w").write(kyv)
         open(os.path.join(work, "a.smv"), "w").write(smv(rng, "La", "x"))
@@ -125,7 +192,8 @@ def main():
         comp = run(a.tesk, work, pre + [f"tesk_check_composite_impl -i s.kyv -m m.txt -S implementation {opt}"])
         mono = run(a.tesk, work, pre + [f"tesk_check_composite_impl -i s.kyv -m m.txt -M -s sys.smv -S implementation -R {opt}"])
         refined = "Summary: everything is OK." in comp
-        leaves = re.findall(r"Checking implementation of contract L[ab]\.k \.\.\. \[(.*?)\]", comp)
+        leaves = sorted(set(re.findall(r"Checking implementation of contract (L[ab]\.k) \.\.\. \[(.*?)\]", comp)))
+        leaves = [v for _, v in leaves]
         m = re.findall(r"Checking implementation of contract system\.c \.\.\. .*?\[(.*?)\]", mono, re.S)
         if len(leaves) != 2 or len(m) != 1:
             print("UNREAD", work); bad += 1; continue
@@ -138,7 +206,8 @@ def main():
             print("WRONG", a.seed, n, work); bad += 1
         elif a.keep is None:
             subprocess.run(["rm", "-rf", work])
-    print(a.seed, a.count, "fair" if a.fair else ("liveness" if a.liveness else "safety"), a.algo, tally, bad, "problems")
+    print(a.seed, a.count, "fair" if a.fair else ("liveness" if a.liveness else "safety"), a.algo,
+          "reuse" if a.reuse else ("nested" if a.nested else "flat"), tally, bad, "problems")
     return 1 if bad else 0
 
 sys.exit(main())

@@ -401,6 +401,7 @@ HrcNode_ptr system_root(Tesk2Hrc_ptr self) {
     t2h_declare_refinement_defines(self, component, root);
   } else {
     root = t2h_tesk2hrcnode_rec(self, TeskSpec_get_system_component(self->spec));
+    t2h_stutter_parameter_everywhere(self, root);
   }
   HrcNode_set_symbol_table(root, nullptr);
   return root;

@@ -4,6 +4,7 @@
 // stuttering of asynchronous compositions.
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -706,6 +707,28 @@ void t2h_block_children_when_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr typ
   HrcNode_add_trans_expr(child, blocking);
 }
 
+void t2h_stutter_subtree(Tesk2Hrc_ptr self, HrcNode_ptr module);
+
+// The child stutters when its actual stutter parameter is true.
+void t2h_stutter_module(Tesk2Hrc_ptr self, HrcNode_ptr child, node_ptr actual) {
+  node_ptr st = stutter(self);
+  TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+  if (HrcNode_find_formal_parameter(child, st) == nullptr) {
+    HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
+    HrcNode_add_actual_parameter(child, t2h_pair(self, actual, nullptr));
+  }
+  t2h_apply_stuttering_to_trans(self, child, type);
+  // The modules inside a leaf's implementation are not components, and
+  // those below an asynchronous composite already stutter with its
+  // subcomponents.
+  if (TeskComponent_is_leaf(type)) return;
+  if (TeskComponent_is_async(type)) {
+    t2h_block_children_when_stuttering(self, type, child);
+  } else {
+    t2h_stutter_subtree(self, child);
+  }
+}
+
 // A synchronous composite stutters as a whole: while it stutters, every
 // module below it keeps its state and emits no event, as the frame
 // condition of the composite promises to its asynchronous parent. Each
@@ -713,25 +736,9 @@ void t2h_block_children_when_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr typ
 // asynchronous composite below makes all its subcomponents stutter with it,
 // and its own constraints hold only while it does not stutter.
 void t2h_stutter_subtree(Tesk2Hrc_ptr self, HrcNode_ptr module) {
-  node_ptr st = stutter(self);
   for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
        c = Siter_next(c)) {
-    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
-    TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
-    if (HrcNode_find_formal_parameter(child, st) == nullptr) {
-      HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
-      HrcNode_add_actual_parameter(child, t2h_pair(self, st, nullptr));
-    }
-    t2h_apply_stuttering_to_trans(self, child, type);
-    // The modules inside a leaf's implementation are not components, and
-    // those below an asynchronous composite already stutter with its
-    // subcomponents.
-    if (TeskComponent_is_leaf(type)) continue;
-    if (TeskComponent_is_async(type)) {
-      t2h_block_children_when_stuttering(self, type, child);
-    } else {
-      t2h_stutter_subtree(self, child);
-    }
+    t2h_stutter_module(self, static_cast<HrcNode_ptr>(Siter_element(c)), stutter(self));
   }
 }
 
@@ -767,6 +774,55 @@ void t2h_add_fairness_on_stuttering(Tesk2Hrc_ptr self, TeskComponent_ptr compone
 }
 
 }  // namespace
+
+namespace {
+
+void t2h_collect_stuttering_types(Tesk2Hrc_ptr self, HrcNode_ptr module,
+                                  std::set<node_ptr>& names) {
+  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+       c = Siter_next(c)) {
+    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+    TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+    if (type == nullptr) continue;
+    if (HrcNode_find_formal_parameter(child, stutter(self)) != nullptr) {
+      names.insert(HrcNode_get_name(child));
+    }
+    if (!TeskComponent_is_leaf(type)) t2h_collect_stuttering_types(self, child, names);
+  }
+}
+
+bool t2h_stutter_never(Tesk2Hrc_ptr self, HrcNode_ptr module, const std::set<node_ptr>& names) {
+  bool changed = false;
+  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+       c = Siter_next(c)) {
+    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+    TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+    if (type == nullptr) continue;
+    if (names.count(HrcNode_get_name(child)) != 0 &&
+        HrcNode_find_formal_parameter(child, stutter(self)) == nullptr) {
+      t2h_stutter_module(self, child, ExprMgr_false(exprs(self)));
+      changed = true;
+    }
+    if (!TeskComponent_is_leaf(type)) changed = t2h_stutter_never(self, child, names) || changed;
+  }
+  return changed;
+}
+
+}  // namespace
+
+// A component type that stutters with a synchronous composite under an
+// asynchronous parent may also sit where nothing stutters, and the model is
+// written with one module per type: every instance of it takes the stutter
+// parameter, fed false where it never stutters. Feeding it false gives the
+// type its own behaviour back, as every stuttering rule reads "unless it
+// stutters".
+void t2h_stutter_parameter_everywhere(Tesk2Hrc_ptr self, HrcNode_ptr root) {
+  for (;;) {
+    std::set<node_ptr> names;
+    t2h_collect_stuttering_types(self, root, names);
+    if (names.empty() || !t2h_stutter_never(self, root, names)) return;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Leaf implementations

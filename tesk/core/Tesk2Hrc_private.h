@@ -87,5 +87,6 @@ HrcNode_ptr t2h_built_node(Tesk2Hrc_ptr self, TeskComponent_ptr component,
 void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module);
 void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formula);
 HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component);
+void t2h_stutter_parameter_everywhere(Tesk2Hrc_ptr self, HrcNode_ptr root);
 
 #endif
