@@ -70,6 +70,8 @@ the BDD engine takes 94 CPU s for its 21 -j obligations (IC3 0.65 s, the
 same verdicts), and the run checks them twice (bdd, then auto), which on
 a loaded machine is more than 600 s. The other 59 hierarchies of seeds
 372801 to 372860 (--async --size 1): 0 disagreements.
+Seed 375401 (6 hierarchies each in modes finite, domains, integer and
+finite --async, depth 3): 0 disagreements, 1,467 counterexamples replayed.
 
 Not part of the test suite (needs z3):
 

@@ -231,6 +231,15 @@ EL_fwd" f0 takes 8.3 CPU s. Seeds 84701 to 84760 (word --signed --wide
 --size 2, one specification each): 0 disagreements, 4,320 fault-tree
 events checked; 84740's reference checks come close to the limit the same
 way.
+Seeds 84761 to 84778 (8 specifications each, one mode each: finite, word,
+word-domains, word --signed, word --wide, finite --wide, domains, finite
+--async, word-domains --signed --wide, integer, word --size 1, finite --size
+1, timed, hybrid, real, integer-domains, hybrid-integer, continuous) and
+84790 to 84798, 84800, 84802 and 84803 (12 each: word and finite at sizes
+1 to 3 with --wide and --signed, --async, word-domains --size 1, domains
+--wide --size 1, integer --wide), 84810 (word --wide --signed --size 1) and
+84811 (word-domains --wide), 10 each: 0 disagreements in 308
+specifications.
 """
 import argparse
 import collections

@@ -119,6 +119,15 @@ always (next(o) = i) refines anything in hybrid time, where a next state
 makes the predicate one of a discrete step and time must pass
 (param_built_async.kyv): that is the hybrid reading, not a fault.
 
+Seeds 329001 to 329460 (--recheck --refinement-flags, verdicts compared in
+a third of the first 60 sessions and half of the rest): 0 findings in 460
+sessions. From 329461 on, seed 329461 outlives the timeout: the
+consistency check of hybrid/two_steps.kyv in discrete time (still running
+after 400 s) asks for a run of "x = 0 and always next(x) = x + 1" over an
+integer port, whose only run never repeats a state: no lasso witnesses
+it, and it is consistent, so there is no proof of inconsistency either.
+Not chased as a speed matter; no wrong answer was printed.
+
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.
