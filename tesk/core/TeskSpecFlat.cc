@@ -168,10 +168,15 @@ node_ptr TeskComponent_add_symbols_to_hreltl(TeskComponent_ptr component, HrcNod
     if (context != nullptr) name = NodeMgr_find_node(nmgr, DOT, context, name);
     // Defines are expanded into the property (see expand_defines).
     if (TeskComponent_is_symbol_define(component, symbol)) continue;
-    if (TeskComponent_is_symbol_array_var_element(component, symbol)) continue;
-    node_ptr type = TeskEvent_is_symbol_event(component, symbol)
-                        ? Hreltl_find_event_type(nmgr)
-                        : SymbType_to_node(TeskComponent_get_symbol_type(component, symbol), nmgr);
+    // The HRELTL reader has no arrays of events: such an array is declared
+    // as its elements, which the property names one by one.
+    const bool event = TeskEvent_is_symbol_event(component, symbol);
+    SymbType_ptr symbol_type = TeskComponent_get_symbol_type(component, symbol);
+    const bool array = symbol_type != nullptr && SymbType_is_array(symbol_type);
+    if (TeskComponent_is_symbol_array_var_element(component, symbol) ? !event : event && array) {
+      continue;
+    }
+    node_ptr type = event ? Hreltl_find_event_type(nmgr) : SymbType_to_node(symbol_type, nmgr);
     node_ptr pair = NodeMgr_new_node(nmgr, CONS, name, type);
     if (TeskComponent_is_symbol_parameter(component, symbol)) {
       HrcNode_add_frozen_variable(node, pair);

@@ -68,6 +68,10 @@ CASES = [
     # through the connections, in hybrid time.
     ("hybrid/obligation_sub_defines.kyv", "hybrid", [], None, SUB_DEFINES),
     ("hybrid/obligation_sub_defines.kyv", "hybrid", [], "po", SUB_DEFINES),
+    # An array of events, whose elements the property names one by one;
+    # r answers ea[0] and nothing answers ea[1].
+    ("hybrid/event_array.kyv", "hybrid", [], None,
+     {"system_held_i": "OK", "system_free_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
