@@ -131,6 +131,39 @@ node_ptr expand_defines(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
   return formula;
 }
 
+// The formula with each exclusive or between truth values written as the
+// negated equivalence, which the HRELTL reader takes; below a comparison
+// an exclusive or may be one of words and is kept.
+node_ptr xor_as_iff(NodeMgr_ptr nmgr, node_ptr expr) {
+  if (expr == nullptr || node_is_leaf(expr)) return expr;
+  switch (node_get_type(expr)) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case SETIN:
+      return expr;
+    default:
+      break;
+  }
+  node_ptr left = xor_as_iff(nmgr, car(expr));
+  node_ptr right = xor_as_iff(nmgr, cdr(expr));
+  switch (node_get_type(expr)) {
+    case XOR:
+      return NodeMgr_find_node(nmgr, NOT, NodeMgr_find_node(nmgr, IFF, left, right), nullptr);
+    case XNOR:
+      return NodeMgr_find_node(nmgr, IFF, left, right);
+    default:
+      if (left == car(expr) && right == cdr(expr)) return expr;
+      return NodeMgr_find_node(nmgr, node_get_type(expr), left, right);
+  }
+}
+
 }  // namespace
 
 SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, node_ptr* context) {
@@ -221,8 +254,9 @@ Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr comp
     }
     node_ptr property = expand_defines(
         spec, component, TeskNode_remove_nil_context_from_expr(env, formula), with_subcomponents);
+    NodeMgr_ptr nmgr = node_env_node_mgr(env);
     Hreltl_add_hreltl_property_expr(
-        problem, NodeMgr_find_node(node_env_node_mgr(env), HRELTLSPEC, property, nullptr));
+        problem, NodeMgr_find_node(nmgr, HRELTLSPEC, xor_as_iff(nmgr, property), nullptr));
   } catch (...) {
     Hreltl_destroy(problem);
     throw;

@@ -72,6 +72,11 @@ CASES = [
     # r answers ea[0] and nothing answers ea[1].
     ("hybrid/event_array.kyv", "hybrid", [], None,
      {"system_held_i": "OK", "system_free_i": "NOT OK"}),
+    # Exclusive ors of truth values, over a next value, a comparison of
+    # integers and a derivative.
+    ("hybrid/xor.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
+    ("hybrid/xor_int.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
+    ("hybrid/xor_der.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
