@@ -25,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CHAIN = {"system_c_i": "NOT OK", "system_c_e_r.k": "OK"}
 CLOCKED = {"system_c_i": "OK", "system_c_e_l.k": "OK", "system_d_i": "NOT OK",
            "system_d_e_l.k": "OK", "system_f_i": "OK", "system_f_e_l.k": "OK"}
+SUB_DEFINES = {"system_same_i": "OK", "system_differ_i": "NOT OK"}
 KEYWORD_TYPE = {"system_pass_i": "OK", "system_pass_e_s.k": "OK", "system_held_i": "NOT OK",
                 "system_held_e_s.k": "OK"}
 
@@ -62,12 +63,28 @@ CASES = [
       "system_twice_e_m.k": "OK", "Mid_k_i": "OK", "Mid_k_e_r.k": "OK", "Mid_exact_i": "OK",
       "Mid_exact_e_r.k": "OK", "Mid_strict_i": "NOT OK", "Mid_strict_e_r.k": "OK"}),
     ("define_iterative.kyv", "discrete", [], None, {"system_pass_i": "OK"}),
+    ("define_iterative.kyv", "hybrid", [], None, {"system_pass_i": "OK"}),
+    # Defines of a subcomponent and of a refinement, read at the instance
+    # through the connections, in hybrid time.
+    ("hybrid/obligation_sub_defines.kyv", "hybrid", [], None, SUB_DEFINES),
+    ("hybrid/obligation_sub_defines.kyv", "hybrid", [], "po", SUB_DEFINES),
+    # An array of events, whose elements the property names one by one;
+    # r answers ea[0] and nothing answers ea[1].
+    ("hybrid/event_array.kyv", "hybrid", [], None,
+     {"system_held_i": "OK", "system_free_i": "NOT OK"}),
+    # Exclusive ors of truth values, over a next value, a comparison of
+    # integers and a derivative.
+    ("hybrid/xor.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
+    ("hybrid/xor_int.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
+    ("hybrid/xor_der.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
     ("timed/interface_define_clock.kyv", "timed", [], None, CLOCKED),
     ("timed/interface_define_clock.kyv", "timed", [], "po", CLOCKED),
     ("timed/define_event_clock_refinement.kyv", "timed", [], None,
+     {"system_c_i": "OK", "system_d_i": "NOT OK", "system_r_i": "OK"}),
+    ("timed/define_event_clock_refinement.kyv", "hybrid", [], None,
      {"system_c_i": "OK", "system_d_i": "NOT OK", "system_r_i": "OK"}),
 ]
 
