@@ -112,6 +112,40 @@ COMPONENT Shift
       guarantee: always o >= i - 1;
 """
 
+# A chain of n delays under "x -> F [0, m] y": the output follows the
+# input n steps later, so the refinement fails for n > m only, that is for
+# n = 2, m = 1 of the four configurations. Under an assignments bound of 2
+# the candidates are the two first configurations, which refine, so the
+# counterexample (n = 2, m = 1) refutes none of them: the check stops
+# undecided, UNKNOWN with both regions FALSE, and its document must still
+# be one the schema accepts.
+PARAM_UNDECIDED = """
+COMPONENT system
+  INTERFACE
+    PARAMETER n : integer;
+    PARAMETER m : integer;
+    PARAMETER ASSUMPTIONS n >= 1 & n <= 2 & m >= 1 & m <= 2;
+    INPUT PORT x : boolean;
+    OUTPUT PORT y : boolean;
+    CONTRACT pass
+      assume: TRUE;
+      guarantee: always (x -> F [0, m] y);
+  REFINEMENT
+    SUB r : array (n) of Delay;
+    CONNECTION r[0].inp := x;
+    CONNECTION r[i].inp := r[i - 1].outp for 1 <= i < n;
+    CONNECTION y := r[n - 1].outp;
+    CONTRACT pass REFINEDBY r[i].delay for 0 <= i < n;
+
+COMPONENT Delay
+  INTERFACE
+    INPUT PORT inp : boolean;
+    OUTPUT PORT outp : boolean;
+    CONTRACT delay
+      assume: TRUE;
+      guarantee: always (inp -> X outp);
+"""
+
 # (name, fixture, tesk arguments, commands, expected verdicts in order,
 #  component types holding results in order)
 CASES = [
@@ -122,6 +156,10 @@ CASES = [
      ["tesk_check_param_refinement -i m.kyv -f xml -o first.xml",
       "tesk_check_param_refinement -f xml -o r.xml"],
      ["OK"] * 5, ["system", "Cell"]),
+    ("parametric undecided under the assignments bound", PARAM_UNDECIDED,
+     ["-tesk-discrete-time"],
+     ["tesk_check_param_refinement -i m.kyv -b 2 -f xml -o r.xml"],
+     ["UNKNOWN", "OK"], ["system"]),
     ("nested bmc", NESTED, ["-tesk-discrete-time"],
      ["tesk_check_refinement -i m.kyv -a bmc -f xml -o r.xml"],
      ["NOT_OK", "OK", "BOUND_OK", "OK"], ["system", "Mid"]),
