@@ -232,12 +232,12 @@ node_ptr no_transition_answer(KorvuEnv_ptr env, ReceptProblem_ptr self) {
       BddEnc_state_var_to_next_state_var(enc, self->uncontrollables_cube);
   bdd_ptr next_state = BddEnc_get_next_state_vars_cube(enc);
   bdd_ptr next_controllable = bdd_cube_diff(dd, next_state, next_uncontrollables);
+  // A frozen variable keeps the value the state it is part of was given:
+  // the transition cannot choose it again, so it stays with the state.
   bdd_ptr input = BddEnc_get_input_vars_cube(enc);
-  bdd_ptr frozen = BddEnc_get_frozen_vars_cube(enc);
-  bdd_and_accumulate(dd, &input, frozen);
   bdd_ptr other = bdd_cube_diff(dd, input, self->uncontrollables_cube);
   bdd_ptr cube = bdd_and(dd, next_controllable, other);
-  for (bdd_ptr b : {next_uncontrollables, next_state, next_controllable, input, frozen, other}) {
+  for (bdd_ptr b : {next_uncontrollables, next_state, next_controllable, input, other}) {
     bdd_free(dd, b);
   }
   node_ptr result = no_answer(env, trans, cube);
@@ -379,9 +379,10 @@ node_ptr no_transition_answer_smt(KorvuEnv_ptr env, ReceptProblem_ptr self) {
                             ExprMgr_next(e, invar, st)});
   TimedVars vars;
   for (node_ptr v : variables_of(env, f)) {
-    if (is_uncontrollable(self, v)) continue;
-    const bool now = SymbTable_is_symbol_input_var(st, v) || SymbTable_is_symbol_frozen_var(st, v);
-    vars.emplace_back(v, now ? 0 : 1);
+    // A frozen variable is part of the state the transition leaves, with
+    // its next copy equal to it: neither is the transition's to choose.
+    if (is_uncontrollable(self, v) || SymbTable_is_symbol_frozen_var(st, v)) continue;
+    vars.emplace_back(v, SymbTable_is_symbol_input_var(st, v) ? 0 : 1);
   }
   return no_answer_smt(env, self, f, vars);
 }
