@@ -26,9 +26,12 @@ int bit(int state, int i) {
 struct Machine {
   std::set<int> bad_init;   // forbidden states
   std::set<int> bad_trans;  // forbidden (state, next state) pairs, state * 8 + next
+  bool frozen_s0 = false;   // s0 is chosen initially and kept
 
   bool init(int s) const { return bad_init.count(s) == 0; }
-  bool trans(int s, int n) const { return bad_trans.count(s * 8 + n) == 0; }
+  bool trans(int s, int n) const {
+    return bad_trans.count(s * 8 + n) == 0 && (!frozen_s0 || bit(s, 0) == bit(n, 0));
+  }
 
   static std::string assignment(int state, const char* wrap) {
     std::string text;
@@ -41,7 +44,9 @@ struct Machine {
   }
 
   std::string smv() const {
-    std::string text = "MODULE main\nVAR s0 : boolean; s1 : boolean; x : boolean;\n";
+    std::string text =
+        frozen_s0 ? "MODULE main\nFROZENVAR s0 : boolean;\n" : "MODULE main\nVAR s0 : boolean;\n";
+    text += "VAR s1 : boolean; x : boolean;\n";
     for (int s : bad_init) text += "INIT !(" + assignment(s, "") + ")\n";
     for (int p : bad_trans) {
       text += "TRANS !(" + assignment(p / 8, "") + " & " + assignment(p % 8, "next") + ")\n";
@@ -145,6 +150,41 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
   // The table must exercise both verdicts.
   EXPECT_GT(receptive, 8);
   EXPECT_GT(not_receptive, 8);
+}
+
+// The same with s0 frozen: a state's s0 is kept by every transition from
+// it, so a transition cannot answer an input by choosing s0 again.
+TEST_F(ReceptProblemTest, FrozenVariablesStayWithTheState) {
+  std::mt19937 random(20270102);
+  std::bernoulli_distribution forbid_init(0.4);
+  std::bernoulli_distribution forbid_trans(0.3);
+  int receptive = 0;
+  int not_receptive = 0;
+  for (int round = 0; round < 16; ++round) {
+    Machine m;
+    m.frozen_s0 = true;
+    for (int s = 0; s < 8; ++s) {
+      if (forbid_init(random)) m.bad_init.insert(s);
+    }
+    for (int p = 0; p < 64; ++p) {
+      if (forbid_trans(random)) m.bad_trans.insert(p);
+    }
+    for (bool only_true : {false, true}) {
+      SCOPED_TRACE(m.smv() + (only_true ? "assuming G x" : "assuming TRUE"));
+      const bool expected = m.receptive(only_true);
+      (expected ? receptive : not_receptive) += 1;
+      for (auto [kind, solver_qe] :
+           {std::pair{RECEPT_KIND_AUTO, false}, std::pair{RECEPT_KIND_SMT, false},
+            std::pair{RECEPT_KIND_SMT, true}}) {
+        EXPECT_EQ(test(m, only_true, kind, solver_qe), expected ? 2 : 3)
+            << kind << " " << solver_qe << " " << errors();
+        TearDown();
+        SetUp();
+      }
+    }
+  }
+  EXPECT_GT(receptive, 5);
+  EXPECT_GT(not_receptive, 5);
 }
 
 // Machines that refuse a negative input x: receptive when the environment
