@@ -9,6 +9,7 @@ tesk_check_receptiveness -i latched.kyv -I latched_bool.smv -c Latch
 tesk_check_receptiveness -I latched_bool_kept.smv -c Latch
 tesk_check_receptiveness -I latched_int.smv -c Latch
 tesk_check_receptiveness -I latched_int_kept.smv -c Latch
+tesk_check_receptiveness -I latched_int_next.smv -c Latch
 tesk_check_receptiveness -I gate_bool.smv -c Gate
 tesk_check_receptiveness -I gate_int.smv -c Gate
 quit
