@@ -136,7 +136,8 @@ node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component) {
   for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
     node_ptr port = TeskNode_remove_nil_context_from_expr(env, TeskCompSymbIter_element(it));
     if (TeskEvent_is_symbol_event(component, port)) {
-      if (Tesk_get_atom_from_symbol(port) != stutter) {
+      // An element of an array of events is silenced with its array.
+      if (Tesk_get_atom_from_symbol(port) != stutter && node_get_type(port) != ARRAY) {
         frame = ExprMgr_and(exprs, frame, TeskAsync_no_event(component, port));
       }
     } else if (TeskComponent_is_output_symbol(component, port)) {
