@@ -86,10 +86,8 @@ void t2h_debug(Tesk2Hrc_ptr self, const char* fmt, ...) {
   OStream_printf(err, "\n");
 }
 
-namespace {
-
-// Every element of an event, an array of events, in its own name.
-void event_elements(Tesk2Hrc_ptr self, node_ptr name, node_ptr type, std::vector<node_ptr>* out) {
+void t2h_event_elements(Tesk2Hrc_ptr self, node_ptr name, node_ptr type,
+                        std::vector<node_ptr>* out) {
   if (type == nullptr || node_get_type(type) != ARRAY_TYPE) {
     out->push_back(name);
     return;
@@ -99,11 +97,9 @@ void event_elements(Tesk2Hrc_ptr self, node_ptr name, node_ptr type, std::vector
   const int upper = node_get_int(cdr(car(type)));
   for (int i = lower; i <= upper; ++i) {
     node_ptr index = NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(i), nullptr);
-    event_elements(self, NodeMgr_find_node(nmgr, ARRAY, name, index), cdr(type), out);
+    t2h_event_elements(self, NodeMgr_find_node(nmgr, ARRAY, name, index), cdr(type), out);
   }
 }
-
-}  // namespace
 
 void t2h_add_event_variable(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name, node_ptr type) {
   HrcNode_add_input_variable(module, t2h_pair(self, name, type));
@@ -112,7 +108,7 @@ void t2h_add_event_variable(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name
   // never a time elapse, as in hybrid time. The untimed model leaves its
   // inputs free on elapses, so the event makes the transition urgent.
   std::vector<node_ptr> elements;
-  event_elements(self, name, type, &elements);
+  t2h_event_elements(self, name, type, &elements);
   for (node_ptr e : elements) HrcNode_add_urgent_expr(module, e);
 }
 

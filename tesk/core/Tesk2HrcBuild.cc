@@ -615,6 +615,18 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
 
 namespace {
 
+// An input of this type is an event: a Boolean, or an array of them with
+// numeric bounds, whose elements can be named one by one.
+bool is_event_type(node_ptr type) {
+  if (type == nullptr) return false;
+  if (node_get_type(type) == BOOLEAN) return true;
+  if (node_get_type(type) != ARRAY_TYPE) return false;
+  node_ptr range = car(type);
+  return range != nullptr && node_get_type(range) == TWODOTS && car(range) != nullptr &&
+         node_get_type(car(range)) == NUMBER && cdr(range) != nullptr &&
+         node_get_type(cdr(range)) == NUMBER && is_event_type(cdr(type));
+}
+
 // While the child stutters it keeps its state, emits no event and its
 // transitions do not apply.
 void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskComponent_ptr type) {
@@ -648,17 +660,18 @@ void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskCom
     // forcing them false would forbid the child to stutter, as its blocking
     // constraint makes all its children stutter with it.
     node_ptr v = car(pair);
-    if (node_get_type(cdr(pair)) != BOOLEAN || v == st ||
-        (node_get_type(v) == DOT && cdr(v) == st)) {
+    if (!is_event_type(cdr(pair)) || v == st || (node_get_type(v) == DOT && cdr(v) == st)) {
       continue;
     }
-    frame = ExprMgr_and(em, frame, ExprMgr_not(em, car(pair)));
+    std::vector<node_ptr> elements;
+    t2h_event_elements(self, v, cdr(pair), &elements);
+    for (node_ptr e : elements) frame = ExprMgr_and(em, frame, ExprMgr_not(em, e));
   }
   for (Oiter it = HrcNode_get_formal_parameters_iter(child); !Oiter_is_end(it);
        it = Oiter_next(it)) {
     node_ptr p = car(static_cast<node_ptr>(Oiter_element(it)));
     if (p == st || !TeskEvent_is_symbol_event(type, p)) continue;
-    frame = ExprMgr_and(em, frame, ExprMgr_not(em, p));
+    frame = ExprMgr_and(em, frame, TeskAsync_no_event(type, p));
   }
   node_ptr framed = ExprMgr_implies(em, st, frame);
   if (!ExprMgr_is_true(em, framed)) {

@@ -61,6 +61,10 @@ std::string t2h_sprint(Tesk2Hrc_ptr self, node_ptr n);
 node_ptr t2h_no_nil(Tesk2Hrc_ptr self, node_ptr expr);
 node_ptr t2h_pair(Tesk2Hrc_ptr self, node_ptr left, node_ptr right);
 node_ptr t2h_type_node(Tesk2Hrc_ptr self, SymbType_ptr type);
+// Every element of an event of the given type (Boolean, or an array of
+// events with numeric bounds) in its own name, appended to out.
+void t2h_event_elements(Tesk2Hrc_ptr self, node_ptr name, node_ptr type,
+                        std::vector<node_ptr>* out);
 // Declares an event of the given type (Boolean, or an array of events) as
 // an input variable of module; in timed time no time passes while it holds.
 void t2h_add_event_variable(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr name, node_ptr type);

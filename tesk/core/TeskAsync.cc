@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/Logger.h"
@@ -96,6 +98,33 @@ bool TeskAsync_is_declared_stutter_symbol(const TeskSpec_ptr spec,
   return owner != nullptr && TeskAsync_is_declared_stutter_port(owner, cdr(symbol));
 }
 
+// No element of the event occurs: an array of events is no Boolean, and
+// only its elements can be negated.
+static node_ptr no_element(const TeskComponent_ptr component, node_ptr event, SymbType_ptr type) {
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(component));
+  if (type == nullptr || !SymbType_is_array(type)) return ExprMgr_not(exprs, event);
+  NodeMgr_ptr nmgr = nodes_of(component);
+  node_ptr none = ExprMgr_true(exprs);
+  // Counted wide: the highest index may be the largest int.
+  const long long upper = SymbType_get_array_upper_bound(type);
+  for (long long i = SymbType_get_array_lower_bound(type); i <= upper; ++i) {
+    node_ptr index = NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(static_cast<int>(i)), nullptr);
+    none = ExprMgr_and(exprs, none,
+                       no_element(component, NodeMgr_find_node(nmgr, ARRAY, event, index),
+                                  SymbType_get_array_subtype(type)));
+  }
+  return none;
+}
+
+node_ptr TeskAsync_no_event(const TeskComponent_ptr component, node_ptr event) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  node_ptr resolved = TeskSymbTable_resolve_symbol(st, event, nullptr);
+  SymbType_ptr type = SymbTable_is_symbol_input_var_array(st, resolved)
+                          ? SymbTable_get_variable_array_type(st, resolved)
+                          : nullptr;
+  return no_element(component, event, type);
+}
+
 node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component) {
   KorvuEnv_ptr env = env_of(component);
   NodeMgr_ptr nmgr = nodes_of(component);
@@ -107,8 +136,9 @@ node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component) {
   for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
     node_ptr port = TeskNode_remove_nil_context_from_expr(env, TeskCompSymbIter_element(it));
     if (TeskEvent_is_symbol_event(component, port)) {
-      if (Tesk_get_atom_from_symbol(port) != stutter) {
-        frame = ExprMgr_and(exprs, frame, ExprMgr_not(exprs, port));
+      // An element of an array of events is silenced with its array.
+      if (Tesk_get_atom_from_symbol(port) != stutter && node_get_type(port) != ARRAY) {
+        frame = ExprMgr_and(exprs, frame, TeskAsync_no_event(component, port));
       }
     } else if (TeskComponent_is_output_symbol(component, port)) {
       node_ptr keep =

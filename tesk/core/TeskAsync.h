@@ -22,6 +22,10 @@ bool TeskAsync_is_declared_stutter_port(const TeskComponent_ptr component, node_
 // a port is the component type that the path reaches.
 bool TeskAsync_is_declared_stutter_symbol(const TeskSpec_ptr spec,
                                           const TeskComponent_ptr component, node_ptr symbol);
+// "The event of the component does not occur": its negation, or for an
+// array of events the conjunction over its elements. The result is owned
+// by the node manager.
+node_ptr TeskAsync_no_event(const TeskComponent_ptr component, node_ptr event);
 // G (stutter -> no event of the component occurs and its outputs keep their
 // values).
 node_ptr TeskAsync_compute_frame_condition(const TeskComponent_ptr component);

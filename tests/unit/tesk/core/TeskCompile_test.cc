@@ -391,6 +391,25 @@ TEST_F(TeskCompileTestCases, AsynchronousComponentsStutter) {
   EXPECT_EQ(TeskAsync_add_gf_not_stutter(leaf, atom("o")), atom("o"));
 }
 
+// While a subcomponent stutters no element of its arrays of events occurs,
+// inputs as outputs; an array as a whole is no Boolean and only its
+// elements are negated, each once.
+TEST_F(TeskCompileTestCases, ArraysOfEventsStutterElementwise) {
+  ASSERT_NE(compile("COMPONENT system\nINTERFACE INPUT PORT r : array(2) of event;\n"
+                    "  OUTPUT PORT o : array(2) of event; OUTPUT PORT z : boolean;\n"
+                    "ASYNC REFINEMENT SUB a : P; SUB b : Q;\n"
+                    "  CONNECTION a.i := r; CONNECTION o := a.e; CONNECTION z := b.y;\n"
+                    "COMPONENT P INTERFACE INPUT PORT i : array(2) of event;\n"
+                    "  OUTPUT PORT e : array(2) of event;\n"
+                    "COMPONENT Q INTERFACE OUTPUT PORT y : boolean;\n"),
+            nullptr)
+      << errors();
+  EXPECT_EQ(print(TeskAsync_compute_frame_condition(component("P"))),
+            " G (!stutter | ((!i[0] & !i[1]) & (!e[0] & !e[1])))");
+  EXPECT_EQ(print(TeskAsync_no_event(component("P"), atom("e"))), "(!e[0] & !e[1])");
+  EXPECT_EQ(print(TeskAsync_no_event(component("Q"), atom("stutter"))), "!stutter");
+}
+
 }  // namespace
 
 namespace {
