@@ -592,7 +592,13 @@ struct Transformation {
   }
 
   // s with the index of the access a[e] replaced by each value e can take,
-  // the highest tested first.
+  // the highest tested first. The lowest value is the case's last branch,
+  // taken with no condition, so values that name no element are left out:
+  // those no assignment gives e (the bounds come from the corners of each
+  // parameter's own range, so r[n + m - 1] with n + m >= 1 assumed has
+  // bound -1) and those past the widest subcomponent array (r[n - 1] under
+  // a guard n >= 1 with n = 0 allowed); the preparation has refused the
+  // accesses that reach past an array where their guard holds.
   node_ptr case_distinction(node_ptr access, node_ptr s) {
     log_step(env, 3, "remove_params_from_index_var",
              "input values: array_var= '%N', orig_symb='%N'\n", access, s);
@@ -601,8 +607,18 @@ struct Transformation {
     node_ptr lo = bound(e, false);
     node_ptr hi = bound(e, true);
     if (node_get_type(lo) != NUMBER || node_get_type(hi) != NUMBER) return s;
-    node_ptr result = nullptr;
+    std::vector<int> values;
     for (int k = node_get_int(lo); k <= node_get_int(hi); ++k) {
+      node_ptr number = ExprMgr_number(exprs, k);
+      if (never_holds(ExprMgr_equal(exprs, number, e, st))) continue;
+      if (past_widest_array(NodeMgr_find_node(nodes, ARRAY, car(access), number))) continue;
+      values.push_back(k);
+    }
+    if (values.empty()) {
+      for (int k = node_get_int(lo); k <= node_get_int(hi); ++k) values.push_back(k);
+    }
+    node_ptr result = nullptr;
+    for (int k : values) {
       node_ptr number = ExprMgr_number(exprs, k);
       node_ptr sk = TeskNode_substitute(nodes, s, access,
                                         NodeMgr_find_node(nodes, ARRAY, car(access), number));
