@@ -408,6 +408,28 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValid
   }
 }
 
+// In hybrid and timed time the engine decides the cores and the region
+// only proposes them. Over an architecture's model (an asynchronous one,
+// whose stuttering leaves the synthesis' completeness check without an
+// answer) the region may not be computable; the engine then finds the
+// cores from all the selectors rather than the check failing after its
+// verdict. Over discrete time the region is the answer, and its failure
+// stays the check's.
+node_ptr proposed_region(KorvuEnv_ptr env, const Ask& ask,
+                         const std::function<node_ptr()>& compute) {
+  if (!ask) return compute();
+  StreamMgr_ptr streams = node_env_streams(env);
+  FILE* errors = StreamMgr_reset_error_stream(streams);
+  node_ptr region = nullptr;
+  const bool fine = ErrorMgr_protect(node_env_error_mgr(env), [&] { region = compute(); });
+  StreamMgr_set_error_stream(streams, errors);
+  if (fine) return region;
+  StreamMgr_print_output(streams,
+                         "\nNo parameter region: the engine looks for the cores among all the "
+                         "parts.\n");
+  return nullptr;
+}
+
 }  // namespace
 
 node_ptr get_parameterized_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula,
@@ -485,13 +507,15 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
         asked = NodeMgr_find_node(nodes, NOT,
                                   NodeMgr_find_node(nodes, AND, constraint, conjunction), nullptr);
       }
+      const Ask ask = engine_question(spec, component, nullptr, nullptr, algorithm, bound);
       node_ptr region = nullptr;
       if (!engine_only) {
         const TeskCheckSubject subject(component);
-        region = TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+        region = proposed_region(env, ask, [&] {
+          return TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+        });
       }
-      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
-                        engine_question(spec, component, nullptr, nullptr, algorithm, bound),
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper, ask,
                         bound);
       return;
     }
@@ -500,14 +524,17 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       auto* context = static_cast<node_ptr>(Oiter_element(it));
       StreamMgr_nprint_output(node_env_streams(env), printer, "\nUnsat cores for context '%N':\n\n",
                               context);
+      const Ask ask = engine_question(spec, component, arch, context, algorithm, bound);
       node_ptr region = nullptr;
       if (!engine_only) {
         const TeskCheckSubject subject(component);
-        region = TeskParamUtil_TeskParamUtil_compute_param_region_imp(env, spec, arch, negated,
+        region = proposed_region(env, ask, [&] {
+          return TeskParamUtil_TeskParamUtil_compute_param_region_imp(env, spec, arch, negated,
                                                                       params, context);
+        });
       }
-      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
-                        engine_question(spec, component, arch, context, algorithm, bound), bound);
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper, ask,
+                        bound);
     }
   });
   SymbTable_destroy(st);
