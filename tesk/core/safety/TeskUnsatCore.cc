@@ -148,13 +148,22 @@ using Ask = std::function<TeskSatResult(node_ptr)>;
 // region is shrunk while it stays without a run (and left out when it has
 // one), and when none is left a core is shrunk from all the selectors.
 // The region computation raises "bmc_length" as it goes; the engine is
-// asked at the bound the check had, so that the two answer alike.
+// asked at the bound the check had, so that the two answer alike. In a
+// component's context an asynchronous component's possibility or
+// entailment is asked with its stuttering conditions, as the check and
+// the region ask it: over free stutter events every subcomponent could
+// stutter at once, and a core the check proved would get a run.
 Ask engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_ptr arch,
-                    node_ptr context, int algorithm, int bound) {
+                    node_ptr context, int algorithm, int bound, bool stuttering) {
   KorvuEnv_ptr env = node_env_of(spec);
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) return nullptr;
   node_ptr constraint =
       TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
+  if (arch == nullptr && stuttering) {
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+    constraint = ExprMgr_and(exprs, constraint,
+                             TeskAsync_apply_stuttering(spec, component, ExprMgr_true(exprs)));
+  }
   return [=](node_ptr core) {
     node_ptr formula = NodeMgr_find_node(node_env_node_mgr(env), AND, core, constraint);
     OptsHandler_ptr opts = node_env_options(env);
@@ -408,6 +417,28 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValid
   }
 }
 
+// In hybrid and timed time the engine decides the cores and the region
+// only proposes them. Over an architecture's model (an asynchronous one,
+// whose stuttering leaves the synthesis' completeness check without an
+// answer) the region may not be computable; the engine then finds the
+// cores from all the selectors rather than the check failing after its
+// verdict. Over discrete time the region is the answer, and its failure
+// stays the check's.
+node_ptr proposed_region(KorvuEnv_ptr env, const Ask& ask,
+                         const std::function<node_ptr()>& compute) {
+  if (!ask) return compute();
+  StreamMgr_ptr streams = node_env_streams(env);
+  FILE* errors = StreamMgr_reset_error_stream(streams);
+  node_ptr region = nullptr;
+  const bool fine = ErrorMgr_protect(node_env_error_mgr(env), [&] { region = compute(); });
+  StreamMgr_set_error_stream(streams, errors);
+  if (fine) return region;
+  StreamMgr_print_output(streams,
+                         "\nNo parameter region: the engine looks for the cores among all the "
+                         "parts.\n");
+  return nullptr;
+}
+
 }  // namespace
 
 node_ptr get_parameterized_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr formula,
@@ -463,6 +494,7 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED && declares_clock(spec)) ||
       reads_time_flow(component, conjunction) ||
       reads_time_flow(component, TeskComponent_get_constraint(component));
+  const bool stuttering = TeskComponent_is_async(component) && kind != TESK_VALIDATION_CONSISTENCY;
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     if (arch == nullptr) {
       // The check asks the properties under the component's constraint:
@@ -475,7 +507,7 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       ExprMgr_ptr exprs = wff_env_expr_mgr(env);
       node_ptr constraint =
           TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
-      if (TeskComponent_is_async(component) && kind != TESK_VALIDATION_CONSISTENCY) {
+      if (stuttering) {
         constraint = ExprMgr_and(exprs, constraint,
                                  TeskAsync_apply_stuttering(spec, component, ExprMgr_true(exprs)));
       }
@@ -485,13 +517,16 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
         asked = NodeMgr_find_node(nodes, NOT,
                                   NodeMgr_find_node(nodes, AND, constraint, conjunction), nullptr);
       }
+      const Ask ask =
+          engine_question(spec, component, nullptr, nullptr, algorithm, bound, stuttering);
       node_ptr region = nullptr;
       if (!engine_only) {
         const TeskCheckSubject subject(component);
-        region = TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+        region = proposed_region(env, ask, [&] {
+          return TeskParamUtil_compute_param_region(env, spec, asked, params, st);
+        });
       }
-      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
-                        engine_question(spec, component, nullptr, nullptr, algorithm, bound),
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper, ask,
                         bound);
       return;
     }
@@ -500,14 +535,17 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
       auto* context = static_cast<node_ptr>(Oiter_element(it));
       StreamMgr_nprint_output(node_env_streams(env), printer, "\nUnsat cores for context '%N':\n\n",
                               context);
+      const Ask ask = engine_question(spec, component, arch, context, algorithm, bound, stuttering);
       node_ptr region = nullptr;
       if (!engine_only) {
         const TeskCheckSubject subject(component);
-        region = TeskParamUtil_TeskParamUtil_compute_param_region_imp(env, spec, arch, negated,
+        region = proposed_region(env, ask, [&] {
+          return TeskParamUtil_TeskParamUtil_compute_param_region_imp(env, spec, arch, negated,
                                                                       params, context);
+        });
       }
-      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper,
-                        engine_question(spec, component, arch, context, algorithm, bound), bound);
+      print_unsat_cores(spec, component, prop, negated, pairs, region, params, st, dumper, ask,
+                        bound);
     }
   });
   SymbTable_destroy(st);
