@@ -17,7 +17,7 @@ tesk_instantiate_parametric_arch -i param_two_sizes.kyv -p "n = 1, m = 1" -o edg
 reset
 tesk_check_refinement -i edge.kyv
 reset
-tesk_instantiate_parametric_arch -i param_two_sizes.kyv -p "n = 2, m = 1" -o over.kyv
+tesk_instantiate_parametric_arch -i param_two_sizes.kyv -p "n = 1, m = 2" -o over.kyv
 reset
 tesk_check_refinement -i over.kyv
 quit
