@@ -367,7 +367,8 @@ namespace {
 // input.
 node_ptr events_as_booleans(NodeMgr_ptr nmgr, node_ptr type) {
   if (type == nullptr) return nullptr;
-  if (node_get_type(type) == HRELTL_EVENT) return NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
+  if (node_get_type(type) == HRELTL_EVENT)
+    return NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
   if (node_get_type(type) != ARRAY_TYPE) return nullptr;
   node_ptr element = events_as_booleans(nmgr, cdr(type));
   if (element == nullptr) return nullptr;
