@@ -270,6 +270,8 @@ struct HreltlWriting {
       case CASE:
       case IFTHENELSE:
         return choice(e);
+      case NEXT:
+        return next_value(readable(car(e)));
       default:
         break;
     }
@@ -326,6 +328,32 @@ struct HreltlWriting {
         break;
     }
     return n(kind, x);
+  }
+
+  // The next value of an expression is the expression over the next
+  // values of its variables; constants keep theirs.
+  node_ptr next_value(node_ptr x) {
+    if (x == nullptr) return x;
+    switch (node_get_type(x)) {
+      case NUMBER:
+      case NUMBER_REAL:
+      case NUMBER_FRAC:
+      case NUMBER_EXP:
+      case TRUE:
+      case FALSE:
+        return x;
+      case ATOM:
+      case DOT:
+      case ARRAY:
+      case NEXT:
+      case HRELTL_DER:
+      case DER:
+        return n(NEXT, x);
+      default:
+        break;
+    }
+    if (node_is_leaf(x)) return n(NEXT, x);
+    return n(node_get_type(x), next_value(car(x)), next_value(cdr(x)));
   }
 
   // A case as nested choices "c ? v : rest", whose parts may be any

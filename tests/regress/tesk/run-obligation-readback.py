@@ -92,6 +92,11 @@ CASES = [
     ("hybrid/event_index_compare.kyv", "hybrid", [], None,
      {"system_cmp_i": "OK", "system_plain_i": "OK", "system_same_i": "OK",
       "system_loud_i": "NOT OK"}),
+    # A sum under next (whose operand is a name there too), and events of
+    # an array read at a variable index under a guard on integers.
+    ("hybrid/obligation_next_sum.kyv", "hybrid", [], None, {"system_ahead_i": "OK"}),
+    ("hybrid/obligation_event_guard.kyv", "hybrid", [], None,
+     {"system_guarded_i": "OK", "system_unguarded_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
