@@ -97,6 +97,10 @@ CASES = [
     ("hybrid/obligation_next_sum.kyv", "hybrid", [], None, {"system_ahead_i": "OK"}),
     ("hybrid/obligation_event_guard.kyv", "hybrid", [], None,
      {"system_guarded_i": "OK", "system_unguarded_i": "NOT OK"}),
+    # A subcomponent's array of events at a variable index, its elements
+    # connected.
+    ("hybrid/obligation_sub_event_index.kyv", "hybrid", [], None,
+     {"system_any_i": "OK", "system_wrong_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
