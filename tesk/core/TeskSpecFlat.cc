@@ -1,5 +1,7 @@
 #include "tesk/core/TeskSpecFlat.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -14,6 +16,7 @@
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/hreltl/Hreltl.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
+#include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskEvent.h"
@@ -164,6 +167,233 @@ node_ptr xor_as_iff(NodeMgr_ptr nmgr, node_ptr expr) {
   }
 }
 
+// The value of an integer expression of numbers, when it is one and fits.
+bool constant_integer(node_ptr e, int& value) {
+  if (e == nullptr) return false;
+  const int kind = node_get_type(e);
+  if (kind == NUMBER) {
+    value = NODE_TO_INT(car(e));
+    return true;
+  }
+  int l = 0, r = 0;
+  if (kind == UMINUS) {
+    if (!constant_integer(car(e), l) || l == INT32_MIN) return false;
+    value = -l;
+    return true;
+  }
+  if (kind != PLUS && kind != MINUS && kind != TIMES) return false;
+  if (!constant_integer(car(e), l) || !constant_integer(cdr(e), r)) return false;
+  const long long v = kind == PLUS    ? static_cast<long long>(l) + r
+                      : kind == MINUS ? static_cast<long long>(l) - r
+                                      : static_cast<long long>(l) * r;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// Whether the expression is made of numbers only, so that it never changes.
+bool is_constant(node_ptr e) {
+  if (e == nullptr) return false;
+  switch (node_get_type(e)) {
+    case NUMBER:
+    case NUMBER_REAL:
+    case NUMBER_FRAC:
+    case NUMBER_EXP:
+      return true;
+    case UMINUS:
+      return is_constant(car(e));
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+      return is_constant(car(e)) && is_constant(cdr(e));
+    default:
+      return false;
+  }
+}
+
+// Rewrites a property into the smaller syntax the HRELTL reader takes,
+// meaning the same: there an array index, the operand of a derivative and
+// the values of a case must be names or constants, and the elements of an
+// array of events, or of an array whose elements are connected, are
+// declared (or substituted) one by one.
+struct HreltlWriting {
+  TeskComponent_ptr component;
+  NodeMgr_ptr nmgr;
+  ExprMgr_ptr exprs;
+  // Index range of each array variable the model declares, by its name,
+  // and whether it is declared or substituted element by element.
+  struct Range {
+    int lower, upper;
+    bool spread;
+  };
+  std::unordered_map<node_ptr, Range> arrays;
+
+  node_ptr n(int kind, node_ptr l, node_ptr r = nullptr) const {
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  }
+
+  void add_arrays(TeskComponent_ptr owner, node_ptr context,
+                  const std::unordered_set<node_ptr>& connected) {
+    KorvuEnv_ptr env = node_env_of(owner);
+    TeskCompSymbIter_ptr it =
+        TeskCompSymbIter_create(owner, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL);
+    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+      node_ptr symbol = TeskCompSymbIter_element(it);
+      if (TeskComponent_is_symbol_define(owner, symbol) ||
+          TeskComponent_is_symbol_array_var_element(owner, symbol)) {
+        continue;
+      }
+      SymbType_ptr type = TeskComponent_get_symbol_type(owner, symbol);
+      if (type == nullptr || !SymbType_is_array(type)) continue;
+      node_ptr name = TeskNode_remove_nil_context_from_expr(env, symbol);
+      if (context != nullptr) name = n(DOT, context, name);
+      arrays[name] = {SymbType_get_array_lower_bound(type), SymbType_get_array_upper_bound(type),
+                      TeskEvent_is_symbol_event(owner, symbol) || connected.count(name) != 0};
+    }
+    TeskCompSymbIter_destroy(it);
+  }
+
+  node_ptr readable(node_ptr e) {
+    if (e == nullptr) return e;
+    const int kind = node_get_type(e);
+    switch (kind) {
+      case ATOM:
+      case DOT:
+      case FAILURE:
+        return e;
+      case ARRAY:
+        return element(car(e), readable(cdr(e)), e);
+      case HRELTL_DER:
+      case DER:
+        return derivative(kind, readable(car(e)));
+      case CASE:
+      case IFTHENELSE:
+        return choice(e);
+      case NEXT:
+        return next_value(readable(car(e)));
+      default:
+        break;
+    }
+    if (node_is_leaf(e)) return e;
+    node_ptr l = readable(car(e));
+    node_ptr r = readable(cdr(e));
+    if (l == car(e) && r == cdr(e)) return e;
+    return n(kind, l, r);
+  }
+
+  // base[index]: a constant index folded into a number; a variable one, on
+  // an array declared element by element, a choice among the elements.
+  node_ptr element(node_ptr base, node_ptr index, node_ptr original) {
+    int value = 0;
+    if (constant_integer(index, value)) {
+      node_ptr folded = n(ARRAY, base, ExprMgr_number(exprs, value));
+      return folded == original ? original : TeskComponent_apply_connection(component, folded);
+    }
+    auto found = arrays.find(base);
+    const bool term = node_get_type(index) == ATOM || node_get_type(index) == DOT ||
+                      node_get_type(index) == ARRAY;
+    if (found == arrays.end() || (term && !found->second.spread)) {
+      return index == cdr(original) ? original : n(ARRAY, base, index);
+    }
+    const Range range = found->second;
+    node_ptr chain = TeskComponent_apply_connection(
+        component, n(ARRAY, base, ExprMgr_number(exprs, range.upper)));
+    for (int i = range.upper - 1; i >= range.lower; --i) {
+      node_ptr at = ExprMgr_number(exprs, i);
+      node_ptr item = TeskComponent_apply_connection(component, n(ARRAY, base, at));
+      chain = n(IFTHENELSE, n(COLON, n(EQUAL, index, at), item), chain);
+    }
+    return chain;
+  }
+
+  // The derivative is linear: it goes through sums, differences, negations
+  // and constant factors down to the variables, and a constant has none.
+  node_ptr derivative(int kind, node_ptr x) {
+    if (is_constant(x)) return ExprMgr_number(exprs, 0);
+    switch (node_get_type(x)) {
+      case PLUS:
+      case MINUS:
+        return n(node_get_type(x), derivative(kind, car(x)), derivative(kind, cdr(x)));
+      case UMINUS:
+        return n(UMINUS, derivative(kind, car(x)));
+      case TIMES:
+        if (is_constant(car(x))) return n(TIMES, car(x), derivative(kind, cdr(x)));
+        if (is_constant(cdr(x))) return n(TIMES, derivative(kind, car(x)), cdr(x));
+        break;
+      case DIVIDE:
+        if (is_constant(cdr(x))) return n(DIVIDE, derivative(kind, car(x)), cdr(x));
+        break;
+      default:
+        break;
+    }
+    return n(kind, x);
+  }
+
+  // The next value of an expression is the expression over the next
+  // values of its variables; constants keep theirs.
+  node_ptr next_value(node_ptr x) {
+    if (x == nullptr) return x;
+    switch (node_get_type(x)) {
+      case NUMBER:
+      case NUMBER_REAL:
+      case NUMBER_FRAC:
+      case NUMBER_EXP:
+      case TRUE:
+      case FALSE:
+        return x;
+      case ATOM:
+      case DOT:
+      case ARRAY:
+      case NEXT:
+      case HRELTL_DER:
+      case DER:
+        return n(NEXT, x);
+      default:
+        break;
+    }
+    if (node_is_leaf(x)) return n(NEXT, x);
+    return n(node_get_type(x), next_value(car(x)), next_value(cdr(x)));
+  }
+
+  // A case as nested choices "c ? v : rest", whose parts may be any
+  // expression; the last item, or one under TRUE, is the default.
+  node_ptr choice(node_ptr e) {
+    node_ptr item = car(e);
+    node_ptr condition = readable(car(item));
+    node_ptr value = readable(cdr(item));
+    node_ptr rest = cdr(e);
+    if (node_get_type(condition) == TRUE || rest == nullptr || node_get_type(rest) == FAILURE) {
+      return value;
+    }
+    return n(IFTHENELSE, n(COLON, condition, value), readable(rest));
+  }
+};
+
+// The property in the HRELTL reader's syntax (see HreltlWriting).
+node_ptr hreltl_readable(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr property,
+                         bool with_subcomponents) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  HreltlWriting writing{component, node_env_node_mgr(env), wff_env_expr_mgr(env), {}};
+  std::unordered_set<node_ptr> connected;
+  if (with_subcomponents) {
+    OLIST_FOREACH(TeskComponent_get_connection_list(component), it) {
+      node_ptr target =
+          TeskNode_remove_nil_context_from_expr(env, car(static_cast<node_ptr>(Oiter_element(it))));
+      if (node_get_type(target) == ARRAY) connected.insert(car(target));
+    }
+  }
+  writing.add_arrays(component, nullptr, connected);
+  if (with_subcomponents) {
+    OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+      node_ptr sub = static_cast<node_ptr>(Oiter_element(it));
+      writing.add_arrays(TeskSpec_get_subcomponent(spec, component, car(sub)),
+                         TeskNode_remove_nil_context_from_expr(env, car(sub)), connected);
+    }
+  }
+  return xor_as_iff(writing.nmgr, writing.readable(property));
+}
+
 }  // namespace
 
 SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, node_ptr* context) {
@@ -256,7 +486,9 @@ Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr comp
         spec, component, TeskNode_remove_nil_context_from_expr(env, formula), with_subcomponents);
     NodeMgr_ptr nmgr = node_env_node_mgr(env);
     Hreltl_add_hreltl_property_expr(
-        problem, NodeMgr_find_node(nmgr, HRELTLSPEC, xor_as_iff(nmgr, property), nullptr));
+        problem,
+        NodeMgr_find_node(nmgr, HRELTLSPEC,
+                          hreltl_readable(spec, component, property, with_subcomponents), nullptr));
   } catch (...) {
     Hreltl_destroy(problem);
     throw;

@@ -362,6 +362,19 @@ int Hreltl_parse_prop_str_opt(KorvuEnv_ptr env, const char* text) {
 
 namespace {
 
+// The type with every event replaced by a truth value, or null when it
+// holds no event: an event, and an array of events alike, is a Boolean
+// input.
+node_ptr events_as_booleans(NodeMgr_ptr nmgr, node_ptr type) {
+  if (type == nullptr) return nullptr;
+  if (node_get_type(type) == HRELTL_EVENT)
+    return NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
+  if (node_get_type(type) != ARRAY_TYPE) return nullptr;
+  node_ptr element = events_as_booleans(nmgr, cdr(type));
+  if (element == nullptr) return nullptr;
+  return NodeMgr_new_node(nmgr, ARRAY_TYPE, car(type), element);
+}
+
 void compile_var(Hreltl_ptr self, node_ptr list, int section) {
   KorvuEnv_ptr env = env_of(self);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
@@ -393,10 +406,8 @@ void compile_var(Hreltl_ptr self, node_ptr list, int section) {
         break;
       case VAR:
         // An event is true exactly in the steps it occurs: a Boolean input.
-        if (type != nullptr && node_get_type(type) == HRELTL_EVENT) {
-          HrcNode_add_input_variable(
-              HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, name,
-                                               NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
+        if (node_ptr input = events_as_booleans(nmgr, type)) {
+          HrcNode_add_input_variable(HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, name, input));
         } else {
           HrcNode_add_state_variable(HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, name, type));
         }

@@ -77,6 +77,30 @@ CASES = [
     ("hybrid/xor.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
     ("hybrid/xor_int.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
     ("hybrid/xor_der.kyv", "hybrid", [], None, {"system_c_i": "OK"}),
+    # Shapes the HRELTL reader takes only rewritten: derivatives of sums,
+    # of scaled values and of a constant (the operand of der is a name
+    # there), an index of constant arithmetic, a case with arithmetic
+    # values, and arrays of events read at a variable index, whose
+    # elements are connected.
+    ("hybrid/der_connection.kyv", "hybrid", [], None,
+     {"system_sum_i": "OK", "system_tight_i": "NOT OK", "system_scaled_i": "OK",
+      "system_still_i": "OK"}),
+    ("hybrid/obligation_index_arith.kyv", "hybrid", [], None,
+     {"system_first_i": "OK", "system_second_i": "NOT OK"}),
+    ("hybrid/obligation_case_arith.kyv", "hybrid", [], None,
+     {"system_above_i": "OK", "system_below_i": "NOT OK"}),
+    ("hybrid/event_index_compare.kyv", "hybrid", [], None,
+     {"system_cmp_i": "OK", "system_plain_i": "OK", "system_same_i": "OK",
+      "system_loud_i": "NOT OK"}),
+    # A sum under next (whose operand is a name there too), and events of
+    # an array read at a variable index under a guard on integers.
+    ("hybrid/obligation_next_sum.kyv", "hybrid", [], None, {"system_ahead_i": "OK"}),
+    ("hybrid/obligation_event_guard.kyv", "hybrid", [], None,
+     {"system_guarded_i": "OK", "system_unguarded_i": "NOT OK"}),
+    # A subcomponent's array of events at a variable index, its elements
+    # connected.
+    ("hybrid/obligation_sub_event_index.kyv", "hybrid", [], None,
+     {"system_any_i": "OK", "system_wrong_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).

@@ -196,6 +196,12 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
       result = checker_base_type_of(self, car(e), context);
       break;
     }
+    // STEP is a formula of the reader's grammar, true in discrete steps;
+    // EVOL its counterpart of continuous evolution.
+    case HRELTL_STEP:
+    case HRELTL_EVOL:
+      result = SymbTablePkg_boolean_type(env);
+      break;
     case HRELTL_CONSTRAINT: {
       SymbType_ptr t = checker_base_type_of(self, car(e), nullptr);
       if (t == error || SymbType_is_boolean(t) || SymbType_is_statement(t)) {
