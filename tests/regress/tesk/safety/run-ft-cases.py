@@ -11,7 +11,11 @@ The system fails (x true, y false) exactly when the output is false with the
 failed relays' outputs false and the others passing their input on, so the
 cut sets are the minimal such sets of relays, found here by enumeration.
 
-  run-ft-cases.py TESK COREBATCH [SEED]
+With --hybrid the same in hybrid time, where the command offers bdd, bmc
+and auto, and leaf implementations (discrete models) are refused: the
+cases with -m are left out, and the ones over continuous ports added.
+
+  run-ft-cases.py [--hybrid] TESK COREBATCH [SEED]
 """
 import itertools
 import os
@@ -62,8 +66,31 @@ CASES = [
                   ["system.a.P.mode_is_spike", "system.a.Q.mode_is_stuck"]],
      False, "-m twin.map -x twin.xml"),
 ]
+# Integer, real and event ports, composed both ways, in either time domain.
+TYPED_CASES = [
+    ("int_redundant.kyv", [["system.pass-FAILURE_I"],
+                           ["system.a.k-FAILURE_O", "system.b.k-FAILURE_O"]], False, ""),
+    ("real_redundant.kyv", [["system.pass-FAILURE_I"],
+                            ["system.a.k-FAILURE_O", "system.b.k-FAILURE_O"]], False, ""),
+    ("event_pulse.kyv", [["system.p.k-FAILURE_O"]], False, ""),
+    ("real_env_chain.kyv", [["system.pass-FAILURE_I"], ["system.a.k-FAILURE_O"],
+                            ["system.b.k-FAILURE_O"]], False, ""),
+    ("real_env_chain_async.kyv", [["system.pass-FAILURE_I"], ["system.a.k-FAILURE_O"],
+                                  ["system.b.k-FAILURE_O"]], False, ""),
+]
+# Continuous ports exist in hybrid time only.
+HYBRID_CASES = [
+    ("real_series.kyv", [["system.a.k-FAILURE_O"], ["system.b.k-FAILURE_O"]], False, ""),
+]
+# In hybrid time the BDD engine refuses obligations relating real values of
+# two steps, as the stuttering of an asynchronous part does.
+HYBRID_NO_BDD = {"real_env_chain_async.kyv"}
 LIBRARY = os.path.join(HERE, "..", "..", "..", "..", "fenk", "core", "fe")
 TOP = "system.pass-FAILURE_O"
+
+
+HYBRID = "--hybrid" in sys.argv[1:]
+ENGINES = ("bdd", "bmc", "auto") if HYBRID else ("bdd", "bmc", "ic3")
 
 
 def run_tesk(tesk, work, kyv, engine, options=""):
@@ -71,7 +98,8 @@ def run_tesk(tesk, work, kyv, engine, options=""):
     with open(script, "w") as f:
         f.write("tesk_compute_fault_tree -a %s -i %s %s\nquit\n" % (engine, kyv, options))
     env = dict(os.environ, TESK_LIBRARY_PATH=LIBRARY)  # the library format fe.dtd
-    return subprocess.run([tesk, "-tesk-discrete-time", "-quiet", "-source", script], cwd=work,
+    time = [] if HYBRID else ["-tesk-discrete-time"]
+    return subprocess.run([tesk] + time + ["-quiet", "-source", script], cwd=work,
                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600,
                           env=env)
 
@@ -178,12 +206,13 @@ def listed_cut_sets(stdout):
 
 
 def main():
-    tesk, corebatch = sys.argv[1], sys.argv[2]
-    rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+    args = [a for a in sys.argv[1:] if a != "--hybrid"]
+    tesk, corebatch = args[0], args[1]
+    rng = random.Random(int(args[2]) if len(args) > 2 else 1)
     failures = 0
     for i in range(15):
         kyv_text, formula, expected = generated(rng, 2 + i % 5, chain=i % 2 == 1)
-        engine = ("bdd", "bmc", "ic3")[i % 3]
+        engine = ENGINES[i % 3]
         work = tempfile.mkdtemp(prefix="ft-random.")
         try:
             with open(os.path.join(work, "gen.kyv"), "w") as f:
@@ -198,8 +227,13 @@ def main():
                 print("ok y := %s -a %s: %d cut sets" % (formula, engine, len(expected)))
         finally:
             shutil.rmtree(work)
-    for kyv, expected, cached, options in CASES:
-        for engine in ("bdd", "bmc", "ic3"):
+    cases = [c for c in CASES if not (HYBRID and "-m" in c[3])] + TYPED_CASES
+    if HYBRID:
+        cases += HYBRID_CASES
+    for kyv, expected, cached, options in cases:
+        for engine in ENGINES:
+            if HYBRID and engine == "bdd" and kyv in HYBRID_NO_BDD:
+                continue
             work = tempfile.mkdtemp(prefix="ft-cases.")
             try:
                 for name in (kyv, "relay.smv", "relays.map", "stuck.xml", "relay2.smv",
