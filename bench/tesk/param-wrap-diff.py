@@ -72,6 +72,16 @@ runs past 300 s. Seeds 84721 to 84736 (10 cases each), 84801 to 84840
 out of time, both with connect, case 25 of seed 84814 and case 29 of
 84830.
 
+Those three walks were one: the floor encoding of a quotient by a large
+constant pins a form by two bounds (1 <= 65535 n - 65536 q <= 1 under
+m = 1 in case 29 of 84830), whose integer points lie 65536 apart along
+n, and the internal search copied the bounds without the equality they
+make, so it and the branch and bound after it moved n one unit a lemma.
+With the pinned forms' equalities kept for the internal search, the
+bounds rewritten over them and rounded, the three cases end in 0.2 s,
+0.2 s and 1.3 s, and agree. Seeds 85401 to 85500, 3 cases each, the
+four modes in turn: 300 agree, none out of time.
+
 Not part of the test suite (needs python3-z3):
 
     bench/tesk/param-wrap-diff.py build/release/tesk [COUNT [SEED [ports] [connect]]]

@@ -248,8 +248,14 @@ class Solver {
   // False, with the conflict set, when the stack's integer inequalities and
   // the mixed tightenings bound one form from both sides inconsistently,
   // counting the equalities that forms bounded to one number make.
+  // With hold, the equalities of the pinned forms stay in the elimination
+  // system after a consistent check, until release_pinned_forms.
   bool check_pinned_forms(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
-                          const std::vector<int>& mixed);
+                          const std::vector<int>& mixed, bool hold = false);
+  void release_pinned_forms();
+  // The ids the elimination system lists as sources, with a held pinned
+  // form's equality replaced by the asserted constraints it comes from.
+  void expand_pinned_premises(std::vector<int>* ids) const;
   // The stack's constraints over real variables that its equalities define
   // by integer ones, rewritten over integers and rounded: new constraints
   // told to the simplex, listed in made, their premises recorded. False,
@@ -381,6 +387,10 @@ class Solver {
   // The dominated bounds of the current equality check: implied by bounds
   // that stay, so the checks and the internal search leave them out.
   hsh::HashSet<int> dominated_constraints;
+  // The equalities of pinned forms held in the elimination system for the
+  // internal search, in the order they were added, and their premises.
+  std::vector<int> held_pinned_ids;
+  hsh::HashMap<int, std::vector<int>> held_pinned_premises;
   hsh::HashMap<int, BoundForm> bound_forms;
   hsh::HashMap<Equation, int, Equation_hash_eq, Equation_hash_eq> bound_form_ids;
   std::vector<int> bb_cube_constraints;

@@ -327,17 +327,29 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
   }
   for (size_t i = 0; i < pushes; ++i) simplex_->pop_constraint();
   simplex_->set_deduction_level(deduction);
+  // The search runs with the pinned forms' equalities: without them a
+  // congruence that only two bounds state (a quotient by a large constant)
+  // left the search branching one unit at a time along a strip whose
+  // integer points lie a multiple of the constant away.
+  const bool search = result == l_Undef && complete && config_->laz_internal_branch_and_bound;
   if (result == l_Undef && complete && !proof_generation && should_use_laz_equality_elimination() &&
-      !check_pinned_forms(stack, skipped, mixed)) {
+      !check_pinned_forms(stack, skipped, mixed, search)) {
     ++num_tightening_conflicts;
     result = l_False;
   }
   // The search copies the asserted constraints with their tightened
   // counterparts itself, so it runs once the tightened ones are popped.
-  if (result == l_Undef && complete && config_->laz_internal_branch_and_bound) {
+  if (result == l_Undef && search) {
+    // Released however the search ends (a termination test may throw).
+    struct Held {
+      Solver* s;
+      ~Held() {
+        s->release_pinned_forms();
+        s->bb_mixed_constraints.clear();
+      }
+    } held{this};
     bb_mixed_constraints = mixed;
     const int r = internal_bb(skipped, internal_bb_limit());
-    bb_mixed_constraints.clear();
     if (r > 0) {
       model_state = r == 1 ? internal_model : internal_rounded_model;
       result = l_True;
@@ -507,7 +519,7 @@ bool Solver::integer_form_bound(const Equation& w, bool upper, Equation* form, Q
 
 bool Solver::check_pinned_forms(const std::vector<int>& stack,
                                 const hsh::HashSet<TheoryLit>& skipped,
-                                const std::vector<int>& mixed) {
+                                const std::vector<int>& mixed, bool hold) {
   // A form bounded above and below by the same number is an equality that
   // no asserted atom states: a congruence written as two bounds (the floor
   // encoding's k <= m·q - d <= k) left the equalities' system without it,
@@ -528,6 +540,11 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     }
   };
   bool ok = true;
+  // A form over fresh variables would eliminate variables that the model
+  // of an earlier elimination reads, and the search gives them no value.
+  bool over_fresh = false;
+  // The fresh variables the pinned forms' own elimination made.
+  hsh::HashSet<int> pinned_fresh;
   for (bool grew = true; grew && ok;) {
     grew = false;
     hsh::HashMap<Equation, FormBounds, Equation_hash_eq, Equation_hash_eq> forms;
@@ -663,6 +680,10 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     }
     for (auto& [e, premises] : pinned) {
       if (!ok) break;
+      for (const la::Equation::VarCoeff& t : e.terms()) {
+        over_fresh = over_fresh || (elimination_system.is_artificial_var(t.var, false) &&
+                                    !pinned_fresh.contains(t.var));
+      }
       const int n = mapper_->new_constraint();
       pinned_ids.push_back(n);
       pinned_premises[n] = std::move(premises);
@@ -676,13 +697,52 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
         ok = false;
         break;
       }
+      for (const la::Equation::VarCoeff& t : e.terms()) {
+        Equation one;
+        one.add_var(QNumber(1), t.var);
+        Equation r;
+        elimination_system.apply_substitution(one, &r, nullptr, nullptr, nullptr);
+        for (const la::Equation::VarCoeff& f : r.terms()) {
+          if (elimination_system.is_artificial_var(f.var, false) && e.coeff(f.var).is_zero()) {
+            pinned_fresh.insert(f.var);
+          }
+        }
+      }
     }
+  }
+  if (ok && hold && !over_fresh) {
+    held_pinned_ids = std::move(pinned_ids);
+    held_pinned_premises = std::move(pinned_premises);
+    return true;
   }
   for (size_t i = pinned_ids.size(); i-- > 0;) {
     elimination_system.pop_equation();
     mapper_->free_constraint(pinned_ids[i]);
   }
   return ok;
+}
+
+void Solver::release_pinned_forms() {
+  for (size_t i = held_pinned_ids.size(); i-- > 0;) {
+    elimination_system.pop_equation();
+    mapper_->free_constraint(held_pinned_ids[i]);
+  }
+  held_pinned_ids.clear();
+  held_pinned_premises.clear();
+}
+
+void Solver::expand_pinned_premises(std::vector<int>* ids) const {
+  if (held_pinned_premises.empty()) return;
+  std::vector<int> out;
+  for (int id : *ids) {
+    auto it = held_pinned_premises.find(id);
+    if (it != held_pinned_premises.end()) {
+      append_unique(out, it->second);
+    } else {
+      append_unique(out, {id});
+    }
+  }
+  *ids = std::move(out);
 }
 
 }  // namespace brox::laz

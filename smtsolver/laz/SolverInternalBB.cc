@@ -75,7 +75,41 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
 
   const bool elim = should_use_laz_equality_elimination();
   const std::vector<int> stack = stack_constraints(simplex_);
+  // With pinned forms held, each integer inequality is copied as its
+  // rewrite over them, rounded: the substitution makes the congruence a
+  // multiple of a fresh variable, and only the rounding of the bounds over
+  // it moves the copy to the next integer point.
+  hsh::HashMap<int, int> pinned_rewrites;
+  hsh::HashSet<int> pinned_rewrite_ids;
+  if (elim && !proof_generation && !held_pinned_ids.empty()) {
+    for (int c : stack) {
+      if (pinned_rewrites.contains(c)) continue;
+      const la::LinearTerm& t = linear_term(c);
+      if (t.op_ != la::LinearTerm::LEQ && t.op_ != la::LinearTerm::GEQ) continue;
+      Equation* ec = get_equation(c);
+      if (ec == nullptr || !constr_is_int(c)) continue;
+      Equation w;
+      std::vector<int> ids;
+      if (!elimination_system.apply_substitution(*ec, &w, &ids, nullptr, nullptr)) continue;
+      la::LinearTerm tight;
+      tight.op_ = t.op_;
+      for (const la::Equation::VarCoeff& e : w.terms()) tight.coeffs_.add_var(e.coeff, e.var);
+      tight.constant_ = w.get_const().neg();
+      tight.round_for_integers();
+      // Told to the copy when it is copied.
+      const int id = mapper_->new_constraint();
+      bb_created_constraints.push_back(id);
+      constraint_linear_terms[id] = std::move(tight);
+      expand_pinned_premises(&ids);
+      if (std::find(ids.begin(), ids.end(), c) == ids.end()) ids.push_back(c);
+      tightening_premises[id] = std::move(ids);
+      pinned_rewrites[c] = id;
+      pinned_rewrite_ids.insert(id);
+    }
+  }
   auto counterpart = [&](int c, bool always) {
+    auto pinned = pinned_rewrites.find(c);
+    if (pinned != pinned_rewrites.end()) return pinned->second;
     auto it = substituted_constraints.find(c);
     return it != substituted_constraints.end() && it->second > 0 && (always || !proof_generation)
                ? it->second
@@ -168,6 +202,12 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
         }
         const QNumber& a = t.coeffs_.coeff(d);
         if (a.is_zero()) continue;
+        // The rewrite over a held pinned form is gone when the model that
+        // reads the dropped constraints is built.
+        if (pinned_rewrite_ids.contains(cp)) {
+          one_sided = false;
+          break;
+        }
         const int sigma = t.op_ == la::LinearTerm::GEQ ? -a.sign() : a.sign();
         if (side != 0 && sigma != side) {
           one_sided = false;
@@ -190,7 +230,9 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   }
 
   bb_simplified_constraints.clear();
-  bool needs_equations = false;
+  // The variables a held pinned form eliminates have their values in the
+  // copy only through their equations once the forms are released.
+  bool needs_equations = elim && !proof_generation && !held_pinned_ids.empty();
   for (int c : stack) {
     const int cp = counterpart(c, false);
     if (skip.contains(cp)) {
@@ -235,6 +277,7 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
       std::vector<int> ids;
       QNumber g;
       elimination_system.apply_substitution(one, &r, &ids, &g, nullptr);
+      expand_pinned_premises(&ids);
       la::LinearTerm eq;
       eq.op_ = la::LinearTerm::EQ;
       for (const la::Equation::VarCoeff& e : r.terms()) eq.coeffs_.add_var(e.coeff, e.var);

@@ -611,4 +611,54 @@ TEST(IntegerSolverTest, FloorsOfTiedRealsArePinnedBesideTheEqualities) {
   }
 }
 
+TEST(IntegerSolverTest, CongruencesPinnedByTwoBoundsReachTheirNextSolution) {
+  // 1 <= 65535n - 65536q <= 1, as the floor encoding of a quotient by a
+  // large constant leaves it, holds only where n = 65535 (mod 65536). From
+  // n >= 885 the relaxation moves n one unit per branch: the search must
+  // take the congruence from the pinned form and jump to n = 65535.
+  const struct {
+    const char* extra;
+    bool sat;
+  } cases[] = {{"(assert (>= n 885))", true},
+               {"(assert (>= n 885)) (assert (<= n 65535))", true},
+               {"(assert (>= n 885)) (assert (<= n 65534))", false},
+               {"(assert (>= q 885))", true},
+               {"(assert (>= q 885)) (assert (<= q 65533))", false}};
+  for (const auto& c : cases) {
+    for (int cuts : {0, 1, 2, 3}) {
+      for (int limit : {1, 100}) {
+        SCOPED_TRACE(std::string(c.extra) + " cuts " + std::to_string(cuts) + " limit " +
+                     std::to_string(limit));
+        brox::Configuration cfg;
+        cfg.model_generation = true;
+        cfg.theory.la.laz_cuts_from_proofs_mode = cuts;
+        cfg.theory.la.laz_internal_branch_and_bound_limit = limit;
+        brox::Environment env(cfg, true);
+        PollBudget budget;
+        budget.budget = 20000;
+        env.set_termination_test(&budget);
+        brox::SmtLib2Parser reader(env.get_term_manager());
+        std::istringstream in(std::string("(declare-fun n () Int) (declare-fun q () Int)"
+                                          "(assert (<= (- (* 65535 n) (* 65536 q)) 1))"
+                                          "(assert (>= (- (* 65535 n) (* 65536 q)) 1))") +
+                              c.extra);
+        const std::vector<const Term_*> as = reader.parse_list(in);
+        for (const Term_* a : as) env.assert_formula(a);
+        int answer = -1;
+        try {
+          answer = env.check();
+        } catch (const brox::TerminationTest::terminated&) {
+          ADD_FAILURE() << "no answer after " << budget.budget << " polls";
+          continue;
+        }
+        ASSERT_EQ(answer, c.sat ? 1 : 0);
+        if (!c.sat) continue;
+        for (const Term_* a : as) {
+          EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
