@@ -38,6 +38,17 @@ faults found by hand there (assertions kept as written, an array's
 element type keeping the given values) are covered by
 tests/regress/tesk/safety/run-anonymize-cases.py.
 
+Seeds 377501 to 377507 (hybrid with --wide, --async and sizes 0 to 2;
+real and integer with --impl and --async): 42 specifications, 126
+refinement, 131 validation and 24 implementation checks, 0
+disagreements. The fixtures of tests/regress/tesk (hybrid, validation,
+refinement, safety, tighten, implementation and the top level), each
+anonymized in hybrid time, checked the same way and searched for the
+original identifiers: no disagreement and no name left; the anonymized
+names depended on the compiler's order of evaluating arguments where a
+validation property first named contracts in its assertion
+(tests/regress/tesk/safety/anonymize_order).
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

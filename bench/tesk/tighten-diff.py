@@ -43,7 +43,7 @@ component in its contracts.
 
 Not part of the test suite:
 
-    bench/tesk/tighten-diff.py TESK [--mode finite|word|integer] [--async] [--shared]
+    bench/tesk/tighten-diff.py TESK [--mode finite|word|integer|real] [--async] [--shared]
                                [--tree DEPTH] [--defines]
                                [--count N] [--seed S] [--size Z] [--keep DIR]
                                [--timeout SECONDS]
@@ -78,6 +78,11 @@ their own but a define still read the variables it was declared over
 before the renaming: 0 disagreements in seeds 373620 to 373626 and
 373630 to 373634 (all modes, --async, --shared, both, trees of depth 2
 and 3; 43 refinements).
+
+With --mode real the ports are engine-diff's reals, checked with IC3 as the
+integers are. Seeds 377401 to 377414 (real; --async, --shared, both,
+--defines, sizes 0 to 2, trees of depth 2 and 3): 63 refinements, 121
+solutions, 0 disagreements.
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
@@ -315,7 +320,7 @@ def main():
     global TIMEOUT
     parser = argparse.ArgumentParser()
     parser.add_argument("tesk")
-    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer"])
+    parser.add_argument("--mode", default="finite", choices=["finite", "word", "integer", "real"])
     parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--count", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
@@ -334,7 +339,7 @@ def main():
     TIMEOUT = args.timeout
     ed.grow(args.size)
     tesk = os.path.abspath(args.tesk)
-    engine = "ic3" if args.mode == "integer" else "bdd"
+    engine = "ic3" if args.mode in ("integer", "real") else "bdd"
     rng = random.Random(args.seed)
     tally = collections.Counter()
     failures = checked = drawn = 0

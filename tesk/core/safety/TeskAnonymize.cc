@@ -149,8 +149,12 @@ node_ptr map_formula(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr f) {
   }
   if (kind == ATOM || kind == DOT || kind == ARRAY || kind == BIT)
     return NodeAnonymizerBase_map_expr(a, f);
-  return NodeMgr_find_node(node_env_node_mgr(env), kind, map_formula(env, a, car(f)),
-                           map_formula(env, a, cdr(f)));
+  // The anonymizer numbers the names it meets first in the order it is
+  // asked: the left operand before the right one, as they are written, and
+  // not in the order a compiler picks for the arguments of one call.
+  node_ptr left = map_formula(env, a, car(f));
+  node_ptr right = map_formula(env, a, cdr(f));
+  return NodeMgr_find_node(node_env_node_mgr(env), kind, left, right);
 }
 
 // The validation properties are shared with the component copied: new
@@ -164,12 +168,14 @@ void anonymize_validation_props(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnony
     Olist_ptr names = Olist_create();
     OLIST_FOREACH(TeskValidationProp_get_props(v), it)
     Olist_append(names, map_formula(env, a, static_cast<node_ptr>(Oiter_element(it))));
+    // One name after the other (see map_formula): the property's, its
+    // component's, then those its assertion meets first.
+    node_ptr id = NodeAnonymizerBase_map_expr(a, TeskValidationProp_get_prop_id(v));
     node_ptr component = TeskValidationProp_get_comp_id(v);
-    props.push_back(TeskValidationProp_create(
-        env, NodeAnonymizerBase_map_expr(a, TeskValidationProp_get_prop_id(v)),
-        component == system ? component : NodeAnonymizerBase_map_expr(a, component), names,
-        map_formula(env, a, TeskValidationProp_get_assertion(v)),
-        TeskValidationProp_get_validation_type(v)));
+    if (component != system) component = NodeAnonymizerBase_map_expr(a, component);
+    node_ptr assertion = map_formula(env, a, TeskValidationProp_get_assertion(v));
+    props.push_back(TeskValidationProp_create(env, id, component, names, assertion,
+                                              TeskValidationProp_get_validation_type(v)));
   }
   TeskComponent_clear_validation_props(c);
   for (TeskValidationProp_ptr v : props) TeskComponent_add_validation_prop(c, v);
@@ -188,9 +194,10 @@ void anonymize_assertions(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnonymizerB
     OLIST_FOREACH(list, it) {
       auto* assertion = static_cast<node_ptr>(Oiter_element(it));
       node_ptr definition = car(assertion);
-      node_ptr mapped = NodeMgr_find_node(nodes, node_get_type(definition),
-                                          NodeAnonymizerBase_map_expr(a, car(definition)),
-                                          map_formula(env, a, cdr(definition)));
+      // Its name before its formula (see map_formula).
+      node_ptr name = NodeAnonymizerBase_map_expr(a, car(definition));
+      node_ptr formula = map_formula(env, a, cdr(definition));
+      node_ptr mapped = NodeMgr_find_node(nodes, node_get_type(definition), name, formula);
       assertions.emplace_back(
           NodeMgr_find_node(nodes, node_get_type(assertion), mapped, cdr(assertion)), refinement);
     }

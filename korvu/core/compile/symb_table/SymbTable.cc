@@ -1179,12 +1179,17 @@ SymbTable_ptr SymbTable_anonymize(SymbTable_ptr self, Set_t blacklist,
           SymbLayer_declare_array_define(dst, name, nullptr,
                                          SymbTable_get_array_define_flatten_body(self, sym));
           break;
-        case STT_DEFINE:
-          SymbLayer_declare_define(
-              dst, name,
-              NodeAnonymizerBase_map_expr(anonymizer, SymbTable_get_define_context(self, sym)),
-              NodeAnonymizerBase_map_expr(anonymizer, SymbTable_get_define_body(self, sym)));
+        case STT_DEFINE: {
+          // The context before the body: the anonymizer numbers new names
+          // in the order it meets them, which must not be the compiler's
+          // order for the arguments of one call.
+          node_ptr context =
+              NodeAnonymizerBase_map_expr(anonymizer, SymbTable_get_define_context(self, sym));
+          node_ptr body =
+              NodeAnonymizerBase_map_expr(anonymizer, SymbTable_get_define_body(self, sym));
+          SymbLayer_declare_define(dst, name, context, body);
           break;
+        }
         case STT_PARAMETER:
           SymbLayer_declare_parameter(dst, name, SymbTable_get_actual_parameter_context(self, sym),
                                       SymbTable_get_actual_parameter(self, sym));
