@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Random linear integer arithmetic scripts for differential runs.
 
-    gen-lia.py SEED [--size N] [--kind bounded|gcd|knapsack|unbounded|idl|jobshop|uflia|groups]
+    gen-lia.py SEED [--size N]
+               [--kind bounded|gcd|knapsack|unbounded|idl|jobshop|uflia|ufidl|groups]
 
 Writes one script to standard output. bounded (QF_LIA): boxed integer
 variables under inequalities, equalities and disequalities with integer
@@ -14,6 +15,11 @@ coefficients. idl and jobshop (QF_IDL): difference constraints x - y op k,
 jobshop in the shape of job-shop scheduling. uflia (QF_UFLIA): boxed
 integer systems whose terms include applications of uninterpreted functions
 over the integers, so that congruence and arithmetic must agree on them.
+ufidl (QF_UFIDL): difference constraints t - u op k and bounds t op k whose
+terms are integer constants, applications of f (Int) Int and g (Int Int)
+Int, nested, and term if-then-else; a Boolean function p (Int) Bool,
+Boolean constants, equalities of terms (that congruence carries to their
+images) and distinct over two or three terms.
 The same seed gives the same script.
 """
 import argparse
@@ -184,6 +190,46 @@ def uflia(rng, n):
     return with_checks(rng, out, atom, n)
 
 
+def ufidl(rng, n):
+    xs = [f"x{i}" for i in range(max(3, n // 3))]
+    bools = [f"b{i}" for i in range(2)]
+    out = header("QF_UFIDL", xs) + [f"(declare-fun {b} () Bool)" for b in bools]
+    out += ["(declare-fun f (Int) Int)", "(declare-fun g (Int Int) Int)",
+            "(declare-fun p (Int) Bool)"]
+
+    def term(depth):
+        r = rng.random()
+        if depth == 0 or r < 0.45:
+            return rng.choice(xs)
+        if r < 0.7:
+            return f"(f {term(depth - 1)})"
+        if r < 0.88:
+            return f"(g {term(depth - 1)} {term(depth - 1)})"
+        return f"(ite {atom(depth - 1)} {term(depth - 1)} {term(depth - 1)})"
+
+    def atom(depth):
+        r = rng.random()
+        if r < 0.45:
+            op = rng.choice(["<", "<=", ">", ">=", "=", "distinct", "<=", "<="])
+            return f"({op} (- {term(depth)} {term(depth)}) {num(rng.randint(-6, 6))})"
+        if r < 0.55:
+            op = rng.choice(["<", "<=", ">", ">=", "="])
+            return f"({op} {term(depth)} {num(rng.randint(-6, 6))})"
+        if r < 0.72:
+            # Mostly between plain constants, whose equality congruence
+            # carries to their images.
+            a, b = rng.sample(xs, 2) if rng.random() < 0.5 else (term(depth), term(depth))
+            return f"(= {a} {b})"
+        if r < 0.8:
+            ts = " ".join(term(depth) for _ in range(rng.randint(2, 3)))
+            return f"(distinct {ts})"
+        if r < 0.92:
+            return f"(p {term(depth)})"
+        return rng.choice(bools)
+
+    return with_checks(rng, out, lambda: atom(2), n)
+
+
 def jobshop(rng, n):
     return shared_jobshop(rng, n, "QF_IDL", "Int", str)
 
@@ -205,6 +251,7 @@ def main():
         "idl": lambda: idl(rng, n),
         "jobshop": lambda: jobshop(rng, n),
         "uflia": lambda: uflia(rng, n),
+        "ufidl": lambda: ufidl(rng, n),
     }
     print("\n".join(kinds[args.kind]()))
 

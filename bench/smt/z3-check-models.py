@@ -234,6 +234,10 @@ def main():
             scopes += [[] for _ in range(int(c[5:-1] or 1))]
         elif h == "pop":
             del scopes[len(scopes) - int(c[4:-1] or 1):]
+        elif h == "reset-assertions":
+            # Every scope goes, the first level's assertions too: a check
+            # after it answers for the later assertions alone.
+            scopes = [[]]
         elif i in checks:
             scope = [a for s in scopes for a in s]
             if h == "check-sat-assuming":

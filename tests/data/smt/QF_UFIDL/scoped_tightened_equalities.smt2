@@ -1,0 +1,35 @@
+; Strict integer bounds x - y < 1 and y - x < 1 make x and y equal, so a
+; Boolean function must agree on them; equalities that bounds derive in a
+; scope, in an assumption or before a reset must not outlive it.
+(set-logic QF_UFIDL)
+(declare-fun x () Int)
+(declare-fun y () Int)
+(declare-fun z () Int)
+(declare-fun f (Int) Int)
+(declare-fun p (Int) Bool)
+(assert (<= (- x y) 0))
+(push 1)
+(assert (< (- y x) 1))
+(assert (p (f x)))
+(check-sat)
+; x = y, so f x = f y.
+(assert (not (p (f y))))
+(check-sat)
+(pop 1)
+(assert (p (f x)))
+(assert (not (p (f y))))
+; Only x < y is left.
+(check-sat)
+(check-sat-assuming ((>= (- x y) 0)))
+(check-sat)
+(check-sat-assuming ((> (- y x) 0) (= (f x) (f y))))
+(reset-assertions)
+; x <= z <= y <= x: all three equal.
+(assert (distinct (f x) (f y)))
+(assert (<= (- x z) 0))
+(assert (<= (- z y) 0))
+(assert (<= (- y x) 0))
+(check-sat)
+(reset-assertions)
+(assert (distinct (f x) (f y)))
+(check-sat)
