@@ -398,13 +398,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
     UTIL_REACHED_INVALID_CODE();
   }
   const bool hybrid = domain == TESK_TIME_DOMAIN_HYBRID;
-  // The cores' region is computed over the discrete model of the
-  // architecture, which would ignore the flows of a hybrid one.
   const bool cores = !summary && CheckValidationPropDumper_get_unsat_cores(writer);
-  if (hybrid && cores) {
-    Tesk_warning_or_error_message(
-        env, 0, "Error: unsat cores in architecture contexts are not available in hybrid time\n");
-  }
   set_dynamic_reorder(node_env_options(env));
   // Counterexamples over the whole architecture show every variable.
   if (!summary) {
@@ -515,28 +509,26 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
           result = tesk_check_validation_perform_verification(q, spec, component, checked,
                                                               algorithm, true);
           HrcNode_set_symbol_table(arch_hrc, names);
-          silence.attach();
-          CheckValidationPropDumper_print_result(writer, result, name, checked);
-          silence.detach();
-          continue;
+        } else {
+          q.st = TeskSymbTable_create(env);
+          HrcNode_set_symbol_table(arch_hrc, q.st);
+          HrcFlattener_ptr flattener = HrcFlattener_create(env, arch_hrc, q.st, nullptr);
+          const bool flattened = ErrorMgr_protect(
+              node_env_error_mgr(env), [&] { HrcFlattener_flatten_hierarchy(flattener); });
+          q.fh = HrcFlattener_get_flat_hierarchy(flattener);
+          HrcFlattener_destroy(flattener);
+          // The model's table goes with the question; the names stay.
+          HrcNode_set_symbol_table(arch_hrc, names);
+          if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+          if (domain == TESK_TIME_DOMAIN_TIMED) TeskSat_drop_event_clock_defines(names, q.st);
+          q.proxy =
+              ReqanProxy_create(env, q.fh,
+                                domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE
+                                                                    : REQAN_PROXY_TYPE_TIMED,
+                                REQAN_PROXY_LANGUAGE_DEFAULT, false);
+          result = tesk_check_validation_perform_verification(q, spec, component, checked,
+                                                              algorithm, true);
         }
-        q.st = TeskSymbTable_create(env);
-        HrcNode_set_symbol_table(arch_hrc, q.st);
-        HrcFlattener_ptr flattener = HrcFlattener_create(env, arch_hrc, q.st, nullptr);
-        const bool flattened = ErrorMgr_protect(node_env_error_mgr(env),
-                                                [&] { HrcFlattener_flatten_hierarchy(flattener); });
-        q.fh = HrcFlattener_get_flat_hierarchy(flattener);
-        HrcFlattener_destroy(flattener);
-        // The model's table goes with the question; the names stay.
-        HrcNode_set_symbol_table(arch_hrc, names);
-        if (!flattened) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
-        if (domain == TESK_TIME_DOMAIN_TIMED) TeskSat_drop_event_clock_defines(names, q.st);
-        q.proxy = ReqanProxy_create(env, q.fh,
-                                    domain == TESK_TIME_DOMAIN_DISCRETE ? REQAN_PROXY_TYPE_DISCRETE
-                                                                        : REQAN_PROXY_TYPE_TIMED,
-                                    REQAN_PROXY_LANGUAGE_DEFAULT, false);
-        result = tesk_check_validation_perform_verification(q, spec, component, checked, algorithm,
-                                                            true);
         silence.attach();
         CheckValidationPropDumper_print_result(writer, result, name, checked);
         silence.detach();

@@ -23,6 +23,7 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
+#include "tesk/core/walkers/MasterTransWff.h"
 
 TeskCheckSubject::TeskCheckSubject(TeskComponent_ptr component) : scope_(text(component)) {}
 
@@ -189,7 +190,8 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
   KorvuEnv_ptr env = node_env_of(spec);
   if (algorithm == TESK_ALGO_AUTO) algorithm = TeskSpec_get_default_algorithm(spec);
   const int domain = TeskTimeDomain_get_time_domain(env);
-  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED) {
+  if (domain != TESK_TIME_DOMAIN_DISCRETE && domain != TESK_TIME_DOMAIN_TIMED &&
+      domain != TESK_TIME_DOMAIN_HYBRID) {
     UTIL_REACHED_INVALID_CODE();
   }
   TeskSatResult result = TESK_SAT_UNSAT;
@@ -198,17 +200,49 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
     const TeskCheckSubject subject(component);
     SatCheck c{env};
     c.saved_output = StreamMgr_reset_output_stream(node_env_streams(env));
-    formula = TeskAsync_add_gf_not_stutter(component, formula);
     ErrorMgr_disable_tag(node_env_error_mgr(env), kSatFsmInitEmpty);
-    set_dynamic_reorder(node_env_options(env));
     c.lent = arch;
     c.lent_table = HrcNode_get_symbol_table(arch);
-    c.st = TeskSymbTable_create(env);
-    HrcNode_set_symbol_table(arch, c.st);
-    c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
-    node_ptr placed = TeskNode_contextualize_expr(
-        env, formula, TeskNode_remove_nil_context_from_expr(env, context), nullptr);
-    c.install_ltl(domain, c.st, hreltl_flatten_with_event_clocks(c.st, placed, nullptr));
+    if (domain == TESK_TIME_DOMAIN_HYBRID) {
+      // Asked as the validation check asks over the architecture: the
+      // hybrid analysis compiles the hierarchy itself, without a table of
+      // the hierarchy's, and flattens the formula in the system instance,
+      // so the formula goes to it relative to that instance. Hybrid runs
+      // are fair already: no stuttering fairness is added.
+      c.names = TeskSymbTable_create(env);
+      declare_problem_names(env, arch, c.names);
+      HrcNode_set_symbol_table(arch, c.names);
+      MasterTransWff_ptr trans = MasterTransWff_create(env, arch, nullptr, true);
+      node_ptr flat = nullptr;
+      try {
+        flat = MasterTransWff_translate(
+            trans, hreltl_flatten_with_event_clocks(c.names, formula, context));
+      } catch (...) {
+        MasterTransWff_destroy(trans);
+        throw;
+      }
+      MasterTransWff_destroy(trans);
+      NodeMgr_ptr nodes = node_env_node_mgr(env);
+      node_ptr system_instance = NodeMgr_find_node(
+          nodes, DOT, nullptr,
+          TeskImplementation_get_module_instance_name(env, TeskSpec_get_system_component(spec)));
+      flat = TeskNode_remove_nil_context_from_expr(
+          env, TeskNode_substitute(nodes, flat, system_instance, nullptr));
+      HrcNode_set_symbol_table(arch, nullptr);
+      c.prop = Prop_create_partial(env, flat, Prop_Ltl);
+      c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
+      c.proxy = ReqanProxy_create(env, arch, REQAN_PROXY_TYPE_HYBRID,
+                                  TeskReqan_get_language_fragment(spec), false);
+    } else {
+      formula = TeskAsync_add_gf_not_stutter(component, formula);
+      set_dynamic_reorder(node_env_options(env));
+      c.st = TeskSymbTable_create(env);
+      HrcNode_set_symbol_table(arch, c.st);
+      c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
+      node_ptr placed = TeskNode_contextualize_expr(
+          env, formula, TeskNode_remove_nil_context_from_expr(env, context), nullptr);
+      c.install_ltl(domain, c.st, hreltl_flatten_with_event_clocks(c.st, placed, nullptr));
+    }
     failed = tesk_sat_check(spec, component, c.proxy, c.props, algorithm, &result);
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);

@@ -32,10 +32,10 @@ typedef enum TeskSatProblem {
 TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr component,
                                            node_ptr formula, int algorithm, TeskSatProblem kind);
 
-// The same question in discrete or timed time over an architecture
-// hierarchy built by the caller: formula is over the component's names and
-// is put under context (the dotted path of the component's instance). The
-// hierarchy's symbol table is put back as it was.
+// The same question over an architecture hierarchy built by the caller, in
+// any time domain: formula is over the component's names and is put under
+// context (the dotted path of the component's instance). The hierarchy's
+// symbol table is put back as it was.
 TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
                                                       TeskComponent_ptr component, HrcNode_ptr arch,
                                                       node_ptr context, node_ptr formula,

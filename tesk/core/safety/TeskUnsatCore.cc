@@ -159,7 +159,11 @@ Ask engine_question(TeskSpec_ptr spec, TeskComponent_ptr component, HrcNode_ptr 
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) return nullptr;
   node_ptr constraint =
       TeskComponent_apply_connection(component, TeskComponent_get_constraint(component));
-  if (arch == nullptr && stuttering) {
+  // Over a hybrid architecture the validation check has the stuttering
+  // conditions among its premises; the discrete and timed models of the
+  // architecture are asked without them.
+  const bool hybrid = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
+  if ((arch == nullptr || hybrid) && stuttering) {
     ExprMgr_ptr exprs = wff_env_expr_mgr(env);
     constraint = ExprMgr_and(exprs, constraint,
                              TeskAsync_apply_stuttering(spec, component, ExprMgr_true(exprs)));
@@ -490,10 +494,13 @@ int TeskComputeUnsatCore_on_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr
   SymbTable_ptr refinement_st = Tesk_Refinement_compute_symb_table(component);
   SymbTable_ptr st =
       TeskParamUtil_declare_params_and_fresh_vars(env, refinement_st, params, nullptr);
-  const bool engine_only =
-      (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED && declares_clock(spec)) ||
-      reads_time_flow(component, conjunction) ||
-      reads_time_flow(component, TeskComponent_get_constraint(component));
+  // The region of an architecture context is computed over the discrete
+  // model of the architecture, which has none of a hybrid one's flows.
+  const int domain = TeskTimeDomain_get_time_domain(env);
+  const bool engine_only = (domain == TESK_TIME_DOMAIN_TIMED && declares_clock(spec)) ||
+                           (domain == TESK_TIME_DOMAIN_HYBRID && arch != nullptr) ||
+                           reads_time_flow(component, conjunction) ||
+                           reads_time_flow(component, TeskComponent_get_constraint(component));
   const bool stuttering = TeskComponent_is_async(component) && kind != TESK_VALIDATION_CONSISTENCY;
   const bool fine = ErrorMgr_protect(errmgr, [&] {
     if (arch == nullptr) {
