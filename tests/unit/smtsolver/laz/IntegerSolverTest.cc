@@ -290,13 +290,11 @@ struct Mixed {
   const Term_* lt(const Term_* a, const Term_* b) const { return m->make_not(m->make_leq(b, a)); }
 };
 
-// Asserts what make returns under the seed and checks the answer within a
-// budget of polls, and a model against every assertion.
-void expect_answer(int seed, bool sat,
+// Asserts what make returns under the configuration (models on) and checks
+// the answer within a budget of polls, and a model against every assertion.
+void expect_answer(brox::Configuration& cfg, bool sat,
                    const std::function<std::vector<const Term_*>(brox::Environment&)>& make) {
-  brox::Configuration cfg;
   cfg.model_generation = true;
-  cfg.random_seed = seed;
   brox::Environment env(cfg, true);
   PollBudget budget;
   budget.budget = 20000;
@@ -313,6 +311,14 @@ void expect_answer(int seed, bool sat,
   ASSERT_EQ(answer, sat ? 1 : 0);
   if (!sat) return;
   for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+}
+
+// The same under the seed.
+void expect_answer(int seed, bool sat,
+                   const std::function<std::vector<const Term_*>(brox::Environment&)>& make) {
+  brox::Configuration cfg;
+  cfg.random_seed = seed;
+  expect_answer(cfg, sat, make);
 }
 
 TEST(IntegerSolverTest, RealsTiedToIntegersByEqualitiesAreRounded) {
@@ -630,32 +636,16 @@ TEST(IntegerSolverTest, CongruencesPinnedByTwoBoundsReachTheirNextSolution) {
         SCOPED_TRACE(std::string(c.extra) + " cuts " + std::to_string(cuts) + " limit " +
                      std::to_string(limit));
         brox::Configuration cfg;
-        cfg.model_generation = true;
         cfg.theory.la.laz_cuts_from_proofs_mode = cuts;
         cfg.theory.la.laz_internal_branch_and_bound_limit = limit;
-        brox::Environment env(cfg, true);
-        PollBudget budget;
-        budget.budget = 20000;
-        env.set_termination_test(&budget);
-        brox::SmtLib2Parser reader(env.get_term_manager());
-        std::istringstream in(std::string("(declare-fun n () Int) (declare-fun q () Int)"
-                                          "(assert (<= (- (* 65535 n) (* 65536 q)) 1))"
-                                          "(assert (>= (- (* 65535 n) (* 65536 q)) 1))") +
-                              c.extra);
-        const std::vector<const Term_*> as = reader.parse_list(in);
-        for (const Term_* a : as) env.assert_formula(a);
-        int answer = -1;
-        try {
-          answer = env.check();
-        } catch (const brox::TerminationTest::terminated&) {
-          ADD_FAILURE() << "no answer after " << budget.budget << " polls";
-          continue;
-        }
-        ASSERT_EQ(answer, c.sat ? 1 : 0);
-        if (!c.sat) continue;
-        for (const Term_* a : as) {
-          EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
-        }
+        expect_answer(cfg, c.sat, [&](brox::Environment& env) {
+          brox::SmtLib2Parser reader(env.get_term_manager());
+          std::istringstream in(std::string("(declare-fun n () Int) (declare-fun q () Int)"
+                                            "(assert (<= (- (* 65535 n) (* 65536 q)) 1))"
+                                            "(assert (>= (- (* 65535 n) (* 65536 q)) 1))") +
+                                c.extra);
+          return reader.parse_list(in);
+        });
       }
     }
   }

@@ -115,16 +115,25 @@ class ReceptProblemTest : public TabriTest {
         only_true ? NodeMgr_find_node(node_env_node_mgr(env), G, name("x"), nullptr) : nullptr;
     return test(m.smv(), "x", kind, assumption, solver_qe);
   }
+  void expect_enumeration_verdicts(unsigned seed, bool frozen_s0, double forbid_trans_rate,
+                                   int rounds, int least_each);
 };
 
-TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
-  std::mt19937 random(20261218);
+// Random machines, each checked assuming TRUE and assuming G x by the
+// BDD quantification, the structural engine and the SMT solver's
+// elimination, which must all give the verdict of state enumeration; the
+// table must exercise both verdicts (more than least_each of each).
+void ReceptProblemTest::expect_enumeration_verdicts(unsigned seed, bool frozen_s0,
+                                                    double forbid_trans_rate, int rounds,
+                                                    int least_each) {
+  std::mt19937 random(seed);
   std::bernoulli_distribution forbid_init(0.4);
-  std::bernoulli_distribution forbid_trans(0.55);
+  std::bernoulli_distribution forbid_trans(forbid_trans_rate);
   int receptive = 0;
   int not_receptive = 0;
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     Machine m;
+    m.frozen_s0 = frozen_s0;
     for (int s = 0; s < 8; ++s) {
       if (forbid_init(random)) m.bad_init.insert(s);
     }
@@ -135,8 +144,6 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
       SCOPED_TRACE(m.smv() + (only_true ? "assuming G x" : "assuming TRUE"));
       const bool expected = m.receptive(only_true);
       (expected ? receptive : not_receptive) += 1;
-      // BDD quantification, the structural engine and the SMT solver's
-      // elimination agree.
       for (auto [kind, solver_qe] :
            {std::pair{RECEPT_KIND_AUTO, false}, std::pair{RECEPT_KIND_SMT, false},
             std::pair{RECEPT_KIND_SMT, true}}) {
@@ -147,44 +154,18 @@ TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
       }
     }
   }
-  // The table must exercise both verdicts.
-  EXPECT_GT(receptive, 8);
-  EXPECT_GT(not_receptive, 8);
+  EXPECT_GT(receptive, least_each);
+  EXPECT_GT(not_receptive, least_each);
+}
+
+TEST_F(ReceptProblemTest, VerdictsAgreeWithStateEnumeration) {
+  expect_enumeration_verdicts(20261218, false, 0.55, 20, 8);
 }
 
 // The same with s0 frozen: a state's s0 is kept by every transition from
 // it, so a transition cannot answer an input by choosing s0 again.
 TEST_F(ReceptProblemTest, FrozenVariablesStayWithTheState) {
-  std::mt19937 random(20270102);
-  std::bernoulli_distribution forbid_init(0.4);
-  std::bernoulli_distribution forbid_trans(0.3);
-  int receptive = 0;
-  int not_receptive = 0;
-  for (int round = 0; round < 16; ++round) {
-    Machine m;
-    m.frozen_s0 = true;
-    for (int s = 0; s < 8; ++s) {
-      if (forbid_init(random)) m.bad_init.insert(s);
-    }
-    for (int p = 0; p < 64; ++p) {
-      if (forbid_trans(random)) m.bad_trans.insert(p);
-    }
-    for (bool only_true : {false, true}) {
-      SCOPED_TRACE(m.smv() + (only_true ? "assuming G x" : "assuming TRUE"));
-      const bool expected = m.receptive(only_true);
-      (expected ? receptive : not_receptive) += 1;
-      for (auto [kind, solver_qe] :
-           {std::pair{RECEPT_KIND_AUTO, false}, std::pair{RECEPT_KIND_SMT, false},
-            std::pair{RECEPT_KIND_SMT, true}}) {
-        EXPECT_EQ(test(m, only_true, kind, solver_qe), expected ? 2 : 3)
-            << kind << " " << solver_qe << " " << errors();
-        TearDown();
-        SetUp();
-      }
-    }
-  }
-  EXPECT_GT(receptive, 5);
-  EXPECT_GT(not_receptive, 5);
+  expect_enumeration_verdicts(20270102, true, 0.3, 16, 5);
 }
 
 // Machines that refuse a negative input x: receptive when the environment
