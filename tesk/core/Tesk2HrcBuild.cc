@@ -974,6 +974,31 @@ struct ImplementationScratch {
   }
 };
 
+static const char* time_domain_text(int code) {
+  return code == 2 ? "discrete" : code == 3 ? "continuous" : "untimed";
+}
+
+// The reader leaves the domain of the file it read in the environment,
+// and the system is written in the domain found there after its last leaf:
+// leaves of different domains would make its time that of whichever leaf
+// comes last in the architecture, so they are refused.
+static void t2h_check_leaf_time_domain(Tesk2Hrc_ptr self, const char* file) {
+  KorvuEnv_ptr env = t2h_env(self);
+  if (!KorvuEnv_has_value(env, ENV_TIME_DOMAIN_TYPE)) return;
+  const int domain = PTR_TO_INT(KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE));
+  if (self->leaf_time_domain == 0) {
+    self->leaf_time_domain = domain;
+    self->leaf_time_domain_file = file;
+    return;
+  }
+  if (domain == self->leaf_time_domain) return;
+  Tesk_warning_or_error_message(env, 0,
+                                "Error: the implementation in file %s is in %s time, while the "
+                                "implementation in file %s is in %s time\n",
+                                file, time_domain_text(domain), self->leaf_time_domain_file.c_str(),
+                                time_domain_text(self->leaf_time_domain));
+}
+
 // The module of a leaf's SMV implementation, checked against the leaf.
 HrcNode_ptr tesk2hrc_smv2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   KorvuEnv_ptr env = t2h_env(self);
@@ -988,6 +1013,7 @@ HrcNode_ptr tesk2hrc_smv2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
     if (Parser_ReadSMVFromFile(env, UStringMgr_get_string_text(file)) != 0) {
       ErrorMgr_korvu_exit(errors, 1);
     }
+    t2h_check_leaf_time_domain(self, UStringMgr_get_string_text(file));
     CompileFlatten_init_flattener(env);
     s.flattening = true;
     s.root = HrcNode_create(env);

@@ -4,6 +4,7 @@
 #ifndef TESK_CORE_TESK2HRC_PRIVATE_H
 #define TESK_CORE_TESK2HRC_PRIVATE_H
 
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -46,6 +47,11 @@ struct Tesk2Hrc_TAG {
   std::unordered_set<node_ptr> delta_modules;
   bool process_contracts;
   bool process_norm_guarantee;
+  // The time domain of the first SMV implementation read (the reader's
+  // code: 2 discrete, 3 continuous; 0 before any) and its file: the
+  // written system has one domain, so every leaf must share it.
+  int leaf_time_domain = 0;
+  std::string leaf_time_domain_file;
   // Formula constraints met in the current build: their tableaux are
   // numbered within the build, so that building the same problem again
   // names its variables alike (a witness of one build replays on another).

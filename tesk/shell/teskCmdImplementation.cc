@@ -624,6 +624,11 @@ void refuse_system_keywords(TeskSpec_ptr spec) {
 void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* out,
                   const char* name) {
   KorvuEnv_ptr env = node_env_of(spec);
+  // Reading the leaves' files sets the environment's time domain to theirs,
+  // which the writer needs; later commands check the specification in the
+  // domain it had before (a discrete leaf would leave it discrete).
+  const bool had_domain = KorvuEnv_has_value(env, ENV_TIME_DOMAIN_TYPE);
+  void* domain = had_domain ? KorvuEnv_get_value(env, ENV_TIME_DOMAIN_TYPE) : nullptr;
   Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TESK2HRC_SYSTEM_COMPONENT);
   // The dump closes the file it writes; a hierarchy that fails to build
   // never reaches it.
@@ -636,6 +641,7 @@ void write_system(TeskSpec_ptr spec, hash_ptr map, bool norm_guarantee, FILE* ou
     if (dumped == 2) unwritten(env, name);
   });
   Tesk2Hrc_destroy(translator);
+  if (had_domain) KorvuEnv_set_or_replace_value(env, ENV_TIME_DOMAIN_TYPE, domain);
   if (dumped == 1 && out != stdout) fclose(out);
   if (!done) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
