@@ -729,6 +729,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
     refuse_system_keywords(spec);
     // The system file is complete before it is checked. It is emptied only
     // once the map is read and known not to name it.
+    const bool existed = file_exists(system_file);
     FILE* probe = fopen(system_file, "a");
     if (probe == nullptr) {
       Tesk_warning_or_error_message(env, 0, "System file %s could not be opened\n", system_file);
@@ -744,10 +745,19 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
     // built for a leaf is only its interface, which would leave the
     // outputs free and check nothing of the file.
     const char* own = TeskComponent_is_leaf(system) ? mapped_file(run.map, system_name) : nullptr;
-    if (own != nullptr) {
-      copy_implementation(env, own, out, system_file);
-    } else {
-      write_system(spec, run.map, s.norm_guarantee, out, system_file);
+    const bool written = protect(env, [&] {
+      if (own != nullptr) {
+        copy_implementation(env, own, out, system_file);
+      } else {
+        write_system(spec, run.map, s.norm_guarantee, out, system_file);
+      }
+    });
+    // A system that failed to build leaves no empty or partial file of its
+    // own behind, as tesk_print_system_implementation does: a later command
+    // would read it as the system.
+    if (!written) {
+      if (!existed) remove(system_file);
+      ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
     }
     tesk_cmd_check_leaf(spec, system_name, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager,
                         opts, system_file);
