@@ -70,8 +70,13 @@ typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct CheckImplementationDumper_TAG* CheckImplementationDumper_ptr;
 
 // Reads and flattens the implementation file in env: 0, or the failing
-// step's code. The readers report through env's error manager.
-int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file);
+// step's code. The readers report through env's error manager. With the
+// component's name (a node of env), an old-format zemo file's "main" is
+// compiled as the component's instance in a "main" of its own; the modules
+// as written are then under TESK_ZEMO_FILE_TREE.
+#define TESK_ZEMO_FILE_TREE "TESK_ZEMO_FILE_TREE"
+int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file,
+                                                   node_ptr component_name);
 // Builds the machines the algorithm needs: 0, or the failing step's code.
 int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int algorithm);
 int TeskImplementation_build_smv_model(KorvuEnv_ptr env, void* unused, int algorithm);

@@ -9,6 +9,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compilePkg.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
@@ -302,6 +303,56 @@ void check_property_patterns(KorvuEnv_ptr env) {
   }
 }
 
+// The file's "main" of an old-format zemo implementation is the component
+// itself, but a hybrid network's main node is no process, and the checks
+// name the component's symbols in its instance. The model compiled has
+// that "main" renamed after the component and instantiated in a new "main"
+// under the component's instance name, as a template of the current format
+// writes it. The modules as written stay under TESK_ZEMO_FILE_TREE: the
+// compatibility of the file is judged on them.
+void embed_old_format_main(KorvuEnv_ptr env, node_ptr component_name) {
+  NodeMgr_ptr nodes = node_env_node_mgr(env);
+  auto* written = static_cast<node_ptr>(KorvuEnv_get_value(env, SENVIL_PARSE_TREE));
+  node_ptr main_name = sym_intern(env, "main");
+  auto module_named = [&](node_ptr name) {
+    for (node_ptr l = written; l != nullptr; l = cdr(l)) {
+      node_ptr m = car(l);
+      if (m != nullptr && node_get_type(m) == MODULE &&
+          NodeMgr_find_atom(nodes, car(car(m))) == name)
+        return m;
+    }
+    return static_cast<node_ptr>(nullptr);
+  };
+  node_ptr main_module = module_named(main_name);
+  // A file without "main" is reported as such by the compiler.
+  if (main_module == nullptr) return;
+  // The component's name, unless a module of the file has it already.
+  node_ptr module_name = NodeMgr_find_atom(nodes, component_name);
+  while (module_named(module_name) != nullptr) {
+    module_name = Compile_Util_symbol_from_expr(env, module_name, "", "_impl");
+  }
+  const int line = node_get_lineno(main_module);
+  auto make = [&](int kind, node_ptr l, node_ptr r) {
+    return NodeMgr_new_lined_node(nodes, kind, l, r, line);
+  };
+  node_ptr renamed =
+      make(MODULE, make(MODTYPE, module_name, cdr(car(main_module))), cdr(main_module));
+  node_ptr instance = make(COLON, Compile_Util_symbol_from_expr(env, component_name, "", "_inst"),
+                           make(MODTYPE, module_name, nullptr));
+  node_ptr new_main = make(MODULE, make(MODTYPE, main_name, nullptr),
+                           make(CONS, make(VAR, make(CONS, instance, nullptr), nullptr), nullptr));
+  // The list as read (the last module written first), reversed twice.
+  node_ptr reversed = nullptr;
+  for (node_ptr l = written; l != nullptr; l = cdr(l)) {
+    reversed = make(CONS, car(l) == main_module ? renamed : car(l), reversed);
+  }
+  node_ptr ordered = nullptr;
+  for (node_ptr l = reversed; l != nullptr; l = cdr(l)) ordered = make(CONS, car(l), ordered);
+  ordered = make(CONS, new_main, ordered);
+  KorvuEnv_set_or_replace_value(env, TESK_ZEMO_FILE_TREE, written);
+  KorvuEnv_set_or_replace_value(env, SENVIL_PARSE_TREE, ordered);
+}
+
 }  // namespace
 
 void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why) {
@@ -313,12 +364,16 @@ void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why)
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
-int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file) {
+int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file,
+                                                   node_ptr component_name) {
   // Hybrid implementations are zemo models, read and compiled into a
   // network of hybrid processes by the hybrid layer.
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
     SenvilCompileStruct_ptr record = SenvilCompile_get_compile_struct(env);
     if (const int code = SenvilParseFile(env, record, file); code != 0) return code;
+    if (component_name != nullptr && tesk_bool_option(env, TESK_OLD_SMV_FORMAT)) {
+      embed_old_format_main(env, component_name);
+    }
     return SenvilCompileModel(env, record, false);
   }
   const int read = Parser_read_model(env, file);

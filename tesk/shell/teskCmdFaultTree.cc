@@ -676,7 +676,7 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     HrcNode_destroy_recur(root);
     root = nullptr;
     Parser_reset_parsed_tree(sub);
-    if (TeskImplementation_compile_flatten_input_model(sub, model.c_str()) != 0 ||
+    if (TeskImplementation_compile_flatten_input_model(sub, model.c_str(), nullptr) != 0 ||
         TeskImplementation_build_input_model(sub, model.c_str(),
                                              bmc ? TESK_ALGO_BMC : TESK_ALGO_BDD) != 0) {
       ErrorMgr_korvu_exit(errors, 1);

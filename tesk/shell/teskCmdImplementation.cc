@@ -89,13 +89,15 @@ struct LeafRun {
   // copy comes second: a model that does not compile resets the
   // sub-environment, which frees every node a copy made before would hold.
   // With names_file, a hybrid model's file is the one the hybrid layer
-  // names in its messages.
-  void start(const char* file, bool names_file) {
+  // names in its messages. The component's name places an old-format
+  // file's "main" as the instance the checks name.
+  void start(const char* file, bool names_file, node_ptr component_name) {
     sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
     if (names_file && TeskTimeDomain_get_time_domain(sub) == TESK_TIME_DOMAIN_HYBRID)
       set_input_file(node_env_options(sub), file);
     in_sub([&] {
-      if (TeskImplementation_compile_flatten_input_model(sub, file) != 0)
+      if (TeskImplementation_compile_flatten_input_model(
+              sub, file, E2E_port_node(env, sub, component_name)) != 0)
         ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
     });
     sub_spec = TeskEnvUtils_create_and_setup_tesk_for_impl(env, sub, spec);
@@ -142,11 +144,13 @@ struct LeafRun {
   }
 };
 
-// The hierarchy of the zemo implementation read, over the names its
-// compilation declared, checked against the component.
+// The hierarchy of the zemo implementation read, as the file writes it,
+// over the names its compilation declared, checked against the component.
 void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component) {
-  SenvilCompiler_ptr compiler = SenvilCompiler_create(
-      sub, false, static_cast<node_ptr>(KorvuEnv_get_value(sub, SENVIL_PARSE_TREE)));
+  const char* tree =
+      KorvuEnv_has_value(sub, TESK_ZEMO_FILE_TREE) ? TESK_ZEMO_FILE_TREE : SENVIL_PARSE_TREE;
+  SenvilCompiler_ptr compiler =
+      SenvilCompiler_create(sub, false, static_cast<node_ptr>(KorvuEnv_get_value(sub, tree)));
   const bool compatible = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
     SenvilCompiler_construct_hierarchy(compiler);
     HrcNode_ptr root = HRC_NODE(SenvilCompiler_get_hrc_node(compiler));
@@ -175,7 +179,7 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
       LeafRun run(spec);
       const char* file =
           UStringMgr_get_string_text(static_cast<string_ptr>(find_assoc(impl_map, type_name)));
-      run.start(file, false);
+      run.start(file, false, type_name);
       run.in_sub([&] {
         TeskComponent_ptr leaf = run.component(type_name);
         TeskContract_ptr leaf_contract =
@@ -195,7 +199,7 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
                          int algorithm, int k, int l, int mode, TeskOutputMgr_ptr out,
                          TeskCmdOpts_ptr opts, const char* impl_file) {
   LeafRun run(spec);
-  run.start(impl_file, true);
+  run.start(impl_file, true, component_name);
   run.in_sub([&] {
     TeskComponent_ptr component = run.component(component_name);
     const bool hybrid = TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_HYBRID;

@@ -421,7 +421,7 @@ void anonymize_implementation(KorvuEnv_ptr env, const std::string& file, const s
   FILE* target = nullptr;
   bool opened = true;
   const bool done = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
-    if (TeskImplementation_compile_flatten_input_model(sub, file.c_str()) != 0 ||
+    if (TeskImplementation_compile_flatten_input_model(sub, file.c_str(), nullptr) != 0 ||
         TeskImplementation_build_smv_model(sub, nullptr, TESK_ALGO_AUTO) != 0) {
       ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
     }

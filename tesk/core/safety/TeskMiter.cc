@@ -208,7 +208,7 @@ std::vector<node_ptr> get_varlist_from_component(const Miter& m, node_ptr compon
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(m.env);
   int status = 1;
   ErrorMgr_protect(node_env_error_mgr(sub), [&] {
-    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str());
+    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str(), nullptr);
     if (status != 0) return;
     auto* st = compile_env_symb_table(sub);
     SymbTableIter iter;
@@ -553,7 +553,7 @@ void with_model(const Miter& m, const std::string& file, Body&& body) {
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(m.env);
   int status = 1;
   ErrorMgr_protect(node_env_error_mgr(sub), [&] {
-    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str());
+    status = TeskImplementation_compile_flatten_input_model(sub, file.c_str(), nullptr);
     if (status == 0) status = TeskImplementation_build_smv_model(sub, nullptr, TESK_ALGO_BDD);
     if (status == 0) body(sub);
   });
