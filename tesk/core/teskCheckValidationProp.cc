@@ -381,6 +381,29 @@ Olist_ptr names_in_context(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_
   return result;
 }
 
+// Calls visit with each composite component of the architecture below (and
+// including) component, in the context of its instance, whose constraint is
+// not TRUE: the constraint with the component's connections applied, and
+// rewritten with stuttering as the architecture's model has it.
+template <typename Visit>
+void for_each_composite_constraint(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr context,
+                                   Visit&& visit) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (TeskComponent_is_leaf(component)) return;
+  node_ptr constraint = TeskComponent_get_constraint(component);
+  if (!ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) {
+    if (TeskComponent_is_async(component) && !TeskSpec_is_component_system(spec, component)) {
+      constraint = TeskAsync_rewrite_with_stuttering(component, constraint);
+    }
+    visit(component, TeskComponent_apply_connection(component, constraint), context);
+  }
+  OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+    node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
+    for_each_composite_constraint(spec, TeskSpec_get_subcomponent(spec, component, instance),
+                                  CompileFlatten_concat_contexts(env, context, instance), visit);
+  }
+}
+
 // The property in every context of the architecture its component type is
 // instantiated in (the verdict of the last one is returned). Formulas the
 // resolution left in the component's scope, and the component's own
@@ -469,11 +492,11 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
         // system instance: they go to it relative to that instance.
         node_ptr system_instance = NodeMgr_find_node(
             nodes, DOT, nullptr, TeskImplementation_get_module_instance_name(env, system));
-        auto flat = [&](node_ptr f) {
+        auto flat_in = [&](node_ptr f, node_ptr where) {
           // A formula already over the architecture's names still has its
           // clocked defines expanded: the timed model drops them.
           f = is_flat(names, f) ? hreltl_expand_event_clock_defines(names, f)
-                                : hreltl_flatten_with_event_clocks(names, f, context);
+                                : hreltl_flatten_with_event_clocks(names, f, where);
           f = MasterTransWff_translate(trans, f);
           if (hybrid) {
             f = TeskNode_remove_nil_context_from_expr(
@@ -484,6 +507,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
           }
           return Prop_create_partial(env, f, Prop_Ltl);
         };
+        auto flat = [&](node_ptr f) { return flat_in(f, context); };
         try {
           auto* assertion = static_cast<Prop_ptr>(Pair_get_second(formulas));
           if (assertion != nullptr) {
@@ -495,6 +519,20 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
           }
           q.premises.push_back(flat(
               TeskComponent_apply_connection(component, TeskComponent_get_constraint(component))));
+          // The architecture's model carries the constraints of its composite
+          // components as monitors of its discrete steps only; a constraint
+          // over continuous values must hold while time elapses too, as it
+          // does in a check in the component itself: each one is a premise.
+          if (hybrid) {
+            node_ptr system_ctx = Tesk2Hrc_component_context(env, system);
+            for_each_composite_constraint(spec, system, system_ctx,
+                                          [&](TeskComponent_ptr who, node_ptr c, node_ptr at) {
+                                            // The questioned component's own constraint is there
+                                            // already.
+                                            if (who == component && at == context) return;
+                                            q.premises.push_back(flat_in(c, at));
+                                          });
+          }
           auto* given = static_cast<Set_t>(Pair_get_first(formulas));
           for (Set_Iterator_t p = Set_GetFirstIter(given); !Set_IsEndIter(p);
                p = Set_GetNextIter(p)) {
