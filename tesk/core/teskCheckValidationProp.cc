@@ -23,7 +23,10 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/symb_table/SymbType.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
+#include "senvil/core/utils/senvilUtils.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
@@ -381,6 +384,16 @@ Olist_ptr names_in_context(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_
   return result;
 }
 
+// Whether the formula of the component reads a continuous variable: over
+// discrete values only, the model's monitor of the constraint is exact.
+bool reads_continuous(TeskComponent_ptr component, node_ptr formula) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  Set_t deps = Formula_GetDependencies(st, formula, nullptr);
+  const bool continuous = sen_vil_utils_set_has_vars_of_type(st, deps, SymbType_is_continuous);
+  Set_ReleaseSet(deps);
+  return continuous;
+}
+
 // Calls visit with each composite component of the architecture below (and
 // including) component, in the context of its instance, whose constraint is
 // not TRUE: the constraint with the component's connections applied, and
@@ -530,6 +543,7 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
                                             // The questioned component's own constraint is there
                                             // already.
                                             if (who == component && at == context) return;
+                                            if (!reads_continuous(who, c)) return;
                                             q.premises.push_back(flat_in(c, at));
                                           });
           }
