@@ -492,6 +492,66 @@ void time_monitors(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st, Symb
   }
 }
 
+bool is_number(node_ptr n) {
+  const int kind = node_get_type(n);
+  return kind == NUMBER || kind == NUMBER_REAL || kind == NUMBER_FRAC || kind == NUMBER_EXP;
+}
+
+// A linear term: names, numbers, sums, differences, negations and products
+// by a number.
+bool is_linear_term(node_ptr t) {
+  switch (node_get_type(t)) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+      return true;
+    case PLUS:
+    case MINUS:
+      return is_linear_term(car(t)) && (cdr(t) == nullptr || is_linear_term(cdr(t)));
+    case UMINUS:
+      return is_linear_term(car(t));
+    case TIMES:
+      return (is_number(car(t)) && is_linear_term(cdr(t))) ||
+             (is_number(cdr(t)) && is_linear_term(car(t)));
+    default:
+      return is_number(t);
+  }
+}
+
+// In hybrid time the tableau's constraints bind the discrete steps only:
+// while time elapses the tableau's variables keep their values and the
+// continuous ones flow, so "always p" over a continuous value would hold at
+// the discrete steps alone. Each linear comparison over continuous values
+// that "always p" of the flattened formula imposes in every state (a
+// conjunct of p, which has no next, derivative, temporal operator or input)
+// is therefore also an invariant of the module: a convex one, which the
+// hybrid model keeps while time elapses too.
+void continuous_invariants(Tesk2Hrc_ptr self, HrcNode_ptr module, SymbTable_ptr st,
+                           node_ptr formula, bool always) {
+  if (formula == nullptr) return;
+  const int kind = node_get_type(formula);
+  if (kind == AND) {
+    continuous_invariants(self, module, st, car(formula), always);
+    continuous_invariants(self, module, st, cdr(formula), always);
+    return;
+  }
+  if (!always) {
+    if (kind == G) continuous_invariants(self, module, st, car(formula), true);
+    return;
+  }
+  if (kind != EQUAL && kind != LT && kind != LE && kind != GT && kind != GE) return;
+  if (!is_linear_term(car(formula)) || !is_linear_term(cdr(formula))) return;
+  if (!Hreltl_isCorrectExp(formula, HRELTL_ALLOW_PREDICATE | HRELTL_ALLOW_BOOLEAN)) return;
+  Set_t inputs = Formula_GetDependenciesByType(st, formula, nullptr, VFT_INPUT, false);
+  const bool reads_input = !Set_IsEmpty(inputs);
+  Set_ReleaseSet(inputs);
+  if (reads_input) return;
+  Set_t deps = Formula_GetDependencies(st, formula, nullptr);
+  const bool continuous = sen_vil_utils_set_has_vars_of_type(st, deps, SymbType_is_continuous);
+  Set_ReleaseSet(deps);
+  if (continuous) HrcNode_add_invar_expr(module, t2h_no_nil(self, formula));
+}
+
 }  // namespace
 
 // The module's behaviours restricted to those satisfying the LTL formula:
@@ -547,6 +607,9 @@ void tesk2hrc_formula2smv(Tesk2Hrc_ptr self, HrcNode_ptr module, node_ptr formul
   }
   add_flat_constraints(self, module, s.fh);
   add_layer_symbols(self, module, s.st, fresh);
+  if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
+    continuous_invariants(self, module, s.st, flat, false);
+  }
   t2h_debug(self, "Exiting %s\n", kName);
 }
 
