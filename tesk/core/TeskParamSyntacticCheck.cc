@@ -119,12 +119,10 @@ struct Checker {
           }
           return;
         case ARRAY: {
-          node_ptr base = car(e);
-          // sub.p[i] reads as the element p[i] of the instance sub.
-          if (base != nullptr && node_get_type(base) == DOT && car(base) != nullptr) {
-            dotted(current,
-                   NodeMgr_find_node(checker.nodes, DOT, car(base),
-                                     NodeMgr_find_node(checker.nodes, ARRAY, cdr(base), cdr(e))));
+          // sub.p[i][j] reads as the element p[i][j] of the instance sub.
+          node_ptr inner = instance_element(e);
+          if (inner != nullptr) {
+            dotted(current, inner);
           } else {
             array(current, e, outer);
           }
@@ -139,6 +137,22 @@ struct Checker {
           check(current, car(e), outer);
           check(current, cdr(e), outer);
       }
+    }
+
+    // An access sub.p[i]..[j] written on the port of an instance, as the
+    // name sub.(p[i]..[j]) that dotted checks; null for any other access.
+    node_ptr instance_element(node_ptr access) const {
+      node_ptr base = car(access);
+      if (base == nullptr) return nullptr;
+      if (node_get_type(base) == DOT && car(base) != nullptr) {
+        return NodeMgr_find_node(checker.nodes, DOT, car(base),
+                                 NodeMgr_find_node(checker.nodes, ARRAY, cdr(base), cdr(access)));
+      }
+      if (node_get_type(base) != ARRAY) return nullptr;
+      node_ptr inner = instance_element(base);
+      if (inner == nullptr) return nullptr;
+      return NodeMgr_find_node(checker.nodes, DOT, car(inner),
+                               NodeMgr_find_node(checker.nodes, ARRAY, cdr(inner), cdr(access)));
     }
 
     void iterative(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
