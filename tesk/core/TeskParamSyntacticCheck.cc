@@ -141,18 +141,20 @@ struct Checker {
 
     // An access sub.p[i]..[j] written on the port of an instance, as the
     // name sub.(p[i]..[j]) that dotted checks; null for any other access.
+    // A loop, not a recursion: the chain of indexes can be as long as the
+    // input makes it.
     node_ptr instance_element(node_ptr access) const {
-      node_ptr base = car(access);
-      if (base == nullptr) return nullptr;
-      if (node_get_type(base) == DOT && car(base) != nullptr) {
-        return NodeMgr_find_node(checker.nodes, DOT, car(base),
-                                 NodeMgr_find_node(checker.nodes, ARRAY, cdr(base), cdr(access)));
+      std::vector<node_ptr> indexes;
+      node_ptr base = access;
+      for (; base != nullptr && node_get_type(base) == ARRAY; base = car(base)) {
+        indexes.push_back(cdr(base));
       }
-      if (node_get_type(base) != ARRAY) return nullptr;
-      node_ptr inner = instance_element(base);
-      if (inner == nullptr) return nullptr;
-      return NodeMgr_find_node(checker.nodes, DOT, car(inner),
-                               NodeMgr_find_node(checker.nodes, ARRAY, cdr(inner), cdr(access)));
+      if (base == nullptr || node_get_type(base) != DOT || car(base) == nullptr) return nullptr;
+      node_ptr element = cdr(base);
+      for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+        element = NodeMgr_find_node(checker.nodes, ARRAY, element, *it);
+      }
+      return NodeMgr_find_node(checker.nodes, DOT, car(base), element);
     }
 
     void iterative(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
