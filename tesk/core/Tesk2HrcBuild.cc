@@ -117,23 +117,62 @@ int number_of(node_ptr n) {
   return static_cast<int>(node_get_int(n));
 }
 
+// The indexes of an access a[i]..[k], outermost first, and its array a.
+node_ptr access_indexes(node_ptr access, std::vector<node_ptr>& indexes) {
+  node_ptr n = access;
+  for (; n != nullptr && node_get_type(n) == ARRAY; n = car(n)) indexes.push_back(cdr(n));
+  std::reverse(indexes.begin(), indexes.end());
+  return n;
+}
+
 // Stores an element a[k] connected to expr. Element k goes to slot
 // k - lower, so that an array whose lower bound is above 0 gets no free
-// variables for elements it does not have.
+// variables for elements it does not have. An element a[i]..[k] of an
+// array of arrays goes down the rows; dims holds the bounds of a and of
+// each dimension below it.
 void t2h_array2arraydefine_insert(Tesk2Hrc_ptr self, node_ptr owner, node_ptr element,
-                                  node_ptr expr, int lower, int upper) {
-  node_ptr name = car(element);
+                                  node_ptr expr, const std::vector<std::pair<int, int>>& dims) {
+  std::vector<node_ptr> indexes;
+  node_ptr name = access_indexes(element, indexes);
+  if (indexes.empty() || dims.size() < indexes.size()) return;
+  auto make = [&](node_ptr array_name, size_t depth) {
+    const auto [lower, upper] = dims[depth];
+    return Tesk2HrcArray{normalized(self, owner),
+                         normalized(self, array_name),
+                         lower,
+                         std::vector<node_ptr>(static_cast<size_t>(upper - lower + 1), nullptr),
+                         {},
+                         {dims.begin() + static_cast<std::ptrdiff_t>(depth) + 1, dims.end()}};
+  };
   Tesk2HrcArray* array = find_array(self, owner, name);
   if (array == nullptr) {
-    self->array2arraydefine.push_back(
-        {normalized(self, owner), normalized(self, name), lower,
-         std::vector<node_ptr>(static_cast<size_t>(upper - lower + 1), nullptr)});
+    self->array2arraydefine.push_back(make(name, 0));
     array = &self->array2arraydefine.back();
   }
-  const int slot = number_of(cdr(element)) - array->lower;
-  if (slot < 0) return;
-  if (static_cast<size_t>(slot) >= array->slots.size()) array->slots.resize(slot + 1, nullptr);
-  array->slots[slot] = expr;
+  for (size_t d = 0;; ++d) {
+    const int slot = number_of(indexes[d]) - array->lower;
+    if (slot < 0) return;
+    if (static_cast<size_t>(slot) >= array->slots.size()) array->slots.resize(slot + 1, nullptr);
+    if (d + 1 == indexes.size()) {
+      array->slots[slot] = expr;
+      return;
+    }
+    if (static_cast<size_t>(slot) >= array->rows.size()) array->rows.resize(slot + 1);
+    Tesk2HrcArray& row = array->rows[slot];
+    if (row.name == nullptr) row = make(mk(self, ARRAY, array->name, indexes[d]), d + 1);
+    array = &row;
+  }
+}
+
+// The bounds of every dimension of an array symbol of the component,
+// outermost first.
+std::vector<std::pair<int, int>> array_dims(TeskComponent_ptr component, node_ptr array) {
+  std::vector<std::pair<int, int>> dims;
+  for (SymbType_ptr t = TeskComponent_get_symbol_type(component, array);
+       t != nullptr && SymbType_is_array(t); t = SymbType_get_array_subtype(t)) {
+    dims.emplace_back(SymbType_get_array_lower_bound(t), SymbType_get_array_upper_bound(t));
+  }
+  return dims;
 }
 
 // The type node of a symbol of the component: its declared type for a
@@ -170,9 +209,9 @@ node_ptr t2h_process_dangling_connection(Tesk2Hrc_ptr self, TeskComponent_ptr co
                                          HrcNode_ptr module, HrcNode_ptr child, node_ptr formal) {
   node_ptr instance = HrcNode_get_instance_name(child);
   node_ptr context = t2h_atom(self, "_" + t2h_sprint(self, instance));
-  node_ptr name = node_get_type(formal) == ARRAY
-                      ? mk(self, ARRAY, in_context(self, context, car(formal)), cdr(formal))
-                      : in_context(self, context, formal);
+  std::vector<node_ptr> indexes;
+  node_ptr name = in_context(self, context, access_indexes(formal, indexes));
+  for (node_ptr index : indexes) name = mk(self, ARRAY, name, index);
   t2h_declare_dangling_variable(self, module, component, formal, name);
   if (node_get_type(formal) != ARRAY) set_actual(self, instance, formal, name);
   return name;
@@ -182,7 +221,8 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
                                                 HrcNode_ptr module, node_ptr target,
                                                 node_ptr expr) {
   const bool element = node_get_type(target) == ARRAY;
-  node_ptr port = element ? car(target) : target;
+  std::vector<node_ptr> indexes;
+  node_ptr port = access_indexes(target, indexes);
   node_ptr instance = car(port);
   node_ptr formal = cdr(port);
   // The port's instance is a sub-component of this module: a deeper
@@ -211,9 +251,9 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   Set_ReleaseSet(constants);
   if (element) {
     TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
-    t2h_array2arraydefine_insert(self, instance, mk(self, ARRAY, formal, cdr(target)), expr,
-                                 TeskComponent_get_array_var_lower_bound(type, formal),
-                                 TeskComponent_get_array_var_upper_bound(type, formal));
+    node_ptr formal_element = formal;
+    for (node_ptr index : indexes) formal_element = mk(self, ARRAY, formal_element, index);
+    t2h_array2arraydefine_insert(self, instance, formal_element, expr, array_dims(type, formal));
   } else {
     set_actual(self, instance, formal, expr);
   }
@@ -222,16 +262,45 @@ void t2h_process_connection_as_formal_parameter(Tesk2Hrc_ptr self, TeskComponent
   t2h_debug(self, "actual %N", expr);
 }
 
+// An array of arrays as the list of its elements down to the scalars: the
+// elements of row when it is given, free variables otherwise. dims holds
+// the bounds of each dimension of name.
+node_ptr spread_elements(Tesk2Hrc_ptr self, node_ptr name, node_ptr row,
+                         const std::pair<int, int>* dims, size_t depth,
+                         const std::function<node_ptr(node_ptr element)>& free_var) {
+  node_ptr list = nullptr;
+  for (int k = dims[0].second; k >= dims[0].first; --k) {
+    node_ptr index = mk(self, NUMBER, NODE_FROM_INT(k), nullptr);
+    node_ptr element = mk(self, ARRAY, name, index);
+    node_ptr given = row != nullptr ? mk(self, ARRAY, row, index) : nullptr;
+    node_ptr e = depth > 1 ? spread_elements(self, element, given, dims + 1, depth - 1, free_var)
+                 : given != nullptr ? given
+                                    : free_var(element);
+    list = mk(self, CONS, e, list);
+  }
+  return mk(self, ARRAY_DEF, list);
+}
+
 // The list of an array's elements, in slot order, with free variables for
-// the slots nobody connected.
+// the slots nobody connected. Once one row of an array of arrays is
+// connected element by element, every row is given element by element:
+// a list of elements is indexed from 0, and rows that mixed such lists
+// with whole arrays of other bounds would share no type.
 node_ptr array_elements(Tesk2Hrc_ptr self, const Tesk2HrcArray& array,
-                        const std::function<node_ptr(node_ptr element)>& free_var) {
+                        const std::function<node_ptr(node_ptr element)>& free_var,
+                        bool spread = false) {
+  for (const Tesk2HrcArray& row : array.rows) spread = spread || row.name != nullptr;
   node_ptr list = nullptr;
   for (int s = static_cast<int>(array.slots.size()) - 1; s >= 0; --s) {
     node_ptr e = array.slots[s];
-    if (e == nullptr) {
-      e = free_var(
-          mk(self, ARRAY, array.name, mk(self, NUMBER, NODE_FROM_INT(array.lower + s), nullptr)));
+    node_ptr element =
+        mk(self, ARRAY, array.name, mk(self, NUMBER, NODE_FROM_INT(array.lower + s), nullptr));
+    if (static_cast<size_t>(s) < array.rows.size() && array.rows[s].name != nullptr) {
+      e = array_elements(self, array.rows[s], free_var, spread);
+    } else if (spread && !array.inner.empty()) {
+      e = spread_elements(self, element, e, array.inner.data(), array.inner.size(), free_var);
+    } else if (e == nullptr) {
+      e = free_var(element);
     }
     list = mk(self, CONS, e, list);
   }
@@ -644,10 +713,9 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
     } else if (output && ((expr_output && TeskComponent_is_subcomponent_symbol(component, expr)) ||
                           temporal_free)) {
       if (node_get_type(plain_target) == ARRAY) {
-        node_ptr array = car(target);
+        std::vector<node_ptr> indexes;
         t2h_array2arraydefine_insert(self, HrcNode_get_name(module), plain_target, plain_expr,
-                                     TeskComponent_get_array_var_lower_bound(component, array),
-                                     TeskComponent_get_array_var_upper_bound(component, array));
+                                     array_dims(component, access_indexes(target, indexes)));
       } else {
         t2h_debug(self, "case (ATOM,expr)");
         t2h_remove_var(self, module, plain_target);

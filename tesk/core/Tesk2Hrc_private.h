@@ -16,12 +16,17 @@
 
 // An array input of a subcomponent instance (or an array output of the
 // module itself) connected element by element: slot i holds the element of
-// index lower + i, null when it is not connected.
+// index lower + i, null when it is not connected. An array of arrays
+// connected element by element keeps in rows[i] the row of index lower + i
+// (its name null when no element of that row is connected on its own),
+// and in inner the bounds of the rows and of each deeper dimension.
 struct Tesk2HrcArray {
   node_ptr owner;
   node_ptr name;
   int lower;
   std::vector<node_ptr> slots;
+  std::vector<Tesk2HrcArray> rows;
+  std::vector<std::pair<int, int>> inner;
 };
 
 struct Tesk2Hrc_TAG {

@@ -119,12 +119,10 @@ struct Checker {
           }
           return;
         case ARRAY: {
-          node_ptr base = car(e);
-          // sub.p[i] reads as the element p[i] of the instance sub.
-          if (base != nullptr && node_get_type(base) == DOT && car(base) != nullptr) {
-            dotted(current,
-                   NodeMgr_find_node(checker.nodes, DOT, car(base),
-                                     NodeMgr_find_node(checker.nodes, ARRAY, cdr(base), cdr(e))));
+          // sub.p[i][j] reads as the element p[i][j] of the instance sub.
+          node_ptr inner = instance_element(e);
+          if (inner != nullptr) {
+            dotted(current, inner);
           } else {
             array(current, e, outer);
           }
@@ -139,6 +137,24 @@ struct Checker {
           check(current, car(e), outer);
           check(current, cdr(e), outer);
       }
+    }
+
+    // An access sub.p[i]..[j] written on the port of an instance, as the
+    // name sub.(p[i]..[j]) that dotted checks; null for any other access.
+    // A loop, not a recursion: the chain of indexes can be as long as the
+    // input makes it.
+    node_ptr instance_element(node_ptr access) const {
+      std::vector<node_ptr> indexes;
+      node_ptr base = access;
+      for (; base != nullptr && node_get_type(base) == ARRAY; base = car(base)) {
+        indexes.push_back(cdr(base));
+      }
+      if (base == nullptr || node_get_type(base) != DOT || car(base) == nullptr) return nullptr;
+      node_ptr element = cdr(base);
+      for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+        element = NodeMgr_find_node(checker.nodes, ARRAY, element, *it);
+      }
+      return NodeMgr_find_node(checker.nodes, DOT, car(base), element);
     }
 
     void iterative(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {

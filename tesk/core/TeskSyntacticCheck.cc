@@ -1307,6 +1307,15 @@ std::unordered_set<node_ptr> read_through_defines(TeskComponent_ptr c,
   return reads;
 }
 
+// An element is connected when an array holding it is: for an array of
+// arrays that is also a row connected whole, not only the outermost array.
+bool within_read_array(node_ptr element, const std::unordered_set<node_ptr>& read) {
+  for (node_ptr n = element; n != nullptr && node_get_type(n) == ARRAY; n = car(n)) {
+    if (read.count(car(n)) != 0) return true;
+  }
+  return false;
+}
+
 void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
   KorvuEnv_ptr env = object_env_of(spec);
   Logger_ptr log = tesk_logger(env);
@@ -1355,8 +1364,7 @@ void check_component_connections(TeskSpec_ptr spec, TeskComponent_ptr c) {
           TeskAsync_is_declared_stutter_symbol(spec, c, port)) {
         continue;
       }
-      if (SymbTable_is_symbol_array_var_element(st, port) &&
-          read.count(SymbTable_get_var_array_from_element(st, port)) != 0) {
+      if (SymbTable_is_symbol_array_var_element(st, port) && within_read_array(port, read)) {
         continue;
       }
       unconnected.push_back(port);
