@@ -302,7 +302,7 @@ void declare_formal_as_var(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNo
 HrcNode_ptr new_main(Tesk2Hrc_ptr self, HrcNode_ptr module) {
   HrcNode_ptr main = t2h_new_module(self, t2h_atom(self, "main"));
   HrcNode_set_instance_name(
-      module, Compile_Util_symbol_from_expr(t2h_env(self), HrcNode_get_name(module), "", "_inst"));
+      module, TeskImplementation_instance_name_of(t2h_env(self), HrcNode_get_name(module)));
   HrcNode_link_nodes(main, module);
   return main;
 }

@@ -35,7 +35,11 @@
 
 node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
                                                      const TeskComponent_ptr component) {
-  return Compile_Util_symbol_from_expr(env, TeskComponent_get_name(component), "", "_inst");
+  return TeskImplementation_instance_name_of(env, TeskComponent_get_name(component));
+}
+
+node_ptr TeskImplementation_instance_name_of(KorvuEnv_ptr env, node_ptr component_name) {
+  return Compile_Util_symbol_from_expr(env, component_name, "", "_inst");
 }
 
 namespace {

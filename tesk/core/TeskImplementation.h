@@ -19,6 +19,8 @@ typedef struct HrcNode_TAG* HrcNode_ptr;
 // component's module in "main", in whose context its formulas are checked.
 node_ptr TeskImplementation_get_module_instance_name(KorvuEnv_ptr env,
                                                      const TeskComponent_ptr component);
+// The same from the component's (or its module's) name, a node of env.
+node_ptr TeskImplementation_instance_name_of(KorvuEnv_ptr env, node_ptr component_name);
 
 // expr with every define of the component that holds an event clock,
 // itself or through the defines its body names, replaced by its body. A

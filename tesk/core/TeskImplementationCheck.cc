@@ -337,7 +337,7 @@ void embed_old_format_main(KorvuEnv_ptr env, node_ptr component_name) {
   };
   node_ptr renamed =
       make(MODULE, make(MODTYPE, module_name, cdr(car(main_module))), cdr(main_module));
-  node_ptr instance = make(COLON, Compile_Util_symbol_from_expr(env, component_name, "", "_inst"),
+  node_ptr instance = make(COLON, TeskImplementation_instance_name_of(env, component_name),
                            make(MODTYPE, module_name, nullptr));
   node_ptr new_main = make(MODULE, make(MODTYPE, main_name, nullptr),
                            make(CONS, make(VAR, make(CONS, instance, nullptr), nullptr), nullptr));
