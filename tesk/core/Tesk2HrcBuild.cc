@@ -199,6 +199,30 @@ void element_equalities(Tesk2Hrc_ptr self, node_ptr target, node_ptr expr, bool 
   }
 }
 
+// Whether e reads, besides constants, only ports that are neither events
+// nor continuous, and no next value: in discrete time an invariant then
+// binds it as the define of a scalar port would.
+bool reads_discrete_state(TeskComponent_ptr component, node_ptr e) {
+  if (e == nullptr) return true;
+  const int kind = node_get_type(e);
+  if (kind == NEXT) return false;
+  if (kind == ATOM || kind == DOT || kind == ARRAY) {
+    std::vector<node_ptr> indexes;
+    node_ptr port = access_indexes(e, indexes);
+    for (node_ptr index : indexes) {
+      if (node_get_type(index) != NUMBER) return false;
+    }
+    if (kind != ARRAY && TeskComponent_is_symbol_constant(component, e)) return true;
+    if (!TeskComponent_is_symbol_port(component, e) || TeskEvent_is_symbol_event(component, port)) {
+      return false;
+    }
+    SymbType_ptr type = TeskComponent_get_symbol_type(component, e);
+    return type != nullptr && !SymbType_is_continuous(type);
+  }
+  if (node_is_leaf(e)) return true;
+  return reads_discrete_state(component, car(e)) && reads_discrete_state(component, cdr(e));
+}
+
 // The type node of a symbol of the component: its declared type for a
 // function, the symbol table's type otherwise.
 node_ptr type_of(Tesk2Hrc_ptr self, TeskComponent_ptr component, node_ptr name) {
@@ -726,6 +750,7 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
   t2h_debug(self, "over module %N", HrcNode_get_name(module));
   std::vector<node_ptr> constraints;
   std::vector<node_ptr> element_conditions;
+  std::vector<node_ptr> element_invariants;
   for (Oiter it = Olist_first(TeskComponent_get_connection_list(component)); !Oiter_is_end(it);
        it = Oiter_next(it)) {
     node_ptr connection = static_cast<node_ptr>(Oiter_element(it));
@@ -754,9 +779,16 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
       t2h_debug(self, "case element of an array not starting at 0");
       SymbType_ptr leaf = TeskComponent_get_symbol_type(component, array);
       while (SymbType_is_array(leaf)) leaf = SymbType_get_array_subtype(leaf);
+      // In timed and hybrid time a leaf's output may follow a continuous
+      // value while time elapses, which an invariant would stop: there the
+      // tableau binds the discrete steps, as for a temporal connection.
+      const bool invariant =
+          TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_DISCRETE &&
+          !TeskEvent_is_symbol_event(component, array) &&
+          reads_discrete_state(component, plain_expr);
       element_equalities(self, plain_target, plain_expr, SymbType_is_boolean(leaf),
                          dims.data() + indexes.size(), dims.size() - indexes.size(),
-                         &element_conditions);
+                         invariant ? &element_invariants : &element_conditions);
     } else if (input && (expr_input || (temporal_free && !expr_output))) {
       t2h_debug(self, "case (input,input) or (input, expression)");
       t2h_process_connection_as_formal_parameter(self, component, module, plain_target, plain_expr);
@@ -789,6 +821,7 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
                                t2h_no_nil(self, cdr(connection)));
     tesk2hrc_formula2smv(self, module, mk(self, G, iff));
   }
+  for (node_ptr invariant : element_invariants) HrcNode_add_invar_expr(module, invariant);
   if (!element_conditions.empty()) {
     node_ptr all = element_conditions.back();
     for (auto c = element_conditions.rbegin() + 1; c != element_conditions.rend(); ++c) {
