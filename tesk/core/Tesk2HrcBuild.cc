@@ -126,10 +126,10 @@ node_ptr access_indexes(node_ptr access, std::vector<node_ptr>& indexes) {
 }
 
 // Stores an element a[k] connected to expr. Element k goes to slot
-// k - lower, so that an array whose lower bound is above 0 gets no free
-// variables for elements it does not have. An element a[i]..[k] of an
-// array of arrays goes down the rows; dims holds the bounds of a and of
-// each dimension below it.
+// k - lower; arrays with a dimension not starting at 0 are bound element
+// by element instead (see starts_off_zero), so lower is 0 here. An element
+// a[i]..[k] of an array of arrays goes down the rows; dims holds the bounds
+// of a and of each dimension below it.
 void t2h_array2arraydefine_insert(Tesk2Hrc_ptr self, node_ptr owner, node_ptr element,
                                   node_ptr expr, const std::vector<std::pair<int, int>>& dims) {
   std::vector<node_ptr> indexes;
@@ -173,6 +173,54 @@ std::vector<std::pair<int, int>> array_dims(TeskComponent_ptr component, node_pt
     dims.emplace_back(SymbType_get_array_lower_bound(t), SymbType_get_array_upper_bound(t));
   }
   return dims;
+}
+
+// An array define lists its elements from 0, so an array with a dimension
+// that starts elsewhere cannot be built from its connected elements: the
+// array keeps its declared bounds and every connected element is bound by
+// a constraint instead, leaving the others free.
+bool starts_off_zero(const std::vector<std::pair<int, int>>& dims) {
+  return std::any_of(dims.begin(), dims.end(), [](const auto& d) { return d.first != 0; });
+}
+
+// The scalar conditions target[k].. = expr[k].. of a connection to an
+// element or a row; dims holds the bounds of each dimension below target.
+void element_equalities(Tesk2Hrc_ptr self, node_ptr target, node_ptr expr, bool boolean,
+                        const std::pair<int, int>* dims, size_t depth, std::vector<node_ptr>* out) {
+  if (depth == 0) {
+    out->push_back(boolean ? ExprMgr_iff(exprs(self), target, expr)
+                           : mk(self, EQUAL, target, expr));
+    return;
+  }
+  for (int k = dims[0].first; k <= dims[0].second; ++k) {
+    node_ptr index = mk(self, NUMBER, NODE_FROM_INT(k));
+    element_equalities(self, mk(self, ARRAY, target, index), mk(self, ARRAY, expr, index), boolean,
+                       dims + 1, depth - 1, out);
+  }
+}
+
+// Whether e reads, besides constants, only ports that are neither events
+// nor continuous, and no next value: in discrete time an invariant then
+// binds it as the define of a scalar port would.
+bool reads_discrete_state(TeskComponent_ptr component, node_ptr e) {
+  if (e == nullptr) return true;
+  const int kind = node_get_type(e);
+  if (kind == NEXT) return false;
+  if (kind == ATOM || kind == DOT || kind == ARRAY) {
+    std::vector<node_ptr> indexes;
+    node_ptr port = access_indexes(e, indexes);
+    for (node_ptr index : indexes) {
+      if (node_get_type(index) != NUMBER) return false;
+    }
+    if (kind != ARRAY && TeskComponent_is_symbol_constant(component, e)) return true;
+    if (!TeskComponent_is_symbol_port(component, e) || TeskEvent_is_symbol_event(component, port)) {
+      return false;
+    }
+    SymbType_ptr type = TeskComponent_get_symbol_type(component, e);
+    return type != nullptr && !SymbType_is_continuous(type);
+  }
+  if (node_is_leaf(e)) return true;
+  return reads_discrete_state(component, car(e)) && reads_discrete_state(component, cdr(e));
 }
 
 // The type node of a symbol of the component: its declared type for a
@@ -393,6 +441,12 @@ node_ptr t2h_ltl2smv(SymbTable_ptr st, unsigned, node_ptr formula) {
   return ltl2smv_core_extended(st, id, formula, &names, LTL2SMV_FLAG_MEMSHARING, nullptr);
 }
 
+bool is_event_array_type(node_ptr type, node_ptr event) {
+  if (type == nullptr || node_get_type(type) != ARRAY_TYPE) return false;
+  while (type != nullptr && node_get_type(type) == ARRAY_TYPE) type = cdr(type);
+  return type == event;
+}
+
 // A formal parameter of the module declared in the scratch table, as the
 // component types it.
 void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
@@ -409,6 +463,12 @@ void declare_formal(Tesk2Hrc_ptr self, SymbTable_ptr st, SymbLayer_ptr layer,
   } else if (type == Hreltl_find_event_type(nmgr)) {
     Compile_DeclareVariable(st, layer, formal, SymbTablePkg_boolean_type(env), nullptr,
                             Compile_Input_Var);
+  } else if (is_event_array_type(type, Hreltl_find_event_type(nmgr))) {
+    // The events of an array are Boolean inputs, as a scalar event is.
+    Compile_DeclareVariable(
+        st, layer, formal,
+        Compile_InstantiateType(st, layer, formal, free_event_type(self, type), nullptr), nullptr,
+        Compile_Input_Var);
   } else if (node_get_type(type) == CONTINUOUS) {
     // Continuous ports have no discrete encoding: a request, not a fault.
     Tesk_warning_or_error_message(env, 0,
@@ -689,6 +749,8 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
   t2h_debug(self, "\nEntering %s", kName);
   t2h_debug(self, "over module %N", HrcNode_get_name(module));
   std::vector<node_ptr> constraints;
+  std::vector<node_ptr> element_conditions;
+  std::vector<node_ptr> element_invariants;
   for (Oiter it = Olist_first(TeskComponent_get_connection_list(component)); !Oiter_is_end(it);
        it = Oiter_next(it)) {
     node_ptr connection = static_cast<node_ptr>(Oiter_element(it));
@@ -704,18 +766,39 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
     const bool temporal_free = Hreltl_isCorrectExp(expr, kTemporalFree);
     node_ptr plain_target = t2h_no_nil(self, target);
     node_ptr plain_expr = t2h_no_nil(self, expr);
-    if (input && (expr_input || (temporal_free && !expr_output))) {
+    std::vector<node_ptr> indexes;
+    node_ptr array = access_indexes(plain_target, indexes);
+    const std::vector<std::pair<int, int>> dims =
+        indexes.empty() ? std::vector<std::pair<int, int>>{} : array_dims(component, array);
+    const bool sub_output_expr =
+        expr_output && TeskComponent_is_subcomponent_symbol(component, expr);
+    const bool sub_input = input && TeskComponent_is_subcomponent_symbol(component, array);
+    const bool off_zero =
+        !indexes.empty() && indexes.size() <= dims.size() && starts_off_zero(dims);
+    if (off_zero && (sub_input || (output && (sub_output_expr || temporal_free)))) {
+      t2h_debug(self, "case element of an array not starting at 0");
+      SymbType_ptr leaf = TeskComponent_get_symbol_type(component, array);
+      while (SymbType_is_array(leaf)) leaf = SymbType_get_array_subtype(leaf);
+      // In timed and hybrid time a leaf's output may follow a continuous
+      // value while time elapses, which an invariant would stop: there the
+      // tableau binds the discrete steps, as for a temporal connection.
+      const bool invariant =
+          TeskTimeDomain_get_time_domain(t2h_env(self)) == TESK_TIME_DOMAIN_DISCRETE &&
+          !TeskEvent_is_symbol_event(component, array) &&
+          reads_discrete_state(component, plain_expr);
+      element_equalities(self, plain_target, plain_expr, SymbType_is_boolean(leaf),
+                         dims.data() + indexes.size(), dims.size() - indexes.size(),
+                         invariant ? &element_invariants : &element_conditions);
+    } else if (input && (expr_input || (temporal_free && !expr_output))) {
       t2h_debug(self, "case (input,input) or (input, expression)");
       t2h_process_connection_as_formal_parameter(self, component, module, plain_target, plain_expr);
     } else if (input && expr_output) {
       t2h_debug(self, "case ((subcomp) input, (subcomp) output | expression)");
       t2h_process_connection_as_formal_parameter(self, component, module, plain_target, plain_expr);
-    } else if (output && ((expr_output && TeskComponent_is_subcomponent_symbol(component, expr)) ||
-                          temporal_free)) {
+    } else if (output && (sub_output_expr || temporal_free)) {
       if (node_get_type(plain_target) == ARRAY) {
-        std::vector<node_ptr> indexes;
         t2h_array2arraydefine_insert(self, HrcNode_get_name(module), plain_target, plain_expr,
-                                     array_dims(component, access_indexes(target, indexes)));
+                                     dims);
       } else {
         t2h_debug(self, "case (ATOM,expr)");
         t2h_remove_var(self, module, plain_target);
@@ -737,6 +820,14 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
     node_ptr iff = ExprMgr_iff(wff_env_expr_mgr(env), t2h_no_nil(self, car(connection)),
                                t2h_no_nil(self, cdr(connection)));
     tesk2hrc_formula2smv(self, module, mk(self, G, iff));
+  }
+  for (node_ptr invariant : element_invariants) HrcNode_add_invar_expr(module, invariant);
+  if (!element_conditions.empty()) {
+    node_ptr all = element_conditions.back();
+    for (auto c = element_conditions.rbegin() + 1; c != element_conditions.rend(); ++c) {
+      all = mk(self, AND, *c, all);
+    }
+    tesk2hrc_formula2smv(self, module, mk(self, G, all));
   }
   t2h_debug(self, "Exiting %s\n", kName);
 }
