@@ -13,6 +13,8 @@ tesk_check_composite_impl -R -S implementation -i constraint_nonconvex_future.ky
 reset
 tesk_check_composite_impl -R -S implementation -i constraint_nonconvex_nested.kyv -m constraint_nonconvex_map.txt -M -s sys.zemo
 reset
+tesk_check_composite_impl -R -S implementation -i constraint_nonconvex_async.kyv -m constraint_nonconvex_map.txt -M -s sys.zemo
+reset
 tesk_check_composite_impl -R -S implementation -i constraint_nonconvex_far.kyv -m constraint_nonconvex_map.txt -M -s sys.zemo
 reset
 tesk_check_composite_impl -R -S implementation -i constraint_nonconvex_twin.kyv -m constraint_nonconvex_map.txt -M -s sys.zemo
