@@ -86,11 +86,14 @@ int TeskImplementation_build_smv_model(KorvuEnv_ptr env, void* unused, int algor
 SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env);
 // Checks the contract's normalized guarantee on the implementation of env
 // (the environment of spec) and reports through the dumper. A contract
-// whose formula has unresolved warnings is skipped after a message.
+// whose formula has unresolved warnings is skipped after a message. With
+// constrained (the implementation is the architecture's written model), a
+// hybrid check takes the architecture's constraints over continuous values
+// as premises: the model keeps them at its discrete steps only.
 void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr component,
                                        TeskContract_ptr contract,
                                        CheckImplementationDumper_ptr dumper, int algorithm, int k,
-                                       int l);
+                                       int l, bool constrained);
 // The checks this version has are those of finite-state implementations in
 // discrete time with the bdd, bmc and auto algorithms. Any other
 // combination ends the command with "Error: the implementation check with

@@ -26,6 +26,8 @@
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/Slist.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "tabri/core/compile/TabriCompile.h"
 #include "tabri/core/hasdel/hasdel.h"
@@ -236,10 +238,48 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
   }
 }
 
+// The premises of a check on the architecture's written model: the
+// constraints over continuous values, which that model monitors at its
+// discrete steps only (TRUE when none). They are flattened over the names of
+// the whole system hierarchy, as written: a constraint of a component deeper
+// down names ports the system's refinement problem does not declare.
+node_ptr continuous_constraints(TeskSpec_ptr spec, TeskComponent_ptr system) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  node_ptr premises = ExprMgr_true(exprs);
+  bool any = false;
+  TeskSpec_for_each_continuous_constraint(
+      spec, system, nullptr, [&](TeskComponent_ptr, node_ptr, node_ptr) { any = true; });
+  if (!any) return premises;
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TESK2HRC_SYSTEM_COMPONENT);
+  HrcNode_ptr hierarchy = nullptr;
+  SymbTable_ptr st = nullptr;
+  try {
+    hierarchy = Tesk2Hrc_get_hrc_node(translator);
+    node_ptr context = nullptr;
+    st = tesk_hybrid_problem_names(env, hierarchy, &context);
+    TeskSpec_for_each_continuous_constraint(
+        spec, system, context, [&](TeskComponent_ptr, node_ptr constraint, node_ptr at) {
+          premises = ExprMgr_and(exprs, premises, Compile_FlattenSexp(st, constraint, at));
+        });
+  } catch (...) {
+    if (st != nullptr) TeskSymbTable_destroy(st);
+    if (hierarchy != nullptr) HrcNode_destroy_recur(hierarchy);
+    Tesk2Hrc_destroy(translator);
+    throw;
+  }
+  TeskSymbTable_destroy(st);
+  HrcNode_destroy_recur(hierarchy);
+  Tesk2Hrc_destroy(translator);
+  return premises;
+}
+
 // The normalized guarantee as an HRELTL property over the names of the
-// component's refinement problem, which are those of its implementation.
-Prop_ptr hybrid_guarantee(TeskSpec_ptr spec, TeskComponent_ptr component,
-                          TeskContract_ptr contract) {
+// component's refinement problem, which are those of its implementation;
+// with constrained, the architecture's constraints over continuous values
+// are its premises.
+Prop_ptr hybrid_guarantee(TeskSpec_ptr spec, TeskComponent_ptr component, TeskContract_ptr contract,
+                          bool constrained) {
   KorvuEnv_ptr env = node_env_of(spec);
   Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TeskComponent_get_name(component));
   HrcNode_ptr problem = nullptr;
@@ -249,9 +289,13 @@ Prop_ptr hybrid_guarantee(TeskSpec_ptr spec, TeskComponent_ptr component,
     problem = Tesk2Hrc_build_refinement_problem_hrc(translator);
     node_ptr context = nullptr;
     st = tesk_hybrid_problem_names(env, problem, &context);
-    prop = SenvilProp_create_partial(
-        env, Compile_FlattenSexp(st, TeskContract_get_norm_guarantee(contract), context),
-        SENVIL_PROP_HRELTL);
+    node_ptr guarantee =
+        Compile_FlattenSexp(st, TeskContract_get_norm_guarantee(contract), context);
+    if (constrained) {
+      guarantee = ExprMgr_implies(wff_env_expr_mgr(env), continuous_constraints(spec, component),
+                                  guarantee);
+    }
+    prop = SenvilProp_create_partial(env, guarantee, SENVIL_PROP_HRELTL);
   } catch (...) {
     if (st != nullptr) TeskSymbTable_destroy(st);
     if (problem != nullptr) HrcNode_destroy_recur(problem);
@@ -443,12 +487,12 @@ SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env) {
 void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr component,
                                        TeskContract_ptr contract,
                                        CheckImplementationDumper_ptr dumper, int algorithm, int k,
-                                       int l) {
+                                       int l, bool constrained) {
   KorvuEnv_ptr env = node_env_of(spec);
   if (!formula_is_checkable(spec, component, contract)) return;
   Prop_ptr prop = nullptr;
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
-    prop = hybrid_guarantee(spec, component, contract);
+    prop = hybrid_guarantee(spec, component, contract, constrained);
   } else {
     auto* table = compile_env_symb_table(env);
     // The implementation's "main" declares every port of the component.

@@ -6,6 +6,8 @@
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/hrc/HrcFlattener.h"
+#include "korvu/core/compile/compile.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -18,7 +20,9 @@
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
+#include "senvil/core/utils/senvilUtils.h"
 #include "tesk/core/Tesk2Hrc.h"
+#include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskEvent.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskOpt.h"
@@ -395,6 +399,42 @@ node_ptr hreltl_readable(TeskSpec_ptr spec, TeskComponent_ptr component, node_pt
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the formula of the component reads a continuous variable: over
+// discrete values only, the model's monitor of the constraint is exact.
+bool reads_continuous(TeskComponent_ptr component, node_ptr formula) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  Set_t deps = Formula_GetDependencies(st, formula, nullptr);
+  const bool continuous = sen_vil_utils_set_has_vars_of_type(st, deps, SymbType_is_continuous);
+  Set_ReleaseSet(deps);
+  return continuous;
+}
+
+}  // namespace
+
+void TeskSpec_for_each_continuous_constraint(
+    TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr context,
+    const std::function<void(TeskComponent_ptr who, node_ptr constraint, node_ptr context)>&
+        visit) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  if (TeskComponent_is_leaf(component)) return;
+  node_ptr constraint = TeskComponent_get_constraint(component);
+  if (!ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) {
+    if (TeskComponent_is_async(component) && !TeskSpec_is_component_system(spec, component)) {
+      constraint = TeskAsync_rewrite_with_stuttering(component, constraint);
+    }
+    constraint = TeskComponent_apply_connection(component, constraint);
+    if (reads_continuous(component, constraint)) visit(component, constraint, context);
+  }
+  OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+    node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
+    TeskSpec_for_each_continuous_constraint(
+        spec, TeskSpec_get_subcomponent(spec, component, instance),
+        CompileFlatten_concat_contexts(env, context, instance), visit);
+  }
+}
 
 SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, node_ptr* context) {
   SymbTable_ptr st = TeskSymbTable_create(env);

@@ -3,6 +3,8 @@
 #ifndef TESK_CORE_TESK_SPEC_FLAT_H
 #define TESK_CORE_TESK_SPEC_FLAT_H
 
+#include <functional>
+
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "tesk/core/TeskSpec.h"
 
@@ -14,6 +16,17 @@
 // after the hierarchy).
 FlatHierarchy_ptr TeskSpec_build_flat_hierarchy(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                 node_ptr formula);
+
+// Calls visit with each composite component of the architecture below (and
+// including) component whose constraint reads a continuous value, with the
+// context of its instance (context for component itself): the constraint
+// with the component's connections applied, and rewritten with stuttering
+// as the architecture's model has it. The architecture's model monitors
+// such a constraint at its discrete steps only, so the checks over that
+// model take it as a premise.
+void TeskSpec_for_each_continuous_constraint(
+    TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr context,
+    const std::function<void(TeskComponent_ptr who, node_ptr constraint, node_ptr context)>& visit);
 
 typedef struct Hreltl_TAG* Hreltl_ptr;
 

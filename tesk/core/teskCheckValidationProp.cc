@@ -23,12 +23,10 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
-#include "korvu/core/compile/dependency/FormulaDependency.h"
-#include "korvu/core/compile/symb_table/SymbType.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
-#include "senvil/core/utils/senvilUtils.h"
 #include "tesk/core/Tesk2Hrc.h"
 #include "tesk/core/TeskAsync.h"
+#include "tesk/core/TeskSpecFlat.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
@@ -384,39 +382,6 @@ Olist_ptr names_in_context(TeskSpec_ptr spec, TeskValidationProp_ptr prop, node_
   return result;
 }
 
-// Whether the formula of the component reads a continuous variable: over
-// discrete values only, the model's monitor of the constraint is exact.
-bool reads_continuous(TeskComponent_ptr component, node_ptr formula) {
-  SymbTable_ptr st = TeskComponent_get_symb_table(component);
-  Set_t deps = Formula_GetDependencies(st, formula, nullptr);
-  const bool continuous = sen_vil_utils_set_has_vars_of_type(st, deps, SymbType_is_continuous);
-  Set_ReleaseSet(deps);
-  return continuous;
-}
-
-// Calls visit with each composite component of the architecture below (and
-// including) component, in the context of its instance, whose constraint is
-// not TRUE: the constraint with the component's connections applied, and
-// rewritten with stuttering as the architecture's model has it.
-template <typename Visit>
-void for_each_composite_constraint(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr context,
-                                   Visit&& visit) {
-  KorvuEnv_ptr env = node_env_of(spec);
-  if (TeskComponent_is_leaf(component)) return;
-  node_ptr constraint = TeskComponent_get_constraint(component);
-  if (!ExprMgr_is_true(wff_env_expr_mgr(env), constraint)) {
-    if (TeskComponent_is_async(component) && !TeskSpec_is_component_system(spec, component)) {
-      constraint = TeskAsync_rewrite_with_stuttering(component, constraint);
-    }
-    visit(component, TeskComponent_apply_connection(component, constraint), context);
-  }
-  OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
-    node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
-    for_each_composite_constraint(spec, TeskSpec_get_subcomponent(spec, component, instance),
-                                  CompileFlatten_concat_contexts(env, context, instance), visit);
-  }
-}
-
 // The property in every context of the architecture its component type is
 // instantiated in (the verdict of the last one is returned). Formulas the
 // resolution left in the component's scope, and the component's own
@@ -532,14 +497,12 @@ int check_validation_arch_context(TeskSpec_ptr spec, HrcNode_ptr arch_hrc,
           // does in a check in the component itself: each one is a premise.
           if (hybrid) {
             node_ptr system_ctx = Tesk2Hrc_component_context(env, system);
-            for_each_composite_constraint(spec, system, system_ctx,
-                                          [&](TeskComponent_ptr who, node_ptr c, node_ptr at) {
-                                            // The questioned component's own constraint is there
-                                            // already.
-                                            if (who == component && at == context) return;
-                                            if (!reads_continuous(who, c)) return;
-                                            q.premises.push_back(flat_in(c, at));
-                                          });
+            TeskSpec_for_each_continuous_constraint(
+                spec, system, system_ctx, [&](TeskComponent_ptr who, node_ptr c, node_ptr at) {
+                  // The questioned component's own constraint is there already.
+                  if (who == component && at == context) return;
+                  q.premises.push_back(flat_in(c, at));
+                });
           }
           auto* given = static_cast<Set_t>(Pair_get_first(formulas));
           for (Set_Iterator_t p = Set_GetFirstIter(given); !Set_IsEndIter(p);

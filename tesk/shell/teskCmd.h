@@ -185,10 +185,11 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
                                     TeskContract_ptr contract, hash_ptr impl_map, int algorithm,
                                     int k, int l, int mode, TeskOutputMgr_ptr out);
 // One leaf against impl_file, for the contract named or (null) each of its
-// contracts.
+// contracts. With system_model, impl_file is the architecture's written
+// model (see TeskImplementation_check_contract).
 void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr contract_name,
                          int algorithm, int k, int l, int mode, TeskOutputMgr_ptr out,
-                         TeskCmdOpts_ptr opts, const char* impl_file);
+                         TeskCmdOpts_ptr opts, const char* impl_file, bool system_model);
 
 // Prints the usage of tesk_show_traces on the output stream.
 void tesk_cmd_usage_tesk_show_traces(KorvuEnv_ptr env);

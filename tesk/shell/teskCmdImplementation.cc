@@ -114,9 +114,10 @@ struct LeafRun {
   }
 
   void check(TeskComponent_ptr component, TeskContract_ptr contract, int mode, int algorithm, int k,
-             int l) {
+             int l, bool system_model) {
     if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_IMPLEMENTATION) {
-      TeskImplementation_check_contract(sub_spec, component, contract, dumper, algorithm, k, l);
+      TeskImplementation_check_contract(sub_spec, component, contract, dumper, algorithm, k, l,
+                                        system_model);
     }
     // Receptiveness is checked only in discrete time: a timed implementation
     // is built for the untimed engines, with no Boolean encoding to declare
@@ -187,7 +188,7 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
         run.build(file, algorithm);
         run.dumper = CheckImplementationDumper_create(run.sub, out);
         CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
-        run.check(leaf, leaf_contract, mode, algorithm, k, l);
+        run.check(leaf, leaf_contract, mode, algorithm, k, l, false);
         run.port_back();
         CheckImplementationDumper_end(run.dumper);
       });
@@ -197,7 +198,7 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
 
 void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr contract_name,
                          int algorithm, int k, int l, int mode, TeskOutputMgr_ptr out,
-                         TeskCmdOpts_ptr opts, const char* impl_file) {
+                         TeskCmdOpts_ptr opts, const char* impl_file, bool system_model) {
   LeafRun run(spec);
   run.start(impl_file, true, component_name);
   run.in_sub([&] {
@@ -220,10 +221,11 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
       run.check(
           component,
           TeskComponent_get_contract(component, E2E_port_node(run.env, run.sub, contract_name)),
-          mode, used, k, l);
+          mode, used, k, l, system_model);
     } else {
       OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
-        run.check(component, static_cast<TeskContract_ptr>(Oiter_element(it)), mode, used, k, l);
+        run.check(component, static_cast<TeskContract_ptr>(Oiter_element(it)), mode, used, k, l,
+                  system_model);
       }
     }
     run.port_back();
@@ -307,7 +309,7 @@ void check_implementation(TeskCmdOpts_ptr opts, int argc, char** argv, OutputRun
   TeskOutputMgr_begin(run.manager);
   tesk_cmd_check_leaf(spec, TeskComponent_get_name(component),
                       contract != nullptr ? sym_intern(env, contract) : nullptr, algorithm, k, l,
-                      TESK_LEAF_CHECK_IMPLEMENTATION, run.manager, opts, impl_file);
+                      TESK_LEAF_CHECK_IMPLEMENTATION, run.manager, opts, impl_file, false);
   TeskOutputMgr_end(run.manager);
 }
 
@@ -474,7 +476,7 @@ void check_receptiveness(TeskCmdOpts_ptr opts, int argc, char** argv) {
   OptsHandler_register_enum_option(h, "a", "auto", kAuto, 1, false);
   tesk_cmd_check_leaf(spec, TeskComponent_get_name(component),
                       contract != nullptr ? sym_intern(env, contract) : nullptr, TESK_ALGO_AUTO, -1,
-                      -1, TESK_LEAF_CHECK_RECEPTIVENESS, nullptr, opts, text_of(h, "I"));
+                      -1, TESK_LEAF_CHECK_RECEPTIVENESS, nullptr, opts, text_of(h, "I"), false);
 }
 
 }  // namespace
@@ -764,7 +766,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
       ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
     }
     tesk_cmd_check_leaf(spec, system_name, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager,
-                        opts, system_file);
+                        opts, system_file, true);
   } else {
     run.map = Tesk_read_component_impl_file(spec, run.mapping, false);
     if (s.contract != nullptr) {
@@ -774,7 +776,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
     } else {
       for (const auto& [leaf, file] : mapped_leaves(spec, run.map)) {
         tesk_cmd_check_leaf(spec, leaf, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager, opts,
-                            file);
+                            file, false);
       }
     }
   }
