@@ -189,6 +189,9 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
       if (progress[j] != pending) continue;
       progress[j] = scheduled;
       stack.push_back({j, true});
+      // An ad-hoc step values the free inputs of its term itself: they must
+      // not take values from other steps first.
+      if (records[j].flag) continue;
       terms.assign(1, records[j].second);
       while (!terms.empty()) {
         const Term_* u = terms.back();
@@ -197,7 +200,7 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
         auto hit = by_source.find(u);
         if (hit != by_source.end()) {
           for (size_t k : hit->second) {
-            if (progress[k] == pending) stack.push_back({k, false});
+            if (progress[k] == pending && !records[k].flag) stack.push_back({k, false});
           }
         }
         for (uint64_t c = 0; c < u->get_arity(); ++c) terms.push_back(u->get_child(c));
