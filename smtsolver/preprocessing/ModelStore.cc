@@ -160,41 +160,86 @@ void ModelStore::test_init_aux_structures() {
   state = 2;
 }
 
+// Newest first: a pass removes terms that the replacements of its earlier
+// steps still hold. A step can also hold a term that an older step removed:
+// an assumption's terms are rewritten at its check, after substitutions of
+// earlier assertions whose sources the search was given back. Such an older
+// step replays before the steps over its source, or the source takes a
+// default value there that its own step then contradicts.
 void ModelStore::apply_rewrite_records(int32_t& counter) {
-  while (!rewrite_records.empty()) {
-    const ModelData rec = rewrite_records.back();
-    rewrite_records.pop_back();
-    const Term_* s = rec.first;
-    const Term_* d = rec.second;
-    if (rec.flag) {
-      apply_adhoc_record(s, d, counter);
-      continue;
-    }
-    log(4) << "Working reversing top: " << s << " <== " << d << endlog;
-    const Term_* vd = get_normalized(d, false);
-    if (s->get_type() == manager->bool_type) {
-      if (manager->is_constant(s->get_symbol())) {
-        set_value(s, is_good_model_value(vd) ? vd : assign_free_constants(vd, &counter));
-      } else {
-        log(4) << "REWRITE: " << s << " --> " << vd << endlog;
-        if (engine->find_node(s) == nullptr) engine->tell_atom(s);
-        if (vd == manager->true_term) add_model_constraint(s, true);
-        if (vd == manager->false_term) add_model_constraint(s, false);
+  std::vector<ModelData> records = std::move(rewrite_records);
+  rewrite_records.clear();
+  hsh::HashMap<const Term_*, std::vector<size_t>> by_source;
+  for (size_t i = 0; i < records.size(); ++i) by_source[records[i].first].push_back(i);
+  enum : char { pending, scheduled, replayed };
+  std::vector<char> progress(records.size(), pending);
+  hsh::HashSet<const Term_*> scanned;
+  std::vector<std::pair<size_t, bool>> stack;
+  std::vector<const Term_*> terms;
+  for (size_t i = records.size(); i-- > 0;) {
+    stack.push_back({i, false});
+    while (!stack.empty()) {
+      const auto [j, ready] = stack.back();
+      stack.pop_back();
+      if (ready) {
+        progress[j] = replayed;
+        apply_rewrite_record(records[j], counter);
+        continue;
       }
-    } else {
-      if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
-      // Joining s to its value leaves every value found so far right when s
-      // had none yet or had that one: only a value of s's class met before
-      // could differ. Keeping them spares re-evaluating a chain of rewrites
-      // (a write chain's arrays) once per step.
-      const Term_* rep = engine->find_node(s) != nullptr ? engine->get_representative(s) : s;
-      auto known = norm_cache.find(rep);
-      const bool keep = norm_cache_valid && (known == norm_cache.end() || known->second == vd);
-      const Term_* e = make_interface_equality(manager, s, vd);
-      log(4) << "REWRITE: " << e << endlog;
-      add_model_constraint(e, true);
-      if (keep) norm_cache_valid = true;
+      if (progress[j] != pending) continue;
+      progress[j] = scheduled;
+      stack.push_back({j, true});
+      // An ad-hoc step values the free inputs of its term itself: they must
+      // not take values from other steps first.
+      if (records[j].flag) continue;
+      terms.assign(1, records[j].second);
+      while (!terms.empty()) {
+        const Term_* u = terms.back();
+        terms.pop_back();
+        if (!scanned.insert(u).second) continue;
+        auto hit = by_source.find(u);
+        if (hit != by_source.end()) {
+          for (size_t k : hit->second) {
+            if (progress[k] == pending && !records[k].flag) stack.push_back({k, false});
+          }
+        }
+        for (uint64_t c = 0; c < u->get_arity(); ++c) terms.push_back(u->get_child(c));
+      }
     }
+  }
+}
+
+void ModelStore::apply_rewrite_record(const ModelData& rec, int32_t& counter) {
+  const Term_* s = rec.first;
+  const Term_* d = rec.second;
+  if (rec.flag) {
+    apply_adhoc_record(s, d, counter);
+    return;
+  }
+  log(4) << "Working reversing top: " << s << " <== " << d << endlog;
+  const Term_* vd = get_normalized(d, false);
+  if (s->get_type() == manager->bool_type) {
+    if (manager->is_constant(s->get_symbol())) {
+      set_value(s, is_good_model_value(vd) ? vd : assign_free_constants(vd, &counter));
+    } else {
+      log(4) << "REWRITE: " << s << " --> " << vd << endlog;
+      if (engine->find_node(s) == nullptr) engine->tell_atom(s);
+      if (vd == manager->true_term) add_model_constraint(s, true);
+      if (vd == manager->false_term) add_model_constraint(s, false);
+    }
+  } else {
+    if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
+    // Joining s to its value leaves every value found so far right when s
+    // had none yet or had that one: only a value of s's class met before
+    // could differ. Keeping them spares re-evaluating a chain of rewrites
+    // (a write chain's arrays) once per step.
+    const Term_* rep = engine->find_node(s) != nullptr ? engine->get_representative(s) : s;
+    auto known = norm_cache.find(rep);
+    const bool keep = norm_cache_valid && (known == norm_cache.end() || known->second == vd);
+    const Term_* e = make_interface_equality(manager, s, vd);
+    log(4) << "REWRITE: " << e << endlog;
+    add_model_constraint(e, true);
+    if (keep) norm_cache_valid = true;
   }
 }
 

@@ -105,8 +105,10 @@ class ModelStore {
   void add_formula(const Term_* f) { formulas.push_back(f); }
   void compute();
   void compute_full();
-  // Gives the sources of the recorded rewrite steps their values, last step first.
+  // Gives the sources of the recorded rewrite steps their values, last step
+  // first, each after the steps whose sources its replacement holds.
   void apply_rewrite_records(int32_t& counter);
+  void apply_rewrite_record(const ModelData& rec, int32_t& counter);
   void apply_adhoc_record(const Term_* proxy, const Term_* d, int32_t& counter);
   const Term_* get_value(const Term_* t);
   ModelIterator begin();
