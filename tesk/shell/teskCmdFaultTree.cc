@@ -64,12 +64,24 @@
 
 namespace {
 
+// The definition of an event as found, and whether a bounded engine found
+// no witness for some set of failures left out of it: the sets it lists
+// are then only those that break the contract within the bound.
+struct Region {
+  node_ptr formula;
+  bool bounded;
+};
+
+// What a bounded region's progress line ends with, as a check limited by
+// the bound ends its line.
+constexpr const char* kBoundedMarker = "[BOUND OK]";
+
 struct FaultTreeRun {
   KorvuEnv_ptr env;
   TeskSpec_ptr spec;
   int algorithm;
   TeskEventTable events;
-  std::map<node_ptr, node_ptr> cache;  // analysis key -> unprefixed region
+  std::map<node_ptr, Region> cache;  // analysis key -> unprefixed region
   int total = 0;
   int done = 0;
   hash_ptr impl_map = nullptr;    // component type -> SMV implementation; null: none
@@ -179,27 +191,32 @@ std::vector<uint64_t> minimal_failing_sets(KorvuEnv_ptr env, size_t n,
 // TRUE when it holds with the empty set. Each literal may only weaken the
 // obligation.
 template <typename Build>
-node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vector<node_ptr>& vars,
-                Build&& build) {
+Region region(FaultTreeRun& run, TeskComponent_ptr component, const std::vector<node_ptr>& vars,
+              Build&& build) {
   ExprMgr_ptr exprs = run.exprs();
   run.print("[");
   std::vector<uint64_t> found;
+  bool bounded = false;
   try {
     found = minimal_failing_sets(run.env, vars.size(), [&](uint64_t set) {
       node_ptr po = build(set);
       if (ExprMgr_is_false(exprs, po)) return false;
-      const bool sat = ExprMgr_is_true(exprs, po) ||
-                       TeskSat_check_satisfiability(run.spec, component, po, run.algorithm,
-                                                    TESK_SAT_REFINEMENT_PROBLEM) == TESK_SAT_SAT;
-      if (sat) run.print("+");
-      return sat;
+      if (ExprMgr_is_true(exprs, po)) {
+        run.print("+");
+        return true;
+      }
+      const TeskSatResult answer = TeskSat_check_satisfiability(
+          run.spec, component, po, run.algorithm, TESK_SAT_REFINEMENT_PROBLEM);
+      bounded = bounded || answer == TESK_SAT_UNSAT_UP_TO_BOUND;
+      if (answer == TESK_SAT_SAT) run.print("+");
+      return answer == TESK_SAT_SAT;
     });
   } catch (...) {
     // The error follows on its own line, and the prompt after it.
     run.print("]\n");
     throw;
   }
-  run.print("]\n");
+  run.print(bounded ? "] %s\n" : "]\n", kBoundedMarker);
   node_ptr res = ExprMgr_false(exprs);
   for (uint64_t set : found) {
     node_ptr cube = ExprMgr_true(exprs);
@@ -208,7 +225,7 @@ node_ptr region(FaultTreeRun& run, TeskComponent_ptr component, const std::vecto
     }
     res = ExprMgr_or(exprs, res, cube);
   }
-  return res;
+  return {res, bounded};
 }
 
 // The set of all of n failures.
@@ -238,13 +255,13 @@ void show_obligation(FaultTreeRun& run, TeskComponent_ptr component, node_ptr po
 }
 
 // The definition of an event, computed once per key.
-node_ptr analysed(FaultTreeRun& run, node_ptr key, const std::function<node_ptr()>& compute) {
+node_ptr analysed(FaultTreeRun& run, node_ptr key, const std::function<Region()>& compute) {
   auto it = run.cache.find(key);
   if (it != run.cache.end()) {
-    run.print("[]\n");
-    return it->second;
+    run.print(it->second.bounded ? "[] %s\n" : "[]\n", kBoundedMarker);
+    return it->second.formula;
   }
-  return run.cache[key] = compute();
+  return (run.cache[key] = compute()).formula;
 }
 
 // The instance path of the parent: system.p for system.p.a, and system for
@@ -594,9 +611,11 @@ bool ltl_fails(KorvuEnv_ptr sub, const std::string& formula, bool bmc) {
 // guarantee fails. An invariant under BDDs is asked once, of the reachable
 // states; any other guarantee, or any under bounded model checking, once
 // per set of predicates, with the others kept false for ever. Works in sub.
+// *bounded is set when bounded model checking found no counterexample for
+// some set: the regions are then those found within the bound.
 std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     KorvuEnv_ptr sub, const char* file, const char* library,
-    const std::vector<LeafGuarantee>& guarantees, bool bmc) {
+    const std::vector<LeafGuarantee>& guarantees, bool bmc, bool* bounded) {
   ErrorMgr_ptr errors = node_env_error_mgr(sub);
   int status = 1;
   // The reader's messages name the file read (the second environment has
@@ -702,7 +721,11 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
               const std::string formula = never.empty()
                                               ? guarantee.text
                                               : "(G (" + never + ")) -> (" + guarantee.text + ")";
-              return ltl_fails(sub, formula, bmc);
+              const bool fails = ltl_fails(sub, formula, bmc);
+              // No counterexample within the bound: a set left out of
+              // the region for that reason may still break the guarantee.
+              *bounded = *bounded || (bmc && !fails);
+              return fails;
             });
         std::vector<std::vector<std::string>> sets;
         for (uint64_t set : found) {
@@ -776,9 +799,10 @@ void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
   }
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   std::vector<std::vector<std::vector<std::string>>> regions;
+  bool bounded = false;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
     regions = leaf_regions(sub, UStringMgr_get_string_text(file), run.library, guarantees,
-                           run.algorithm == TESK_ALGO_BMC);
+                           run.algorithm == TESK_ALGO_BMC, &bounded);
   });
   TeskEnvUtils_destroy_env_for_impl(sub);
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -793,6 +817,7 @@ void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
     }
     store(run, component, q, run.fault(TeskContract_get_id(contracts[i]), "FAILURE_O"), r);
   }
+  if (bounded) run.print("%s\n", kBoundedMarker);
   run.print("\n");
 }
 

@@ -245,7 +245,9 @@ def main():
                     print("FAIL %s: status %d\n%s" % (label, res.returncode, res.stderr))
                     failures += 1
                     continue
-                if cached != ("... []\n" in res.stdout):
+                # A bounded engine's cached region is bounded as when found.
+                cached_line = "... [] [BOUND OK]\n" if engine == "bmc" else "... []\n"
+                if cached != (cached_line in res.stdout):
                     print("FAIL %s: the cached analysis line is %s" % (label, "missing" if cached else "unexpected"))
                     failures += 1
                 if not os.path.exists(os.path.join(work, TOP + "-model.smv")):
