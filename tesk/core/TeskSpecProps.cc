@@ -71,8 +71,9 @@ int TeskSpec_add_validation_property(TeskSpec_ptr spec, TeskValidationProp_ptr p
   KorvuEnv_ptr env = spec_env_of(spec);
   node_ptr name =
       CompileFlatten_concat_contexts(env, nullptr, TeskValidationProp_get_global_id(prop, env));
-  return static_cast<int>(
-      TeskProp_get_prop_id(register_prop(spec, formula, name, component, category)));
+  TeskProp_ptr registered = register_prop(spec, formula, name, component, category);
+  TeskProp_set_validation_prop(registered, prop);
+  return static_cast<int>(TeskProp_get_prop_id(registered));
 }
 
 int TeskSpec_add_trace_property(TeskSpec_ptr spec, const char* formula,

@@ -5,6 +5,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "tesk/core/TeskContract.h"
+#include "tesk/core/TeskValidationProp.h"
 
 struct TeskProp_TAG {
   Problem_TAG __parent__;
@@ -13,6 +14,7 @@ struct TeskProp_TAG {
   TeskComponent_ptr component;
   TeskContract_ptr contract;
   TeskContract_ptr subcontract;
+  TeskValidationProp_ptr validation;
   unsigned status;
   unsigned category;
   unsigned context_type;
@@ -24,6 +26,7 @@ static void tesk_prop_finalize(Object_ptr object, void*) {
   TeskProp_ptr self = TESK_PROP(object);
   Prop_destroy(self->prop);
   if (self->subcontract != nullptr) TeskContract_destroy(self->subcontract);
+  TeskValidationProp_destroy(self->validation);
   Set_ReleaseSet(self->traces_not_ok);
   Set_ReleaseSet(self->traces_ok);
   problem_deinit(PROBLEM(self));
@@ -46,6 +49,7 @@ TeskProp_ptr TeskProp_create(KorvuEnv_ptr env, unsigned index, TeskComponent_ptr
   self->component = component;
   self->contract = nullptr;
   self->subcontract = nullptr;
+  self->validation = nullptr;
   self->status = TESK_PROP_UNCHECKED;
   self->category = category;
   self->context_type = TESK_PROP_NO_CONTEXT;
@@ -90,6 +94,10 @@ TeskContract_ptr TeskProp_get_subcontract(const TeskProp_ptr self) {
   return self->subcontract;
 }
 
+TeskValidationProp_ptr TeskProp_get_validation_prop(const TeskProp_ptr self) {
+  return self->validation;
+}
+
 Set_t TeskProp_get_traces_ok(const TeskProp_ptr self) {
   return self->traces_ok;
 }
@@ -120,6 +128,12 @@ void TeskProp_set_subcontract(TeskProp_ptr self, TeskContract_ptr subcontract) {
     TeskContract_destroy(self->subcontract);
   }
   self->subcontract = subcontract;
+}
+
+void TeskProp_set_validation_prop(TeskProp_ptr self, TeskValidationProp_ptr prop) {
+  if (prop != nullptr) TeskValidationProp_acquire(prop);
+  TeskValidationProp_destroy(self->validation);
+  self->validation = prop;
 }
 
 void TeskProp_set_arch_context(TeskProp_ptr self) {

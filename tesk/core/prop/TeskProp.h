@@ -13,6 +13,7 @@
 typedef struct TeskProp_TAG* TeskProp_ptr;
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
 typedef struct TeskContract_TAG* TeskContract_ptr;
+typedef struct TeskValidationProp_TAG* TeskValidationProp_ptr;
 
 #define TESK_PROP(x) (reinterpret_cast<TeskProp_ptr>(x))
 
@@ -61,6 +62,8 @@ unsigned TeskProp_get_context_type(const TeskProp_ptr self);
 TeskComponent_ptr TeskProp_get_component(const TeskProp_ptr self);
 TeskContract_ptr TeskProp_get_contract(const TeskProp_ptr self);
 TeskContract_ptr TeskProp_get_subcontract(const TeskProp_ptr self);
+// The validation property a validation entry was registered from, or none.
+TeskValidationProp_ptr TeskProp_get_validation_prop(const TeskProp_ptr self);
 // Sets of trace numbers (NUMBER nodes), in the order they were added.
 Set_t TeskProp_get_traces_ok(const TeskProp_ptr self);
 Set_t TeskProp_get_traces_not_ok(const TeskProp_ptr self);
@@ -74,6 +77,10 @@ void TeskProp_set_category_prop(TeskProp_ptr self, unsigned category);
 // destroyed.
 void TeskProp_set_contract(TeskProp_ptr self, TeskContract_ptr contract);
 void TeskProp_set_subcontract(TeskProp_ptr self, TeskContract_ptr subcontract);
+// Holds a reference to the validation property: the component keeps only
+// the last of those sharing a name (every -p question is named alike), and
+// the entry must still read the question it answered.
+void TeskProp_set_validation_prop(TeskProp_ptr self, TeskValidationProp_ptr prop);
 void TeskProp_set_arch_context(TeskProp_ptr self);
 void TeskProp_set_comp_context(TeskProp_ptr self);
 void TeskProp_set_undef_context(TeskProp_ptr self);

@@ -254,6 +254,10 @@ int check_formula_on_trace(TeskSpec_ptr spec, node_ptr formula, Trace_ptr trace,
 }
 
 TeskValidationProp_ptr validation_prop_of(KorvuEnv_ptr env, TeskProp_ptr p) {
+  // Questions asked with -p share one name, and the component keeps only
+  // the last: the entry's own record is the question it answered.
+  TeskValidationProp_ptr own = TeskProp_get_validation_prop(p);
+  if (own != nullptr) return own;
   node_ptr name = Prop_get_name(TeskProp_get_prop(p));
   const std::string last = text(env, TeskNode_uncontextualize_symbol(env, name));
   return TeskComponent_get_validation_prop(TeskProp_get_component(p), last.c_str());
