@@ -684,8 +684,15 @@ class Session:
             # specification.
             args = ["-h", f"-i {self.kyv}"] if check.startswith("tesk_check") \
                 else ["", "-h", f"-i {self.kyv}", "1", "-a"]
+            # An alias named like a command must go again: a later
+            # tesk_show_traces without -i would run the aliased check, which
+            # reads the rest of the script as its specification.
+            # (The draw is made all the same, so that seeds keep their sessions.)
+            last = self.pick([f"unalias {name}", "alias", f"alias {name}", "unalias nosuch"])
+            if name == "tesk_show_traces":
+                last = f"unalias {name}"
             return [(f'alias {name} "{check}"', None), (f"{name} " + self.pick(args), None),
-                    (self.pick([f"unalias {name}", "alias", f"alias {name}", "unalias nosuch"]), None)]
+                    (last, None)]
         if r < 0.45:
             out, written = self.out_file(".txt", 0)
             opts = self.rng.sample(["-2", "-n"], self.rng.randint(0, 2))
