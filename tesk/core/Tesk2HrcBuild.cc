@@ -1066,10 +1066,13 @@ namespace {
 
 // The component's module out of the model of its implementation file: the
 // file's "main" itself in the deprecated format, else the one instance in
-// "main", whose actual parameters named the file's own "main" and go.
+// "main", whose actual parameters named the file's own "main" and go. A
+// zemo file of the deprecated format was read with its "main" placed as
+// that instance already.
 HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_ptr component,
                                               HrcNode_ptr root, node_ptr* events = nullptr) {
-  if (tesk_bool_option(t2h_env(self), TESK_OLD_SMV_FORMAT)) {
+  if (tesk_bool_option(t2h_env(self), TESK_OLD_SMV_FORMAT) &&
+      TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_HYBRID) {
     HrcNode_set_name(root, TeskComponent_get_name(component));
     return root;
   }
@@ -1337,15 +1340,32 @@ struct ZemoScratch {
     if (module != nullptr) HrcNode_destroy_recur(module);
     if (compiler != nullptr) SenvilCompiler_destroy(compiler);
     SenvilCompileStruct_destroy(record);
-    if (KorvuEnv_has_value(env, SENVIL_PARSE_TREE)) KorvuEnv_remove_value(env, SENVIL_PARSE_TREE);
+    for (const char* tree : {SENVIL_PARSE_TREE, TESK_ZEMO_FILE_TREE})
+      if (KorvuEnv_has_value(env, tree)) KorvuEnv_remove_value(env, tree);
     for (const std::string& name : new_layers)
       if (SymbLayer_ptr layer = SymbTable_get_layer(st, name.c_str()))
         SymbTable_remove_layer(st, layer);
   }
 };
 
+// The hierarchy names a leaf's module after its component. An old-format
+// file's "main" was placed under another name when a module of the file
+// has the component's name already: the two modules exchange names.
+void name_after_component(TeskComponent_ptr component, HrcNode_ptr module) {
+  node_ptr name = TeskComponent_get_name(component);
+  node_ptr placed = HrcNode_get_name(module);
+  if (placed == name) return;
+  Olist_ptr namesakes = HrcNode_find_hrc_nodes_by_mod_type(module, name);
+  for (Oiter it = Olist_first(namesakes); !Oiter_is_end(it); it = Oiter_next(it)) {
+    HrcNode_set_name(static_cast<HrcNode_ptr>(Oiter_element(it)), placed);
+  }
+  Olist_destroy(namesakes);
+  HrcNode_set_name(module, name);
+}
+
 // The module of a leaf's zemo implementation (hybrid time), compiled and
-// checked against the leaf; its inputs become formal parameters.
+// checked against the leaf as the implementation check reads it; its
+// inputs become formal parameters.
 HrcNode_ptr tesk2hrc_zemo2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   KorvuEnv_ptr env = t2h_env(self);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
@@ -1357,19 +1377,19 @@ HrcNode_ptr tesk2hrc_zemo2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
   const char* path = UStringMgr_get_string_text(file);
   set_input_file(node_env_options(env), path);
   const bool read = ErrorMgr_protect(errors, [&] {
-    if (SenvilParseFile(env, s.record, path) != 0) ErrorMgr_korvu_exit(errors, 1);
+    if (TeskImplementation_read_zemo_file(env, s.record, path, name) != 0)
+      ErrorMgr_korvu_exit(errors, 1);
     s.compiler = SenvilCompiler_create(
         env, false, static_cast<node_ptr>(KorvuEnv_get_value(env, SENVIL_PARSE_TREE)));
     SenvilCompiler_construct_hierarchy(s.compiler);
     SenvilCompiler_populate_symbol_table(s.compiler);
     if (!SenvilCompiler_type_check(s.compiler)) ErrorMgr_error_type_system_violation(errors);
     s.root = HrcNode_recursive_copy(HRC_NODE(SenvilCompiler_get_hrc_node(s.compiler)));
-    HrcNode_set_symbol_table(s.root, st);
-    TeskComponent_check_implementation_compatibility(component, s.root);
-    HrcNode_set_symbol_table(s.root, nullptr);
+    TeskImplementation_check_zemo_compatibility(env, component);
     node_ptr events = nullptr;
     s.module = tesk2hrc_extract_from_environment(self, component, s.root, &events);
     s.root = nullptr;
+    name_after_component(component, s.module);
     t2h_convert_inputs_into_formal_params(self, component, s.module);
     reach_process_symbols(self, s.module, events);
   });

@@ -79,6 +79,18 @@ typedef struct CheckImplementationDumper_TAG* CheckImplementationDumper_ptr;
 #define TESK_ZEMO_FILE_TREE "TESK_ZEMO_FILE_TREE"
 int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file,
                                                    node_ptr component_name);
+// Parses the zemo implementation file into env's parse tree for record: 0,
+// or the parser's code. Every reader of a leaf's zemo file goes through
+// here, so that an old-format file's "main" is placed as the component's
+// instance in the same way wherever it is read (with component_name, as
+// above).
+typedef struct SenvilCompileStruct_TAG* SenvilCompileStruct_ptr;
+int TeskImplementation_read_zemo_file(KorvuEnv_ptr env, SenvilCompileStruct_ptr record,
+                                      const char* file, node_ptr component_name);
+// Checks the zemo implementation read into env against the component, on
+// the modules as the file writes them (TESK_ZEMO_FILE_TREE when the file's
+// "main" was placed as an instance); an incompatible file ends the command.
+void TeskImplementation_check_zemo_compatibility(KorvuEnv_ptr env, TeskComponent_ptr component);
 // Builds the machines the algorithm needs: 0, or the failing step's code.
 int TeskImplementation_build_input_model(KorvuEnv_ptr env, const char* file, int algorithm);
 int TeskImplementation_build_smv_model(KorvuEnv_ptr env, void* unused, int algorithm);

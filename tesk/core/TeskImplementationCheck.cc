@@ -46,6 +46,7 @@
 #include "korvu/core/prob/prob_env.h"
 #include "korvu/core/trace/trace_env.h"
 #include "senvil/core/compile/SenvilCompile.h"
+#include "senvil/core/compile/SenvilCompiler.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "senvil/core/senvil.h"
 #include "senvil/core/translate/SenvilHreltl2Ltl.h"
@@ -408,16 +409,39 @@ void TeskImplementation_refuse(KorvuEnv_ptr env, int algorithm, const char* why)
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
+int TeskImplementation_read_zemo_file(KorvuEnv_ptr env, SenvilCompileStruct_ptr record,
+                                      const char* file, node_ptr component_name) {
+  if (const int code = SenvilParseFile(env, record, file); code != 0) return code;
+  if (component_name != nullptr && tesk_bool_option(env, TESK_OLD_SMV_FORMAT)) {
+    embed_old_format_main(env, component_name);
+  }
+  return 0;
+}
+
+void TeskImplementation_check_zemo_compatibility(KorvuEnv_ptr env, TeskComponent_ptr component) {
+  const char* tree =
+      KorvuEnv_has_value(env, TESK_ZEMO_FILE_TREE) ? TESK_ZEMO_FILE_TREE : SENVIL_PARSE_TREE;
+  SenvilCompiler_ptr compiler =
+      SenvilCompiler_create(env, false, static_cast<node_ptr>(KorvuEnv_get_value(env, tree)));
+  const bool compatible = ErrorMgr_protect(node_env_error_mgr(env), [&] {
+    SenvilCompiler_construct_hierarchy(compiler);
+    HrcNode_ptr root = HRC_NODE(SenvilCompiler_get_hrc_node(compiler));
+    HrcNode_set_symbol_table(root, compile_env_symb_table(env));
+    TeskComponent_check_implementation_compatibility(component, root);
+  });
+  SenvilCompiler_destroy(compiler);
+  if (!compatible) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+}
+
 int TeskImplementation_compile_flatten_input_model(KorvuEnv_ptr env, const char* file,
                                                    node_ptr component_name) {
   // Hybrid implementations are zemo models, read and compiled into a
   // network of hybrid processes by the hybrid layer.
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
     SenvilCompileStruct_ptr record = SenvilCompile_get_compile_struct(env);
-    if (const int code = SenvilParseFile(env, record, file); code != 0) return code;
-    if (component_name != nullptr && tesk_bool_option(env, TESK_OLD_SMV_FORMAT)) {
-      embed_old_format_main(env, component_name);
-    }
+    if (const int code = TeskImplementation_read_zemo_file(env, record, file, component_name);
+        code != 0)
+      return code;
     return SenvilCompileModel(env, record, false);
   }
   const int read = Parser_read_model(env, file);

@@ -145,23 +145,6 @@ struct LeafRun {
   }
 };
 
-// The hierarchy of the zemo implementation read, as the file writes it,
-// over the names its compilation declared, checked against the component.
-void check_hybrid_compatibility(KorvuEnv_ptr sub, TeskComponent_ptr component) {
-  const char* tree =
-      KorvuEnv_has_value(sub, TESK_ZEMO_FILE_TREE) ? TESK_ZEMO_FILE_TREE : SENVIL_PARSE_TREE;
-  SenvilCompiler_ptr compiler =
-      SenvilCompiler_create(sub, false, static_cast<node_ptr>(KorvuEnv_get_value(sub, tree)));
-  const bool compatible = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
-    SenvilCompiler_construct_hierarchy(compiler);
-    HrcNode_ptr root = HRC_NODE(SenvilCompiler_get_hrc_node(compiler));
-    HrcNode_set_symbol_table(root, compile_env_symb_table(sub));
-    TeskComponent_check_implementation_compatibility(component, root);
-  });
-  SenvilCompiler_destroy(compiler);
-  if (!compatible) ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
-}
-
 }  // namespace
 
 void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -208,7 +191,7 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
     const int used =
         TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(run.sub));
     if (hybrid) {
-      check_hybrid_compatibility(run.sub, component);
+      TeskImplementation_check_zemo_compatibility(run.sub, component);
     } else {
       TeskComponent_check_implementation_compatibility(component, hrc_env_hierarchy(run.sub));
     }
