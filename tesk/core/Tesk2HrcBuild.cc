@@ -11,6 +11,7 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileTypes.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
@@ -1064,6 +1065,21 @@ void t2h_stutter_parameter_everywhere(Tesk2Hrc_ptr self, HrcNode_ptr root) {
 
 namespace {
 
+// The hierarchy names a leaf's module after its component. An old-format
+// file's "main" is placed under another name when a module of the file
+// has the component's name already: the two modules exchange names.
+void name_after_component(TeskComponent_ptr component, HrcNode_ptr module) {
+  node_ptr name = TeskComponent_get_name(component);
+  node_ptr placed = HrcNode_get_name(module);
+  if (placed == name) return;
+  Olist_ptr namesakes = HrcNode_find_hrc_nodes_by_mod_type(module, name);
+  for (Oiter it = Olist_first(namesakes); !Oiter_is_end(it); it = Oiter_next(it)) {
+    HrcNode_set_name(static_cast<HrcNode_ptr>(Oiter_element(it)), placed);
+  }
+  Olist_destroy(namesakes);
+  HrcNode_set_name(module, name);
+}
+
 // The component's module out of the model of its implementation file: the
 // file's "main" itself in the deprecated format, else the one instance in
 // "main", whose actual parameters named the file's own "main" and go. A
@@ -1073,7 +1089,11 @@ HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_p
                                               HrcNode_ptr root, node_ptr* events = nullptr) {
   if (tesk_bool_option(t2h_env(self), TESK_OLD_SMV_FORMAT) &&
       TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_HYBRID) {
-    HrcNode_set_name(root, TeskComponent_get_name(component));
+    node_ptr placed = TeskComponent_get_name(component);
+    while (HrcNode_find_hrc_node_by_mod_type(root, placed) != nullptr)
+      placed = Compile_Util_symbol_from_expr(t2h_env(self), placed, "", "_impl");
+    HrcNode_set_name(root, placed);
+    name_after_component(component, root);
     return root;
   }
   HrcNode_ptr child =
@@ -1347,21 +1367,6 @@ struct ZemoScratch {
         SymbTable_remove_layer(st, layer);
   }
 };
-
-// The hierarchy names a leaf's module after its component. An old-format
-// file's "main" was placed under another name when a module of the file
-// has the component's name already: the two modules exchange names.
-void name_after_component(TeskComponent_ptr component, HrcNode_ptr module) {
-  node_ptr name = TeskComponent_get_name(component);
-  node_ptr placed = HrcNode_get_name(module);
-  if (placed == name) return;
-  Olist_ptr namesakes = HrcNode_find_hrc_nodes_by_mod_type(module, name);
-  for (Oiter it = Olist_first(namesakes); !Oiter_is_end(it); it = Oiter_next(it)) {
-    HrcNode_set_name(static_cast<HrcNode_ptr>(Oiter_element(it)), placed);
-  }
-  Olist_destroy(namesakes);
-  HrcNode_set_name(module, name);
-}
 
 // The module of a leaf's zemo implementation (hybrid time), compiled and
 // checked against the leaf as the implementation check reads it; its
