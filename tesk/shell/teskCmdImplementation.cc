@@ -113,6 +113,16 @@ struct LeafRun {
       ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
   }
 
+  // The implementation built, checked against its component (in the
+  // sub-environment): an incompatible one ends the command.
+  void check_compatibility(TeskComponent_ptr component) {
+    if (TeskTimeDomain_get_time_domain(sub) == TESK_TIME_DOMAIN_HYBRID) {
+      TeskImplementation_check_zemo_compatibility(sub, component);
+    } else {
+      TeskComponent_check_implementation_compatibility(component, hrc_env_hierarchy(sub));
+    }
+  }
+
   void check(TeskComponent_ptr component, TeskContract_ptr contract, int mode, int algorithm, int k,
              int l, bool system_model) {
     if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_IMPLEMENTATION) {
@@ -163,12 +173,13 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
       LeafRun run(spec);
       const char* file =
           UStringMgr_get_string_text(static_cast<string_ptr>(find_assoc(impl_map, type_name)));
-      run.start(file, false, type_name);
+      run.start(file, true, type_name);
       run.in_sub([&] {
         TeskComponent_ptr leaf = run.component(type_name);
         TeskContract_ptr leaf_contract =
             TeskComponent_get_contract(leaf, E2E_port_node(run.env, run.sub, contract_name));
         run.build(file, algorithm);
+        run.check_compatibility(leaf);
         run.dumper = CheckImplementationDumper_create(run.sub, out);
         CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
         run.check(leaf, leaf_contract, mode, algorithm, k, l, false);
@@ -186,15 +197,10 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
   run.start(impl_file, true, component_name);
   run.in_sub([&] {
     TeskComponent_ptr component = run.component(component_name);
-    const bool hybrid = TeskTimeDomain_get_time_domain(run.sub) == TESK_TIME_DOMAIN_HYBRID;
     run.build(impl_file, algorithm);
     const int used =
         TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(run.sub));
-    if (hybrid) {
-      TeskImplementation_check_zemo_compatibility(run.sub, component);
-    } else {
-      TeskComponent_check_implementation_compatibility(component, hrc_env_hierarchy(run.sub));
-    }
+    run.check_compatibility(component);
     const bool writes = mode != TESK_LEAF_CHECK_RECEPTIVENESS;
     if (writes) {
       run.dumper = CheckImplementationDumper_create(run.sub, out);
