@@ -466,11 +466,13 @@ struct Walk {
       StreamMgr_print_output(streams(), "   Debugging property \"%s\" \n", t(car(pair)).c_str());
       // A name the resolution finds no formula for gets no verdict.
       if (cdr(pair) == nullptr) continue;
+      // A property that could not be checked on the trace (one over der())
+      // gets no verdict, as its subformulas.
       const int r = check(cdr(pair));
-      if (r != 0) {
+      if (r == 1) {
         StreamMgr_print_output(streams(), "      \"%s\" is not satisfied on trace \"%d\" \n",
                                t(car(pair)).c_str(), number());
-      } else if (!quiet) {
+      } else if (r == 0 && !quiet) {
         StreamMgr_print_output(streams(), "      \"%s\" is satisfied on trace \"%d\" \n",
                                t(car(pair)).c_str(), number());
       }

@@ -9,6 +9,8 @@
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/util.h"
+#include "tabri/core/time/TimedTrace.h"
+#include "tabri/core/time/timeUtils.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/trace/TraceTesk_private.h"
 
@@ -90,6 +92,18 @@ void write_parameters(TracePlugin_ptr self, TraceIter first) {
   if (open) xmlTextWriterEndElement(w);
 }
 
+// The time a timed trace lets pass on entering the step after prev, as the
+// text shows it; nothing for a discrete transition or an untimed trace. A
+// document without it could not tell a run that meets a time bound from
+// one that misses it.
+void write_delta(TracePlugin_ptr self, TraceIter prev) {
+  KorvuEnv_ptr env = trace_plugin_env(self);
+  if (time_domain_of(env) == 1 || !TimedTrace_is_timed(self->trace)) return;
+  node_ptr delta = TimedTrace_get_delta(self->trace, prev);
+  if (delta == nullptr || timed_trace_util_is_zero(env, delta)) return;
+  xmlTextWriterWriteAttribute(writer_of(self), x("delta"), x(printed(self, delta).c_str()));
+}
+
 int trace_tesk_xml_action(TracePlugin_ptr self) {
   xmlTextWriterPtr w = writer_of(self);
   unsigned from, to;
@@ -101,13 +115,15 @@ int trace_tesk_xml_action(TracePlugin_ptr self) {
   xmlTextWriterWriteFormatAttribute(w, x("id"), "%d", Trace_get_id(self->trace));
   TraceIter step = Trace_ith_iter(self->trace, from);
   write_parameters(self, step);
+  TraceIter prev = nullptr;
   for (unsigned number = from; number <= to && step != nullptr;
-       ++number, step = TraceIter_get_next(step)) {
+       ++number, prev = step, step = TraceIter_get_next(step)) {
     if (TraceOpt_show_defines(self->opts)) trace_step_evaluate_defines(self->trace, step);
     xmlTextWriterStartElement(w, x("State"));
     xmlTextWriterWriteFormatAttribute(w, x("id"), "%u", number);
     xmlTextWriterWriteAttribute(w, x("startLoop"),
                                 x(Trace_step_is_loopback(self->trace, step) ? "true" : "false"));
+    if (prev != nullptr) write_delta(self, prev);
     if (number > from) write_section(self, step, false);
     write_section(self, step, true);
     xmlTextWriterEndElement(w);

@@ -112,6 +112,34 @@ COMPONENT Shift
       guarantee: always o >= i - 1;
 """
 
+# Two timed relays, each answering within 2 time units, do not answer
+# within 3 together: the system's implementation fails, the environments
+# hold. The counterexample is a run whose time elapses decide the verdict:
+# the document must carry them as the text does.
+TIMED_RELAYS = """
+COMPONENT system
+  INTERFACE
+    INPUT PORT x: boolean;
+    OUTPUT PORT y: boolean;
+    CONTRACT bounded
+      assume: TRUE;
+      guarantee: always (x -> F [0, 3] y);
+  REFINEMENT
+    SUB r1 : Relay;
+    SUB r2 : Relay;
+    CONNECTION r1.inp := x;
+    CONNECTION r2.inp := r1.outp;
+    CONNECTION y := r2.outp;
+    CONTRACT bounded REFINEDBY r1.pass, r2.pass;
+COMPONENT Relay
+  INTERFACE
+    INPUT PORT inp: boolean;
+    OUTPUT PORT outp: boolean;
+    CONTRACT pass
+      assume: TRUE;
+      guarantee: always (inp -> F [0, 2] outp);
+"""
+
 # A chain of n delays under "x -> F [0, m] y": the output follows the
 # input n steps later, so the refinement fails for n > m only, that is for
 # n = 2, m = 1 of the four configurations. Under an assignments bound of 2
@@ -166,6 +194,9 @@ CASES = [
     ("nested bdd", NESTED, ["-tesk-discrete-time"],
      ["tesk_check_refinement -i m.kyv -a bdd -f xml -o r.xml"],
      ["NOT_OK", "OK", "OK", "OK"], ["system", "Mid"]),
+    ("timed relays", TIMED_RELAYS, ["-tesk-timed"],
+     ["tesk_check_refinement -i m.kyv -f xml -o r.xml"],
+     ["NOT_OK", "OK", "OK"], ["system"]),
     ("hybrid integer", INT_WEAK, [],
      ["set bmc_length 30", "tesk_check_refinement -i m.kyv -f xml -o r.xml"],
      ["NOT_OK", "OK"], ["system"]),
@@ -177,7 +208,8 @@ VERDICT = re.compile(r"(?:\.\.\. |^\s+)\[(OK|BOUND OK|NOT OK|UNKNOWN)[\],]", re.
 
 def text_traces(out):
     """The states of each counterexample the text shows, changes only made
-    whole again: a list of lists of {port: value}."""
+    whole again: a list of lists of {port: value}, "(delta)" the time
+    elapsed on entering the state (None after a discrete step)."""
     traces = []
     current = None
     section = None
@@ -186,13 +218,21 @@ def text_traces(out):
         if line.startswith("Trace Description: "):
             current = []
             values = {}
+            delta = None
             traces.append(current)
             continue
         if current is None:
             continue
+        m = re.match(r"-- \[ time elapse: .*; delta = (\S+) \] --$", stripped)
+        if m:
+            delta = m.group(1)
+            continue
         m = re.match(r"-> (State Ports|Transition Events|Parameters): ", stripped)
         if m:
             section = m.group(1)
+            if section == "State Ports":
+                values["(delta)"] = delta
+                delta = None
             continue
         m = re.match(r"(\S+) = (.*)$", stripped)
         if m and section == "State Ports":
@@ -211,7 +251,8 @@ def xml_traces(root):
     for trace in root.iter("Trace"):
         states = []
         for state in trace.iter("State"):
-            ports = {}
+            # The time elapsed on entering the state, in a timed trace.
+            ports = {"(delta)": state.get("delta")}
             for section in state.iter("Section"):
                 if section.get("name") == "State Ports":
                     for a in section.iter("Assignment"):
