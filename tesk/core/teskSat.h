@@ -41,6 +41,13 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
                                                       node_ptr context, node_ptr formula,
                                                       int algorithm);
 
+// What a check over the whole architecture's model assumes besides the model
+// (TRUE when nothing): in hybrid time that model binds its composite
+// components' constraints over continuous values at its discrete steps only,
+// so a formula over the system's names takes every one of them, over those
+// names, as a premise; TeskSat_check_satisfiability conjoins them.
+node_ptr TeskSat_architecture_premises(TeskSpec_ptr spec, TeskComponent_ptr component);
+
 // The hierarchy of the problem kind for the component, new and the
 // caller's (HrcNode_destroy_recur).
 HrcNode_ptr TeskSat_build_problem_hrc(TeskSpec_ptr spec, TeskComponent_ptr component,
