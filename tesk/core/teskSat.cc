@@ -222,8 +222,20 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
       MasterTransWff_ptr trans = MasterTransWff_create(env, arch, nullptr, true);
       node_ptr flat = nullptr;
       try {
-        flat = MasterTransWff_translate(
-            trans, hreltl_flatten_with_event_clocks(c.names, formula, context));
+        flat = hreltl_flatten_with_event_clocks(c.names, formula, context);
+        // The architecture's model binds its composite components'
+        // constraints over continuous values at its discrete steps only; the
+        // validation check over it takes them as premises, and so does this
+        // question, which shrinks that check's cores: without them it would
+        // see runs the check did not have.
+        TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+        TeskSpec_for_each_continuous_constraint(
+            spec, system, Tesk2Hrc_component_context(env, system),
+            [&](TeskComponent_ptr, node_ptr constraint, node_ptr at) {
+              flat = ExprMgr_and(wff_env_expr_mgr(env), flat,
+                                 hreltl_flatten_with_event_clocks(c.names, constraint, at));
+            });
+        flat = MasterTransWff_translate(trans, flat);
       } catch (...) {
         MasterTransWff_destroy(trans);
         throw;

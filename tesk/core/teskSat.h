@@ -34,8 +34,10 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
 
 // The same question over an architecture hierarchy built by the caller, in
 // any time domain: formula is over the component's names and is put under
-// context (the dotted path of the component's instance). The hierarchy's
-// symbol table is put back as it was.
+// context (the dotted path of the component's instance). In hybrid time
+// the architecture's constraints over continuous values are premises, as
+// in the validation check over it. The hierarchy's symbol table is put back
+// as it was.
 TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
                                                       TeskComponent_ptr component, HrcNode_ptr arch,
                                                       node_ptr context, node_ptr formula,
