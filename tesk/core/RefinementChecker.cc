@@ -261,11 +261,12 @@ Verdict decide(RefinementChecker_ptr self, node_ptr obligation, TeskComponent_pt
 // The obligation as the property store keeps it: the formula the engine
 // was asked about, with the stuttering fairness that the satisfiability
 // check conjoins and, over the whole architecture, the fairness of the
-// nested asynchronous compositions that the architecture's model assumes.
-// Kept without it, an obligation proved under fairness would be refuted by
-// a later check of the stored property on a trace in which a subcomponent
-// stutters for ever. TRUE and FALSE are decided without an engine and are
-// kept as they are.
+// nested asynchronous compositions that the architecture's model assumes
+// and the premises the check conjoins there. Kept without them, an
+// obligation proved under fairness would be refuted by a later check of the
+// stored property on a trace in which a subcomponent stutters for ever (or,
+// in hybrid time, a constraint fails while time elapses). TRUE and FALSE are
+// decided without an engine and are kept as they are.
 node_ptr stored_obligation(RefinementChecker_ptr self, node_ptr obligation,
                            TeskComponent_ptr target, TeskSatProblem kind) {
   ExprMgr_ptr exprs = wff_env_expr_mgr(env_of(self));
@@ -275,6 +276,7 @@ node_ptr stored_obligation(RefinementChecker_ptr self, node_ptr obligation,
   obligation = TeskAsync_add_gf_not_stutter(target, obligation);
   if (kind == TESK_SAT_WHOLE_ARCHITECTURE) {
     obligation = TeskAsync_add_gf_not_stutter_nested(self->spec, obligation);
+    obligation = ExprMgr_and(exprs, obligation, TeskSat_architecture_premises(self->spec, target));
   }
   return obligation;
 }

@@ -436,6 +436,26 @@ void TeskSpec_for_each_continuous_constraint(
   }
 }
 
+node_ptr TeskSpec_continuous_constraints_over_system(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  SymbTable_ptr names = TeskComponent_get_symb_table(system);
+  node_ptr premises = ExprMgr_true(exprs);
+  TeskSpec_for_each_continuous_constraint(
+      spec, system, nullptr, [&](TeskComponent_ptr who, node_ptr constraint, node_ptr at) {
+        // Placed as an obligation of the component in that instance is: its
+        // refinement layer, which the system's table does not hold, spelled
+        // out under the instance.
+        if (at != nullptr) {
+          constraint =
+              TeskComponent_prefix_comp_and_refinement_vars(constraint, who, system, at, names);
+        }
+        premises = ExprMgr_and(exprs, premises, constraint);
+      });
+  return premises;
+}
+
 SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, node_ptr* context) {
   SymbTable_ptr st = TeskSymbTable_create(env);
   SymbLayer_ptr layer = SymbTable_create_layer(st, nullptr, SYMB_LAYER_POS_DEFAULT_ZERO);

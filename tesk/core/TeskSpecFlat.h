@@ -28,6 +28,12 @@ void TeskSpec_for_each_continuous_constraint(
     TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr context,
     const std::function<void(TeskComponent_ptr who, node_ptr constraint, node_ptr context)>& visit);
 
+// Every constraint the walk above visits from the system, over the system's
+// names, in one conjunction (TRUE when there is none): what a hybrid check
+// of a formula over the system's names on the whole architecture's model
+// assumes besides the model.
+node_ptr TeskSpec_continuous_constraints_over_system(TeskSpec_ptr spec);
+
 typedef struct Hreltl_TAG* Hreltl_ptr;
 
 // The names of a hybrid problem hierarchy: a new contract-tool symbol

@@ -11,6 +11,8 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/prop/SenvilProp.h"
 #include "tesk/core/Tesk2Hrc.h"
@@ -18,6 +20,7 @@
 #include "tesk/core/TeskImplementation.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
+#include "tesk/core/TeskSpecFlat.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/reqan/teskReqan.h"
 #include "tesk/core/teskInt.h"
@@ -161,6 +164,10 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
     if (domain == TESK_TIME_DOMAIN_HYBRID) {
       // The hybrid analysis compiles the hierarchy itself; the formula stays
       // over the component's names until the check flattens it.
+      if (kind == TESK_SAT_WHOLE_ARCHITECTURE) {
+        formula = ExprMgr_and(wff_env_expr_mgr(env), formula,
+                              TeskSat_architecture_premises(spec, component));
+      }
       c.root = TeskSat_build_problem_hrc(spec, component, kind);
       c.prop = Prop_create_partial(env, formula, static_cast<Prop_Type>(SENVIL_PROP_HRELTL));
       c.props = Set_MakeSingleton(reinterpret_cast<Set_Element_t>(c.prop));
@@ -215,8 +222,20 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
       MasterTransWff_ptr trans = MasterTransWff_create(env, arch, nullptr, true);
       node_ptr flat = nullptr;
       try {
-        flat = MasterTransWff_translate(
-            trans, hreltl_flatten_with_event_clocks(c.names, formula, context));
+        flat = hreltl_flatten_with_event_clocks(c.names, formula, context);
+        // The architecture's model binds its composite components'
+        // constraints over continuous values at its discrete steps only; the
+        // validation check over it takes them as premises, and so does this
+        // question, which shrinks that check's cores: without them it would
+        // see runs the check did not have.
+        TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+        TeskSpec_for_each_continuous_constraint(
+            spec, system, Tesk2Hrc_component_context(env, system),
+            [&](TeskComponent_ptr, node_ptr constraint, node_ptr at) {
+              flat = ExprMgr_and(wff_env_expr_mgr(env), flat,
+                                 hreltl_flatten_with_event_clocks(c.names, constraint, at));
+            });
+        flat = MasterTransWff_translate(trans, flat);
       } catch (...) {
         MasterTransWff_destroy(trans);
         throw;
@@ -247,6 +266,17 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
   }
   if (failed != 0) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   return result;
+}
+
+node_ptr TeskSat_architecture_premises(TeskSpec_ptr spec, TeskComponent_ptr component) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  // The premises are over the system's names, which only a formula of the
+  // system speaks: the checks over the whole architecture ask there.
+  if (TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_HYBRID ||
+      component != TeskSpec_get_system_component(spec)) {
+    return ExprMgr_true(wff_env_expr_mgr(env));
+  }
+  return TeskSpec_continuous_constraints_over_system(spec);
 }
 
 void TeskSat_drop_event_clock_defines(SymbTable_ptr names, SymbTable_ptr model) {

@@ -34,12 +34,21 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
 
 // The same question over an architecture hierarchy built by the caller, in
 // any time domain: formula is over the component's names and is put under
-// context (the dotted path of the component's instance). The hierarchy's
-// symbol table is put back as it was.
+// context (the dotted path of the component's instance). In hybrid time
+// the architecture's constraints over continuous values are premises, as
+// in the validation check over it. The hierarchy's symbol table is put back
+// as it was.
 TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
                                                       TeskComponent_ptr component, HrcNode_ptr arch,
                                                       node_ptr context, node_ptr formula,
                                                       int algorithm);
+
+// What a check over the whole architecture's model assumes besides the model
+// (TRUE when nothing): in hybrid time that model binds its composite
+// components' constraints over continuous values at its discrete steps only,
+// so a formula over the system's names takes every one of them, over those
+// names, as a premise; TeskSat_check_satisfiability conjoins them.
+node_ptr TeskSat_architecture_premises(TeskSpec_ptr spec, TeskComponent_ptr component);
 
 // The hierarchy of the problem kind for the component, new and the
 // caller's (HrcNode_destroy_recur).

@@ -1,7 +1,9 @@
 #include "tesk/core/safety/TeskUnsatCore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -226,6 +228,9 @@ Selectors selectors_of(NodeList_ptr list) {
   return result;
 }
 
+// The most parts among which the engine looks for every core.
+constexpr size_t kMaxParts = 16;
+
 struct CorePrinter {
   TeskSpec_ptr spec;
   TeskValidationProp_ptr prop;
@@ -327,6 +332,12 @@ struct CorePrinter {
       // The constraint alone has no run: no property is part of the reason.
       if (kept == nullptr) return;
     }
+    emit(std::move(chosen), kept, doubtful);
+  }
+
+  // Prints the core of the chosen selectors, what it negates being kept,
+  // unless it was printed already.
+  void emit(Selectors chosen, node_ptr kept, bool doubtful) {
     Selectors key = chosen;
     std::sort(key.begin(), key.end());
     if (!printed.insert(key).second) return;
@@ -365,6 +376,87 @@ struct CorePrinter {
                              number, bound);
     }
     ++number;
+  }
+
+  // The cores that those printed so far leave out, each one a minimal set
+  // of parts without a run. The sets with a run are closed under subsets
+  // and those without one under supersets, so each seed is a largest set
+  // that holds no core found and lies in no set known to have a run.
+  // Without a run it is shrunk to a new core; with one, every set a part
+  // larger holds a core found (it is no seed), so it is a largest set
+  // with a run. An answer within the bound only settles the seed as well,
+  // and says a core may be missing. Each seed settles sets no later seed
+  // reaches, and the search ends when every set is settled. The sets are
+  // bit masks over the parts, which are at most kMaxParts.
+  void enumerate(const Selectors& all) {
+    const size_t n = all.size();
+    if (n > kMaxParts) {
+      StreamMgr_print_output(node_env_streams(env()),
+                             "\nOther unsat cores are not looked for: the question has more than "
+                             "%d parts.\n",
+                             static_cast<int>(kMaxParts));
+      return;
+    }
+    std::map<node_ptr, unsigned> index;
+    for (size_t i = 0; i < n; ++i) index.emplace(all[i], static_cast<unsigned>(i));
+    auto mask_of = [&](const Selectors& chosen) {
+      uint32_t mask = 0;
+      for (node_ptr p : chosen) mask |= 1u << index.at(p);
+      return mask;
+    };
+    auto members = [&](uint32_t mask) {
+      Selectors chosen;
+      for (size_t i = 0; i < n; ++i) {
+        if ((mask >> i & 1u) != 0) chosen.push_back(all[i]);
+      }
+      return chosen;
+    };
+    std::vector<uint32_t> cores;
+    std::vector<uint32_t> runs;
+    for (const Selectors& key : printed) cores.push_back(mask_of(key));
+    auto unsettled = [&](uint32_t mask) {
+      for (uint32_t core : cores) {
+        if ((mask & core) == core) return false;
+      }
+      for (uint32_t run : runs) {
+        if ((mask & ~run) == 0) return false;
+      }
+      return true;
+    };
+    for (;;) {
+      bool found = false;
+      uint32_t seed = 0;
+      // The sets of each size in turn, from all the parts down to none.
+      for (size_t size = n; !found && size > 0; --size) {
+        for (uint32_t mask = (1u << size) - 1; mask < (1u << n);) {
+          if (unsettled(mask)) {
+            seed = mask;
+            found = true;
+            break;
+          }
+          const uint32_t low = mask & (~mask + 1u);
+          const uint32_t high = mask + low;
+          mask = (((high ^ mask) >> 2) / low) | high;
+        }
+      }
+      if (!found) {
+        if (!unsettled(0)) return;
+        seed = 0;
+      }
+      const TeskSatResult result = answer(members(seed));
+      if (result != TESK_SAT_UNSAT) {
+        if (result == TESK_SAT_UNSAT_UP_TO_BOUND) unproved = true;
+        runs.push_back(seed);
+        continue;
+      }
+      bool doubtful = false;
+      const Selectors core = shrink(members(seed), &doubtful);
+      cores.push_back(mask_of(core));
+      node_ptr kept = core_of(core);
+      // The constraint alone has no run: no property is part of the reason.
+      if (kept == nullptr) return;
+      emit(core, kept, doubtful);
+    }
   }
 };
 
@@ -407,6 +499,9 @@ void print_unsat_cores(TeskSpec_ptr spec, TeskComponent_ptr component, TeskValid
                         TeskValidationProp_get_validation_type(prop) == TESK_VALIDATION_CONSISTENCY;
     printer.print(selectors_of(params), proved);
   }
+  // Where the engine decides, the region's cores (or the one shrunk from
+  // all the parts) need not be all of them.
+  if (ask) printer.enumerate(selectors_of(params));
   // A bounded answer shows no core and proves none absent: say so rather
   // than end in silence.
   if (printer.unproved) {

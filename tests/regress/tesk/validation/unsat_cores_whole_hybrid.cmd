@@ -7,8 +7,9 @@
 # future (x != 0)" with it. push has a run in the second tank: no core.
 # In step_cores.kyv the discrete model's core of zeno, {c1, c2}, has runs
 # where steps let time pass; c3 alone lets no time pass. The engine
-# shrinks one core from all the parts: both shows {c4, c5}, though c3
-# alone has no run either. deep.kyv's property turns -w on by itself.
+# shrinks one core from all the parts, {c4, c5} for both, and then finds
+# its other one among the sets the first leaves: c3 alone has no run
+# either. deep.kyv's property turns -w on by itself.
 set bmc_length 30
 set counter_examples 0
 tesk_check_validation_prop -i twice.kyv -w -u
