@@ -173,38 +173,63 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
   for (size_t i = 0; i < records.size(); ++i) by_source[records[i].first].push_back(i);
   enum : char { pending, scheduled, replayed };
   std::vector<char> progress(records.size(), pending);
-  hsh::HashSet<const Term_*> scanned;
-  std::vector<std::pair<size_t, bool>> stack;
-  std::vector<const Term_*> terms;
+  // A depth-first walk over the steps and the terms of their replacements,
+  // each step replayed once every step under its replacement is. A term is
+  // entered once per call: met again, it is finished (every step under it
+  // replayed) or on the path (a cycle, broken there), so the walk is linear
+  // in the terms however many replacements share them. Marking a term
+  // before the steps under it are replayed would let a later step over it
+  // replay first.
+  hsh::HashSet<const Term_*> entered;
+  struct Frame {
+    const Term_* term;  // null for a step
+    size_t step;
+    size_t next = 0;  // successors taken so far
+  };
+  std::vector<Frame> path;
+  const std::vector<size_t> none;
+  auto steps_at = [&](const Term_* u) -> const std::vector<size_t>& {
+    auto hit = by_source.find(u);
+    return hit == by_source.end() ? none : hit->second;
+  };
+  auto enter_step = [&](size_t k) {
+    progress[k] = scheduled;
+    path.push_back({nullptr, k});
+  };
   for (size_t i = records.size(); i-- > 0;) {
-    stack.push_back({i, false});
-    while (!stack.empty()) {
-      const auto [j, ready] = stack.back();
-      stack.pop_back();
-      if (ready) {
+    if (progress[i] != pending) continue;
+    enter_step(i);
+    while (!path.empty()) {
+      Frame& f = path.back();
+      if (f.term == nullptr) {
+        // An ad-hoc step values the free inputs of its term itself: they
+        // must not take values from other steps first.
+        if (f.next++ == 0 && !records[f.step].flag &&
+            entered.insert(records[f.step].second).second) {
+          path.push_back({records[f.step].second, 0});
+          continue;
+        }
+        const size_t j = f.step;
+        path.pop_back();
         progress[j] = replayed;
         apply_rewrite_record(records[j], counter);
         continue;
       }
-      if (progress[j] != pending) continue;
-      progress[j] = scheduled;
-      stack.push_back({j, true});
-      // An ad-hoc step values the free inputs of its term itself: they must
-      // not take values from other steps first.
-      if (records[j].flag) continue;
-      terms.assign(1, records[j].second);
-      while (!terms.empty()) {
-        const Term_* u = terms.back();
-        terms.pop_back();
-        if (!scanned.insert(u).second) continue;
-        auto hit = by_source.find(u);
-        if (hit != by_source.end()) {
-          for (size_t k : hit->second) {
-            if (progress[k] == pending && !records[k].flag) stack.push_back({k, false});
-          }
-        }
-        for (uint64_t c = 0; c < u->get_arity(); ++c) terms.push_back(u->get_child(c));
+      // The steps at the term, newest first, then its arguments.
+      const Term_* u = f.term;
+      const std::vector<size_t>& at = steps_at(u);
+      if (f.next < at.size()) {
+        const size_t k = at[at.size() - 1 - f.next++];
+        if (progress[k] == pending && !records[k].flag) enter_step(k);
+        continue;
       }
+      const size_t c = f.next++ - at.size();
+      if (c < u->get_arity()) {
+        const Term_* v = u->get_child(c);
+        if (entered.insert(v).second) path.push_back({v, 0});
+        continue;
+      }
+      path.pop_back();
     }
   }
 }
