@@ -349,8 +349,14 @@ void ModelStore::compute_full() {
     if (!is_good_model_value(v)) counter = set_abstract_model_value(v, counter, true);
   }
   if (arrays.empty()) return;
+  hsh::HashMap<const Term_*, TermList> steps;
+  for (const ModelData& rec : rewrite_records) {
+    steps[rec.first].push_back(rec.flag ? nullptr : rec.second);
+  }
   for (const ModelData& d : arrays) {
-    const Term_* e = make_interface_equality(manager, d.first, normalized_array_value(d.second));
+    const Term_* nv = normalized_array_value(d.second);
+    if (value_self_reads(d.first, nv, steps, counter)) nv = normalized_array_value(d.second);
+    const Term_* e = make_interface_equality(manager, d.first, nv);
     log(4) << "THEORY MODEL: " << e << endlog;
     add_model_constraint(e, d.flag);
   }
@@ -532,6 +538,50 @@ void ModelStore::anchor_cells(const Term_* array_value) {
       termsimpl::is_array_sort(manager, w->get_child(0)->get_type())) {
     anchor_cells(w->get_child(0));
   }
+}
+
+// A cell whose element is valued only as the read of the array itself at
+// the cell's index (the theory named the element by a term over that read)
+// says nothing of its value: it takes one of its own here. Left open, the
+// first step that evaluates the read finds the array without a value and
+// gives the whole array an abstract constant value, which drops the cells
+// the theory gave it. A class that a step joins to a term outside it keeps
+// waiting for that step: a value of its own could contradict the step's.
+bool ModelStore::value_self_reads(const Term_* array, const Term_* value,
+                                  const hsh::HashMap<const Term_*, TermList>& steps,
+                                  int32_t& counter) {
+  if (engine->find_node(array) == nullptr) return false;
+  const Term_* rep = engine->get_representative(array);
+  bool valued = false;
+  TermList members;
+  auto step_valued = [&](const Term_* el) {
+    engine->get_congruence_class(el, members);
+    const Term_* cls = engine->get_representative(el);
+    for (const Term_* m : members) {
+      auto hit = steps.find(m);
+      if (hit == steps.end()) continue;
+      for (const Term_* dst : hit->second) {
+        if (dst == nullptr || engine->find_node(dst) == nullptr ||
+            engine->get_representative(dst) != cls) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (const Term_* w = value; manager->is_array_write(w->get_symbol()); w = w->get_child(0)) {
+    const Term_* el = w->get_child(2);
+    if (is_good_model_value(el) || !manager->is_array_read(el->get_symbol()) ||
+        el->get_child(1) != w->get_child(1)) {
+      continue;
+    }
+    const Term_* read = el->get_child(0);
+    if (engine->find_node(read) == nullptr || engine->get_representative(read) != rep) continue;
+    if (engine->find_node(el) == nullptr || step_valued(el)) continue;
+    counter = set_abstract_model_value(el, counter, true);
+    valued = true;
+  }
+  return valued;
 }
 
 // An array value normalized cell by cell. Normalizing a write whole would
