@@ -173,38 +173,63 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
   for (size_t i = 0; i < records.size(); ++i) by_source[records[i].first].push_back(i);
   enum : char { pending, scheduled, replayed };
   std::vector<char> progress(records.size(), pending);
-  hsh::HashSet<const Term_*> scanned;
-  std::vector<std::pair<size_t, bool>> stack;
-  std::vector<const Term_*> terms;
+  // A depth-first walk over the steps and the terms of their replacements,
+  // each step replayed once every step under its replacement is. A term is
+  // entered once per call: met again, it is finished (every step under it
+  // replayed) or on the path (a cycle, broken there), so the walk is linear
+  // in the terms however many replacements share them. Marking a term
+  // before the steps under it are replayed would let a later step over it
+  // replay first.
+  hsh::HashSet<const Term_*> entered;
+  struct Frame {
+    const Term_* term;  // null for a step
+    size_t step;
+    size_t next = 0;  // successors taken so far
+  };
+  std::vector<Frame> path;
+  const std::vector<size_t> none;
+  auto steps_at = [&](const Term_* u) -> const std::vector<size_t>& {
+    auto hit = by_source.find(u);
+    return hit == by_source.end() ? none : hit->second;
+  };
+  auto enter_step = [&](size_t k) {
+    progress[k] = scheduled;
+    path.push_back({nullptr, k});
+  };
   for (size_t i = records.size(); i-- > 0;) {
-    stack.push_back({i, false});
-    while (!stack.empty()) {
-      const auto [j, ready] = stack.back();
-      stack.pop_back();
-      if (ready) {
+    if (progress[i] != pending) continue;
+    enter_step(i);
+    while (!path.empty()) {
+      Frame& f = path.back();
+      if (f.term == nullptr) {
+        // An ad-hoc step values the free inputs of its term itself: they
+        // must not take values from other steps first.
+        if (f.next++ == 0 && !records[f.step].flag &&
+            entered.insert(records[f.step].second).second) {
+          path.push_back({records[f.step].second, 0});
+          continue;
+        }
+        const size_t j = f.step;
+        path.pop_back();
         progress[j] = replayed;
         apply_rewrite_record(records[j], counter);
         continue;
       }
-      if (progress[j] != pending) continue;
-      progress[j] = scheduled;
-      stack.push_back({j, true});
-      // An ad-hoc step values the free inputs of its term itself: they must
-      // not take values from other steps first.
-      if (records[j].flag) continue;
-      terms.assign(1, records[j].second);
-      while (!terms.empty()) {
-        const Term_* u = terms.back();
-        terms.pop_back();
-        if (!scanned.insert(u).second) continue;
-        auto hit = by_source.find(u);
-        if (hit != by_source.end()) {
-          for (size_t k : hit->second) {
-            if (progress[k] == pending && !records[k].flag) stack.push_back({k, false});
-          }
-        }
-        for (uint64_t c = 0; c < u->get_arity(); ++c) terms.push_back(u->get_child(c));
+      // The steps at the term, newest first, then its arguments.
+      const Term_* u = f.term;
+      const std::vector<size_t>& at = steps_at(u);
+      if (f.next < at.size()) {
+        const size_t k = at[at.size() - 1 - f.next++];
+        if (progress[k] == pending && !records[k].flag) enter_step(k);
+        continue;
       }
+      const size_t c = f.next++ - at.size();
+      if (c < u->get_arity()) {
+        const Term_* v = u->get_child(c);
+        if (entered.insert(v).second) path.push_back({v, 0});
+        continue;
+      }
+      path.pop_back();
     }
   }
 }
@@ -324,8 +349,14 @@ void ModelStore::compute_full() {
     if (!is_good_model_value(v)) counter = set_abstract_model_value(v, counter, true);
   }
   if (arrays.empty()) return;
+  hsh::HashMap<const Term_*, TermList> steps;
+  for (const ModelData& rec : rewrite_records) {
+    steps[rec.first].push_back(rec.flag ? nullptr : rec.second);
+  }
   for (const ModelData& d : arrays) {
-    const Term_* e = make_interface_equality(manager, d.first, normalized_array_value(d.second));
+    const Term_* nv = normalized_array_value(d.second);
+    if (value_self_reads(d.first, nv, steps, counter)) nv = normalized_array_value(d.second);
+    const Term_* e = make_interface_equality(manager, d.first, nv);
     log(4) << "THEORY MODEL: " << e << endlog;
     add_model_constraint(e, d.flag);
   }
@@ -507,6 +538,50 @@ void ModelStore::anchor_cells(const Term_* array_value) {
       termsimpl::is_array_sort(manager, w->get_child(0)->get_type())) {
     anchor_cells(w->get_child(0));
   }
+}
+
+// A cell whose element is valued only as the read of the array itself at
+// the cell's index (the theory named the element by a term over that read)
+// says nothing of its value: it takes one of its own here. Left open, the
+// first step that evaluates the read finds the array without a value and
+// gives the whole array an abstract constant value, which drops the cells
+// the theory gave it. A class that a step joins to a term outside it keeps
+// waiting for that step: a value of its own could contradict the step's.
+bool ModelStore::value_self_reads(const Term_* array, const Term_* value,
+                                  const hsh::HashMap<const Term_*, TermList>& steps,
+                                  int32_t& counter) {
+  if (engine->find_node(array) == nullptr) return false;
+  const Term_* rep = engine->get_representative(array);
+  bool valued = false;
+  TermList members;
+  auto step_valued = [&](const Term_* el) {
+    engine->get_congruence_class(el, members);
+    const Term_* cls = engine->get_representative(el);
+    for (const Term_* m : members) {
+      auto hit = steps.find(m);
+      if (hit == steps.end()) continue;
+      for (const Term_* dst : hit->second) {
+        if (dst == nullptr || engine->find_node(dst) == nullptr ||
+            engine->get_representative(dst) != cls) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  for (const Term_* w = value; manager->is_array_write(w->get_symbol()); w = w->get_child(0)) {
+    const Term_* el = w->get_child(2);
+    if (is_good_model_value(el) || !manager->is_array_read(el->get_symbol()) ||
+        el->get_child(1) != w->get_child(1)) {
+      continue;
+    }
+    const Term_* read = el->get_child(0);
+    if (engine->find_node(read) == nullptr || engine->get_representative(read) != rep) continue;
+    if (engine->find_node(el) == nullptr || step_valued(el)) continue;
+    counter = set_abstract_model_value(el, counter, true);
+    valued = true;
+  }
+  return valued;
 }
 
 // An array value normalized cell by cell. Normalizing a write whole would

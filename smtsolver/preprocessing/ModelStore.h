@@ -164,6 +164,12 @@ class ModelStore {
   // Runs the engine over what was told to it, which may merge classes.
   void check_engine();
   void anchor_cells(const Term_* array_value);
+  // Gives the cells of `value` (the value of `array`) that read `array` at
+  // their own index values of their own, unless a step in `steps` (the
+  // replacements by source, null for an ad-hoc one) values their class;
+  // whether there was one.
+  bool value_self_reads(const Term_* array, const Term_* value,
+                        const hsh::HashMap<const Term_*, TermList>& steps, int32_t& counter);
   const Term_* normalized_array_value(const Term_* array_value);
   // A value as handed out: an array value in the printed order.
   const Term_* printed_value(const Term_* v);
