@@ -240,6 +240,20 @@ word-domains, word --signed, word --wide, finite --wide, domains, finite
 --wide --size 1, integer --wide), 84810 (word --wide --signed --size 1) and
 84811 (word-domains --wide), 10 each: 0 disagreements in 308
 specifications.
+Seeds 84901 to 85000, twice: 10 specifications each, one mode each in
+turn (finite, word --signed --wide, domains, integer, real, word-domains,
+integer-domains, hybrid, hybrid-integer, continuous, timed, finite --wide
+--size 1, word --size 1, finite --async, hybrid and timed --events
+--params, integer --wide, hybrid-integer --events --params --wide,
+continuous --wide, word-domains --signed), then 5 each under other modes
+(word --wide --size 2, finite --wide --signed --size 1, domains and
+integer --wide --size 1, real --wide, word-domains --wide --signed,
+integer-domains --wide, hybrid --wide --size 1, hybrid-integer --wide,
+continuous --events --params, timed --wide --size 1, word --async, hybrid
+--events --params --wide --size 1, real --size 1, finite --size 2): 0
+disagreements in 1,500 specifications. 84946 (word --wide --size 2) took
+421 s, over 200 s of it in the fault-tree step's session, the kind of
+84391.
 """
 import argparse
 import collections

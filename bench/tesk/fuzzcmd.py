@@ -128,6 +128,10 @@ integer port, whose only run never repeats a state: no lasso witnesses
 it, and it is consistent, so there is no proof of inconsistency either.
 Not chased as a speed matter; no wrong answer was printed.
 
+Seeds 330201 to 330600 (sanitizer build, --recheck) and again 330201 to
+330500 (--recheck --continuous 0.5 --verdicts 0.6 --refinement-flags): 0
+findings in 700 sessions.
+
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.
