@@ -528,6 +528,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
   // call, the inequalities are rewritten with them again, and a form whose
   // bounds cross is a conflict.
   std::vector<int> pinned_ids;
+  // The equality each pinned id stands for, in the order they joined.
+  std::vector<Equation> pinned_equations;
   hsh::HashMap<int, std::vector<int>> pinned_premises;
   auto expand = [&](const std::vector<int>& ids, std::vector<int>& out) {
     for (int id : ids) {
@@ -686,6 +688,7 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       }
       const int n = mapper_->new_constraint();
       pinned_ids.push_back(n);
+      pinned_equations.push_back(e);
       pinned_premises[n] = std::move(premises);
       log(4) << "pinned form: " << e << endlog;
       grew = true;
@@ -710,9 +713,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       }
     }
   }
-  if (ok && hold && !over_fresh) {
-    held_pinned_ids = std::move(pinned_ids);
-    held_pinned_premises = std::move(pinned_premises);
+  if (ok && hold && !over_fresh && hold_pinned_forms(pinned_ids, pinned_equations, pinned_fresh)) {
+    for (int n : held_pinned_ids) held_pinned_premises[n] = std::move(pinned_premises[n]);
     return true;
   }
   for (size_t i = pinned_ids.size(); i-- > 0;) {
@@ -720,6 +722,50 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     mapper_->free_constraint(pinned_ids[i]);
   }
   return ok;
+}
+
+bool Solver::hold_pinned_forms(std::vector<int>& ids, const std::vector<Equation>& equations,
+                               const hsh::HashSet<int>& fresh) {
+  // A form of one variable pinned is a pair of bounds that the search
+  // copies anyway: held, it only rewrote the inequalities over it and kept
+  // its variable from being dropped as one-sided, and the search, bounded
+  // by its limit, gave up at every call where it used to find the model.
+  std::vector<size_t> kept;
+  bool reads_fresh = false;
+  for (size_t i = 0; i < equations.size(); ++i) {
+    if (equations[i].terms().size() < 2) continue;
+    kept.push_back(i);
+    for (const la::Equation::VarCoeff& t : equations[i].terms()) {
+      reads_fresh = reads_fresh || fresh.contains(t.var);
+    }
+  }
+  if (kept.empty()) return false;
+  // A form over a fresh variable that an earlier form's elimination made
+  // needs that elimination as it was: the forms are held as they joined.
+  if (kept.size() == ids.size() || reads_fresh) {
+    held_pinned_ids = std::move(ids);
+    return true;
+  }
+  log(4) << "holding " << kept.size() << " of " << ids.size() << " pinned forms" << endlog;
+  for (size_t i = ids.size(); i-- > 0;) elimination_system.pop_equation();
+  held_pinned_ids.clear();
+  std::vector<int> dropped;
+  size_t next = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (next < kept.size() && kept[next] == i) {
+      ++next;
+      // Implied by the constraints as the whole set was: it still holds.
+      if (elimination_system.add_equation(ids[i], equations[i])) {
+        held_pinned_ids.push_back(ids[i]);
+        continue;
+      }
+      elimination_system.pop_equation();
+    }
+    dropped.push_back(ids[i]);
+  }
+  for (int n : dropped) mapper_->free_constraint(n);
+  ids.clear();
+  return true;
 }
 
 void Solver::release_pinned_forms() {

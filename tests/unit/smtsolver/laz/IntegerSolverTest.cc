@@ -652,3 +652,46 @@ TEST(IntegerSolverTest, CongruencesPinnedByTwoBoundsReachTheirNextSolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntegerSolverTest, QuotientsPinnedToOneNumberLeaveTheSearchAsItWas) {
+  // The quotient of x3 + x4 by 99991, bounded below by 30, is pinned to 30
+  // once branching bounds it above: a form of one variable, whose pair of
+  // bounds the search copies anyway. Held as an equality, it had every
+  // inequality over the quotient copied as a rewrite and kept the
+  // variables of those rewrites from being dropped as one-sided: the
+  // search gave up at every call, and branch and bound walked without end
+  // where it finds a model within a few hundred lemmas otherwise.
+  brox::Configuration cfg;
+  cfg.model_generation = true;
+  brox::Environment env(cfg, true);
+  PollBudget budget;
+  budget.budget = 1000000;
+  env.set_termination_test(&budget);
+  brox::SmtLib2Parser reader(env.get_term_manager());
+  std::istringstream in(
+      "(declare-fun x0 () Int) (declare-fun x1 () Int) (declare-fun x2 () Int)"
+      "(declare-fun x3 () Int) (declare-fun x4 () Int)"
+      "(assert (>= x0 (- 669)))"
+      "(assert (>= x3 1131))"
+      "(assert (and (>= (div (+ (* 3 x1) (* (- 1048576) x3) 731) 10007) 9)"
+      "             (or (= (mod (+ x3 (* (- 1) x0)) 255) 120)"
+      "                 (>= (div (+ x0 x3 (- 359)) 256) 1))))"
+      "(assert (>= (div (+ x3 x4) 99991) 30))"
+      "(assert (= (div (+ (* 3 x4) 418) 255) (- 11)))"
+      "(assert (and (= (mod (+ (* (- 10007) x1) x4) 65536) 60659)"
+      "             (= (mod (+ x2 (* 3 x3)) 99991) 53377)))");
+  const std::vector<const Term_*> as = reader.parse_list(in);
+  for (const Term_* a : as) env.assert_formula(a);
+  int answer = -1;
+  try {
+    answer = env.check();
+  } catch (const brox::TerminationTest::terminated&) {
+    FAIL() << "no answer after " << budget.budget << " polls";
+  }
+  ASSERT_EQ(answer, 1);
+  for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+}
+
+}  // namespace
