@@ -397,6 +397,8 @@ class Solver {
   // internal search, in the order they were added, and their premises.
   std::vector<int> held_pinned_ids;
   hsh::HashMap<int, std::vector<int>> held_pinned_premises;
+  // The fresh variables of earlier eliminations that held forms read.
+  std::vector<int> held_pinned_fresh;
   hsh::HashMap<int, BoundForm> bound_forms;
   hsh::HashMap<Equation, int, Equation_hash_eq, Equation_hash_eq> bound_form_ids;
   std::vector<int> bb_cube_constraints;

@@ -542,9 +542,10 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     }
   };
   bool ok = true;
-  // A form over fresh variables would eliminate variables that the model
-  // of an earlier elimination reads, and the search gives them no value.
-  bool over_fresh = false;
+  // The fresh variables of earlier eliminations that the forms read: a
+  // held form may eliminate them, and the model of the earlier elimination
+  // reads them, so the search gives them their values by their equations.
+  std::vector<int> earlier_fresh;
   // The fresh variables the pinned forms' own elimination made.
   hsh::HashSet<int> pinned_fresh;
   for (bool grew = true; grew && ok;) {
@@ -683,8 +684,9 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     for (auto& [e, premises] : pinned) {
       if (!ok) break;
       for (const la::Equation::VarCoeff& t : e.terms()) {
-        over_fresh = over_fresh || (elimination_system.is_artificial_var(t.var, false) &&
-                                    !pinned_fresh.contains(t.var));
+        if (elimination_system.is_artificial_var(t.var, false) && !pinned_fresh.contains(t.var)) {
+          append_unique(earlier_fresh, {t.var});
+        }
       }
       const int n = mapper_->new_constraint();
       pinned_ids.push_back(n);
@@ -713,8 +715,9 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       }
     }
   }
-  if (ok && hold && !over_fresh && hold_pinned_forms(pinned_ids, pinned_equations, pinned_fresh)) {
+  if (ok && hold && hold_pinned_forms(pinned_ids, pinned_equations, pinned_fresh)) {
     for (int n : held_pinned_ids) held_pinned_premises[n] = std::move(pinned_premises[n]);
+    held_pinned_fresh = std::move(earlier_fresh);
     return true;
   }
   for (size_t i = pinned_ids.size(); i-- > 0;) {
@@ -775,6 +778,7 @@ void Solver::release_pinned_forms() {
   }
   held_pinned_ids.clear();
   held_pinned_premises.clear();
+  held_pinned_fresh.clear();
 }
 
 void Solver::expand_pinned_premises(std::vector<int>* ids) const {
