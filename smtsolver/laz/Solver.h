@@ -253,6 +253,12 @@ class Solver {
   bool check_pinned_forms(const std::vector<int>& stack, const hsh::HashSet<TheoryLit>& skipped,
                           const std::vector<int>& mixed, bool hold = false);
   void release_pinned_forms();
+  // Holds the pinned forms of ids (their equalities, in the order they
+  // joined the elimination system) that are worth holding; the rest leave
+  // the system and their ids are freed. False, with the system untouched,
+  // when none is.
+  bool hold_pinned_forms(std::vector<int>& ids, const std::vector<Equation>& equations,
+                         const hsh::HashSet<int>& fresh);
   // The ids the elimination system lists as sources, with a held pinned
   // form's equality replaced by the asserted constraints it comes from.
   void expand_pinned_premises(std::vector<int>* ids) const;
@@ -391,6 +397,8 @@ class Solver {
   // internal search, in the order they were added, and their premises.
   std::vector<int> held_pinned_ids;
   hsh::HashMap<int, std::vector<int>> held_pinned_premises;
+  // The fresh variables of earlier eliminations that held forms read.
+  std::vector<int> held_pinned_fresh;
   hsh::HashMap<int, BoundForm> bound_forms;
   hsh::HashMap<Equation, int, Equation_hash_eq, Equation_hash_eq> bound_form_ids;
   std::vector<int> bb_cube_constraints;

@@ -528,6 +528,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
   // call, the inequalities are rewritten with them again, and a form whose
   // bounds cross is a conflict.
   std::vector<int> pinned_ids;
+  // The equality each pinned id stands for, in the order they joined.
+  std::vector<Equation> pinned_equations;
   hsh::HashMap<int, std::vector<int>> pinned_premises;
   auto expand = [&](const std::vector<int>& ids, std::vector<int>& out) {
     for (int id : ids) {
@@ -540,9 +542,10 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     }
   };
   bool ok = true;
-  // A form over fresh variables would eliminate variables that the model
-  // of an earlier elimination reads, and the search gives them no value.
-  bool over_fresh = false;
+  // The fresh variables of earlier eliminations that the forms read: a
+  // held form may eliminate them, and the model of the earlier elimination
+  // reads them, so the search gives them their values by their equations.
+  std::vector<int> earlier_fresh;
   // The fresh variables the pinned forms' own elimination made.
   hsh::HashSet<int> pinned_fresh;
   for (bool grew = true; grew && ok;) {
@@ -681,11 +684,13 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     for (auto& [e, premises] : pinned) {
       if (!ok) break;
       for (const la::Equation::VarCoeff& t : e.terms()) {
-        over_fresh = over_fresh || (elimination_system.is_artificial_var(t.var, false) &&
-                                    !pinned_fresh.contains(t.var));
+        if (elimination_system.is_artificial_var(t.var, false) && !pinned_fresh.contains(t.var)) {
+          append_unique(earlier_fresh, {t.var});
+        }
       }
       const int n = mapper_->new_constraint();
       pinned_ids.push_back(n);
+      pinned_equations.push_back(e);
       pinned_premises[n] = std::move(premises);
       log(4) << "pinned form: " << e << endlog;
       grew = true;
@@ -710,9 +715,9 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       }
     }
   }
-  if (ok && hold && !over_fresh) {
-    held_pinned_ids = std::move(pinned_ids);
-    held_pinned_premises = std::move(pinned_premises);
+  if (ok && hold && hold_pinned_forms(pinned_ids, pinned_equations, pinned_fresh)) {
+    for (int n : held_pinned_ids) held_pinned_premises[n] = std::move(pinned_premises[n]);
+    held_pinned_fresh = std::move(earlier_fresh);
     return true;
   }
   for (size_t i = pinned_ids.size(); i-- > 0;) {
@@ -722,6 +727,50 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
   return ok;
 }
 
+bool Solver::hold_pinned_forms(std::vector<int>& ids, const std::vector<Equation>& equations,
+                               const hsh::HashSet<int>& fresh) {
+  // A form of one variable pinned is a pair of bounds that the search
+  // copies anyway: held, it only rewrote the inequalities over it and kept
+  // its variable from being dropped as one-sided, and the search, bounded
+  // by its limit, gave up at every call where it used to find the model.
+  std::vector<size_t> kept;
+  bool reads_fresh = false;
+  for (size_t i = 0; i < equations.size(); ++i) {
+    if (equations[i].terms().size() < 2) continue;
+    kept.push_back(i);
+    for (const la::Equation::VarCoeff& t : equations[i].terms()) {
+      reads_fresh = reads_fresh || fresh.contains(t.var);
+    }
+  }
+  if (kept.empty()) return false;
+  // A form over a fresh variable that an earlier form's elimination made
+  // needs that elimination as it was: the forms are held as they joined.
+  if (kept.size() == ids.size() || reads_fresh) {
+    held_pinned_ids = std::move(ids);
+    return true;
+  }
+  log(4) << "holding " << kept.size() << " of " << ids.size() << " pinned forms" << endlog;
+  for (size_t i = ids.size(); i-- > 0;) elimination_system.pop_equation();
+  held_pinned_ids.clear();
+  std::vector<int> dropped;
+  size_t next = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (next < kept.size() && kept[next] == i) {
+      ++next;
+      // Implied by the constraints as the whole set was: it still holds.
+      if (elimination_system.add_equation(ids[i], equations[i])) {
+        held_pinned_ids.push_back(ids[i]);
+        continue;
+      }
+      elimination_system.pop_equation();
+    }
+    dropped.push_back(ids[i]);
+  }
+  for (int n : dropped) mapper_->free_constraint(n);
+  ids.clear();
+  return true;
+}
+
 void Solver::release_pinned_forms() {
   for (size_t i = held_pinned_ids.size(); i-- > 0;) {
     elimination_system.pop_equation();
@@ -729,6 +778,7 @@ void Solver::release_pinned_forms() {
   }
   held_pinned_ids.clear();
   held_pinned_premises.clear();
+  held_pinned_fresh.clear();
 }
 
 void Solver::expand_pinned_premises(std::vector<int>* ids) const {

@@ -269,7 +269,14 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   if (needs_equations) {
     log(4) << "internal BB: adding equations "
            << "in the diophantine tableau" << endlog;
-    for (int x : vars) {
+    // A fresh variable of an earlier elimination that a held form
+    // eliminates has its value in the copy only by its equation: the model
+    // of the earlier elimination reads it once the forms are released.
+    std::vector<int> defined = vars;
+    for (int t : held_pinned_fresh) {
+      if (elimination_system.has_substitution(t)) defined.push_back(t);
+    }
+    for (int x : defined) {
       if (!elimination_system.has_substitution(x)) continue;
       Equation one;
       one.add_var(QNumber(1), x);

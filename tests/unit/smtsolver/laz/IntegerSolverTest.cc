@@ -652,3 +652,92 @@ TEST(IntegerSolverTest, CongruencesPinnedByTwoBoundsReachTheirNextSolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntegerSolverTest, QuotientsPinnedToOneNumberLeaveTheSearchAsItWas) {
+  // The quotient of x3 + x4 by 99991, bounded below by 30, is pinned to 30
+  // once branching bounds it above: a form of one variable, whose pair of
+  // bounds the search copies anyway. Held as an equality, it had every
+  // inequality over the quotient copied as a rewrite and kept the
+  // variables of those rewrites from being dropped as one-sided: the
+  // search gave up at every call, and branch and bound walked without end
+  // where it finds a model within a few hundred lemmas otherwise.
+  brox::Configuration cfg;
+  cfg.model_generation = true;
+  brox::Environment env(cfg, true);
+  PollBudget budget;
+  budget.budget = 1000000;
+  env.set_termination_test(&budget);
+  brox::SmtLib2Parser reader(env.get_term_manager());
+  std::istringstream in(
+      "(declare-fun x0 () Int) (declare-fun x1 () Int) (declare-fun x2 () Int)"
+      "(declare-fun x3 () Int) (declare-fun x4 () Int)"
+      "(assert (>= x0 (- 669)))"
+      "(assert (>= x3 1131))"
+      "(assert (and (>= (div (+ (* 3 x1) (* (- 1048576) x3) 731) 10007) 9)"
+      "             (or (= (mod (+ x3 (* (- 1) x0)) 255) 120)"
+      "                 (>= (div (+ x0 x3 (- 359)) 256) 1))))"
+      "(assert (>= (div (+ x3 x4) 99991) 30))"
+      "(assert (= (div (+ (* 3 x4) 418) 255) (- 11)))"
+      "(assert (and (= (mod (+ (* (- 10007) x1) x4) 65536) 60659)"
+      "             (= (mod (+ x2 (* 3 x3)) 99991) 53377)))");
+  const std::vector<const Term_*> as = reader.parse_list(in);
+  for (const Term_* a : as) env.assert_formula(a);
+  int answer = -1;
+  try {
+    answer = env.check();
+  } catch (const brox::TerminationTest::terminated&) {
+    FAIL() << "no answer after " << budget.budget << " polls";
+  }
+  ASSERT_EQ(answer, 1);
+  for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntegerSolverTest, PinnedFormsOverFreshVariablesReachTheirNextSolution) {
+  // The remainders of the second check are equalities that elimination
+  // solves with fresh variables; the floor encoding of the quotient by
+  // 65537 then pins a form over such a fresh variable. Left out of the
+  // search, that congruence was walked one unit a branch, past the
+  // search's limit at every call, and branch and bound walked on after it.
+  // Both checks are sat: x0 = -3124594, x1 = 68256375873 satisfies every
+  // assertion (z3 checked it), and each model is checked against them.
+  brox::Configuration cfg;
+  cfg.model_generation = true;
+  brox::Environment env(cfg, true);
+  PollBudget budget;
+  budget.budget = 200000;
+  env.set_termination_test(&budget);
+  brox::SmtLib2Parser reader(env.get_term_manager());
+  std::istringstream first(
+      "(declare-fun x0 () Int) (declare-fun x1 () Int)"
+      "(assert (<= x0 45143))"
+      "(assert (>= x1 88203))"
+      "(assert (and (or (distinct (* 1000 x0) 14886) (= (mod (* (- 3) x1) 99991) 2266))"
+      "             (or (<= (* 65537 x1) (- 30573))"
+      "                 (= (mod (+ (* 3 x1) (* 65535 x0) (- 450)) 10007) 177))))"
+      "(assert (distinct (+ (* 3 x0) (* (- 65535) x1)) 7739))");
+  std::istringstream second(
+      "(assert (<= (div (+ x1 (* 65535 x0)) 65537) (- 21)))"
+      "(assert (= (mod (* 65537 x1) 1048576) 435265))");
+  std::vector<const Term_*> as;
+  for (std::istringstream* in : {&first, &second}) {
+    const std::vector<const Term_*> more = reader.parse_list(*in);
+    for (const Term_* a : more) env.assert_formula(a);
+    as.insert(as.end(), more.begin(), more.end());
+    int answer = -1;
+    try {
+      answer = env.check();
+    } catch (const brox::TerminationTest::terminated&) {
+      FAIL() << "no answer after " << budget.budget << " polls";
+    }
+    ASSERT_EQ(answer, 1);
+    for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+  }
+}
+
+}  // namespace
