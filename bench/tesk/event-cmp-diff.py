@@ -103,6 +103,9 @@ for i in range(count):
             if a != b or a is None:
                 bad += 1
                 print(f"case {i} eng{eng or ' default'} c{j}: {a} vs {b}: {phis[j][0]}", flush=True)
+                if a is None or b is None:
+                    # A run that stops without a verdict (a crash, a kill) says so.
+                    print(f"  status {out.returncode}; stdout ends: {out.stdout[-300:]!r}")
                 if out.stderr: print(out.stderr[:300])
     print("done", i, sorted(v.items()), flush=True)
 print(f"{count} cases seed {seed}: {bad} disagreements")
