@@ -1,6 +1,8 @@
 // Conversions between integers and bit-vectors, and integer powers expanded
 // into products.
-#include <limits>
+#include <gmpxx.h>
+
+#include <cstdint>
 
 #include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/operations/TermSimplifications.h"
@@ -56,14 +58,41 @@ const Term_* IntFromUBvSimpl::operator()(TermManager* mgr, const Symbol* s, Term
   return mgr->make_number(numeral_value(mgr, v));
 }
 
+namespace {
+
+// The expansion makes one product per unit of the exponent, and folding a
+// numeral base keeps every partial power: an exponent or a folded value
+// past these bounds would take the reader minutes and gigabytes (a
+// 60-byte script with an exponent of two billion did), so such a power
+// stays a term of its own, as one whose exponent is not a small integer.
+constexpr int64_t kMaxPowExponent = 4096;
+constexpr int64_t kMaxPowFoldedBits = int64_t{1} << 16;
+
+int64_t pow_base_bits(const QNumber& q) {
+  const mpq_class v = q.to_mpq();
+  return static_cast<int64_t>(mpz_sizeinbase(v.get_num_mpz_t(), 2) +
+                              mpz_sizeinbase(v.get_den_mpz_t(), 2));
+}
+
+}  // namespace
+
 const Term_* PowSimpl::operator()(TermManager* mgr, const Symbol* s, TermList& args) {
   const Term_* x = args[0];
   const Term_* y = args[1];
   if (!is_numeral(mgr, y)) return mgr->do_make_term(s, args);
   const QNumber& n = numeral_value(mgr, y);
-  const QNumber limit(static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1);
-  if (!n.is_integer() || !(abs(n) < limit)) return mgr->do_make_term(s, args);
-  const QNumber count = abs(n);
+  int64_t e = 0;
+  if (!n.is_integer() || QNumber(kMaxPowExponent) < abs(n) || !abs(n).small_integer(e)) {
+    return mgr->do_make_term(s, args);
+  }
+  if (is_numeral(mgr, x)) {
+    const QNumber& b = numeral_value(mgr, x);
+    // 0, 1 and -1 stay as small as they are, whatever the exponent.
+    if (!b.is_zero() && !(abs(b) == QNumber(1)) && pow_base_bits(b) * e > kMaxPowFoldedBits) {
+      return mgr->do_make_term(s, args);
+    }
+  }
+  const QNumber count(e);
   const Term_* p = mgr->make_number(1);
   for (QNumber i(0); i < count; i += QNumber(1)) p = mgr->make_times(p, x);
   if (n.sign() < 0) p = mgr->make_divide(mgr->make_number(1), p);

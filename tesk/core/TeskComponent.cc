@@ -497,6 +497,31 @@ static bool is_event_type(NodeMgr_ptr nmgr, node_ptr type) {
   return node_get_type(type) == ARRAY_TYPE && is_event_type(nmgr, cdr(type));
 }
 
+// A function parameter over events is refused as the compiler refuses a
+// function over any type it cannot take (a clock, a continuous value): the
+// compiler itself knows no event type and stopped the program on one.
+static void check_function_event_types(TeskComponent_ptr self, NodeMgr_ptr nmgr, node_ptr name,
+                                       node_ptr type) {
+  if (type == nullptr || node_get_type(type) != NFUNCTION_TYPE) return;
+  const bool result = is_event_type(nmgr, cdr(type));
+  bool argument = false;
+  for (node_ptr l = car(type); l != nullptr; l = cdr(l)) {
+    argument = argument || is_event_type(nmgr, car(l));
+  }
+  if (!result && !argument) return;
+  KorvuEnv_ptr env = component_env_of(self);
+  ErrorMgr_ptr errmgr = node_env_error_mgr(env);
+  ErrorMgr_start_parsing_err(errmgr);
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "Declaration of function '%N':\n",
+                         name);
+  StreamMgr_print_error(streams, result ? "Error: Currently allowed return types are boolean, "
+                                          "integer, real and (un)signed words\n"
+                                        : "Error: Currently allowed arguments types are boolean, "
+                                          "integer, real and (un)signed words\n");
+  ErrorMgr_finish_parsing_err(errmgr);
+}
+
 // The line of the user's port declaration of the name, other than the one
 // being declared, 0 when none is known. The stutter port an asynchronous
 // composition adds has no line of its own: a clash with the user's port
@@ -578,6 +603,7 @@ static void declare_var(TeskComponent_ptr self, node_ptr decl, const char* layer
   const NodeLineScope at_declaration(earlier > 0                 ? earlier
                                      : node_get_lineno(name) > 0 ? node_get_lineno(name)
                                                                  : korvu_yylineno);
+  check_function_event_types(self, nmgr, name, type);
   SymbType_ptr symb_type = Compile_InstantiateType(self->st, layer, name, type, nullptr);
   if (symb_type != nullptr && SymbType_is_function(symb_type)) {
     // Declared under the resolved name, as variables are: under the name as

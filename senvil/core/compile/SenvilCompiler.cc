@@ -149,6 +149,9 @@ bool SenvilCompiler_populate_symbol_table(SenvilCompiler_ptr self) {
     Slist_ptr children = HrcNode_get_child_hrc_nodes(HRC_NODE(self->root));
     for (Siter i = Slist_first(children); !Siter_is_end(i); i = Siter_next(i)) {
       node_ptr p = HrcNode_get_flattened_instance_name(static_cast<HrcNode_ptr>(Siter_element(i)));
+      // An instance declared twice has one clock: the flattener below
+      // reports the second declaration at its line.
+      if (!SymbLayer_can_declare_var(reserved, sen_vil_utils_get_time_var(env, p))) continue;
       SymbLayer_declare_state_var(reserved, sen_vil_utils_get_time_var(env, p),
                                   SymbType_create(env, SYMB_TYPE_REAL, nullptr));
       SymbLayer_declare_input_var(reserved, sen_vil_utils_get_delta_var(env, p),

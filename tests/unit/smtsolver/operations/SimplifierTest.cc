@@ -97,6 +97,11 @@ TEST_F(SimplifierTest, CanonicalForms) {
       {"(pow 0 (- 1))", "(/ (to_real 1) (to_real 0))"},
       {"(pow r (/ 1 2))", "(pow r (/ 1 2))"},
       {"(pow r 2147483648)", "(pow r (to_real 2147483648))"},
+      // Expanding these took minutes and gigabytes: one product per unit of
+      // the exponent, or partial powers of a numeral kept along the way.
+      {"(pow x 2147483647)", "(pow (to_real x) (to_real 2147483647))"},
+      {"(pow r (- 4097))", "(pow r (to_real (- 4097)))"},
+      {"(pow 1000000007 4096)", "(pow (to_real 1000000007) (to_real 4096))"},
       {"(pow r x)", "(pow r (to_real x))"},
       // Congruences.
       {"((_ divisible 1) x)", "true"},
