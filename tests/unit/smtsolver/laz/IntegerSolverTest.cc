@@ -290,17 +290,11 @@ struct Mixed {
   const Term_* lt(const Term_* a, const Term_* b) const { return m->make_not(m->make_leq(b, a)); }
 };
 
-// Asserts what make returns under the configuration (models on) and checks
-// the answer within a budget of polls, and a model against every assertion.
-void expect_answer(brox::Configuration& cfg, bool sat,
-                   const std::function<std::vector<const Term_*>(brox::Environment&)>& make) {
-  cfg.model_generation = true;
-  brox::Environment env(cfg, true);
-  PollBudget budget;
-  budget.budget = 20000;
-  env.set_termination_test(&budget);
-  const std::vector<const Term_*> as = make(env);
-  for (const Term_* a : as) env.assert_formula(a);
+// Checks env, which holds the assertions as, within the budget of polls
+// set on it: the answer must be sat's, and a model must satisfy every
+// assertion.
+void expect_check(brox::Environment& env, const PollBudget& budget, bool sat,
+                  const std::vector<const Term_*>& as) {
   int answer = -1;
   try {
     answer = env.check();
@@ -311,6 +305,21 @@ void expect_answer(brox::Configuration& cfg, bool sat,
   ASSERT_EQ(answer, sat ? 1 : 0);
   if (!sat) return;
   for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+}
+
+// Asserts what make returns under the configuration (models on) and checks
+// the answer within a budget of polls, and a model against every assertion.
+void expect_answer(brox::Configuration& cfg, bool sat,
+                   const std::function<std::vector<const Term_*>(brox::Environment&)>& make,
+                   int64_t polls = 20000) {
+  cfg.model_generation = true;
+  brox::Environment env(cfg, true);
+  PollBudget budget;
+  budget.budget = polls;
+  env.set_termination_test(&budget);
+  const std::vector<const Term_*> as = make(env);
+  for (const Term_* a : as) env.assert_formula(a);
+  expect_check(env, budget, sat, as);
 }
 
 // The same under the seed.
@@ -664,34 +673,25 @@ TEST(IntegerSolverTest, QuotientsPinnedToOneNumberLeaveTheSearchAsItWas) {
   // search gave up at every call, and branch and bound walked without end
   // where it finds a model within a few hundred lemmas otherwise.
   brox::Configuration cfg;
-  cfg.model_generation = true;
-  brox::Environment env(cfg, true);
-  PollBudget budget;
-  budget.budget = 1000000;
-  env.set_termination_test(&budget);
-  brox::SmtLib2Parser reader(env.get_term_manager());
-  std::istringstream in(
-      "(declare-fun x0 () Int) (declare-fun x1 () Int) (declare-fun x2 () Int)"
-      "(declare-fun x3 () Int) (declare-fun x4 () Int)"
-      "(assert (>= x0 (- 669)))"
-      "(assert (>= x3 1131))"
-      "(assert (and (>= (div (+ (* 3 x1) (* (- 1048576) x3) 731) 10007) 9)"
-      "             (or (= (mod (+ x3 (* (- 1) x0)) 255) 120)"
-      "                 (>= (div (+ x0 x3 (- 359)) 256) 1))))"
-      "(assert (>= (div (+ x3 x4) 99991) 30))"
-      "(assert (= (div (+ (* 3 x4) 418) 255) (- 11)))"
-      "(assert (and (= (mod (+ (* (- 10007) x1) x4) 65536) 60659)"
-      "             (= (mod (+ x2 (* 3 x3)) 99991) 53377)))");
-  const std::vector<const Term_*> as = reader.parse_list(in);
-  for (const Term_* a : as) env.assert_formula(a);
-  int answer = -1;
-  try {
-    answer = env.check();
-  } catch (const brox::TerminationTest::terminated&) {
-    FAIL() << "no answer after " << budget.budget << " polls";
-  }
-  ASSERT_EQ(answer, 1);
-  for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+  expect_answer(
+      cfg, true,
+      [](brox::Environment& env) {
+        brox::SmtLib2Parser reader(env.get_term_manager());
+        std::istringstream in(
+            "(declare-fun x0 () Int) (declare-fun x1 () Int) (declare-fun x2 () Int)"
+            "(declare-fun x3 () Int) (declare-fun x4 () Int)"
+            "(assert (>= x0 (- 669)))"
+            "(assert (>= x3 1131))"
+            "(assert (and (>= (div (+ (* 3 x1) (* (- 1048576) x3) 731) 10007) 9)"
+            "             (or (= (mod (+ x3 (* (- 1) x0)) 255) 120)"
+            "                 (>= (div (+ x0 x3 (- 359)) 256) 1))))"
+            "(assert (>= (div (+ x3 x4) 99991) 30))"
+            "(assert (= (div (+ (* 3 x4) 418) 255) (- 11)))"
+            "(assert (and (= (mod (+ (* (- 10007) x1) x4) 65536) 60659)"
+            "             (= (mod (+ x2 (* 3 x3)) 99991) 53377)))");
+        return reader.parse_list(in);
+      },
+      1000000);
 }
 
 }  // namespace
@@ -729,14 +729,7 @@ TEST(IntegerSolverTest, PinnedFormsOverFreshVariablesReachTheirNextSolution) {
     const std::vector<const Term_*> more = reader.parse_list(*in);
     for (const Term_* a : more) env.assert_formula(a);
     as.insert(as.end(), more.begin(), more.end());
-    int answer = -1;
-    try {
-      answer = env.check();
-    } catch (const brox::TerminationTest::terminated&) {
-      FAIL() << "no answer after " << budget.budget << " polls";
-    }
-    ASSERT_EQ(answer, 1);
-    for (const Term_* a : as) EXPECT_EQ(env.get_model_value(a), env.get_term_manager()->true_term);
+    expect_check(env, budget, true, as);
   }
 }
 
