@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -369,6 +371,45 @@ node_ptr component_name(TeskSpec_ptr spec, node_ptr name, bool* is_system) {
   return tesk_normalize(env_of(spec), car(name));
 }
 
+// A constant written with a fraction or an exponent: only the engines over
+// the reals take one.
+bool has_real_constant(node_ptr n) {
+  static const int kinds[] = {NUMBER_FRAC, NUMBER_REAL, NUMBER_EXP};
+  return n != nullptr && TeskNode_contains_node_types(n, 3, kinds);
+}
+
+// Whether a formula of the component (contract, constraint, assertion,
+// validation property, connection or define) holds such a constant.
+bool component_has_real_constant(TeskComponent_ptr c) {
+  for (auto* contract : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(c))) {
+    if (has_real_constant(TeskContract_get_assumption(contract)) ||
+        has_real_constant(TeskContract_get_guarantee(contract))) {
+      return true;
+    }
+  }
+  if (has_real_constant(TeskComponent_get_constraint(c))) return true;
+  for (Olist_ptr list : {TeskComponent_get_ltlspec_list(c), TeskComponent_get_ltlspec_ref_list(c),
+                         TeskComponent_get_connection_list(c)}) {
+    for (node_ptr item : tesk_olist_items<node_ptr>(list)) {
+      if (has_real_constant(item)) return true;
+    }
+  }
+  hash_ptr props = TeskComponent_get_validation_props_assoc(c);
+  for (node_ptr key : TeskComponent_get_validation_prop_keys(c)) {
+    auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(props, key));
+    if (prop != nullptr && has_real_constant(TeskValidationProp_get_assertion(prop))) return true;
+  }
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_DEFINE); !SymbTable_iter_is_end(st, &it);
+       SymbTable_iter_next(st, &it)) {
+    if (has_real_constant(SymbTable_get_define_body(st, SymbTable_iter_get_symbol(st, &it)))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void compile_component(TeskSpec_ptr spec, node_ptr node) {
   KorvuEnv_ptr env = env_of(spec);
   bool is_system = false;
@@ -406,6 +447,7 @@ void compile_component(TeskSpec_ptr spec, node_ptr node) {
     if (!done) ErrorMgr_korvu_exit(errors_of(spec), 1);
   }
   resolve_assertion_names(c);
+  if (component_has_real_constant(c)) tesk_spec_set_real_constant(spec);
   if (TeskComponent_does_language_require_quendle(c) &&
       !TeskSpec_does_language_require_quendle(spec)) {
     tesk_spec_set_language_requires_quendle(spec);
@@ -508,6 +550,8 @@ void tesk_compile_compile_validation_prop(TeskSpec_ptr spec, TeskComponent_ptr c
   KorvuEnv_ptr env = env_of(spec);
   TeskSyntacticCheck_check_for_double_definition(
       env, TeskComponent_get_validation_props_assoc(component), decl);
+  // The formula's new nodes name the property's line in a later type error.
+  const NodeLineScope at(decl);
   node_ptr normalized = tesk_normalize(env, decl);
   node_ptr names = cdr(normalized);
   node_ptr assertion = nullptr;

@@ -27,6 +27,7 @@ enum TeskSpecFlag {
   FLAG_WITHIN,
   FLAG_CLOCK,
   FLAG_QUENDLE,
+  FLAG_REAL_CONSTANT,
   FLAG_REQ_DISCRETE,
   FLAG_REQ_HYBRID,
   FLAG_REQ_TIMED,
@@ -742,6 +743,10 @@ void tesk_spec_unset_language_requires_quendle(TeskSpec_ptr self) {
   self->flags[FLAG_QUENDLE] = 0;
 }
 
+void tesk_spec_set_real_constant(TeskSpec_ptr self) {
+  self->flags[FLAG_REAL_CONSTANT] = 1;
+}
+
 static bool any_flag(const TeskSpec_ptr self, std::initializer_list<TeskSpecFlag> flags) {
   for (TeskSpecFlag f : flags) {
     if (self->flags[f] != 0) return true;
@@ -783,7 +788,8 @@ bool TeskSpec_is_bdd_algo_supported(const TeskSpec_ptr self) {
     case TESK_TIME_DOMAIN_TIMED:
       return false;
     case TESK_TIME_DOMAIN_HYBRID:
-      return !any_flag(self, {FLAG_EVENT_CLOCK, FLAG_DER, FLAG_CONTINUOUS});
+      // A constant such as 0.5 has no Boolean encoding either.
+      return !any_flag(self, {FLAG_EVENT_CLOCK, FLAG_DER, FLAG_CONTINUOUS, FLAG_REAL_CONSTANT});
     case TESK_TIME_DOMAIN_DISCRETE:
       return !TeskSpec_is_quendle_required(self);
     default:

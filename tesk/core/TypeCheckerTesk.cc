@@ -9,6 +9,8 @@
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils_env.h"
 #include "tesk/core/TeskOperation.h"
+#include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/param/TeskParamUtil.h"
@@ -111,6 +113,47 @@ class DefineLines {
   TeskComponent_ptr component_;
 };
 
+// A part of a validation property's formula that the component's table
+// types alone: no name of another property (c.GUARANTEE, an assertion) and
+// no name the table does not hold, such as a port deeper in the hierarchy.
+bool typed_by_table(TeskSpec_ptr spec, TeskComponent_ptr component, SymbTable_ptr st, node_ptr e,
+                    int depth = 0) {
+  if (e == nullptr || depth > 1000) return e == nullptr;
+  const int kind = node_get_type(e);
+  if (kind == ATOM || kind == DOT || kind == ARRAY) {
+    if (TeskSyntacticCheck_is_prop_ltlspec(spec, component, e)) return false;
+    node_ptr resolved = TeskSymbTable_resolve_symbol(st, e, nullptr);
+    if (resolved != nullptr && SymbTable_is_symbol_declared(st, resolved)) return true;
+    if (kind != ARRAY) return false;
+  }
+  if (node_is_leaf(e)) return true;
+  return typed_by_table(spec, component, st, car(e), depth + 1) &&
+         typed_by_table(spec, component, st, cdr(e), depth + 1);
+}
+
+// The formula of a POSSIBILITY or an ENTAILMENT is read by no other check
+// before the engines: an ill-typed comparison (an event or a truth value
+// against a number) reached the encoders as an internal error. Each
+// largest part the table types is checked; the whole, when typed, must be
+// a truth value.
+void check_validation_formula(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                              TypeChecker_ptr tc, node_ptr e, bool top, int depth = 0) {
+  if (e == nullptr || depth > 1000 || node_is_leaf(e)) return;
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  if (typed_by_table(self->spec, component, st, e)) {
+    if (top) {
+      tco_check_assertion(self, tc, e, nullptr);
+    } else if (!TypeChecker_is_expression_wellformed(tc, e, nullptr)) {
+      tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
+    }
+    return;
+  }
+  const int kind = node_get_type(e);
+  if (kind == ATOM || kind == DOT) return;
+  check_validation_formula(self, component, tc, car(e), false, depth + 1);
+  check_validation_formula(self, component, tc, cdr(e), false, depth + 1);
+}
+
 void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   KorvuEnv_ptr env = node_env_of(component);
   Logger_ptr logger = tesk_logger(env);
@@ -142,6 +185,13 @@ void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   each_node(TeskComponent_get_ltlspec_ref_list(component), assertion);
   each_node(TeskComponent_get_parameter_assumptions(component),
             [&](node_ptr a) { tco_check_assertion(self, tc, a, nullptr); });
+  hash_ptr props = TeskComponent_get_validation_props_assoc(component);
+  for (node_ptr key : TeskComponent_get_validation_prop_keys(component)) {
+    auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(props, key));
+    if (prop != nullptr) {
+      check_validation_formula(self, component, tc, TeskValidationProp_get_assertion(prop), true);
+    }
+  }
 }
 
 void check_component_guards(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
