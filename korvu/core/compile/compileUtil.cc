@@ -304,6 +304,43 @@ static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
   return shared(kind, cu_bop(nmgr, car(e)), cu_bop(nmgr, cdr(e)));
 }
 
+namespace {
+
+// Whether a formula has a temporal operator outside its atoms.
+bool cu_has_temporal(node_ptr n) {
+  if (n == nullptr) return false;
+  if (Node_is_temporal_op(n)) return true;
+  switch (node_get_type(n)) {
+    case AND:
+    case OR:
+    case NOT:
+    case IMPLIES:
+    case IFF:
+    case XOR:
+    case XNOR:
+    case NEXT:
+      return cu_has_temporal(car(n)) || cu_has_temporal(cdr(n));
+    default:
+      return false;
+  }
+}
+
+// next over a formula with temporal operators is that formula one step
+// later, X. Taken as an atom, it went into a monitor's transition or a
+// tableau's atom, which the encoders cannot evaluate.
+node_ptr cu_next_to_x(NodeMgr_ptr nodes, node_ptr n) {
+  if (n == nullptr || !cu_has_temporal(n)) return n;
+  const int kind = node_get_type(n);
+  if (kind == NEXT) return NodeMgr_find_node(nodes, X, cu_next_to_x(nodes, car(n)), nullptr);
+  return NodeMgr_find_node(nodes, kind, cu_next_to_x(nodes, car(n)), cu_next_to_x(nodes, cdr(n)));
+}
+
+}  // namespace
+
+node_ptr Compile_next_over_temporal_to_x(KorvuEnv_ptr env, node_ptr formula) {
+  return cu_next_to_x(node_env_node_mgr(env), formula);
+}
+
 node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula) {
   node_ptr res = cu_bop(node_env_node_mgr(env), formula);
   cu_log_rewrite(env, formula, res, "-- No bounded operators have been rewritten\n",

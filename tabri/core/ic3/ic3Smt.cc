@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compile.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -480,6 +481,7 @@ Prop_ptr ltl2livesignal(Ic3Check& c) {
     context = car(f);
     f = cdr(f);
   }
+  f = Compile_next_over_temporal_to_x(env, f);
   for (node_ptr j = SexpFsm_get_justice(model); j != nullptr; j = cdr(j)) {
     node_ptr gf =
         NodeMgr_find_node(nodes, G, NodeMgr_find_node(nodes, F, car(j), nullptr), nullptr);

@@ -184,35 +184,6 @@ static void build_machines(Prop_Rewriter_ptr self) {
   scalar = nullptr;
 }
 
-// Whether a formula has a temporal operator outside its atoms.
-static bool has_temporal(node_ptr n) {
-  if (n == nullptr) return false;
-  if (Node_is_temporal_op(n)) return true;
-  switch (node_get_type(n)) {
-    case AND:
-    case OR:
-    case NOT:
-    case IMPLIES:
-    case IFF:
-    case XOR:
-    case XNOR:
-    case NEXT:
-      return has_temporal(car(n)) || has_temporal(cdr(n));
-    default:
-      return false;
-  }
-}
-
-// next over a formula with temporal operators is that formula one step
-// later, X. Taken as an atom, it went into a monitor's transition that the
-// BDD encoder cannot evaluate.
-static node_ptr next_to_x(NodeMgr_ptr nodes, node_ptr n) {
-  if (n == nullptr || !has_temporal(n)) return n;
-  const int kind = node_get_type(n);
-  if (kind == NEXT) return NodeMgr_find_node(nodes, X, next_to_x(nodes, car(n)), nullptr);
-  return NodeMgr_find_node(nodes, kind, next_to_x(nodes, car(n)), next_to_x(nodes, cdr(n)));
-}
-
 Prop_ptr prop_rewriter_rewrite_as(Prop_Rewriter_ptr self, const char* who, bool keep_bounded_ops,
                                   void (*commit_more)(Prop_Rewriter_ptr self, const char* layer)) {
   KorvuEnv_ptr env = env_of(self);
@@ -237,7 +208,7 @@ Prop_ptr prop_rewriter_rewrite_as(Prop_Rewriter_ptr self, const char* who, bool 
   self->hierarchy = FlatHierarchy_create(self->st);
   node_ptr formula = keep_bounded_ops ? Prop_get_expr_core(self->prop)
                                       : Compile_remove_ltl_bop(env, Prop_get_expr_core(self->prop));
-  formula = next_to_x(node_env_node_mgr(env), formula);
+  formula = Compile_next_over_temporal_to_x(env, formula);
   MasterWffRewriter_ptr rw = MasterWffRewriter_create(env);
   Pair_ptr result = nullptr;
   try {
