@@ -394,10 +394,8 @@ bool component_has_real_constant(TeskComponent_ptr c) {
       if (has_real_constant(item)) return true;
     }
   }
-  hash_ptr props = TeskComponent_get_validation_props_assoc(c);
-  for (node_ptr key : TeskComponent_get_validation_prop_keys(c)) {
-    auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(props, key));
-    if (prop != nullptr && has_real_constant(TeskValidationProp_get_assertion(prop))) return true;
+  for (TeskValidationProp_ptr prop : TeskComponent_get_validation_props(c)) {
+    if (has_real_constant(TeskValidationProp_get_assertion(prop))) return true;
   }
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   SymbTableIter it;

@@ -1550,6 +1550,17 @@ std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent
   return keys;
 }
 
+std::vector<TeskValidationProp_ptr> TeskComponent_get_validation_props(
+    const TeskComponent_ptr self) {
+  std::vector<TeskValidationProp_ptr> props;
+  OLIST_FOREACH(self->validation_prop_order, it) {
+    auto* prop = static_cast<TeskValidationProp_ptr>(
+        find_assoc(self->validation_props, static_cast<node_ptr>(Oiter_element(it))));
+    if (prop != nullptr) props.push_back(prop);
+  }
+  return props;
+}
+
 TeskValidationProp_ptr TeskComponent_get_validation_prop(const TeskComponent_ptr self,
                                                          const char* name) {
   return static_cast<TeskValidationProp_ptr>(

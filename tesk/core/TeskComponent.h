@@ -234,6 +234,10 @@ hash_ptr TeskComponent_get_validation_props_assoc(const TeskComponent_ptr self);
 void TeskComponent_clear_validation_props(TeskComponent_ptr self);
 // The keys of the validation-property table in declaration order.
 std::vector<node_ptr> TeskComponent_get_validation_prop_keys(const TeskComponent_ptr self);
+// The validation properties themselves in declaration order (owned by the
+// component).
+std::vector<TeskValidationProp_ptr> TeskComponent_get_validation_props(
+    const TeskComponent_ptr self);
 bool TeskComponent_contain_validation_props(const TeskComponent_ptr self);
 node_ptr TeskComponent_get_constraint(const TeskComponent_ptr self);
 void TeskComponent_set_constraint(TeskComponent_ptr self, node_ptr constraint);

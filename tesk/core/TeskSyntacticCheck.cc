@@ -1273,10 +1273,8 @@ void TeskSyntacticCheck_event_type(TeskSpec_ptr spec) {
     check.nexts(TeskComponent_get_constraint(c));
     // The formulas of validation properties too: a next around an event
     // clock over a next stopped the engines with an internal error.
-    hash_ptr props = TeskComponent_get_validation_props_assoc(c);
-    for (node_ptr key : TeskComponent_get_validation_prop_keys(c)) {
-      auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(props, key));
-      if (prop != nullptr) check.nexts(TeskValidationProp_get_assertion(prop));
+    for (TeskValidationProp_ptr prop : TeskComponent_get_validation_props(c)) {
+      check.nexts(TeskValidationProp_get_assertion(prop));
     }
   }
 }

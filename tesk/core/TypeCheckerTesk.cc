@@ -185,12 +185,8 @@ void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   each_node(TeskComponent_get_ltlspec_ref_list(component), assertion);
   each_node(TeskComponent_get_parameter_assumptions(component),
             [&](node_ptr a) { tco_check_assertion(self, tc, a, nullptr); });
-  hash_ptr props = TeskComponent_get_validation_props_assoc(component);
-  for (node_ptr key : TeskComponent_get_validation_prop_keys(component)) {
-    auto* prop = static_cast<TeskValidationProp_ptr>(find_assoc(props, key));
-    if (prop != nullptr) {
-      check_validation_formula(self, component, tc, TeskValidationProp_get_assertion(prop), true);
-    }
+  for (TeskValidationProp_ptr prop : TeskComponent_get_validation_props(component)) {
+    check_validation_formula(self, component, tc, TeskValidationProp_get_assertion(prop), true);
   }
 }
 

@@ -310,19 +310,9 @@ namespace {
 bool cu_has_temporal(node_ptr n) {
   if (n == nullptr) return false;
   if (Node_is_temporal_op(n)) return true;
-  switch (node_get_type(n)) {
-    case AND:
-    case OR:
-    case NOT:
-    case IMPLIES:
-    case IFF:
-    case XOR:
-    case XNOR:
-    case NEXT:
-      return cu_has_temporal(car(n)) || cu_has_temporal(cdr(n));
-    default:
-      return false;
-  }
+  const int kind = node_get_type(n);
+  if (!node_kind_is_binary_boolean(kind) && kind != NOT && kind != NEXT) return false;
+  return cu_has_temporal(car(n)) || cu_has_temporal(cdr(n));
 }
 
 // next over a formula with temporal operators is that formula one step
