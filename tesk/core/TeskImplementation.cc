@@ -258,6 +258,41 @@ int clocked_defines_missing(TeskComponent_ptr component, HrcNode_ptr root) {
   return missing;
 }
 
+bool main_declares(HrcNode_ptr root, node_ptr name) {
+  if (HrcNode_find_define(root, name) != nullptr || HrcNode_find_var_all(root, name) != nullptr) {
+    return true;
+  }
+  for (Oiter it = HrcNode_get_array_defines_iter(root); !Oiter_is_end(it); it = Oiter_next(it)) {
+    if (car(static_cast<node_ptr>(Oiter_element(it))) == name) return true;
+  }
+  return false;
+}
+
+// The interface defines the file's "main" leaves out. A count that failed
+// only through them would otherwise list nothing, since every symbol of
+// "main" is declared in the component; a left-out port or parameter was
+// already named by its own error. Clocked defines a timed template may
+// leave out are not listed.
+void list_missing_defines(TeskComponent_ptr component, HrcNode_ptr root) {
+  KorvuEnv_ptr env = env_of_component(component);
+  const bool timed = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED;
+  bool header = false;
+  for (node_ptr symbol :
+       TeskCompSymbIter_symbols(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_DEFINES)) {
+    node_ptr name = TeskNode_remove_nil_context_from_expr(env, symbol);
+    if (main_declares(root, name)) continue;
+    if (timed && TeskImplementation_expand_clocked_defines(component, symbol) != symbol) continue;
+    if (!header) {
+      report(env,
+             "Error: the following defines of component %N are not declared in the main module "
+             "of the implementation in file %s:\n",
+             TeskComponent_get_name(component), input_file(env).c_str());
+      header = true;
+    }
+    report(env, "%N\n", name);
+  }
+}
+
 // The counts of the file's "main" and of the component's module against
 // the component's interface: the number of problems, each reported.
 int check_counts(TeskComponent_ptr component, HrcNode_ptr root) {
@@ -276,6 +311,7 @@ int check_counts(TeskComponent_ptr component, HrcNode_ptr root) {
     list_undeclared(component, HrcNode_get_input_variables_iter(root));
     list_undeclared(component, HrcNode_get_frozen_variables_iter(root));
     list_undeclared(component, HrcNode_get_defines_iter(root));
+    list_missing_defines(component, root);
     ++problems;
   }
   HrcNode_ptr module = HrcNode_find_hrc_node_by_mod_type(root, TeskComponent_get_name(component));
