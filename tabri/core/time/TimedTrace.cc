@@ -141,13 +141,9 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
     OStream_printf(out, "-- [ discrete transition ] --\n");
     return;
   }
-  bool in_loop = false;
-  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
-    if (Trace_step_is_loopback(trace, s)) in_loop = true;
-    if (s == Trace_ith_iter(trace, static_cast<unsigned>(d))) break;
-  }
+  const bool in_loop = timed_trace_elapse_in_loop(trace, d);
   OStream_printf(out, "-- [ time elapse: time = ");
-  // From the loop on, a time elapse starts at whatever time the run has
+  // Inside the loop, a time elapse starts at whatever time the run has
   // reached there.
   node_ptr start = in_loop ? NodeMgr_find_node(node_env_node_mgr(env), TIME, nullptr, nullptr)
                            : TimedTrace_get_time(trace, p);
@@ -170,6 +166,15 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
   self->print_symbol(self, TimedTrace_get_time(trace, n));
   OStream_printf(out, ") <-\n");
   for (const auto& [var, value] : values) self->print_assignment(self, var, value);
+}
+
+bool timed_trace_elapse_in_loop(Trace_ptr trace, int d) {
+  int i = 1;
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s);
+       s = TraceIter_get_next(s), ++i) {
+    if (Trace_step_is_loopback(trace, s)) return d - 1 >= i;
+  }
+  return false;
 }
 
 TraceIter timed_trace_interval_step(Trace_ptr trace, TraceIter p, TraceIter n) {

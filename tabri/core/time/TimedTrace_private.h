@@ -13,6 +13,13 @@
 // neither is or p has no iota.
 TraceIter timed_trace_interval_step(Trace_ptr trace, TraceIter p, TraceIter n);
 
+// Whether transition d (from step d - 1 to step d) starts inside the loop
+// of a lasso: at the loop start or a later step. Such a time elapse is
+// taken on every pass, each time later, so it has no start time of its
+// own; the one entering the loop from the prefix is taken once, at the
+// time of the step it leaves.
+bool timed_trace_elapse_in_loop(Trace_ptr trace, int d);
+
 // The non-continuous state variables assigned at the step, with their
 // values, in the step's order.
 std::vector<std::pair<node_ptr, node_ptr>> timed_trace_noncontinuous_values(Trace_ptr trace,
