@@ -8,6 +8,7 @@
 #include "korvu/core/compile/type_checking/TypeChecker_private.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -369,10 +370,18 @@ bool tco_constant_index(node_ptr e, long long* value) {
   return constant_index(e, value);
 }
 
+// The largest constant exponent of a power: the solver multiplies out
+// powers up to it and keeps larger ones as terms of their own, which its
+// non-linear reasoning meets at model values past any computation (the
+// exponential of two billion times a logarithm): a check of pow(x,
+// 2147483647) never came back.
+constexpr long long kMaxPowExponent = 4096;
+
 // A constant index outside the range an array port was declared with
 // named no element: it was found only when the check flattened the
 // formula, with no line and no file. Indices that are not constants are
-// left to the checks, where their values are known.
+// left to the checks, where their values are known. A power with a
+// constant exponent past kMaxPowExponent is refused as well.
 bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr) {
   if (expr == nullptr) return true;
   SymbTable_ptr st = TypeChecker_get_symb_table(checker);
@@ -383,6 +392,23 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
     todo.pop_back();
     if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) continue;
     if (node_get_lineno(e) > 0) line = node_get_lineno(e);
+    long long exponent = 0;
+    if (node_get_type(e) == POW_FUN && constant_index(cdr(e), &exponent) &&
+        (exponent > kMaxPowExponent || exponent < -kMaxPowExponent)) {
+      KorvuEnv_ptr env = env_of(self);
+      StreamMgr_ptr streams = node_env_streams(env);
+      const int saved = checker->use_line;
+      if (saved == 0) checker->use_line = line;
+      type_checker_print_error_message(checker, e, true);
+      checker->use_line = saved;
+      StreamMgr_print_error(streams, "pow exponent %lld is too large in '", exponent);
+      StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", e);
+      StreamMgr_print_error(streams,
+                            "': a constant exponent may be at most %lld in absolute value\n",
+                            kMaxPowExponent);
+      tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
+      return false;
+    }
     if (node_get_type(e) == ARRAY) {
       node_ptr array = TeskSymbTable_resolve_symbol(st, car(e), nullptr);
       SymbType_ptr type = array != nullptr && SymbTable_is_symbol_variable_array(st, array)

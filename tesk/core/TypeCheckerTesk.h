@@ -49,7 +49,8 @@ int TypeCheckerTesk_try_precise_check(TypeCheckerTesk_ptr self, TeskComponent_pt
 void tco_check_assertion(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr,
                          node_ptr context);
 // Refuses, with a message at its line, a constant index outside the range
-// of the array port it indexes; false when one was found.
+// of the array port it indexes, or a power whose constant exponent is too
+// large for the solvers; false when one was found.
 bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr);
 // The message of that refusal for the ARRAY node access, at the line,
 // within the expression whole when given.
