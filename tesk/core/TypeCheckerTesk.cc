@@ -348,17 +348,22 @@ bool constant_index(node_ptr e, long long* value) {
   return false;
 }
 
+// The start of a type error about a part of a formula: the file and the
+// line of the formula (that of a definition, when one is being checked).
+void print_error_start(TypeChecker_ptr checker, node_ptr part, int line) {
+  const int saved = checker->use_line;
+  if (saved == 0) checker->use_line = line;
+  type_checker_print_error_message(checker, part, true);
+  checker->use_line = saved;
+}
+
 }  // namespace
 
 void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int line,
                                  long long value, int low, int high, node_ptr whole) {
   KorvuEnv_ptr env = node_env_of(checker);
   StreamMgr_ptr streams = node_env_streams(env);
-  // The message names the line of the formula the index is in.
-  const int saved = checker->use_line;
-  if (saved == 0) checker->use_line = line;
-  type_checker_print_error_message(checker, access, true);
-  checker->use_line = saved;
+  print_error_start(checker, access, line);
   MasterPrinter_ptr printer = node_env_wff_printer(env);
   if (whole != nullptr) StreamMgr_nprint_error(streams, printer, "in expression '%N', ", whole);
   StreamMgr_nprint_error(streams, printer, "array index of '%N", car(access));
@@ -397,10 +402,7 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
         (exponent > kMaxPowExponent || exponent < -kMaxPowExponent)) {
       KorvuEnv_ptr env = env_of(self);
       StreamMgr_ptr streams = node_env_streams(env);
-      const int saved = checker->use_line;
-      if (saved == 0) checker->use_line = line;
-      type_checker_print_error_message(checker, e, true);
-      checker->use_line = saved;
+      print_error_start(checker, e, line);
       StreamMgr_print_error(streams, "pow exponent %lld is too large in '", exponent);
       StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", e);
       StreamMgr_print_error(streams,
