@@ -142,7 +142,7 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
     return;
   }
   OStream_printf(out, "-- [ time elapse: time = ");
-  // Inside the loop, a time elapse starts at whatever time the run has
+  // From the loop on, a time elapse starts at whatever time the run has
   // reached there.
   if (timed_trace_elapse_in_loop(trace, d)) {
     OStream_printf(out, "diverging");
@@ -185,7 +185,7 @@ bool timed_trace_elapse_in_loop(Trace_ptr trace, int d) {
   int i = 1;
   for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s);
        s = TraceIter_get_next(s), ++i) {
-    if (Trace_step_is_loopback(trace, s)) return d - 1 >= i;
+    if (Trace_step_is_loopback(trace, s)) return d >= i;
   }
   return false;
 }

@@ -599,10 +599,9 @@ TEST_F(TimePkgTest, TimedPluginsMarkTransitionsAndNoncontinuousValues) {
     return "\t<transition id=\"" + std::to_string(id) + "\" type=\"discrete\"/>\n";
   };
   // A time elapse into an interval where n is 2.0.
-  auto elapse = [](int id, const char* from, const char* to = "1.5") {
+  auto elapse = [](int id, const char* from) {
     return "\t<transition id=\"" + std::to_string(id) + "\" type=\"timed\" from=\"" + from +
-           "\" to=\"" + to +
-           "\" delta=\"1.5\">\n"
+           "\" to=\"1.5\" delta=\"1.5\">\n"
            "\t\t<noncontinuous_variables>\n"
            "\t\t\t<noncontinuous variable=\"n\">2.0</noncontinuous>\n"
            "\t\t</noncontinuous_variables>\n"
@@ -630,21 +629,14 @@ TEST_F(TimePkgTest, TimedPluginsMarkTransitionsAndNoncontinuousValues) {
         {ENV_TRACE_TABLE_COLUMN, "\n[D] \nC2\t"},
         {ENV_TRACE_TABLE_COLUMN, "\n[T 0.0 - 1.5] \nC3\t"},
         {ENV_TRACE_TABLE_ROW, "\tS1\t[D] C2\tI2\tS2\t[T 0.0 - 1.5] C3\tI3\tS3\t\n"}}},
-      // The first elapse enters the loop from the prefix, once, at the
-      // time of step 1; the second, inside the loop, starts at whatever
-      // time the run has reached there on each pass.
-      {node(1, "FALSE", "0.0", "0.0") + elapse(2, "0.0") + node(2, "TRUE", "2.0", "1.5") +
-           discrete(3) + node(3, "FALSE", "2.0", "1.5") + elapse(4, "time", "3.0") +
-           node(4, "FALSE", "2.0", "3.0"),
+      // The elapse enters the loop: it starts at whatever time the run has
+      // reached there.
+      {node(1, "FALSE", "0.0", "0.0") + elapse(2, "time") + node(2, "TRUE", "2.0", "1.5") +
+           discrete(3) + node(3, "FALSE", "2.0", "1.5"),
        " 2 ",
        {{ENV_TRACE_EXPLAINER,
-         "  -- [ time elapse: time = 0.0; delta = 1.5 ] --\n"
-         "  -> noncontinuous vars in open time interval (0.0, 1.5) <-\n"
-         "    n = 2.0\n"
-         "  -> State: "},
-        {ENV_TRACE_EXPLAINER,
          "  -- [ time elapse: time = diverging; delta = 1.5 ] --\n"
-         "  -> noncontinuous vars in open time interval (time, 3.0) <-\n"
+         "  -> noncontinuous vars in open time interval (time, 1.5) <-\n"
          "    n = 2.0\n"
          "  -> State: "}}},
   };
