@@ -1,9 +1,14 @@
 #include "tesk/core/TypeCheckerTesk.h"
 
+#include <utility>
+#include <vector>
+
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker_private.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/parser/parserInt.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
@@ -139,6 +144,7 @@ bool typed_by_table(TeskSpec_ptr spec, TeskComponent_ptr component, SymbTable_pt
 void check_validation_formula(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
                               TypeChecker_ptr tc, node_ptr e, bool top, int depth = 0) {
   if (e == nullptr || depth > 1000 || node_is_leaf(e)) return;
+  if (depth == 0 && !tco_check_constants(self, tc, e)) return;
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
   if (typed_by_table(self->spec, component, st, e)) {
     if (top) {
@@ -152,6 +158,25 @@ void check_validation_formula(TypeCheckerTesk_ptr self, TeskComponent_ptr compon
   if (kind == ATOM || kind == DOT) return;
   check_validation_formula(self, component, tc, car(e), false, depth + 1);
   check_validation_formula(self, component, tc, cdr(e), false, depth + 1);
+}
+
+// The constants of the component's own definitions, at their lines: the
+// core's check of a definition's body knows nothing of them.
+void check_define_constants(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                            TypeChecker_ptr tc) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_DEFINE); !SymbTable_iter_is_end(st, &it);
+       SymbTable_iter_next(st, &it)) {
+    node_ptr name = SymbTable_iter_get_symbol(st, &it);
+    const int line = TeskComponent_get_define_line(component, name);
+    if (line == 0) continue;
+    const int saved = tc->use_line;
+    tc->use_line = line;
+    const bool ok = tco_check_constants(self, tc, SymbTable_get_define_body(st, name));
+    tc->use_line = saved;
+    if (!ok) return;
+  }
 }
 
 void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
@@ -170,6 +195,7 @@ void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   if (!TypeChecker_check_symb_table(tc)) {
     tco_raise_error(self, TCO_EXPRESSION, TeskComponent_get_name(component), nullptr, nullptr);
   }
+  check_define_constants(self, component, tc);
   if (TeskComponent_has_behaviour(component)) check_behaviour(self, component, tc);
   Olist_ptr contracts = TeskComponent_get_contract_list(component);
   for (Oiter it = Olist_first(contracts); !Oiter_is_end(it); it = Oiter_next(it)) {
@@ -307,7 +333,111 @@ void make_integer_source_real(TeskComponent_ptr component, node_ptr connection) 
   TeskComponent_update_connection(component, target, NodeMgr_find_node(nodes, PLUS, source, zero));
 }
 
+// An integer written as a constant, with its sign: the index of x[2] or
+// x[-1].
+bool constant_index(node_ptr e, long long* value) {
+  if (e == nullptr) return false;
+  if (node_get_type(e) == NUMBER) {
+    *value = node_get_int(e);
+    return true;
+  }
+  if (node_get_type(e) == UMINUS && cdr(e) == nullptr && constant_index(car(e), value)) {
+    *value = -*value;
+    return true;
+  }
+  return false;
+}
+
+// The start of a type error about a part of a formula: the file and the
+// line of the formula (that of a definition, when one is being checked).
+void print_error_start(TypeChecker_ptr checker, node_ptr part, int line) {
+  const int saved = checker->use_line;
+  if (saved == 0) checker->use_line = line;
+  type_checker_print_error_message(checker, part, true);
+  checker->use_line = saved;
+}
+
 }  // namespace
+
+void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int line,
+                                 long long value, int low, int high, node_ptr whole) {
+  KorvuEnv_ptr env = node_env_of(checker);
+  StreamMgr_ptr streams = node_env_streams(env);
+  print_error_start(checker, access, line);
+  MasterPrinter_ptr printer = node_env_wff_printer(env);
+  if (whole != nullptr) StreamMgr_nprint_error(streams, printer, "in expression '%N', ", whole);
+  StreamMgr_nprint_error(streams, printer, "array index of '%N", car(access));
+  StreamMgr_print_error(streams, "' has value %lld which is outside of allowed range [%d, %d]\n",
+                        value, low, high);
+}
+
+bool tco_constant_index(node_ptr e, long long* value) {
+  return constant_index(e, value);
+}
+
+// The largest constant exponent of a power: the solver multiplies out
+// powers up to it and keeps larger ones as terms of their own, which its
+// non-linear reasoning meets at model values past any computation (the
+// exponential of two billion times a logarithm): a check of pow(x,
+// 2147483647) never came back.
+constexpr long long kMaxPowExponent = 4096;
+
+// A constant index outside the range an array port was declared with
+// named no element: it was found only when the check flattened the
+// formula, with no line and no file. Indices that are not constants are
+// left to the checks, where their values are known. A power with a
+// constant exponent past kMaxPowExponent is refused as well.
+bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr) {
+  if (expr == nullptr) return true;
+  SymbTable_ptr st = TypeChecker_get_symb_table(checker);
+  // Each node with the line of the nearest node above it that has one.
+  std::vector<std::pair<node_ptr, int>> todo{{expr, node_get_lineno(expr)}};
+  while (!todo.empty()) {
+    auto [e, line] = todo.back();
+    todo.pop_back();
+    if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) continue;
+    if (node_get_lineno(e) > 0) line = node_get_lineno(e);
+    long long exponent = 0;
+    if (node_get_type(e) == POW_FUN && constant_index(cdr(e), &exponent) &&
+        (exponent > kMaxPowExponent || exponent < -kMaxPowExponent)) {
+      KorvuEnv_ptr env = env_of(self);
+      StreamMgr_ptr streams = node_env_streams(env);
+      print_error_start(checker, e, line);
+      StreamMgr_print_error(streams, "pow exponent %lld is too large in '", exponent);
+      StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", e);
+      StreamMgr_print_error(streams,
+                            "': a constant exponent may be at most %lld in absolute value\n",
+                            kMaxPowExponent);
+      tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
+      return false;
+    }
+    if (node_get_type(e) == ARRAY) {
+      node_ptr array = TeskSymbTable_resolve_symbol(st, car(e), nullptr);
+      SymbType_ptr type = array != nullptr && SymbTable_is_symbol_variable_array(st, array)
+                              ? SymbTable_get_variable_array_type(st, array)
+                              : nullptr;
+      node_ptr index = cdr(e);
+      node_ptr ends[2] = {index, nullptr};
+      if (index != nullptr && node_get_type(index) == TWODOTS) {
+        ends[0] = car(index);
+        ends[1] = cdr(index);
+      }
+      for (node_ptr end : ends) {
+        long long value = 0;
+        if (type == nullptr || !SymbType_is_array(type) || !constant_index(end, &value)) continue;
+        const int low = SymbType_get_array_lower_bound(type);
+        const int high = SymbType_get_array_upper_bound(type);
+        if (value >= low && value <= high) continue;
+        tco_print_array_index_error(checker, e, line, value, low, high);
+        tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
+        return false;
+      }
+    }
+    todo.emplace_back(cdr(e), line);
+    todo.emplace_back(car(e), line);
+  }
+  return true;
+}
 
 void TypeCheckerTesk_check_tesk(TypeCheckerTesk_ptr self) {
   // In the order of the specification's list of components, so that the
@@ -357,6 +487,7 @@ void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_pt
                "Considering:\n%N\n", connection);
   node_ptr target = car(connection);
   node_ptr source = cdr(connection);
+  if (!tco_check_constants(self, checker_of(component), connection)) return;
   if (TeskSpec_is_symbol_operation(self->spec, component, target)) {
     if (TeskSpec_is_symbol_operation(self->spec, component, source)) {
       if (!TeskOperation_is_equal_to(TeskSpec_get_operation(self->spec, component, target),
@@ -412,6 +543,7 @@ void tco_check_assertion(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
                          node_ptr context) {
   // An absent formula stands for true.
   if (expr == nullptr) return;
+  if (!tco_check_constants(self, checker, expr)) return;
   if (!TypeChecker_is_expression_wellformed(checker, expr, context)) {
     tco_raise_error(self, TCO_EXPRESSION, expr, nullptr, nullptr);
     return;

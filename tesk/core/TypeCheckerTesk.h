@@ -48,6 +48,16 @@ int TypeCheckerTesk_try_precise_check(TypeCheckerTesk_ptr self, TeskComponent_pt
 // Well formed (else code 2) and Boolean (else code 4).
 void tco_check_assertion(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr,
                          node_ptr context);
+// Refuses, with a message at its line, a constant index outside the range
+// of the array port it indexes, or a power whose constant exponent is too
+// large for the solvers; false when one was found.
+bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr);
+// The message of that refusal for the ARRAY node access, at the line,
+// within the expression whole when given.
+void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int line,
+                                 long long value, int low, int high, node_ptr whole = nullptr);
+// An integer index written as a constant (x[2], x[-1]), with its value.
+bool tco_constant_index(node_ptr index, long long* value);
 // Types are node forms, printed only for code 0.
 void tco_raise_error(TypeCheckerTesk_ptr self, int code, node_ptr node, node_ptr left_type,
                      node_ptr right_type);

@@ -141,35 +141,53 @@ void TimedTrace_print_transition(TracePlugin_ptr self, int d) {
     OStream_printf(out, "-- [ discrete transition ] --\n");
     return;
   }
-  bool in_loop = false;
-  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s); s = TraceIter_get_next(s)) {
-    if (Trace_step_is_loopback(trace, s)) in_loop = true;
-    if (s == Trace_ith_iter(trace, static_cast<unsigned>(d))) break;
-  }
   OStream_printf(out, "-- [ time elapse: time = ");
   // From the loop on, a time elapse starts at whatever time the run has
   // reached there.
-  node_ptr start = in_loop ? NodeMgr_find_node(node_env_node_mgr(env), TIME, nullptr, nullptr)
-                           : TimedTrace_get_time(trace, p);
-  if (in_loop) {
+  if (timed_trace_elapse_in_loop(trace, d)) {
     OStream_printf(out, "diverging");
   } else {
-    self->print_symbol(self, start);
+    self->print_symbol(self, TimedTrace_get_time(trace, p));
   }
   OStream_printf(out, "; delta = ");
   self->print_symbol(self, delta);
   OStream_printf(out, " ] --\n");
-  TraceIter n = Trace_ith_iter(trace, static_cast<unsigned>(d));
-  TraceIter interval = timed_trace_interval_step(trace, p, n);
-  if (interval == nullptr) return;
-  const auto values = timed_trace_noncontinuous_values(trace, interval);
-  if (values.empty()) return;
+  TimedTraceInterval interval;
+  if (!TimedTrace_get_open_interval(trace, d, &interval)) return;
   OStream_printf(out, "-> noncontinuous vars in open time interval (");
-  self->print_symbol(self, start);
+  self->print_symbol(self, interval.from);
   OStream_printf(out, ", ");
-  self->print_symbol(self, TimedTrace_get_time(trace, n));
+  self->print_symbol(self, interval.to);
   OStream_printf(out, ") <-\n");
-  for (const auto& [var, value] : values) self->print_assignment(self, var, value);
+  for (const auto& [var, value] : interval.values) self->print_assignment(self, var, value);
+}
+
+bool TimedTrace_get_open_interval(Trace_ptr trace, int d, TimedTraceInterval* interval) {
+  KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
+  if (time_domain_of(env) == 1 || !TimedTrace_is_timed(trace) || d < 2) return false;
+  TraceIter p = Trace_ith_iter(trace, static_cast<unsigned>(d - 1));
+  TraceIter n = Trace_ith_iter(trace, static_cast<unsigned>(d));
+  node_ptr delta = TimedTrace_get_delta(trace, p);
+  if (delta == nullptr || timed_trace_util_is_zero(env, delta)) return false;
+  TraceIter step = timed_trace_interval_step(trace, p, n);
+  if (step == nullptr) return false;
+  auto values = timed_trace_noncontinuous_values(trace, step);
+  if (values.empty()) return false;
+  interval->from = timed_trace_elapse_in_loop(trace, d)
+                       ? NodeMgr_find_node(node_env_node_mgr(env), TIME, nullptr, nullptr)
+                       : TimedTrace_get_time(trace, p);
+  interval->to = TimedTrace_get_time(trace, n);
+  interval->values = std::move(values);
+  return true;
+}
+
+bool timed_trace_elapse_in_loop(Trace_ptr trace, int d) {
+  int i = 1;
+  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s);
+       s = TraceIter_get_next(s), ++i) {
+    if (Trace_step_is_loopback(trace, s)) return d >= i;
+  }
+  return false;
 }
 
 TraceIter timed_trace_interval_step(Trace_ptr trace, TraceIter p, TraceIter n) {

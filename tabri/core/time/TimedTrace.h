@@ -6,6 +6,9 @@
 #ifndef TABRI_CORE_TIME_TIMED_TRACE_H
 #define TABRI_CORE_TIME_TIMED_TRACE_H
 
+#include <utility>
+#include <vector>
+
 #include "korvu/core/trace/Trace.h"
 
 typedef struct TracePlugin_TAG* TracePlugin_ptr;
@@ -39,6 +42,20 @@ bool TimedTrace_equals(const Trace_ptr a, const Trace_ptr b);
 // The zero of the environment's time domain: 0 in discrete time, a real
 // or fraction constant with the value zero in continuous time.
 bool timed_trace_util_is_zero(KorvuEnv_ptr env, node_ptr value);
+
+// The open time interval a time elapse into step d (d > 1) passes
+// through, as the explainer shows it: its ends (the start is the builtin
+// TIME for an elapse inside the loop, which starts at whatever time a pass
+// reaches it) and the values of the non-continuous state variables there,
+// in the step's order. False, and nothing set, for a discrete transition,
+// an elapse between two time points, an interval without such values, or
+// an untimed trace or model.
+struct TimedTraceInterval {
+  node_ptr from;
+  node_ptr to;
+  std::vector<std::pair<node_ptr, node_ptr>> values;
+};
+bool TimedTrace_get_open_interval(Trace_ptr trace, int d, TimedTraceInterval* interval);
 
 // A plugin's transition printer for timed traces: the transition into
 // step d (d > 1) as a discrete transition or a time elapse; nothing for

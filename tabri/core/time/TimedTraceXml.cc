@@ -41,16 +41,6 @@ node_ptr clock_zero(KorvuEnv_ptr env) {
                            nullptr);
 }
 
-// Step d enters the loop when it is the loop start or a later step.
-bool enters_loop(Trace_ptr trace, int d) {
-  int i = 1;
-  for (TraceIter s = Trace_first_iter(trace); !TraceIter_is_end(s);
-       s = TraceIter_get_next(s), ++i) {
-    if (Trace_step_is_loopback(trace, s)) return d >= i;
-  }
-  return false;
-}
-
 void xml_print_transition(TracePlugin_ptr self, int d) {
   Trace_ptr trace = self->trace;
   KorvuEnv_ptr env = EnvObject_get_environment(ENV_OBJECT(trace));
@@ -64,7 +54,7 @@ void xml_print_transition(TracePlugin_ptr self, int d) {
     return;
   }
   OStream_printf(out, "\t<transition id=\"%d\" type=\"timed\" from=\"", d);
-  if (enters_loop(trace, d)) {
+  if (timed_trace_elapse_in_loop(trace, d)) {
     OStream_printf(out, "time");
   } else {
     self->print_symbol(self, TimedTrace_get_time(trace, p));

@@ -104,6 +104,20 @@ void write_delta(TracePlugin_ptr self, TraceIter prev) {
   xmlTextWriterWriteAttribute(writer_of(self), x("delta"), x(printed(self, delta).c_str()));
 }
 
+// The open time interval the elapse into step number d passes through,
+// with the non-continuous variables' values there, as the text shows them:
+// without it a document loses what those variables hold while time passes.
+void write_open_interval(TracePlugin_ptr self, unsigned d) {
+  TimedTraceInterval interval;
+  if (!TimedTrace_get_open_interval(self->trace, static_cast<int>(d), &interval)) return;
+  xmlTextWriterPtr w = writer_of(self);
+  xmlTextWriterStartElement(w, x("OpenInterval"));
+  xmlTextWriterWriteAttribute(w, x("from"), x(printed(self, interval.from).c_str()));
+  xmlTextWriterWriteAttribute(w, x("to"), x(printed(self, interval.to).c_str()));
+  for (const auto& [var, value] : interval.values) self->print_assignment(self, var, value);
+  xmlTextWriterEndElement(w);
+}
+
 int trace_tesk_xml_action(TracePlugin_ptr self) {
   xmlTextWriterPtr w = writer_of(self);
   unsigned from, to;
@@ -123,7 +137,10 @@ int trace_tesk_xml_action(TracePlugin_ptr self) {
     xmlTextWriterWriteFormatAttribute(w, x("id"), "%u", number);
     xmlTextWriterWriteAttribute(w, x("startLoop"),
                                 x(Trace_step_is_loopback(self->trace, step) ? "true" : "false"));
-    if (prev != nullptr) write_delta(self, prev);
+    if (prev != nullptr) {
+      write_delta(self, prev);
+      write_open_interval(self, number);
+    }
     if (number > from) write_section(self, step, false);
     write_section(self, step, true);
     xmlTextWriterEndElement(w);

@@ -2,7 +2,10 @@
 // ports and an event, whose loop starts at the second state.
 #include <libxml/xmlwriter.h>
 
+#include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/trace/plugins/TracePlugin.h"
+#include "korvu/core/utils/util.h"
+#include "tabri/core/time/TimedTrace.h"
 #include "unit/tesk/core/trace/tesk_trace_env.h"
 
 namespace {
@@ -118,6 +121,68 @@ TEST_F(TeskTraceTest, XmlWritesTraceElements) {
             "  <Section name=\"State Ports\">\n"
             "   <Assignment variable=\"a\" value=\"TRUE\"/>\n"
             "   <Assignment variable=\"b\" value=\"FALSE\"/>\n"
+            "  </Section>\n"
+            " </State>\n"
+            "</Trace>\n");
+  xmlBufferFree(buffer);
+}
+
+// A time elapse into an open interval, where the non-continuous n holds a
+// value of its own: the document carries the interval and that value as the
+// text does, on the state the elapse enters.
+TEST_F(TeskTraceTest, XmlWritesTheOpenIntervalOfATimeElapse) {
+  KorvuEnv_set_value(env, ENV_TIME_DOMAIN_TYPE, PTR_FROM_INT(void*, 2));
+  node_ptr n = NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr, sym_intern(env, "n"));
+  SymbLayer_declare_state_var(SymbTable_get_layer(st, "model"), n,
+                              SymbType_copy(SymbTablePkg_integer_type(env)));
+  SymbTable_mark_var_as_non_continuous(st, n);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  NodeList_ptr symbols = NodeList_create();
+  for (node_ptr s : {a, n}) NodeList_append(symbols, s);
+  Trace_ptr t = TimedTrace_create(st, "refinement of c", TRACE_TYPE_CNTEXAMPLE, symbols, true);
+  NodeList_destroy(symbols);
+  TraceIter first = Trace_first_iter(t);
+  Trace_step_put_value(t, first, a, value(false));
+  Trace_step_put_value(t, first, n, ExprMgr_number(exprs, 0));
+  TimedTrace_set_time(t, first, ExprMgr_number(exprs, 0));
+  TimedTrace_set_iota(t, first, value(true));
+  TimedTrace_set_delta(t, first, ExprMgr_number(exprs, 2));
+  TraceIter second = Trace_append_step(t);
+  Trace_step_put_value(t, second, a, value(true));
+  Trace_step_put_value(t, second, n, ExprMgr_number(exprs, 5));
+  TimedTrace_set_time(t, second, ExprMgr_number(exprs, 2));
+  TimedTrace_set_iota(t, second, value(false));
+  TraceMgr_register_trace(traces, t);
+  const std::string text = show(TESK_TRACE_ALL_VARS_PLUGIN_KEY);
+  EXPECT_NE(text.find("  -- [ time elapse: time = 0; delta = 2 ] --\n"
+                      "  -> noncontinuous vars in open time interval (0, 2) <-\n"
+                      "    n = 5\n"
+                      "  -> State Ports: 1.2 <-\n"),
+            std::string::npos)
+      << text;
+  xmlBufferPtr buffer = xmlBufferCreate();
+  xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
+  xmlTextWriterSetIndent(writer, 1);
+  TracePlugin_ptr xml = TraceMgr_get_plugin_at_index(traces, plugin(TESK_TRACE_XML_PLUGIN_KEY));
+  TraceTeskXml_set_writer(xml, writer);
+  EXPECT_EQ(show(TESK_TRACE_XML_PLUGIN_KEY), "");
+  TraceTeskXml_set_writer(xml, nullptr);
+  xmlFreeTextWriter(writer);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer))),
+            "<Trace description=\"refinement of c\" type=\"Counterexample\" id=\"1\">\n"
+            " <State id=\"1\" startLoop=\"false\">\n"
+            "  <Section name=\"State Ports\">\n"
+            "   <Assignment variable=\"a\" value=\"FALSE\"/>\n"
+            "   <Assignment variable=\"n\" value=\"0\"/>\n"
+            "  </Section>\n"
+            " </State>\n"
+            " <State id=\"2\" startLoop=\"false\" delta=\"2\">\n"
+            "  <OpenInterval from=\"0\" to=\"2\">\n"
+            "   <Assignment variable=\"n\" value=\"5\"/>\n"
+            "  </OpenInterval>\n"
+            "  <Section name=\"State Ports\">\n"
+            "   <Assignment variable=\"a\" value=\"TRUE\"/>\n"
+            "   <Assignment variable=\"n\" value=\"5\"/>\n"
             "  </Section>\n"
             " </State>\n"
             "</Trace>\n");
