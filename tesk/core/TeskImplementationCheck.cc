@@ -222,7 +222,14 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
       Ic3_broxic3_opts_init_ltl(&options, env);
       options.max_frames = k;
       options.klive_max_k = l;
-      return Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+      const int res = Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+      // IC3 gives up at its bounds, and finds only counterexamples that
+      // end in a loop, which a model with no loop on its way to the
+      // violation lacks. An undecided property is searched by BMC too, so
+      // that a bounded answer means no violation within k steps, as it
+      // does for bmc.
+      if (res != 0 || Prop_get_status(prop) != Prop_Unchecked) return res;
+      return Quendle_sbmc_check_zigzag_inc(env, prop, k, true, false);
     }
     case TESK_ALGO_KZENO: {
       HasdelZenoOpts options;
