@@ -432,7 +432,12 @@ void TeskCmdOpts_precondition_bound(TeskCmdOpts_ptr self) {
     Tesk_warning_or_error_message(self->env, 0,
                                   "Error: The bound specified with -l must be greater than 0\n");
   }
-  if (given(self, 'l') && algorithm != TESK_ALGO_IC3 && algorithm != TESK_ALGO_KZENO) {
+  // In hybrid time k-zeno takes -k as its k-liveness bound too: a larger
+  // -l would be taken for a deeper search than the one run.
+  if (!given(self, 'l')) return;
+  if (TeskTimeDomain_get_time_domain(self->env) == TESK_TIME_DOMAIN_HYBRID) {
+    ignored(self, 'l', " with hybrid time: -k bounds k-liveness too");
+  } else if (algorithm != TESK_ALGO_IC3 && algorithm != TESK_ALGO_KZENO) {
     ignored(self, 'l', " with bdd and bmc algorithms");
   }
 }

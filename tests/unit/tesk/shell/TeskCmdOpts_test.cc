@@ -284,6 +284,13 @@ TEST_F(TeskCmdOptsTest, PreconditionsWarnOrEndTheCommand) {
        TeskCmdOpts_precondition_bound,
        false,
        ""},
+      // Hybrid time's "ic3" is k-zeno, bounded by -k alone.
+      {"tesk_check_implementation",
+       nullptr,
+       {"-l", "30", "-a", "ic3"},
+       TeskCmdOpts_precondition_bound,
+       false,
+       "Warning: l option ignored with hybrid time: -k bounds k-liveness too\n"},
       {"tesk_check_implementation",
        nullptr,
        {},
