@@ -849,20 +849,35 @@ bool is_event_type(node_ptr type) {
          node_get_type(cdr(range)) == NUMBER && is_event_type(cdr(type));
 }
 
+void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskComponent_ptr type);
+
+// The modules of a leaf's implementation file below module stutter with the
+// leaf: each takes the leaf's stutter variable as a parameter, under the
+// same name, and keeps its state while it holds. Each such module belongs
+// to one leaf (see name_leaf_modules), so that every instance of it gets
+// the parameter.
+void t2h_stutter_leaf_modules(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  node_ptr st = stutter(self);
+  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+       c = Siter_next(c)) {
+    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+    if (HrcNode_find_formal_parameter(child, st) == nullptr) {
+      HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
+      HrcNode_add_actual_parameter(child, t2h_pair(self, st, nullptr));
+    }
+    t2h_apply_stuttering_to_trans(self, child, nullptr);
+  }
+}
+
 // While the child stutters it keeps its state, emits no event and its
-// transitions do not apply.
+// transitions do not apply; so do the modules of its implementation file
+// when it is a leaf (type null: such a module).
 void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskComponent_ptr type) {
   static const char* const kTag = "t2h_apply_stuttering_to_trans";
   KorvuEnv_ptr env = t2h_env(self);
   ExprMgr_ptr em = exprs(self);
   node_ptr st = stutter(self);
-  if (TeskComponent_is_leaf(type) && !Slist_is_empty(HrcNode_get_child_hrc_nodes(child))) {
-    Tesk_warning_or_error_message(
-        env, 1,
-        "Warning: an input SMV implementation has nested modules.\nThe system implementation "
-        "will NOT be correct because the frame condition has\nnot been applied to the language "
-        "of the sub modules.\n");
-  }
+  if (type == nullptr || TeskComponent_is_leaf(type)) t2h_stutter_leaf_modules(self, child);
   const bool listing = opt_verbose_level_gt(node_env_options(env), 2);
   Olist_ptr trans = Olist_create();
   if (listing) log3(self, kTag, "Input trans:\n");
@@ -892,7 +907,7 @@ void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskCom
   for (Oiter it = HrcNode_get_formal_parameters_iter(child); !Oiter_is_end(it);
        it = Oiter_next(it)) {
     node_ptr p = car(static_cast<node_ptr>(Oiter_element(it)));
-    if (p == st || !TeskEvent_is_symbol_event(type, p)) continue;
+    if (p == st || type == nullptr || !TeskEvent_is_symbol_event(type, p)) continue;
     frame = ExprMgr_and(em, frame, TeskAsync_no_event(type, p));
   }
   node_ptr framed = ExprMgr_implies(em, st, frame);
@@ -1484,7 +1499,9 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
       for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
            c = Siter_next(c)) {
         HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
-        if (HrcNode_is_leaf(child) && HrcNode_find_formal_parameter(child, st) == nullptr) {
+        // A leaf's implementation may have modules of its own below it.
+        TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+        if (TeskComponent_is_leaf(type) && HrcNode_find_formal_parameter(child, st) == nullptr) {
           HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
         }
       }
