@@ -20,6 +20,13 @@ leaf n's k holds on its own file; the check through one contract (-C)
 must give that leaf's verdict too. Verdicts other than OK and NOT OK do
 not count; a run that fails or prints an error does.
 
+With --async the system's refinement is asynchronous, where a leaf's
+verdict is no reference: each leaf is also written with its modules
+inline (their variables and defines in the leaf's own module, named
+h0_s, h0_v and the like), and -M on the files must agree with -M on the
+inline leaves, whose stuttering keeps the modules' state by the leaf's
+own frame condition.
+
 Seeds 379401 to 379700, without --clocks (a build before each file's
 modules were renamed apart disagreed or failed on 10 of the first 20): 0
 problems; 742 verdicts of -M, all decided. With --clocks, seeds 379401 to
@@ -31,9 +38,17 @@ constant: the engines find no lasso on which time passes with it (a leaf
 with such a clock alone answers BOUNDED OK as well), and so none for any
 contract of the system that holds it.
 
+With --async, seeds 379401 to 379700: 0 problems, 742 verdicts of -M, all
+decided. The check is weak there: with the modules' frame condition left
+out (their state moving while the leaf stutters) seeds 379401 to 379440
+still agreed, as few random contracts read a module's state through a
+step the leaf stutters; tests/regress/tesk/implementation/
+async_leaf_modules does.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]
+                                [--async]
 """
 import argparse
 import os
@@ -87,35 +102,85 @@ def helpers(rng, leaf, leaves, old, clocks):
         if clock:
             text += "  x : continuous;\n"
             own.append(f"(x < {rng.choice([1, 2, 3])})")
+        c_actual = None
         if sub:
-            text += f"  c : {sub}({rng.choice(['a', 's'])});\n"
-        text += (f"INIT s = {rng.choice(['TRUE', 'FALSE'])}\n"
-                 f"TRANS next(s) = {expr(rng, own)}\n")
+            c_actual = rng.choice(['a', 's'])
+            text += f"  c : {sub}({c_actual});\n"
+        init, trans = rng.choice(['TRUE', 'FALSE']), expr(rng, own)
+        text += f"INIT s = {init}\nTRANS next(s) = {trans}\n"
         if clock:
-            text += (f"INIT x = 0\nTRANS next(x) = {rng.choice(['x', '0'])}\n"
-                     f"FLOW der(x) = {rng.choice([1, 2])}\n")
-        text += f"DEFINE v := {expr(rng, own)};\n"
-        out.append((name, text))
+            clock = (rng.choice(['x', '0']), rng.choice([1, 2]))
+            text += (f"INIT x = 0\nTRANS next(x) = {clock[0]}\n"
+                     f"FLOW der(x) = {clock[1]}\n")
+        define = expr(rng, own)
+        text += f"DEFINE v := {define};\n"
+        out.append((name, text, Helper(text, sub, c_actual, init, trans, clock, define)))
     return out
+
+
+class Helper:
+    """A module of a leaf's file as drawn, to be written inline too."""
+
+    def __init__(self, text, sub, c_actual, init, trans, clock, define):
+        self.text, self.sub, self.c_actual = text, sub, c_actual
+        self.init, self.trans, self.clock, self.define = init, trans, clock, define
+
+
+def inline(mods, name, prefix, actual):
+    """The declarations and constraints of an instance PREFIX of module NAME
+    with parameter ACTUAL written into the leaf's own module: its names
+    become PREFIX_s and the like, its define PREFIX_v."""
+    h = mods[name]
+    names = {"a": f"({actual})", "s": f"{prefix}_s", "c.v": f"{prefix}_c_v", "x": f"{prefix}_x"}
+
+    def sub(e):
+        return re.sub(r"\bc\.v\b|\b[asx]\b", lambda m: names[m.group(0)], e)
+
+    decls = [f"  {prefix}_s : boolean;\n"] + ([f"  {prefix}_x : continuous;\n"] if h.clock else [])
+    rules = [f"INIT {prefix}_s = {h.init}\n", f"TRANS next({prefix}_s) = {sub(h.trans)}\n"]
+    if h.clock:
+        rules += [f"INIT {prefix}_x = 0\n", f"TRANS next({prefix}_x) = {sub(h.clock[0])}\n",
+                  f"FLOW der({prefix}_x) = {h.clock[1]}\n"]
+    rules.append(f"DEFINE {prefix}_v := {sub(h.define)};\n")
+    if h.sub:
+        d, r = inline(mods, h.sub, f"{prefix}_c", sub(h.c_actual))
+        decls, rules = decls + d, rules + r
+    return decls, rules
 
 
 def leaf_file(rng, leaf, leaves, old, hybrid, clocks):
     mods = helpers(rng, leaf, leaves, old, hybrid and clocks)
     used = rng.sample(mods, rng.randint(1, len(mods)))
-    insts = [(f"h{n}", name) for n, (name, _) in enumerate(used)]
+    insts = [(f"h{n}", name) for n, (name, _, _) in enumerate(used)]
     # An old-format "main" with one instance of a module named like the
     # leaf reads as the current format: such a module has two.
     if old and len(insts) == 1 and insts[0][1] == leaf:
         insts.append(("h1", leaf))
     actuals = [rng.choice(["i", "o"]) for _ in insts]
     names = ["i", "o"] + [f"{h}.v" for h, _ in insts]
-    body = "VAR\n" + ("  i : boolean;\n" if old else "") + "  o : boolean;\n"
-    body += "".join(f"  {h} : {name}({a});\n" for (h, name), a in zip(insts, actuals))
     # o starts from names that do not read o: an initial condition over o
     # itself may have no solution, and the leaf no run.
     first = ["i"] + [f"{h}.v" for (h, _), a in zip(insts, actuals) if a == "i"]
-    body += (f"INIT o = {expr(rng, first, 1)}\n"
-             f"TRANS next(o) = {expr(rng, names)}\n")
+    rules = f"INIT o = {expr(rng, first, 1)}\nTRANS next(o) = {expr(rng, names)}\n"
+    texts = []
+    for flat in (False, True):
+        body = "VAR\n" + ("  i : boolean;\n" if old else "") + "  o : boolean;\n"
+        if flat:
+            table = {name: h for name, _, h in mods}
+            decls, more = [], []
+            for (h, name), a in zip(insts, actuals):
+                d, r = inline(table, name, h, a)
+                decls, more = decls + d, more + r
+            body += "".join(decls) + re.sub(r"\b(h\d)\.v\b", r"\1_v", rules) + "".join(more)
+        else:
+            body += "".join(f"  {h} : {name}({a});\n" for (h, name), a in zip(insts, actuals))
+            body += rules + "".join(t for _, t, _ in mods)
+        texts.append(frame(leaf, body, old, hybrid))
+    return texts
+
+
+def frame(leaf, body, old, hybrid):
+    """The leaf's file around the body of its module (and its own modules)."""
     if old:
         text = "MODULE main\n" + body
     elif hybrid:
@@ -125,10 +190,10 @@ def leaf_file(rng, leaf, leaves, old, hybrid, clocks):
         text = (f"MODULE {leaf}(i)\n" + body +
                 f"MODULE main\nVAR\n  i : boolean;\n  {leaf}_inst : {leaf}(i);\n"
                 f"DEFINE o := {leaf}_inst.o;\n")
-    return text + "".join(t for _, t in mods)
+    return text
 
 
-def system(rng, leaves, hybrid):
+def system(rng, leaves, hybrid, asynchronous=False):
     contracts = []
     text = "COMPONENT system\n  INTERFACE\n"
     for n in range(len(leaves)):
@@ -146,7 +211,7 @@ def system(rng, leaves, hybrid):
     for n, (assume, guarantee) in enumerate(contracts):
         text += (f"    CONTRACT c{n}\n      assume: {over(assume, n)};\n"
                  f"      guarantee: {over(guarantee, n)};\n")
-    text += "  REFINEMENT\n"
+    text += ("  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n")
     for n, leaf in enumerate(leaves):
         text += (f"    SUB u{n} : {leaf};\n    CONNECTION u{n}.i := x{n};\n"
                  f"    CONNECTION y{n} := u{n}.o;\n")
@@ -184,6 +249,49 @@ def decided(v):
     return v if v in ("OK", "NOT OK") else None
 
 
+def one_async(tesk, seed, keep, clocks):
+    """The asynchronous systems: -M on the leaves' files against -M on the
+    same leaves with their modules written inline."""
+    rng = random.Random(seed)
+    hybrid = rng.random() < 0.5
+    old = rng.random() < 0.5
+    leaves = rng.sample(LEAF_NAMES, rng.randint(2, 3))
+    ext = "zemo" if hybrid else "smv"
+    work = tempfile.mkdtemp(prefix=f"leafmods-{seed}-")
+    with open(os.path.join(work, "sys.kyv"), "w") as f:
+        f.write(system(rng, leaves, hybrid, True))
+    with open(os.path.join(work, "map.txt"), "w") as f, \
+         open(os.path.join(work, "flat_map.txt"), "w") as g:
+        for leaf in leaves:
+            own, flat = leaf_file(rng, leaf, leaves, old, hybrid, clocks)
+            for m, text, tag in ((f, own, ""), (g, flat, "_flat")):
+                m.write(f"{leaf} {leaf.lower()}{tag}.{ext}\n")
+                with open(os.path.join(work, f"{leaf.lower()}{tag}.{ext}"), "w") as out:
+                    out.write(text)
+    fmt = ["set tesk_old_smv_format 1"] if old else []
+    problems = []
+    results = []
+    for m in ("map.txt", "flat_map.txt"):
+        verdicts, err = run(tesk, work, fmt + [
+            f"tesk_check_composite_impl -i sys.kyv -m {m} -M -s whole_{m}.{ext} -R"], hybrid)
+        if err:
+            problems.append(f"-M with {m}: {err.strip()[:300]}")
+        results.append(dict(verdicts or []))
+    undecided = 0
+    for name, v in results[0].items():
+        TALLY[v] = TALLY.get(v, 0) + 1
+        flat = results[1].get(name)
+        if decided(v) and decided(flat) and v != flat:
+            problems.append(f"{name}: -M {v}, inline {flat}")
+        undecided += not (decided(v) and decided(flat))
+    if not problems and (len(results[0]) != len(leaves) or len(results[1]) != len(leaves)):
+        problems.append(f"verdicts missing: {results}")
+    if problems and keep:
+        shutil.copytree(work, os.path.join(keep, str(seed)), dirs_exist_ok=True)
+    shutil.rmtree(work)
+    return hybrid, old, problems, undecided
+
+
 def one(tesk, seed, keep, clocks):
     rng = random.Random(seed)
     hybrid = rng.random() < 0.5
@@ -197,7 +305,7 @@ def one(tesk, seed, keep, clocks):
         for leaf in leaves:
             f.write(f"{leaf} {leaf.lower()}.{ext}\n")
             with open(os.path.join(work, f"{leaf.lower()}.{ext}"), "w") as g:
-                g.write(leaf_file(rng, leaf, leaves, old, hybrid, clocks))
+                g.write(leaf_file(rng, leaf, leaves, old, hybrid, clocks)[0])
     fmt = ["set tesk_old_smv_format 1"] if old else []
     pick = rng.randrange(len(leaves))
     problems = []
@@ -247,12 +355,15 @@ def main():
     parser.add_argument("--count", type=int, default=100)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep")
+    parser.add_argument("--async", dest="asynchronous", action="store_true",
+                        help="asynchronous systems, against the leaves written inline")
     parser.add_argument("--clocks", action="store_true",
                         help="give the modules of hybrid leaves clocks too")
     a = parser.parse_args()
     failed = undecided = 0
     for seed in range(a.seed, a.seed + a.count):
-        hybrid, old, problems, u = one(a.tesk, seed, a.keep, a.clocks)
+        check = one_async if a.asynchronous else one
+        hybrid, old, problems, u = check(a.tesk, seed, a.keep, a.clocks)
         undecided += u
         kind = ("hybrid" if hybrid else "discrete") + (" old" if old else "")
         for p in problems:
