@@ -11,7 +11,6 @@
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileFlatten.h"
 #include "korvu/core/compile/compileTypes.h"
-#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compileWrite.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/dependency/FormulaDependency.h"
@@ -850,20 +849,35 @@ bool is_event_type(node_ptr type) {
          node_get_type(cdr(range)) == NUMBER && is_event_type(cdr(type));
 }
 
+void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskComponent_ptr type);
+
+// The modules of a leaf's implementation file below module stutter with the
+// leaf: each takes the leaf's stutter variable as a parameter, under the
+// same name, and keeps its state while it holds. Each such module belongs
+// to one leaf (see name_leaf_modules), so that every instance of it gets
+// the parameter.
+void t2h_stutter_leaf_modules(Tesk2Hrc_ptr self, HrcNode_ptr module) {
+  node_ptr st = stutter(self);
+  for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
+       c = Siter_next(c)) {
+    HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
+    if (HrcNode_find_formal_parameter(child, st) == nullptr) {
+      HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
+      HrcNode_add_actual_parameter(child, t2h_pair(self, st, nullptr));
+    }
+    t2h_apply_stuttering_to_trans(self, child, nullptr);
+  }
+}
+
 // While the child stutters it keeps its state, emits no event and its
-// transitions do not apply.
+// transitions do not apply; so do the modules of its implementation file
+// when it is a leaf (type null: such a module).
 void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskComponent_ptr type) {
   static const char* const kTag = "t2h_apply_stuttering_to_trans";
   KorvuEnv_ptr env = t2h_env(self);
   ExprMgr_ptr em = exprs(self);
   node_ptr st = stutter(self);
-  if (TeskComponent_is_leaf(type) && !Slist_is_empty(HrcNode_get_child_hrc_nodes(child))) {
-    Tesk_warning_or_error_message(
-        env, 1,
-        "Warning: an input SMV implementation has nested modules.\nThe system implementation "
-        "will NOT be correct because the frame condition has\nnot been applied to the language "
-        "of the sub modules.\n");
-  }
+  if (type == nullptr || TeskComponent_is_leaf(type)) t2h_stutter_leaf_modules(self, child);
   const bool listing = opt_verbose_level_gt(node_env_options(env), 2);
   Olist_ptr trans = Olist_create();
   if (listing) log3(self, kTag, "Input trans:\n");
@@ -893,7 +907,7 @@ void t2h_apply_stuttering_to_trans(Tesk2Hrc_ptr self, HrcNode_ptr child, TeskCom
   for (Oiter it = HrcNode_get_formal_parameters_iter(child); !Oiter_is_end(it);
        it = Oiter_next(it)) {
     node_ptr p = car(static_cast<node_ptr>(Oiter_element(it)));
-    if (p == st || !TeskEvent_is_symbol_event(type, p)) continue;
+    if (p == st || type == nullptr || !TeskEvent_is_symbol_event(type, p)) continue;
     frame = ExprMgr_and(em, frame, TeskAsync_no_event(type, p));
   }
   node_ptr framed = ExprMgr_implies(em, st, frame);
@@ -1065,18 +1079,49 @@ void t2h_stutter_parameter_everywhere(Tesk2Hrc_ptr self, HrcNode_ptr root) {
 
 namespace {
 
-// The hierarchy names a leaf's module after its component. An old-format
-// file's "main" is placed under another name when a module of the file
-// has the component's name already: the two modules exchange names.
-void name_after_component(TeskComponent_ptr component, HrcNode_ptr module) {
+// The hierarchy names a leaf's module after its component, and writes one
+// module per name: the other modules of the leaf's file are the file's own,
+// yet another file may have modules of the same names with other bodies, or
+// name one like a component. Each of them takes the component's name as a
+// prefix ("Relay_Half"), with one more "_" while a component, "main" or a
+// module of another file has that name already; the same module of the file
+// keeps one name throughout. An old-format file's "main" (in a zemo file
+// placed under another name when a module of the file has the component's
+// name) takes the component's name too.
+void name_leaf_modules(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_ptr module) {
   node_ptr name = TeskComponent_get_name(component);
-  node_ptr placed = HrcNode_get_name(module);
-  if (placed == name) return;
-  Olist_ptr namesakes = HrcNode_find_hrc_nodes_by_mod_type(module, name);
-  for (Oiter it = Olist_first(namesakes); !Oiter_is_end(it); it = Oiter_next(it)) {
-    HrcNode_set_name(static_cast<HrcNode_ptr>(Oiter_element(it)), placed);
+  const std::string prefix = t2h_sprint(self, name);
+  std::unordered_map<std::string, node_ptr> renamed;
+  auto fresh = [&](const std::string& own) {
+    std::string candidate = prefix + "_" + own;
+    for (;;) {
+      node_ptr atom = t2h_atom(self, candidate);
+      if (candidate != "main" && TeskSpec_get_component(self->spec, atom) == nullptr &&
+          self->leaf_helper_names.insert(candidate).second)
+        return atom;
+      candidate.insert(prefix.size(), "_");
+    }
+  };
+  std::vector<HrcNode_ptr> pending;
+  for (Siter it = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(it);
+       it = Siter_next(it))
+    pending.push_back(static_cast<HrcNode_ptr>(Siter_element(it)));
+  // Depth first in the file's order of declaration, so that the names are
+  // given alike on every run.
+  std::reverse(pending.begin(), pending.end());
+  while (!pending.empty()) {
+    HrcNode_ptr node = pending.back();
+    pending.pop_back();
+    const std::string own = t2h_sprint(self, HrcNode_get_name(node));
+    auto [it, added] = renamed.emplace(own, nullptr);
+    if (added) it->second = fresh(own);
+    HrcNode_set_name(node, it->second);
+    const size_t first = pending.size();
+    for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(node)); !Siter_is_end(c);
+         c = Siter_next(c))
+      pending.push_back(static_cast<HrcNode_ptr>(Siter_element(c)));
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
   }
-  Olist_destroy(namesakes);
   HrcNode_set_name(module, name);
 }
 
@@ -1085,15 +1130,10 @@ void name_after_component(TeskComponent_ptr component, HrcNode_ptr module) {
 // "main", whose actual parameters named the file's own "main" and go. A
 // zemo file of the deprecated format was read with its "main" placed as
 // that instance already.
-HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, TeskComponent_ptr component,
-                                              HrcNode_ptr root, node_ptr* events = nullptr) {
+HrcNode_ptr tesk2hrc_extract_from_environment(Tesk2Hrc_ptr self, HrcNode_ptr root,
+                                              node_ptr* events = nullptr) {
   if (tesk_bool_option(t2h_env(self), TESK_OLD_SMV_FORMAT) &&
       TeskTimeDomain_get_time_domain(t2h_env(self)) != TESK_TIME_DOMAIN_HYBRID) {
-    node_ptr placed = TeskComponent_get_name(component);
-    while (HrcNode_find_hrc_node_by_mod_type(root, placed) != nullptr)
-      placed = Compile_Util_symbol_from_expr(t2h_env(self), placed, "", "_impl");
-    HrcNode_set_name(root, placed);
-    name_after_component(component, root);
     return root;
   }
   HrcNode_ptr child =
@@ -1270,8 +1310,9 @@ HrcNode_ptr tesk2hrc_smv2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
     HrcNode_set_symbol_table(s.root, s.st);
     TeskComponent_check_implementation_compatibility(component, s.root);
     HrcNode_set_symbol_table(s.root, nullptr);
-    s.module = tesk2hrc_extract_from_environment(self, component, s.root);
+    s.module = tesk2hrc_extract_from_environment(self, s.root);
     s.root = nullptr;
+    name_leaf_modules(self, component, s.module);
     if (tesk_bool_option(env, TESK_OLD_SMV_FORMAT)) {
       t2h_convert_inputs_into_formal_params(self, component, s.module);
     }
@@ -1392,9 +1433,9 @@ HrcNode_ptr tesk2hrc_zemo2hrc(Tesk2Hrc_ptr self, TeskComponent_ptr component) {
     s.root = HrcNode_recursive_copy(HRC_NODE(SenvilCompiler_get_hrc_node(s.compiler)));
     TeskImplementation_check_zemo_compatibility(env, component);
     node_ptr events = nullptr;
-    s.module = tesk2hrc_extract_from_environment(self, component, s.root, &events);
+    s.module = tesk2hrc_extract_from_environment(self, s.root, &events);
     s.root = nullptr;
-    name_after_component(component, s.module);
+    name_leaf_modules(self, component, s.module);
     t2h_convert_inputs_into_formal_params(self, component, s.module);
     reach_process_symbols(self, s.module, events);
   });
@@ -1458,7 +1499,9 @@ HrcNode_ptr t2h_tesk2hrcnode_rec(Tesk2Hrc_ptr self, TeskComponent_ptr component)
       for (Siter c = Slist_first(HrcNode_get_child_hrc_nodes(module)); !Siter_is_end(c);
            c = Siter_next(c)) {
         HrcNode_ptr child = static_cast<HrcNode_ptr>(Siter_element(c));
-        if (HrcNode_is_leaf(child) && HrcNode_find_formal_parameter(child, st) == nullptr) {
+        // A leaf's implementation may have modules of its own below it.
+        TeskComponent_ptr type = tesk2hrc_hrc_to_tesk_component(self, child);
+        if (TeskComponent_is_leaf(type) && HrcNode_find_formal_parameter(child, st) == nullptr) {
           HrcNode_add_formal_parameter(child, t2h_pair(self, st, nullptr));
         }
       }

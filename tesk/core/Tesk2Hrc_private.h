@@ -50,6 +50,10 @@ struct Tesk2Hrc_TAG {
   // The modules, by name, that take their process's delta as a formal
   // parameter: such leaves and the modules above them.
   std::unordered_set<node_ptr> delta_modules;
+  // The names given to the modules of leaf implementation files other than
+  // the leaves' own modules: each file's modules are renamed apart from
+  // every other file's (see name_leaf_modules).
+  std::unordered_set<std::string> leaf_helper_names;
   bool process_contracts;
   bool process_norm_guarantee;
   // The time domain of the first SMV implementation read (the reader's

@@ -178,12 +178,15 @@ bool tesk_cmd_select_prop(KorvuEnv_ptr env, TeskSpec_ptr spec, int* index, const
 // mode of the letter S; out receives the results (none in receptiveness
 // mode); the implementation files are read in sub-environments and the
 // traces of their checks come back to the specification's environment.
-// Reading, building and compatibility failures end the command.
+// Reading, building and compatibility failures end the command, and so
+// does an algorithm of opts that the machine built for a leaf cannot be
+// checked with.
 // Every leaf reached by the contract's refinement, with the file the map
 // (component type name -> interned file name) gives it.
 void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
                                     TeskContract_ptr contract, hash_ptr impl_map, int algorithm,
-                                    int k, int l, int mode, TeskOutputMgr_ptr out);
+                                    int k, int l, int mode, TeskOutputMgr_ptr out,
+                                    TeskCmdOpts_ptr opts);
 // One leaf against impl_file, for the contract named or (null) each of its
 // contracts. With system_model, impl_file is the architecture's written
 // model (see TeskImplementation_check_contract).

@@ -110,10 +110,13 @@ struct LeafRun {
     return TeskSpec_get_component(sub_spec, E2E_port_node(env, sub, name));
   }
 
-  // Builds the machine of the implementation start() read.
-  void build(const char* file, int algorithm) {
+  // Builds the machine of the implementation start() read, and gives the
+  // algorithm of opts that checks it: one the machine's language does not
+  // suit ends the command, whichever leaf check reads the file.
+  int build(const char* file, int algorithm, TeskCmdOpts_ptr opts) {
     if (TeskImplementation_build_input_model(sub, file, algorithm) != 0)
       ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
+    return TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(sub));
   }
 
   // The implementation built, checked against its component (in the
@@ -162,7 +165,8 @@ struct LeafRun {
 
 void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr component,
                                     TeskContract_ptr contract, hash_ptr impl_map, int algorithm,
-                                    int k, int l, int mode, TeskOutputMgr_ptr out) {
+                                    int k, int l, int mode, TeskOutputMgr_ptr out,
+                                    TeskCmdOpts_ptr opts) {
   for (const TeskRefinementGroup& group :
        TeskRefinement_get_contract_refinement_grouped_by_comp_type(spec, component, contract)) {
     node_ptr type_name = group.type_name;
@@ -170,7 +174,8 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
     for (node_ptr contract_name : group.contracts) {
       TeskContract_ptr refiner = TeskComponent_get_contract(type, contract_name);
       if (!TeskComponent_is_leaf(type)) {
-        tesk_cmd_check_contract_leaves(spec, type, refiner, impl_map, algorithm, k, l, mode, out);
+        tesk_cmd_check_contract_leaves(spec, type, refiner, impl_map, algorithm, k, l, mode, out,
+                                       opts);
         continue;
       }
       LeafRun run(spec);
@@ -181,11 +186,11 @@ void tesk_cmd_check_contract_leaves(TeskSpec_ptr spec, TeskComponent_ptr compone
         TeskComponent_ptr leaf = run.component(type_name);
         TeskContract_ptr leaf_contract =
             TeskComponent_get_contract(leaf, E2E_port_node(run.env, run.sub, contract_name));
-        run.build(file, algorithm);
+        const int used = run.build(file, algorithm, opts);
         run.check_compatibility(leaf);
         run.dumper = CheckImplementationDumper_create(run.sub, out);
         CheckImplementationDumper_begin(run.dumper, TeskComponent_get_name(leaf));
-        run.check(leaf, leaf_contract, mode, algorithm, k, l, false);
+        run.check(leaf, leaf_contract, mode, used, k, l, false);
         run.port_back();
         CheckImplementationDumper_end(run.dumper);
       });
@@ -200,9 +205,7 @@ void tesk_cmd_check_leaf(TeskSpec_ptr spec, node_ptr component_name, node_ptr co
   run.start(impl_file, true, component_name);
   run.in_sub([&] {
     TeskComponent_ptr component = run.component(component_name);
-    run.build(impl_file, algorithm);
-    const int used =
-        TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(run.sub));
+    const int used = run.build(impl_file, algorithm, opts);
     run.check_compatibility(component);
     const bool writes = mode != TESK_LEAF_CHECK_RECEPTIVENESS;
     if (writes) {
@@ -764,7 +767,7 @@ void check_composite(TeskCmdOpts_ptr opts, int argc, char** argv, CompositeRun& 
     if (s.contract != nullptr) {
       tesk_cmd_check_contract_leaves(
           spec, system, TeskComponent_get_contract(system, sym_intern(env, s.contract)), run.map,
-          s.algorithm, s.k, s.l, s.mode, run.manager);
+          s.algorithm, s.k, s.l, s.mode, run.manager, opts);
     } else {
       for (const auto& [leaf, file] : mapped_leaves(spec, run.map)) {
         tesk_cmd_check_leaf(spec, leaf, nullptr, s.algorithm, s.k, s.l, s.mode, run.manager, opts,
