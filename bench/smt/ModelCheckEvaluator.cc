@@ -77,15 +77,20 @@ bool ModelCheckEvaluator::same(const Term_* a, const Term_* b) {
   if (a == b) return true;
   if (!is_array_sort(manager, a->get_type())) return false;
   TermList indices;
-  for (const Term_* x : {a, b}) {
-    for (; manager->is_array_write(x->get_symbol()); x = x->get_child(0)) {
-      const Term_* i = x->get_child(1);
-      auto seen = [&](const Term_* j) { return same(i, j); };
-      if (std::none_of(indices.begin(), indices.end(), seen)) indices.push_back(i);
+  if (is_array_sort(manager, a->get_type()->get_component(1))) {
+    // Array indices are equal by their cells, not as terms.
+    for (const Term_* x : {a, b}) {
+      for (; manager->is_array_write(x->get_symbol()); x = x->get_child(0)) {
+        const Term_* i = x->get_child(1);
+        auto seen = [&](const Term_* j) { return same(i, j); };
+        if (std::none_of(indices.begin(), indices.end(), seen)) indices.push_back(i);
+      }
     }
-  }
-  for (const Term_* i : indices) {
-    if (!same(read(a, i), read(b, i))) return false;
+    for (const Term_* i : indices) {
+      if (!same(read(a, i), read(b, i))) return false;
+    }
+  } else if (!same_cells(a, b, indices)) {
+    return false;
   }
   // Writes at every index of a finite index sort hide the constant arrays.
   QNumber count;
@@ -108,6 +113,32 @@ bool ModelCheckEvaluator::same(const Term_* a, const Term_* b) {
     }
   }
   return false;
+}
+
+// Scalar indices are equal exactly when they are one term: the cells of
+// both chains are looked up by index, where reading every index down both
+// chains cost the product of their lengths (long write chains in a model).
+bool ModelCheckEvaluator::same_cells(const Term_* a, const Term_* b, TermList& indices) {
+  std::unordered_map<const Term_*, const Term_*> cells[2];
+  const Term_* bottoms[2] = {a, b};
+  for (int side = 0; side < 2; ++side) {
+    const Term_*& x = bottoms[side];
+    for (; manager->is_array_write(x->get_symbol()); x = x->get_child(0)) {
+      // The outermost write of an index is the one a read sees.
+      if (cells[side].emplace(x->get_child(1), x->get_child(2)).second) {
+        if (side == 0 || !cells[0].contains(x->get_child(1))) indices.push_back(x->get_child(1));
+      }
+    }
+  }
+  for (const Term_* i : indices) {
+    const Term_* elements[2];
+    for (int side = 0; side < 2; ++side) {
+      auto hit = cells[side].find(i);
+      elements[side] = hit != cells[side].end() ? hit->second : read(bottoms[side], i);
+    }
+    if (!same(elements[0], elements[1])) return false;
+  }
+  return true;
 }
 
 // An application's value is the model's; its arguments' values must not

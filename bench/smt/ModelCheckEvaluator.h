@@ -37,6 +37,9 @@ class ModelCheckEvaluator {
   const Term_* read(const Term_* array, const Term_* index);
   // Equal values: identical, or for arrays equal at every index.
   bool same(const Term_* a, const Term_* b);
+  // Whether two arrays over a scalar index sort agree at every index either
+  // writes; `indices` gets those indices.
+  bool same_cells(const Term_* a, const Term_* b, TermList& indices);
   const Term_* function_value(const Term_* application);
   const Term_* boolean(bool b) const { return b ? manager->true_term : manager->false_term; }
 

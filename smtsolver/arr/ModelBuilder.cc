@@ -220,12 +220,20 @@ const Term_* ModelBuilder::get_value(const Term_* t) {
       add_cell(pairs, m->get_child(1), m->get_child(2), fallback);
     }
   }
-  std::stable_sort(pairs.begin(), pairs.end(), read_idx_lt);
+  // Newest index outermost, as the model store keeps array values: the
+  // arrays of a write chain at ever newer indices then share their values'
+  // writes, where the opposite order made every array's value a chain of its
+  // own, and the store rebuilt each of them write by write (cubic in the
+  // length of the chain). Equal indices are adjacent once sorted by the
+  // index term too; the cell gathered last among them holds.
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& p, const auto& q) {
+    if (read_idx_lt(p, q)) return true;
+    if (read_idx_lt(q, p)) return false;
+    return p.first->get_id() < q.first->get_id();
+  });
   const Term_* result = base;
-  const Term_* last_index = nullptr;
-  for (size_t k = pairs.size(); k-- > 0;) {
-    if (pairs[k].first == last_index) continue;
-    last_index = pairs[k].first;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    if (k + 1 < pairs.size() && pairs[k + 1].first == pairs[k].first) continue;
     result = manager->make_array_write(result, pairs[k].first, pairs[k].second);
   }
   class_values[cls] = result;

@@ -92,8 +92,9 @@ const Term_* majority_element(TermManager* mgr, const DataType* index_sort,
 class ModelTermSimplifier : public TermSimplifier {
  public:
   ModelTermSimplifier(TermManager* mgr, Configuration::Theory* settings,
-                      hsh::HashSet<const Term_*>* canonical)
-      : mgr(mgr), settings(settings), canonical(canonical), previous(mgr->simplifier) {
+                      hsh::HashSet<const Term_*>* canonical,
+                      hsh::HashMap<const Term_*, ArrayChainEnd>* ends)
+      : mgr(mgr), settings(settings), canonical(canonical), ends(*ends), previous(mgr->simplifier) {
     mgr->simplifier = this;
   }
   ~ModelTermSimplifier() override { mgr->simplifier = previous; }
@@ -224,13 +225,10 @@ class ModelTermSimplifier : public TermSimplifier {
   }
 
   // The constant array under a chain of writes and the number of writes
-  // above it. A chain's suffixes are met again and again while an
-  // evaluation builds its writes, so the walk stops at the first suffix
+  // above it. A chain's suffixes are met again and again while the
+  // evaluations build its writes, so the walk stops at the first suffix
   // already known and records the writes above.
-  struct ChainEnd {
-    const Term_* bottom;
-    size_t writes;
-  };
+  using ChainEnd = ArrayChainEnd;
   ChainEnd chain_end(const Term_* t) {
     above_bottom.clear();
     ChainEnd end{nullptr, 0};
@@ -298,10 +296,10 @@ class ModelTermSimplifier : public TermSimplifier {
   TermManager* mgr;
   Configuration::Theory* settings;
   hsh::HashSet<const Term_*>* canonical;
+  hsh::HashMap<const Term_*, ChainEnd>& ends;
   TermSimplifier* previous;
   TermList above;
   TermList above_bottom;
-  hsh::HashMap<const Term_*, ChainEnd> ends;
 };
 
 // The symbol of an abstract constant "@m" of the sort, skipping names used
@@ -378,7 +376,7 @@ const Term_* ModelStore::get_normalized(const Term_* t, bool normalize) {
     norm_cache_valid = true;
   }
   ModelTermSimplifier scope(manager, theory != nullptr ? theory->get_config() : nullptr,
-                            &canonical_arrays);
+                            &canonical_arrays, &chain_ends);
   // Each merge made below joins a term to the value just found for it, so
   // the values found so far stay right.
   struct Normalizing {

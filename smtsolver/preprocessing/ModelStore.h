@@ -59,6 +59,11 @@ const Term_* canonical_array_value(TermManager* mgr, const Term_* value,
                                    hsh::HashSet<const Term_*>* canonical = nullptr,
                                    ArrayOrder order = ArrayOrder::printed);
 
+struct ArrayChainEnd {
+  const Term_* bottom;
+  size_t writes;
+};
+
 class ModelStore {
  public:
   class error : public Exception {
@@ -228,6 +233,12 @@ class ModelStore {
   // Array values already in canonical form, so that a write over one is
   // placed into its chain instead of the whole chain being rebuilt.
   hsh::HashSet<const Term_*> canonical_arrays;
+  // Per write chain met while placing a write into a canonical chain: the
+  // constant array at its bottom and its number of writes. A property of
+  // the term alone, so kept for the store's life: one evaluation per class
+  // walks the chains again, and walked afresh each time the values of a
+  // long chain's arrays cost the square of its length.
+  hsh::HashMap<const Term_*, ArrayChainEnd> chain_ends;
   // The printed form of the array values handed out, by their store form.
   hsh::HashMap<const Term_*, const Term_*> printed_arrays;
   // Free coding's value calculators, by the operator of the replaced term.
