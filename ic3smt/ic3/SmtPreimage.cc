@@ -271,6 +271,43 @@ void SmtPreimage::drop_fixed(Cube& lits) {
   lits.resize(kept);
 }
 
+// Over the integers, eliminating a variable whose bounds have coefficients
+// other than 1 leaves a congruence (d | L - c) on the state, and a
+// congruence of the successor cube comes back with its modulus multiplied
+// by those coefficients. Every such atom is declared in the main solver,
+// every later model cube holds a literal for each of them, and the next
+// projection passes them all on: along a chain of obligations the cubes
+// fill with congruences whose moduli multiply, and the main solver's
+// queries over them grow from milliseconds to seconds. So once the
+// successor cube holds a congruence, each new congruence of the result
+// (one that p does not hold) becomes the equality of its form with the
+// form's value in the model: the cube still holds the model's state, and
+// each of its states still steps into s, since the equality implies the
+// congruence. A congruence made by the step alone, from a successor
+// without any, stays: that is where the integer projection says more than
+// a bound can.
+void SmtPreimage::fix_compounded_congruences(const Cube& p, const Cube& s,
+                                             const hsh::HashMap<const Term_*, const Term_*>& values,
+                                             Cube& lits) {
+  TermManager* tm = mm->get_term_manager();
+  auto congruence = [tm](TheoryLit l) {
+    return tm->is_int_modular_congruence(l.atom()->get_symbol());
+  };
+  if (std::none_of(s.begin(), s.end(), congruence)) return;
+  hsh::HashSet<const Term_*> kept;
+  for (TheoryLit l : p) kept.insert(l.atom());
+  existelim::Evaluator eval(tm, values);
+  for (TheoryLit& l : lits) {
+    const Term_* a = l.atom();
+    if (!congruence(l) || kept.contains(a)) continue;
+    // (d | x - y) with x - y = v in the model: x = y + v.
+    const Term_* x = a->get_child(0);
+    const Term_* y = a->get_child(1);
+    const QNumber v = eval.value(x) - eval.value(y);
+    l = TheoryLit(tm->make_equal(x, tm->make_plus(y, tm->make_number(v))));
+  }
+}
+
 // A literal over numbers as coeffs · vars op constant, divided by the first
 // coefficient: the form (the same number for the same coefficients over the
 // same variables), the bound and the operator.
@@ -451,6 +488,7 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
     return;
   }
   out.clear();
+  fix_compounded_congruences(p, s, values, lits);
   drop_fixed(lits);
   // Looser bounds on several variables stay in the result: the core widens
   // a cube by dropping its literals one at a time, and such a bound left

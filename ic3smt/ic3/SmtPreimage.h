@@ -59,6 +59,11 @@ class SmtPreimage {
   // The concrete predecessor state of the environment's model.
   void concrete_state(Cube& out);
   bool over_state_vars(const Cube& cube);
+  // The new congruences of the result as equalities over the model's values
+  // when the successor cube holds a congruence.
+  void fix_compounded_congruences(const Cube& p, const Cube& s,
+                                  const hsh::HashMap<const Term_*, const Term_*>& values,
+                                  Cube& lits);
   // Removes the literals the cube's fixed variables decide.
   void drop_fixed(Cube& lits);
   // Removes the literals that others on the same linear form imply; with

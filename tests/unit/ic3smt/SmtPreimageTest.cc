@@ -452,5 +452,61 @@ TEST(SmtPreimageInt, IntegerModelsAreProjectedByVirtualTermSubstitution) {
   EXPECT_GE(inside, 2);
 }
 
+// A congruence of the successor comes back from the step with its modulus
+// multiplied (x = 2·x' with x' even: 4 divides x); left in the cube it
+// would reach the main solver and every later cube, and along a chain of
+// steps the moduli multiply. The cube holds no congruence but p's, and
+// still holds the step's state and only predecessors of the successor.
+TEST(SmtPreimageInt, CongruencesOfTheSuccessorDoNotCompound) {
+  Configuration config;
+  brox::Environment solver(config, false);
+  TermManager* tm = solver.get_term_manager();
+  auto var = [&](const char* name) {
+    return tm->make_constant(tm->make_symbol(name, tm->int_type));
+  };
+  const Term_* x = var("x");
+  const Term_* xn = var("x.n");
+  TransitionSystem ts(tm);
+  ts.add_state_var(x, xn);
+  const Term_* halve = tm->make_equal(tm->make_times(tm->make_number(2), xn), x);
+  ts.set_init(tm->make_equal(x, tm->make_number(4)));
+  ts.set_trans(halve);
+  ts.add_property(tm->make_leq(tm->make_number(0), x), Property::INVARIANT);
+  ModelManager mm(tm);
+  mm.init(ts);
+  OptionsManager om;
+  om.update_options(mm.get_features());
+  SmtPreimage pre(&mm, &om);
+  const Term_* even = tm->make_int_modular_congruence(2, x, tm->make_number(0));
+  const Term_* even_next = tm->make_int_modular_congruence(2, xn, tm->make_number(0));
+  const Cube p{TheoryLit(tm->make_leq(tm->make_number(0), x)), TheoryLit(even)};
+  const Cube s{TheoryLit(tm->make_leq(xn, tm->make_number(2))), TheoryLit(even_next)};
+  Cube out;
+  pre(p, {TheoryLit(halve)}, s, out);
+  const Term_* cube = tm->true_term;
+  for (TheoryLit l : out) {
+    if (tm->is_int_modular_congruence(l.atom()->get_symbol())) {
+      EXPECT_EQ(l.atom(), even) << l.atom()->to_str();
+    }
+    cube = tm->make_and(cube, lit_term(tm, l));
+  }
+  auto holds_at = [&](int v) {
+    Configuration c;
+    brox::Environment e(c, tm, false);
+    e.assert_formula(tm->make_and(cube, tm->make_equal(x, tm->make_number(v))));
+    return e.check() == 1;
+  };
+  // The predecessors are 0 and 4; the step came from one of them.
+  int inside = 0;
+  for (int v = -8; v <= 12; ++v) {
+    const bool ok = holds_at(v);
+    if (ok) ++inside;
+    if (v != 0 && v != 4) {
+      EXPECT_FALSE(ok) << v;
+    }
+  }
+  EXPECT_GE(inside, 1);
+}
+
 }  // namespace
 }  // namespace brox::ic3
