@@ -84,7 +84,7 @@ brox::QNumber number(const std::string& text) {
        TK_GET_UNSAT_CORE "get-unsat-core" TK_GET_PROOF "get-proof"
        TK_SET_OPTION "set-option" TK_GET_INFO "get-info" TK_SET_INFO "set-info"
        TK_GET_ASSIGNMENT "get-assignment" TK_GET_MODEL "get-model" TK_GET_VALUE "get-value"
-       TK_EXIT "exit" TK_CHECK_SAT_ASSUMPTIONS
+       TK_EXIT "exit" TK_CHECK_SAT_ASSUMPTIONS TK_CHECK_SAT_ASSUMING
        TK_GET_UNSAT_ASSUMPTIONS "get-unsat-assumptions"
        TK_RESET_ASSERTIONS "reset-assertions" TK_GET_INTERPOLANT "get-interpolant"
        TK_CHECK_ALLSAT "check-allsat" TK_INTERNAL_PARSE_TERMS ".internal-parse-terms"
@@ -273,8 +273,12 @@ cmd_check_allsat:
   | '(' "check-allsat" '(' term_list ')' ')' { reader->check_allsat($4); }
   ;
 
+/* The standard's check-sat-assuming may assume nothing, as the API tracer
+   writes a check without assumptions; the older spelling needs one. */
 cmd_check_sat_assumptions:
     '(' TK_CHECK_SAT_ASSUMPTIONS '(' term_list ')' ')' { reader->check_sat_assumptions($4); }
+  | '(' TK_CHECK_SAT_ASSUMING '(' term_list ')' ')' { reader->check_sat_assumptions($4); }
+  | '(' TK_CHECK_SAT_ASSUMING '(' ')' ')' { reader->check_sat_assumptions({}); }
   ;
 
 cmd_generic:

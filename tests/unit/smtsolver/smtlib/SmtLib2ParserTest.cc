@@ -295,7 +295,9 @@ TEST_F(ReaderTest, LexicalForms) {
       "(assert (= (_ bv5 4) #b0101 #x5))\n"
       "(assert (= #xFF (_ bv255 8)))\n"
       "(assert (< 0.5e-3 0.0006))\n"
-      "(check-sat-assuming ((= 5. 5.)))(check-sat-assumptions ((= 5. 5.)))(check-allsat ())\n");
+      "(check-sat-assuming ((= 5. 5.)))(check-sat-assumptions ((= 5. 5.)))(check-allsat ())\n"
+      // As the API tracer writes a check without assumptions.
+      "(check-sat-assuming ())\n");
   ASSERT_EQ(list.size(), 4u);
   EXPECT_NE(tm.signature->get_symbol("a|b"), nullptr);
   EXPECT_EQ(list[1], tm.true_term);
