@@ -1079,9 +1079,12 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
         seg = segment_of(output, i)
         # A file an earlier command wrote is refused on purpose.
         # So is a specification built over another time domain than the
-        # one now set.
+        # one now set, and, with warnings made errors, the -i that the
+        # model already read makes the command ignore (a fresh tesk reads
+        # it).
         if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg \
-                and "Issue reset in order to build it again" not in seg:
+                and "Issue reset in order to build it again" not in seg \
+                and "An kyv model has already been read" not in seg:
             failed.append(i)
     problems = []
     for i in rng.sample(failed, min(2, len(failed))):
