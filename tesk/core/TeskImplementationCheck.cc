@@ -206,7 +206,10 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
   }
   switch (algorithm) {
     case TESK_ALGO_BMC: {
-      if (!finite_state(env)) return Quendle_sbmc_check_zigzag_inc(env, prop, k, true, false);
+      // A real constant of the contract has no Boolean encoding either.
+      if (!finite_state(env) || TeskSpec_has_real_constant(spec)) {
+        return Quendle_sbmc_check_zigzag_inc(env, prop, k, true, false);
+      }
       int outcome = BMC_OUTCOME_SUCCESS;
       const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), &outcome);
       if (outcome != BMC_OUTCOME_SUCCESS) return 1;

@@ -747,6 +747,10 @@ void tesk_spec_set_real_constant(TeskSpec_ptr self) {
   self->flags[FLAG_REAL_CONSTANT] = 1;
 }
 
+bool TeskSpec_has_real_constant(const TeskSpec_ptr self) {
+  return self->flags[FLAG_REAL_CONSTANT] != 0;
+}
+
 static bool any_flag(const TeskSpec_ptr self, std::initializer_list<TeskSpecFlag> flags) {
   for (TeskSpecFlag f : flags) {
     if (self->flags[f] != 0) return true;

@@ -43,6 +43,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/dumpers/CheckImplementationDumper.h"
 #include "tesk/core/dumpers/CheckRefinementDumper.h"
@@ -107,9 +108,25 @@ struct LeafRun {
     return TeskSpec_get_component(sub_spec, E2E_port_node(env, sub, name));
   }
 
-  // Builds the machine of the implementation start() read.
+  // A contract with a constant such as 0.5, in discrete time: the constant
+  // has no Boolean encoding, so over a finite-state implementation too the
+  // BDD engine and the SAT encoding cannot read it (they stopped with an
+  // internal error).
+  bool real_constant() const {
+    return TeskTimeDomain_get_time_domain(sub) == TESK_TIME_DOMAIN_DISCRETE &&
+           TeskSpec_has_real_constant(sub_spec);
+  }
+
+  // Builds the machine of the implementation start() read; with a real
+  // constant its SMT encoding, for IC3 and bounded model checking.
   void build(const char* file, int algorithm) {
-    if (TeskImplementation_build_input_model(sub, file, algorithm) != 0)
+    if (real_constant() && algorithm == TESK_ALGO_BDD) {
+      Tesk_warning_or_error_message(sub, 1,
+                                    "Warning: infinite precision and BDD algorithm are not "
+                                    "compatible, switching to default algorithm.\n");
+    }
+    if (TeskImplementation_build_input_model(sub, file,
+                                             real_constant() ? TESK_ALGO_IC3 : algorithm) != 0)
       ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
   }
 
@@ -125,6 +142,9 @@ struct LeafRun {
 
   void check(TeskComponent_ptr component, TeskContract_ptr contract, int mode, int algorithm, int k,
              int l, bool system_model) {
+    if (real_constant() && (algorithm == TESK_ALGO_AUTO || algorithm == TESK_ALGO_BDD)) {
+      algorithm = TESK_ALGO_IC3;
+    }
     if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_IMPLEMENTATION) {
       TeskImplementation_check_contract(sub_spec, component, contract, dumper, algorithm, k, l,
                                         system_model);
