@@ -537,6 +537,13 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
 
   const int domain = TeskTimeDomain_get_time_domain(env);
   if (algorithm == TESK_ALGO_AUTO) algorithm = default_algorithm(env);
+  // A real constant of the contract has no Boolean encoding: IC3 checks
+  // the finite-state machine instead of BDDs (the command built its SMT
+  // encoding).
+  if (algorithm == TESK_ALGO_BDD && domain == TESK_TIME_DOMAIN_DISCRETE &&
+      TeskSpec_has_real_constant(spec)) {
+    algorithm = TESK_ALGO_IC3;
+  }
   if (verify(spec, prop, algorithm, k, l) != 0) {
     Tesk_warning_or_error_message(env, 0, "%s", failure_text(domain, algorithm));
   }

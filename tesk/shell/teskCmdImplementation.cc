@@ -142,9 +142,6 @@ struct LeafRun {
 
   void check(TeskComponent_ptr component, TeskContract_ptr contract, int mode, int algorithm, int k,
              int l, bool system_model) {
-    if (real_constant() && (algorithm == TESK_ALGO_AUTO || algorithm == TESK_ALGO_BDD)) {
-      algorithm = TESK_ALGO_IC3;
-    }
     if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_IMPLEMENTATION) {
       TeskImplementation_check_contract(sub_spec, component, contract, dumper, algorithm, k, l,
                                         system_model);
