@@ -80,7 +80,10 @@ each with the rotation shifted by five: 0 disagreements in 1,100
 hierarchies, 91,921 counterexamples replayed (37,621 of them of -j). The
 slowest seeds, on a machine at load average 25 to 35: 375751 (finite --size
 1, second pass) 415 s and 375783 (domains --size 1) 236 s, the others
-under 40 s.
+under 40 s. A third pass with the revision that mends the fuzzcmd
+findings below (2 each, the rotation shifted by three; seeds 375514 to
+375519 and 375587 to 375706 before it was stopped for time): 0
+disagreements in 252 hierarchies.
 
 Not part of the test suite (needs z3):
 

@@ -91,7 +91,9 @@ continuous step and forbids y to go back in a discrete step (next(y) >
 y, or no discrete step at all), so y runs off monotonically and no state
 repeats; the engines look for lasso-shaped counterexamples and cannot
 prove the property either. With der(y) of either sign allowed the same
-case is NOT OK. No answer is wrong.
+case is NOT OK. No answer is wrong. A third pass (30 each, the rotation
+shifted by one; 376601 to 376726 before it was stopped for time): 0 wrong
+verdicts in 3,780 cases.
 
 Not part of the test suite:
 

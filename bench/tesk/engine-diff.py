@@ -259,7 +259,8 @@ specifications each, one mode each by seed modulo 24 (the 19 of the
 first rotation above, then real --wide, domains --wide --size 1, word
 --async, hybrid --wide --size 1), then 6 each with the rotation shifted by
 12: 0 disagreements in 1,650 specifications, no time-out (the longest seed
-22 s).
+22 s). A third pass after the fuzzcmd findings of 330601 to 331200 were
+mended (4 each, the rotation shifted by 6): 0 disagreements in 600.
 """
 import argparse
 import collections

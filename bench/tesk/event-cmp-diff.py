@@ -32,7 +32,9 @@ Seed 376601 plain (5 cases) has one: case 1's connective form is BOUND OK
 where its comparison form is OK, with the default engine, ic3 and bdd
 (which falls back to the default). It is
 the IC3 bound (-k, 10 by default): the two forms make different tableaux,
-and with -k 20 both are OK; no answer is wrong.
+and with -k 20 both are OK; no answer is wrong. A third pass (8 each,
+the rotation shifted by one; 376541 to 376559 and 376601 to 376707 before
+it was stopped for time): 0 disagreements in 1,008 cases.
 
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """

@@ -143,7 +143,9 @@ discrete time took the BDD engine and SAT bounded model checking, both
 stopping with an internal error (seed 331130, the fresh tail's bmc
 check). Seed 330682 was the harness's: under tesk_make_warnings_errors the
 ignored -i of a model already read fails the command, which a fresh tesk
-(reading the model) runs; such failures are no longer replayed.
+(reading the model) runs; such failures are no longer replayed. With both
+mended, a third pass (--recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags on all 600): 0 findings.
 
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
