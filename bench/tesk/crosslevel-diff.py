@@ -72,6 +72,18 @@ a loaded machine is more than 600 s. The other 59 hierarchies of seeds
 372801 to 372860 (--async --size 1): 0 disagreements.
 Seed 375401 (6 hierarchies each in modes finite, domains, integer and
 finite --async, depth 3): 0 disagreements, 1,467 counterexamples replayed.
+Seeds 375514 to 375519 and 375587 to 375800 (release build), twice: 2
+hierarchies each, one setting each by seed modulo 10 (finite, domains,
+integer, finite --async, domains --async, integer --async, finite --size
+1, integer --depth 4, domains --size 1, finite --depth 2 --size 1), then 3
+each with the rotation shifted by five: 0 disagreements in 1,100
+hierarchies, 91,921 counterexamples replayed (37,621 of them of -j). The
+slowest seeds, on a machine at load average 25 to 35: 375751 (finite --size
+1, second pass) 415 s and 375783 (domains --size 1) 236 s, the others
+under 40 s. A third pass with the revision that mends the fuzzcmd
+findings below (2 each, the rotation shifted by three; seeds 375514 to
+375519 and 375587 to 375706 before it was stopped for time): 0
+disagreements in 252 hierarchies.
 
 Not part of the test suite (needs z3):
 

@@ -81,6 +81,20 @@ cases (seeds 351600 to 351800, by seed modulo 4 with --defines alone,
 with --connect, --choices and --next), and 0 in 800 cases without
 --defines (seeds 351600 to 351639, the same rotation).
 
+Seeds 376601 to 376800 (release build), twice: 20 cases each, by seed
+modulo 6 --plain, --choices, --next, --connect, --defines and --connect
+--defines, then 40 each with the rotation shifted by three: 6 wrong
+verdicts in 12,000 cases, all BOUND OK in every engine where z3 says NOT OK
+(seed 376736 case 19, 376649 case 5 of the second pass). Both are
+violations with no lasso: psi forces der(y) > 1.5 (or < -1/2) in every
+continuous step and forbids y to go back in a discrete step (next(y) >
+y, or no discrete step at all), so y runs off monotonically and no state
+repeats; the engines look for lasso-shaped counterexamples and cannot
+prove the property either. With der(y) of either sign allowed the same
+case is NOT OK. No answer is wrong. A third pass (30 each, the rotation
+shifted by one; 376601 to 376726 before it was stopped for time): 0 wrong
+verdicts in 3,780 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -254,6 +254,13 @@ continuous --events --params, timed --wide --size 1, word --async, hybrid
 disagreements in 1,500 specifications. 84946 (word --wide --size 2) took
 421 s, over 200 s of it in the fault-tree step's session, the kind of
 84391.
+Seeds 85001 to 85150 (release build, 420 s limit each), twice: 5
+specifications each, one mode each by seed modulo 24 (the 19 of the
+first rotation above, then real --wide, domains --wide --size 1, word
+--async, hybrid --wide --size 1), then 6 each with the rotation shifted by
+12: 0 disagreements in 1,650 specifications, no time-out (the longest seed
+22 s). A third pass after the fuzzcmd findings of 330601 to 331200 were
+mended (4 each, the rotation shifted by 6): 0 disagreements in 600.
 """
 import argparse
 import collections

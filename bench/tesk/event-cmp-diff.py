@@ -25,6 +25,17 @@ run-time index j: while a case over the array's elements was left unwalked
 by the discretizer, always (ea[j] = FALSE) was NOT OK under always
 (not ea[j]) (seeds 370540 to 370543: 28 disagreements in 4 cases).
 
+Seeds 376541 to 376559 and 376601 to 376800 (release build), twice: 5
+cases each, by seed modulo 4 plain, --boolean, --indexed and both, then 10
+each with the rotation shifted by two: 0 disagreements in 3,285 cases.
+Seed 376601 plain (5 cases) has one: case 1's connective form is BOUND OK
+where its comparison form is OK, with the default engine, ic3 and bdd
+(which falls back to the default). It is
+the IC3 bound (-k, 10 by default): the two forms make different tableaux,
+and with -k 20 both are OK; no answer is wrong. A third pass (8 each,
+the rotation shifted by one; 376541 to 376559 and 376601 to 376707 before
+it was stopped for time): 0 disagreements in 1,008 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

@@ -132,6 +132,21 @@ Seeds 330201 to 330600 (sanitizer build, --recheck) and again 330201 to
 330500 (--recheck --continuous 0.5 --verdicts 0.6 --refinement-flags): 0
 findings in 700 sessions.
 
+Seeds 330601 to 331200 (release build), twice: --recheck for 330601 to
+330900 and --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags
+for 330901 to 331200, then the other way round: 1,200 sessions, three
+findings. A timed next reached the LTL tableau of the parametric check
+in discrete time and stopped tesk on an unreachable-code exit (seed
+330646): the partial compilation the parametric check reads did not mark
+timed operators and intervals. A real constant over Boolean ports in
+discrete time took the BDD engine and SAT bounded model checking, both
+stopping with an internal error (seed 331130, the fresh tail's bmc
+check). Seed 330682 was the harness's: under tesk_make_warnings_errors the
+ignored -i of a model already read fails the command, which a fresh tesk
+(reading the model) runs; such failures are no longer replayed. With both
+mended, a third pass (--recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags on all 600): 0 findings.
+
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.
@@ -1079,9 +1094,12 @@ def replay_failures(tesk, area, kyv, names, commands, output, header, timeout, r
         seg = segment_of(output, i)
         # A file an earlier command wrote is refused on purpose.
         # So is a specification built over another time domain than the
-        # one now set.
+        # one now set, and, with warnings made errors, the -i that the
+        # model already read makes the command ignore (a fresh tesk reads
+        # it).
         if seg is not None and FAILED.search(seg) and "will not overwrite" not in seg \
-                and "Issue reset in order to build it again" not in seg:
+                and "Issue reset in order to build it again" not in seg \
+                and "An kyv model has already been read" not in seg:
             failed.append(i)
     problems = []
     for i in rng.sample(failed, min(2, len(failed))):

@@ -505,6 +505,17 @@ void tesk_compile_set_time_interpretation(TeskSpec_ptr spec, node_ptr node) {
   if (!TeskSpec_is_there_der(spec) && TeskNode_contains_node_type(node, TESK_DER)) {
     TeskSpec_set_is_there_der(spec);
   }
+  // The declaration check marks these too, but the parametric check reads
+  // the flags after the partial compilation alone: a timed next (or an
+  // interval) it did not see was let into discrete or hybrid time, where
+  // the engines stopped on the operator.
+  static const int timed_kinds[] = {X_TILDE, Y_TILDE};
+  if (!TeskSpec_is_there_timed_op(spec) && TeskNode_contains_node_types(node, 2, timed_kinds)) {
+    TeskSpec_set_is_there_timed_op(spec);
+  }
+  if (!TeskSpec_is_there_within_op(spec) && TeskNode_contains_interval(node)) {
+    TeskSpec_set_is_there_within_op(spec);
+  }
 }
 
 void TeskSpec_declare_symbol(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr decl) {

@@ -33,7 +33,8 @@ TeskSpec_ptr tesk_compile_compile_partial(TeskSpec_ptr spec, node_ptr tree,
                                           TypeCheckerTesk_ptr* checker);
 TeskSpec_ptr tesk_compile_complete_compilation(TeskSpec_ptr spec, TypeCheckerTesk_ptr checker);
 
-// Flags of the operators the node uses: at next/last, event clocks, der.
+// Flags of the operators the node uses: at next/last, event clocks, der,
+// timed next and previous, intervals of temporal operators.
 void tesk_compile_set_time_interpretation(TeskSpec_ptr spec, node_ptr node);
 // The language flags of its type, enumeration values, then the component's
 // declaration table.

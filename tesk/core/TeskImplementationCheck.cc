@@ -206,7 +206,10 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
   }
   switch (algorithm) {
     case TESK_ALGO_BMC: {
-      if (!finite_state(env)) return Quendle_sbmc_check_zigzag_inc(env, prop, k, true, false);
+      // A real constant of the contract has no Boolean encoding either.
+      if (!finite_state(env) || TeskSpec_has_real_constant(spec)) {
+        return Quendle_sbmc_check_zigzag_inc(env, prop, k, true, false);
+      }
       int outcome = BMC_OUTCOME_SUCCESS;
       const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), &outcome);
       if (outcome != BMC_OUTCOME_SUCCESS) return 1;
@@ -584,6 +587,13 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
 
   const int domain = TeskTimeDomain_get_time_domain(env);
   if (algorithm == TESK_ALGO_AUTO) algorithm = default_algorithm(env);
+  // A real constant of the contract has no Boolean encoding: IC3 checks
+  // the finite-state machine instead of BDDs (the command built its SMT
+  // encoding).
+  if (algorithm == TESK_ALGO_BDD && domain == TESK_TIME_DOMAIN_DISCRETE &&
+      TeskSpec_has_real_constant(spec)) {
+    algorithm = TESK_ALGO_IC3;
+  }
   if (verify(spec, prop, algorithm, k, l) != 0) {
     Tesk_warning_or_error_message(env, 0, "%s", failure_text(domain, algorithm));
   }

@@ -747,6 +747,10 @@ void tesk_spec_set_real_constant(TeskSpec_ptr self) {
   self->flags[FLAG_REAL_CONSTANT] = 1;
 }
 
+bool TeskSpec_has_real_constant(const TeskSpec_ptr self) {
+  return self->flags[FLAG_REAL_CONSTANT] != 0;
+}
+
 static bool any_flag(const TeskSpec_ptr self, std::initializer_list<TeskSpecFlag> flags) {
   for (TeskSpecFlag f : flags) {
     if (self->flags[f] != 0) return true;
@@ -766,8 +770,12 @@ bool TeskSpec_is_interpretable_over_hybrid_time(const TeskSpec_ptr self) {
   return !any_flag(self, {FLAG_AT, FLAG_TIMED, FLAG_WITHIN, FLAG_CLOCK});
 }
 
+// A constant such as 0.5 has no Boolean encoding: in discrete time too it
+// needs the SMT engines (the BDD evaluator and the SAT encoding stopped on
+// it with an internal error).
 bool TeskSpec_is_quendle_required(const TeskSpec_ptr self) {
-  return any_flag(self, {FLAG_QUENDLE, FLAG_CONTINUOUS, FLAG_DER, FLAG_EVENT_CLOCK});
+  return any_flag(self,
+                  {FLAG_QUENDLE, FLAG_CONTINUOUS, FLAG_DER, FLAG_EVENT_CLOCK, FLAG_REAL_CONSTANT});
 }
 
 bool TeskSpec_does_language_require_quendle(const TeskSpec_ptr self) {

@@ -154,6 +154,8 @@ void TeskSpec_unset_stutter_vars_declared(TeskSpec_ptr self);
 void tesk_spec_set_language_requires_quendle(TeskSpec_ptr self);
 // A formula of the model holds a constant that is not an integer.
 void tesk_spec_set_real_constant(TeskSpec_ptr self);
+// Whether a formula holds a constant with a fraction or an exponent.
+bool TeskSpec_has_real_constant(const TeskSpec_ptr self);
 void tesk_spec_unset_language_requires_quendle(TeskSpec_ptr self);
 bool TeskSpec_is_required_discrete_time(const TeskSpec_ptr self);
 void TeskSpec_set_required_discrete_time(TeskSpec_ptr self);

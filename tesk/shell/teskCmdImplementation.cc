@@ -43,6 +43,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskOpt.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/dumpers/CheckImplementationDumper.h"
 #include "tesk/core/dumpers/CheckRefinementDumper.h"
@@ -110,11 +111,27 @@ struct LeafRun {
     return TeskSpec_get_component(sub_spec, E2E_port_node(env, sub, name));
   }
 
-  // Builds the machine of the implementation start() read, and gives the
-  // algorithm of opts that checks it: one the machine's language does not
-  // suit ends the command, whichever leaf check reads the file.
+  // A contract with a constant such as 0.5, in discrete time: the constant
+  // has no Boolean encoding, so over a finite-state implementation too the
+  // BDD engine and the SAT encoding cannot read it (they stopped with an
+  // internal error).
+  bool real_constant() const {
+    return TeskTimeDomain_get_time_domain(sub) == TESK_TIME_DOMAIN_DISCRETE &&
+           TeskSpec_has_real_constant(sub_spec);
+  }
+
+  // Builds the machine of the implementation start() read (with a real
+  // constant its SMT encoding, for IC3 and bounded model checking), and
+  // gives the algorithm of opts that checks it: one the machine's language
+  // does not suit ends the command, whichever leaf check reads the file.
   int build(const char* file, int algorithm, TeskCmdOpts_ptr opts) {
-    if (TeskImplementation_build_input_model(sub, file, algorithm) != 0)
+    if (real_constant() && algorithm == TESK_ALGO_BDD) {
+      Tesk_warning_or_error_message(sub, 1,
+                                    "Warning: infinite precision and BDD algorithm are not "
+                                    "compatible, switching to default algorithm.\n");
+    }
+    if (TeskImplementation_build_input_model(sub, file,
+                                             real_constant() ? TESK_ALGO_IC3 : algorithm) != 0)
       ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
     return TeskCmdOpts_precondition_algorithm(opts, nullptr, TeskImplementation_get_sexp_fsm(sub));
   }

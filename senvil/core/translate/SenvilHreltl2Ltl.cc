@@ -17,6 +17,7 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
@@ -581,6 +582,13 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
                           "continuous variables or with event-clock operators\n");
     ErrorMgr_korvu_exit(node_env_error_mgr(src), 1);
   }
+  // An ill-typed formula (an enumeration compared with a number that a
+  // connection wrote) is reported as the other engines report it: the
+  // predicate abstraction below met it in the SMT encoder and stopped with
+  // an internal error.
+  if (!TypeChecker_check_property_expr(SymbTable_get_type_checker(compile_env_symb_table(src)),
+                                       TC_PROP_LTL, negated))
+    ErrorMgr_korvu_exit(node_env_error_mgr(src), 1);
   aux.discretizer = HreltlDiscretizer_create(aux.spec);
   aux.module = HreltlDiscretizer_discretize(aux.discretizer);
   HreltlDiscretizer_destroy(aux.discretizer);

@@ -185,6 +185,10 @@ void verify_brox_on(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, const Reqa
 // A temporary encoder goes after the check, also when the check ended in
 // an error.
 void verify_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, const ReqanOptBrox& options) {
+  // As for the Boolean encoding: the SMT encoder stopped on an ill-typed
+  // formula with an internal error where the other engines report it.
+  TypeChecker_ptr types = SymbTable_get_type_checker(compile_env_symb_table(env));
+  if (!TypeChecker_check_property(types, prop)) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   if (enc != nullptr) {
     verify_brox_on(env, enc, prop, options);
     return;

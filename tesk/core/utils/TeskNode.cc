@@ -428,6 +428,28 @@ bool TeskNode_contains_node_type(node_ptr expr, int kind) {
   return TeskNode_contains_node_types(expr, 1, &kind);
 }
 
+bool TeskNode_contains_interval(node_ptr expr) {
+  bool found = false;
+  preorder(expr, [&](node_ptr n) {
+    switch (node_get_type(n)) {
+      case G:
+      case F:
+      case H:
+      case O:
+        found = cdr(n) != nullptr;
+        break;
+      case BOUNDED_S:
+      case BOUNDED_U:
+        found = true;
+        break;
+      default:
+        break;
+    }
+    return !found;
+  });
+  return found;
+}
+
 static void nodes_by_types(node_ptr expr, int count, const int* kinds, Set_t* set) {
   preorder(expr, [&](node_ptr n) {
     if (has_kind(n, count, kinds)) add_to(set, n);

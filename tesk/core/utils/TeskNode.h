@@ -74,6 +74,8 @@ node_ptr TeskNode_find_time_flow_operator(SymbTable_ptr st, node_ptr expr, node_
 // Searches. Leaves and ATOMs are never entered (but are compared).
 bool TeskNode_contains_node_type(node_ptr expr, int kind);
 bool TeskNode_contains_node_types(node_ptr expr, int count, const int* kinds);
+// A temporal operator bounded by an interval (always [a, b], since [a, b], ...).
+bool TeskNode_contains_interval(node_ptr expr);
 // Adds to *set every node of the kind, the expression itself included.
 void TeskNode_get_nodes_by_type(node_ptr expr, int kind, Set_t* set);
 Set_t TeskNode_get_nodes_by_types(node_ptr expr, int count, const int* kinds);
