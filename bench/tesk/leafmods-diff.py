@@ -249,15 +249,21 @@ def decided(v):
     return v if v in ("OK", "NOT OK") else None
 
 
-def one_async(tesk, seed, keep, clocks):
-    """The asynchronous systems: -M on the leaves' files against -M on the
-    same leaves with their modules written inline."""
+def draw(seed):
+    """A seed's generator, time domain, file format, leaves, file extension
+    and scratch directory."""
     rng = random.Random(seed)
     hybrid = rng.random() < 0.5
     old = rng.random() < 0.5
     leaves = rng.sample(LEAF_NAMES, rng.randint(2, 3))
     ext = "zemo" if hybrid else "smv"
-    work = tempfile.mkdtemp(prefix=f"leafmods-{seed}-")
+    return rng, hybrid, old, leaves, ext, tempfile.mkdtemp(prefix=f"leafmods-{seed}-")
+
+
+def one_async(tesk, seed, keep, clocks):
+    """The asynchronous systems: -M on the leaves' files against -M on the
+    same leaves with their modules written inline."""
+    rng, hybrid, old, leaves, ext, work = draw(seed)
     with open(os.path.join(work, "sys.kyv"), "w") as f:
         f.write(system(rng, leaves, hybrid, True))
     with open(os.path.join(work, "map.txt"), "w") as f, \
@@ -293,12 +299,7 @@ def one_async(tesk, seed, keep, clocks):
 
 
 def one(tesk, seed, keep, clocks):
-    rng = random.Random(seed)
-    hybrid = rng.random() < 0.5
-    old = rng.random() < 0.5
-    leaves = rng.sample(LEAF_NAMES, rng.randint(2, 3))
-    ext = "zemo" if hybrid else "smv"
-    work = tempfile.mkdtemp(prefix=f"leafmods-{seed}-")
+    rng, hybrid, old, leaves, ext, work = draw(seed)
     with open(os.path.join(work, "sys.kyv"), "w") as f:
         f.write(system(rng, leaves, hybrid))
     with open(os.path.join(work, "map.txt"), "w") as f:

@@ -402,48 +402,58 @@ TEST_F(RealStep, VariablesOfDisequalitiesThatTouchTheState) {
   }
 }
 
+// x' = x / 2 over the integers, from x = 4, with 0 <= x to keep: a step
+// whose projection needs divisibility.
+struct Halving {
+  Configuration config;
+  brox::Environment solver{config, false};
+  TermManager* tm = solver.get_term_manager();
+  const Term_* x = var("x");
+  const Term_* xn = var("x.n");
+  const Term_* halve = tm->make_equal(tm->make_times(tm->make_number(2), xn), x);
+  TransitionSystem ts{tm};
+  ModelManager mm{tm};
+  OptionsManager om;
+
+  Halving() {
+    ts.add_state_var(x, xn);
+    ts.set_init(tm->make_equal(x, tm->make_number(4)));
+    ts.set_trans(halve);
+    ts.add_property(tm->make_leq(tm->make_number(0), x), Property::INVARIANT);
+    mm.init(ts);
+    om.update_options(mm.get_features());
+  }
+  const Term_* var(const char* name) {
+    return tm->make_constant(tm->make_symbol(name, tm->int_type));
+  }
+  // Whether the cube holds at x = v.
+  bool holds_at(const Cube& cube, int v) {
+    const Term_* f = tm->make_equal(x, tm->make_number(v));
+    for (TheoryLit l : cube) f = tm->make_and(f, lit_term(tm, l));
+    Configuration c;
+    brox::Environment e(c, tm, false);
+    e.assert_formula(f);
+    return e.check() == 1;
+  }
+};
+
 // Over the integers the projection needs what Fourier-Motzkin cannot say:
 // exactly the even x have a successor x' with 2·x' = x. Virtual term
 // substitution is used even when Fourier-Motzkin is asked for.
 TEST(SmtPreimageInt, IntegerModelsAreProjectedByVirtualTermSubstitution) {
-  Configuration config;
-  brox::Environment solver(config, false);
-  TermManager* tm = solver.get_term_manager();
-  auto var = [&](const char* name) {
-    return tm->make_constant(tm->make_symbol(name, tm->int_type));
-  };
-  const Term_* x = var("x");
-  const Term_* xn = var("x.n");
-  TransitionSystem ts(tm);
-  ts.add_state_var(x, xn);
-  const Term_* halve = tm->make_equal(tm->make_times(tm->make_number(2), xn), x);
-  ts.set_init(tm->make_equal(x, tm->make_number(4)));
-  ts.set_trans(halve);
-  ts.add_property(tm->make_leq(tm->make_number(0), x), Property::INVARIANT);
-  ModelManager mm(tm);
-  mm.init(ts);
-  OptionsManager om;
-  om.update_options(mm.get_features());
-  om.ic3smt.preimage_use_vts = false;
-  om.ic3smt.preimage_qelim_maxpivots = 0;
-  SmtPreimage pre(&mm, &om);
+  Halving h;
+  TermManager* tm = h.tm;
+  h.om.ic3smt.preimage_use_vts = false;
+  h.om.ic3smt.preimage_qelim_maxpivots = 0;
+  SmtPreimage pre(&h.mm, &h.om);
   Cube out;
-  pre({TheoryLit(tm->make_leq(tm->make_number(0), x))}, {TheoryLit(halve)},
-      {TheoryLit(tm->make_leq(xn, tm->make_number(2)))}, out);
-  Cube cube_lits = out;
-  const Term_* cube = tm->true_term;
-  for (TheoryLit l : cube_lits) cube = tm->make_and(cube, lit_term(tm, l));
-  auto holds_at = [&](int v) {
-    Configuration c;
-    brox::Environment e(c, tm, false);
-    e.assert_formula(tm->make_and(cube, tm->make_equal(x, tm->make_number(v))));
-    return e.check() == 1;
-  };
+  pre({TheoryLit(tm->make_leq(tm->make_number(0), h.x))}, {TheoryLit(h.halve)},
+      {TheoryLit(tm->make_leq(h.xn, tm->make_number(2)))}, out);
   // The step's predecessor was some even x in [0, 4]; 0, 2 and 4 all
   // qualify, odd numbers and numbers above 4 never.
   int inside = 0;
   for (int v = -2; v <= 7; ++v) {
-    const bool ok = holds_at(v);
+    const bool ok = h.holds_at(out, v);
     if (ok) ++inside;
     if (v < 0 || v > 4 || v % 2 != 0) {
       EXPECT_FALSE(ok) << v;
@@ -458,48 +468,24 @@ TEST(SmtPreimageInt, IntegerModelsAreProjectedByVirtualTermSubstitution) {
 // steps the moduli multiply. The cube holds no congruence but p's, and
 // still holds the step's state and only predecessors of the successor.
 TEST(SmtPreimageInt, CongruencesOfTheSuccessorDoNotCompound) {
-  Configuration config;
-  brox::Environment solver(config, false);
-  TermManager* tm = solver.get_term_manager();
-  auto var = [&](const char* name) {
-    return tm->make_constant(tm->make_symbol(name, tm->int_type));
-  };
-  const Term_* x = var("x");
-  const Term_* xn = var("x.n");
-  TransitionSystem ts(tm);
-  ts.add_state_var(x, xn);
-  const Term_* halve = tm->make_equal(tm->make_times(tm->make_number(2), xn), x);
-  ts.set_init(tm->make_equal(x, tm->make_number(4)));
-  ts.set_trans(halve);
-  ts.add_property(tm->make_leq(tm->make_number(0), x), Property::INVARIANT);
-  ModelManager mm(tm);
-  mm.init(ts);
-  OptionsManager om;
-  om.update_options(mm.get_features());
-  SmtPreimage pre(&mm, &om);
-  const Term_* even = tm->make_int_modular_congruence(2, x, tm->make_number(0));
-  const Term_* even_next = tm->make_int_modular_congruence(2, xn, tm->make_number(0));
-  const Cube p{TheoryLit(tm->make_leq(tm->make_number(0), x)), TheoryLit(even)};
-  const Cube s{TheoryLit(tm->make_leq(xn, tm->make_number(2))), TheoryLit(even_next)};
+  Halving h;
+  TermManager* tm = h.tm;
+  SmtPreimage pre(&h.mm, &h.om);
+  const Term_* even = tm->make_int_modular_congruence(2, h.x, tm->make_number(0));
+  const Term_* even_next = tm->make_int_modular_congruence(2, h.xn, tm->make_number(0));
+  const Cube p{TheoryLit(tm->make_leq(tm->make_number(0), h.x)), TheoryLit(even)};
+  const Cube s{TheoryLit(tm->make_leq(h.xn, tm->make_number(2))), TheoryLit(even_next)};
   Cube out;
-  pre(p, {TheoryLit(halve)}, s, out);
-  const Term_* cube = tm->true_term;
+  pre(p, {TheoryLit(h.halve)}, s, out);
   for (TheoryLit l : out) {
     if (tm->is_int_modular_congruence(l.atom()->get_symbol())) {
       EXPECT_EQ(l.atom(), even) << l.atom()->to_str();
     }
-    cube = tm->make_and(cube, lit_term(tm, l));
   }
-  auto holds_at = [&](int v) {
-    Configuration c;
-    brox::Environment e(c, tm, false);
-    e.assert_formula(tm->make_and(cube, tm->make_equal(x, tm->make_number(v))));
-    return e.check() == 1;
-  };
   // The predecessors are 0 and 4; the step came from one of them.
   int inside = 0;
   for (int v = -8; v <= 12; ++v) {
-    const bool ok = holds_at(v);
+    const bool ok = h.holds_at(out, v);
     if (ok) ++inside;
     if (v != 0 && v != 4) {
       EXPECT_FALSE(ok) << v;
