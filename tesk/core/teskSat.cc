@@ -1,10 +1,8 @@
 #include "tesk/core/teskSat.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -311,15 +309,6 @@ void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy
 int tesk_sat_check(TeskSpec_ptr spec, TeskComponent_ptr component, ReqanProxy_ptr proxy,
                    Set_t props, int algorithm, TeskSatResult* result) {
   KorvuEnv_ptr env = node_env_of(spec);
-  // The checks are bounded, and their bound bounds the k of IC3's
-  // k-liveness: unbounded, a witness that never repeats a state (a counter
-  // rising for ever), which k-liveness cannot show, is searched without
-  // end. The frames stay unbounded, so that IC3 still proves or refutes
-  // beyond the bound what it can.
-  if (algorithm == TESK_ALGO_IC3 &&
-      TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) {
-    ReqanProxy_set_ic3_bounds(proxy, 0, std::max(1, get_bmc_pb_length(node_env_options(env))));
-  }
   Prop_ptr prop = nullptr;
   if (!ErrorMgr_protect(node_env_error_mgr(env), [&] {
         prop = TeskReqan_check_consistency(proxy, props, algorithm, nullptr, spec, component);
