@@ -63,6 +63,10 @@ struct ReqanProxy_TAG {
   // environment when it has none: they go with the proxy.
   bool had_bool_enc;
   bool had_bdd_enc;
+  // Bounds of the SMT IC3 engine (0: none): its frames and the k of its
+  // k-liveness.
+  int ic3_max_frames;
+  int ic3_klive_max_k;
 };
 
 namespace {
@@ -385,6 +389,8 @@ Prop_ptr dispatch(ReqanProxy_ptr self, CheckKind kind, Set_t requirements, Prop_
       BroxEnc_ptr enc = Brox_get_brox_encoding(env);
       Ic3BroxOpts options;
       Ic3_broxic3_opts_init_ltl(&options, env);
+      options.max_frames = self->ic3_max_frames;
+      options.klive_max_k = self->ic3_klive_max_k;
       switch (kind) {
         case kConsistency:
           return Reqan_check_consistency_ic3_smt(env, enc, requirements, self->empty_fsm, options);
@@ -465,6 +471,8 @@ ReqanProxy_ptr ReqanProxy_create(KorvuEnv_ptr env, void* model, ReqanProxyType t
   self->empty_fsm = empty_fsm;
   self->had_bool_enc = false;
   self->had_bdd_enc = false;
+  self->ic3_max_frames = 0;
+  self->ic3_klive_max_k = 0;
   self->hybrid = nullptr;
   if (type == REQAN_PROXY_TYPE_HYBRID) {
     auto* node = static_cast<HrcNode_ptr>(model);
@@ -507,6 +515,11 @@ int ReqanProxy_set_up(ReqanProxy_ptr self, int flag) {
     default:
       UTIL_REACHED_INVALID_CODE();
   }
+}
+
+void ReqanProxy_set_ic3_bounds(ReqanProxy_ptr self, int max_frames, int klive_max_k) {
+  self->ic3_max_frames = max_frames > 0 ? max_frames : 0;
+  self->ic3_klive_max_k = klive_max_k > 0 ? klive_max_k : 0;
 }
 
 int ReqanProxy_reset(ReqanProxy_ptr self) {

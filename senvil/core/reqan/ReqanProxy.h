@@ -70,6 +70,10 @@ void ReqanProxy_destroy(ReqanProxy_ptr self);
 // family (flag 4, 8 or 16); a family already installed returns at once.
 // Returns 0, or 1 when a timed model could not be set up.
 int ReqanProxy_set_up(ReqanProxy_ptr self, int flag);
+// Bounds the SMT IC3 engine of the discrete checks that follow: at most
+// max_frames frames and k-liveness up to klive_max_k (0, the default, for
+// no limit). A run stopped by a bound leaves the property unchecked.
+void ReqanProxy_set_ic3_bounds(ReqanProxy_ptr self, int max_frames, int klive_max_k);
 // Removes what ReqanProxy_set_up installed and puts the environment's
 // symbol table back (for a hybrid proxy ReqanProxy_destroy does this).
 // Returns 0.

@@ -1,5 +1,8 @@
 #include "tesk/core/reqan/teskReqan.h"
 
+#include <algorithm>
+
+#include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/hrc/HrcNode.h"
@@ -113,6 +116,16 @@ Prop_ptr ask(ReqanProxy_ptr proxy, Set_t props, Prop_ptr extra, int algorithm,
   if (engine.algorithm == REQAN_PROXY_ALG_KZENO) {
     own = kzeno_options(proxy, spec, component);
     kzeno_opts = &own;
+  }
+  if (engine.algorithm == REQAN_PROXY_ALG_SMT_IC3 &&
+      TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) {
+    // The bound of the check (-k, else bmc_length) bounds the k of IC3's
+    // k-liveness: unbounded, a witness that never repeats a state (a
+    // counter rising for ever), which k-liveness cannot show, is searched
+    // without end. The frames stay unbounded, so that IC3 still proves or
+    // refutes beyond the bound what it can.
+    const int bound = get_bmc_pb_length(node_env_options(env));
+    ReqanProxy_set_ic3_bounds(proxy, 0, std::max(1, bound));
   }
   ReqanProxy_set_up(proxy, engine.setup);
   log_check(env, proxy, props, extra, engine.algorithm, kind);
