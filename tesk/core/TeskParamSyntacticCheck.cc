@@ -30,6 +30,7 @@
 #include "tesk/core/param/TeskParamUtil.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
+#include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/utils/TeskSymbTable.h"
 
@@ -96,10 +97,17 @@ struct Checker {
     // The line the messages name, when the expression's own nodes are
     // shared ones that carry the line of whoever made them first.
     int line = 0;
+    // A contract's formula (or an interface define's body): the
+    // component's own names are its interface's only, as in the check of
+    // the built model. That walk refuses nothing else: the scope check has
+    // walked the formulas already, and the defines are left to the
+    // checks that read them.
+    bool interface_only = false;
 
     int line_at(node_ptr n) const { return line != 0 ? line : line_of(n); }
 
     void undefined(node_ptr name) const {
+      if (interface_only) return;
       error(checker.env, "Error at line %d, in expression '%N', '%N' is not defined\n",
             line_at(whole), whole, name);
     }
@@ -168,7 +176,7 @@ struct Checker {
       }
       ParamNodes_check_iterative_node_instance(e);
       node_ptr index = cdr(car(cdr(e)));
-      if (checker.contains(indexes, index)) {
+      if (!interface_only && checker.contains(indexes, index)) {
         error(checker.env,
               "Error at line %d:\nIndex variable '%N' is declared in different levels of the "
               "expression '%N'\n",
@@ -179,7 +187,16 @@ struct Checker {
       indexes.pop_back();
     }
 
+    // A name of the component itself (not of a subcomponent type the walk
+    // has entered) in a contract's formula.
+    bool own_interface_name(TeskComponent_ptr current) const {
+      return interface_only && current == checker.component;
+    }
+
     void plain(TeskComponent_ptr current, node_ptr name) {
+      if (own_interface_name(current) && !checker.contains(indexes, name)) {
+        TeskSyntacticCheck_check_interface_symbol(current, name, line_at(name));
+      }
       if (TeskComponent_is_symbol_declared(current, name) ||
           TeskComponent_is_symbol_operation(current, name) || checker.contains(indexes, name) ||
           checker.in_table(TeskSpec_get_simple_symb_table(checker.spec), name) ||
@@ -220,7 +237,12 @@ struct Checker {
     void dotted(TeskComponent_ptr current, node_ptr name) {
       // A name the component declares as a whole (an operation's event
       // port) needs no instance.
-      if (TeskComponent_is_symbol_declared(current, name)) return;
+      if (TeskComponent_is_symbol_declared(current, name)) {
+        if (own_interface_name(current)) {
+          TeskSyntacticCheck_check_interface_symbol(current, name, line_at(name));
+        }
+        return;
+      }
       node_ptr context = car(name);
       if (node_get_type(context) == SELF) {
         check(current, cdr(name), current);
@@ -230,6 +252,12 @@ struct Checker {
       if (type == nullptr) {
         undefined(name);
         return;
+      }
+      // The subcomponents' ports are not declared in the component before
+      // the refinement is: the instance alone makes the name one of the
+      // refinement.
+      if (own_interface_name(current)) {
+        TeskSyntacticCheck_refuse_non_interface_symbol(current, name, line_at(name));
       }
       if (node_get_type(context) == ARRAY) check(current, cdr(context), current);
       check(type, cdr(name), current);
@@ -244,7 +272,7 @@ struct Checker {
           (TeskComponent_is_symbol_declared(current, base) && !numeric) ||
           param_port_element(current, base, index) || behaviour_element(current, base, index);
       if (!defined) {
-        outside_range(current, access, index);
+        if (!interface_only) outside_range(current, access, index);
         undefined(access);
         return;
       }
@@ -331,8 +359,8 @@ struct Checker {
 
   // line, when not 0, is the line the messages name.
   void scope_check(node_ptr e, bool iteratives_allowed, std::vector<node_ptr> indexes = {},
-                   int line = 0) const {
-    Scope scope{*this, e, iteratives_allowed, std::move(indexes), line};
+                   int line = 0, bool interface_only = false) const {
+    Scope scope{*this, e, iteratives_allowed, std::move(indexes), line, interface_only};
     scope.check(component, e, component);
   }
 
@@ -685,6 +713,39 @@ struct Checker {
     }
   }
 
+  // The names of the interface formulas: a contract (plain or
+  // parametric), an interface define it may read, an interface assertion.
+  void interface_names(TeskComponent_ptr c) {
+    component = c;
+    // The define bodies' nodes may be shared: the messages name the
+    // define's line.
+    for (node_ptr define :
+         TeskCompSymbIter_symbols(component, TESK_ITER_LAYER_INTERFACE, TESK_ITER_DEFINES)) {
+      scope_check(TeskComponent_get_define_body(component, define), true, {},
+                  TeskComponent_get_define_line(component, define), true);
+    }
+    for (node_ptr assertion :
+         tesk_olist_items<node_ptr>(TeskComponent_get_ltlspec_list(component))) {
+      scope_check(cdr(car(assertion)), true, {}, 0, true);
+    }
+    for (auto* k : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+      scope_check(TeskContract_get_assumption(k), true, {}, 0, true);
+      scope_check(TeskContract_get_guarantee(k), true, {}, 0, true);
+    }
+    for (auto* k :
+         tesk_olist_items<ParamTeskContract_ptr>(TeskComponent_get_param_contracts(component))) {
+      if (TeskComponent_is_param_contract_instantiated(component, ParamTeskContract_get_id(k))) {
+        continue;
+      }
+      std::vector<node_ptr> indexes;
+      if (ParamTeskContract_get_iteration_bound(k) != nullptr) {
+        indexes.push_back(ParamTeskContract_get_index_var(k));
+      }
+      scope_check(ParamTeskContract_get_assumption(k), true, indexes, 0, true);
+      scope_check(ParamTeskContract_get_guarantee(k), true, indexes, 0, true);
+    }
+  }
+
   void check(TeskComponent_ptr c) {
     component = c;
     subcomponents();
@@ -713,6 +774,12 @@ void TeskSyntacticCheck_check_param_declarations(TeskSpec_ptr spec) {
   KorvuEnv_ptr env = node_env_of(spec);
   Checker checker{spec, env, node_env_node_mgr(env)};
   for (TeskComponent_ptr c : components_of(spec)) checker.check(c);
+}
+
+void TeskSyntacticCheck_check_param_interface_names(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  Checker checker{spec, env, node_env_node_mgr(env)};
+  for (TeskComponent_ptr c : components_of(spec)) checker.interface_names(c);
 }
 
 // The index variables are declared in the component's internal layer for

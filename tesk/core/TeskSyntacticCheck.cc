@@ -506,16 +506,8 @@ struct DeclWalk {
     node_ptr name = TeskComponent_get_name(component);
     if (TeskComponent_is_symbol_declared(component, n) ||
         TeskComponent_is_symbol_operation(component, n)) {
-      if (!interface_only || TeskComponent_is_interface_symbol(component, n)) return;
-      const int at = line_at(n);
-      if (at > 0) {
-        Tesk_warning_or_error_message(
-            env, 0, "%s: at line %d: non interface symbol \"%N\"\nis referenced in component %N\n",
-            "Error", at, n, name);
-      }
-      Tesk_warning_or_error_message(
-          env, 0, "%s: non interface symbol \"%N\"\nis referenced in component %N\n", "Error", n,
-          name);
+      if (interface_only) TeskSyntacticCheck_check_interface_symbol(component, n, line_at(n));
+      return;
     }
     SymbTable_ptr st = TeskComponent_get_symb_table(component);
     ResolveSymbol_ptr rs =
@@ -815,6 +807,30 @@ void check_component_declarations(TeskSpec_ptr spec, TeskComponent_ptr c) {
 }
 
 }  // namespace
+
+void TeskSyntacticCheck_refuse_non_interface_symbol(TeskComponent_ptr component, node_ptr name,
+                                                    int line) {
+  KorvuEnv_ptr env = object_env_of(component);
+  node_ptr owner = TeskComponent_get_name(component);
+  if (line > 0) {
+    Tesk_warning_or_error_message(
+        env, 0, "%s: at line %d: non interface symbol \"%N\"\nis referenced in component %N\n",
+        "Error", line, name, owner);
+  }
+  Tesk_warning_or_error_message(env, 0,
+                                "%s: non interface symbol \"%N\"\nis referenced in component %N\n",
+                                "Error", name, owner);
+}
+
+void TeskSyntacticCheck_check_interface_symbol(TeskComponent_ptr component, node_ptr name,
+                                               int line) {
+  if (!TeskComponent_is_symbol_declared(component, name) &&
+      !TeskComponent_is_symbol_operation(component, name)) {
+    return;
+  }
+  if (TeskComponent_is_interface_symbol(component, name)) return;
+  TeskSyntacticCheck_refuse_non_interface_symbol(component, name, line);
+}
 
 void TeskSyntacticCheck_check_declarations(TeskSpec_ptr spec) {
   for (TeskComponent_ptr c : spec_components_of(spec)) check_component_declarations(spec, c);

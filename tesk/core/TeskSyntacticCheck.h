@@ -38,6 +38,16 @@ void TeskSyntacticCheck_check_local_var_decls(TeskSpec_ptr spec, TeskComponent_p
                                               node_ptr expr);
 void TeskSyntacticCheck_check_refinement_var_decls(TeskSpec_ptr spec, TeskComponent_ptr component,
                                                    node_ptr expr);
+// A contract, an interface assertion or an interface define speaks of the
+// component's interface only: a declared symbol (or operation) of its
+// refinement, a subcomponent's port or a refinement variable, is refused
+// as a non interface symbol. line 0 when no line is known. The refusal
+// alone, for a name the caller knows to be reached through a subcomponent
+// instance before the refinement's symbols are declared.
+void TeskSyntacticCheck_check_interface_symbol(TeskComponent_ptr component, node_ptr name,
+                                               int line);
+void TeskSyntacticCheck_refuse_non_interface_symbol(TeskComponent_ptr component, node_ptr name,
+                                                    int line);
 // The directions of both sides of every connection.
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec);
 // The same tables over one pair of sides; from the declarations, without

@@ -329,6 +329,13 @@ TeskSpec_ptr param_refinement_spec(TeskCmdOpts_ptr opts) {
   node_ptr tree = tesk_cmd_parse_kyv_model(opts);
   TeskSpec_ptr spec = TeskCompile_compile_partial(TeskSpec_create(env), tree);
   if (spec == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  // The check never completes the compilation, whose declaration check
+  // refuses a contract naming what is not its component's interface.
+  if (!ErrorMgr_protect(node_env_error_mgr(env),
+                        [&] { TeskSyntacticCheck_check_param_interface_names(spec); })) {
+    TeskSpec_destroy(spec);
+    ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
+  }
   TeskSpec_normalize(spec);
   TeskSpec_ptr old = TeskCmdState_get_tesk(state);
   TeskCmdState_set_tesk(state, spec);
