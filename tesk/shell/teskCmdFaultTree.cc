@@ -53,6 +53,8 @@
 #include "tesk/core/TeskContract.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskPkg.h"
+#include "tesk/core/TeskTimeDomain.h"
+#include "tabri/core/quendle/bmc/sbmc/sbmcBmcInc.h"
 #include "tesk/core/teskRefinement.h"
 #include "tesk/core/teskInt.h"
 #include "tesk/core/teskSat.h"
@@ -573,8 +575,9 @@ struct LeafGuarantee {
 
 // Whether the LTL formula fails on the extended model of sub, by BDDs or
 // by bounded model checking up to the bound (no counterexample within it
-// counts as holding). The checks' own output is not shown.
-bool ltl_fails(KorvuEnv_ptr sub, const std::string& formula, bool bmc) {
+// counts as holding); smt: the bounded check runs over the SMT encoding.
+// The checks' own output is not shown.
+bool ltl_fails(KorvuEnv_ptr sub, const std::string& formula, bool bmc, bool smt) {
   auto* st = compile_env_symb_table(sub);
   auto* db = prob_env_prop_db(sub);
   const int index = PropDbAccessor_prop_parse_and_add(db, st, formula.c_str(), Prop_Ltl, nullptr);
@@ -586,7 +589,12 @@ bool ltl_fails(KorvuEnv_ptr sub, const std::string& formula, bool bmc) {
   StreamMgr_ptr streams = node_env_streams(sub);
   FILE* saved = StreamMgr_reset_output_stream(streams);
   try {
-    if (bmc) {
+    if (bmc && smt) {
+      if (Quendle_sbmc_check_zigzag_inc(sub, prop, get_bmc_pb_length(node_env_options(sub)), true,
+                                        false) != 0) {
+        ErrorMgr_korvu_exit(node_env_error_mgr(sub), 1);
+      }
+    } else if (bmc) {
       OptsHandler_ptr opts = node_env_options(sub);
       int outcome = BMC_OUTCOME_SUCCESS;
       const int loop = Bmc_Utils_ConvertLoopFromString(get_bmc_pb_loop(opts), &outcome);
@@ -612,10 +620,12 @@ bool ltl_fails(KorvuEnv_ptr sub, const std::string& formula, bool bmc) {
 // states; any other guarantee, or any under bounded model checking, once
 // per set of predicates, with the others kept false for ever. Works in sub.
 // *bounded is set when bounded model checking found no counterexample for
-// some set: the regions are then those found within the bound.
+// some set: the regions are then those found within the bound. smt: the
+// guarantees hold a real constant, which only the SMT encoding reads
+// (bounded model checking only).
 std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     KorvuEnv_ptr sub, const char* file, const char* library,
-    const std::vector<LeafGuarantee>& guarantees, bool bmc, bool* bounded) {
+    const std::vector<LeafGuarantee>& guarantees, bool bmc, bool smt, bool* bounded) {
   ErrorMgr_ptr errors = node_env_error_mgr(sub);
   int status = 1;
   // The reader's messages name the file read (the second environment has
@@ -696,11 +706,11 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
     root = nullptr;
     Parser_reset_parsed_tree(sub);
     if (TeskImplementation_compile_flatten_input_model(sub, model.c_str(), nullptr) != 0 ||
-        TeskImplementation_build_input_model(sub, model.c_str(),
-                                             bmc ? TESK_ALGO_BMC : TESK_ALGO_BDD) != 0) {
+        TeskImplementation_build_input_model(
+            sub, model.c_str(), smt ? TESK_ALGO_IC3 : (bmc ? TESK_ALGO_BMC : TESK_ALGO_BDD)) != 0) {
       ErrorMgr_korvu_exit(errors, 1);
     }
-    auto* fsm = fsm_env_bdd_fsm(sub);
+    auto* fsm = smt ? nullptr : fsm_env_bdd_fsm(sub);
     auto* st = compile_env_symb_table(sub);
     // Both analyses below work on the finite-state encodings only, which an
     // implementation with integer or real variables does not have.
@@ -721,7 +731,7 @@ std::vector<std::vector<std::vector<std::string>>> leaf_regions(
               const std::string formula = never.empty()
                                               ? guarantee.text
                                               : "(G (" + never + ")) -> (" + guarantee.text + ")";
-              const bool fails = ltl_fails(sub, formula, bmc);
+              const bool fails = ltl_fails(sub, formula, bmc, smt);
               // No counterexample within the bound: a set left out of
               // the region for that reason may still break the guarantee.
               *bounded = *bounded || (bmc && !fails);
@@ -769,6 +779,46 @@ bool has_temporal_op(node_ptr e) {
   return Node_is_temporal_op(e) || has_temporal_op(car(e)) || has_temporal_op(cdr(e));
 }
 
+// Whether an assumption or a guarantee holds a constant with a fraction or
+// an exponent.
+bool leaf_has_real_constant(const std::vector<TeskContract_ptr>& contracts) {
+  static const int kinds[] = {NUMBER_FRAC, NUMBER_REAL, NUMBER_EXP};
+  for (TeskContract_ptr c : contracts) {
+    for (node_ptr n : {TeskContract_get_assumption(c), TeskContract_get_guarantee(c)}) {
+      if (n != nullptr && TeskNode_contains_node_types(n, 3, kinds)) return true;
+    }
+  }
+  return false;
+}
+
+// Only bounded model checking (over the SMT encoding) analyses a leaf
+// implementation whose contracts hold a real constant: under any other
+// engine such a leaf below component ends the command before the analysis
+// begins, so that no partial tree is printed.
+void refuse_real_constant_leaves(FaultTreeRun& run, TeskComponent_ptr component) {
+  if (component == nullptr) return;
+  if (TeskComponent_is_leaf(component)) {
+    if (find_assoc(run.impl_map, TeskComponent_get_name(component)) == nullptr) return;
+    std::vector<TeskContract_ptr> contracts;
+    OLIST_FOREACH(TeskComponent_get_contract_list(component), it) {
+      contracts.push_back(TESK_CONTRACT(Oiter_element(it)));
+    }
+    if (leaf_has_real_constant(contracts)) {
+      Tesk_warning_or_error_message(
+          run.env, 0,
+          "Error: a contract of leaf %s holds a real constant, which only bounded model "
+          "checking (-a bmc) of its implementation's fault modes can read\n",
+          run.p(TeskComponent_get_name(component)).c_str());
+    }
+  }
+  OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+    node_ptr instance = car(static_cast<node_ptr>(Oiter_element(it)));
+    refuse_real_constant_leaves(
+        run,
+        TeskSpec_get_component(run.spec, TeskComponent_get_sub_type_name(component, instance)));
+  }
+}
+
 // A leaf with an implementation: each guarantee fails in the minimal sets
 // of fault-mode predicates of the extended model under which it can fail.
 void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
@@ -797,12 +847,19 @@ void analyse_leaf(FaultTreeRun& run, TeskComponent_ptr component, node_ptr q) {
     guarantees.push_back({assumes ? "(" + run.p(a) + ") -> (" + run.p(g) + ")" : run.p(g),
                           invariant ? run.p(car(g)) : ""});
   }
+  // A constant such as 0.5 has no Boolean encoding: the BDD analysis and
+  // SAT-based bounded model checking cannot read it (they stopped with an
+  // internal error). Bounded model checking runs over the SMT encoding
+  // instead; the other engines were refused before the analysis began.
+  const bool bmc = run.algorithm == TESK_ALGO_BMC;
+  const bool smt = TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE &&
+                   leaf_has_real_constant(contracts);
   KorvuEnv_ptr sub = TeskEnvUtils_create_and_setup_env_for_impl(env);
   std::vector<std::vector<std::vector<std::string>>> regions;
   bool bounded = false;
   const bool ok = ErrorMgr_protect(node_env_error_mgr(sub), [&] {
-    regions = leaf_regions(sub, UStringMgr_get_string_text(file), run.library, guarantees,
-                           run.algorithm == TESK_ALGO_BMC, &bounded);
+    regions = leaf_regions(sub, UStringMgr_get_string_text(file), run.library, guarantees, bmc, smt,
+                           &bounded);
   });
   TeskEnvUtils_destroy_env_for_impl(sub);
   if (!ok) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
@@ -920,6 +977,10 @@ void compute_fault_tree(TeskCmdOpts_ptr opts, int argc, char** argv) {
   // run only, so that the user's bound is the next command's default again.
   const BmcLengthScope bound(node_env_options(env), OptsHandler_get_int_option_value(h, "k"));
   TeskComponent_ptr system = TeskSpec_get_system_component(spec);
+  if (run.impl_map != nullptr && run.algorithm != TESK_ALGO_BMC &&
+      TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) {
+    refuse_real_constant_leaves(run, system);
+  }
   if (Olist_is_empty(TeskComponent_get_contract_list(system))) {
     Tesk_warning_or_error_message(
         env, 0,
