@@ -8,7 +8,6 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
-#include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
@@ -282,18 +281,11 @@ struct Checker {
     // A constant index past the ends of an array port names no element:
     // refused with the range, as the type checker refuses it elsewhere.
     void outside_range(TeskComponent_ptr current, node_ptr access, node_ptr index) const {
-      long long value = 0;
-      if (!tco_constant_index(index, &value)) return;
       SymbTable_ptr st = TeskComponent_get_symb_table(current);
-      node_ptr array = TeskSymbTable_resolve_symbol(st, car(access), nullptr);
-      if (array == nullptr || !SymbTable_is_symbol_variable_array(st, array)) return;
-      SymbType_ptr type = SymbTable_get_variable_array_type(st, array);
-      if (!SymbType_is_array(type)) return;
-      const int low = SymbType_get_array_lower_bound(type);
-      const int high = SymbType_get_array_upper_bound(type);
-      if (value >= low && value <= high) return;
-      tco_print_array_index_error(SymbTable_get_type_checker(st), access, line_at(whole), value,
-                                  low, high, whole);
+      TcoIndexRange range;
+      if (!tco_index_outside_array(st, car(access), index, &range)) return;
+      tco_print_array_index_error(SymbTable_get_type_checker(st), access, line_at(whole),
+                                  range.value, range.low, range.high, whole);
       ErrorMgr_korvu_exit(node_env_error_mgr(checker.env), 1);
     }
 

@@ -333,21 +333,6 @@ void make_integer_source_real(TeskComponent_ptr component, node_ptr connection) 
   TeskComponent_update_connection(component, target, NodeMgr_find_node(nodes, PLUS, source, zero));
 }
 
-// An integer written as a constant, with its sign: the index of x[2] or
-// x[-1].
-bool constant_index(node_ptr e, long long* value) {
-  if (e == nullptr) return false;
-  if (node_get_type(e) == NUMBER) {
-    *value = node_get_int(e);
-    return true;
-  }
-  if (node_get_type(e) == UMINUS && cdr(e) == nullptr && constant_index(car(e), value)) {
-    *value = -*value;
-    return true;
-  }
-  return false;
-}
-
 // The start of a type error about a part of a formula: the file and the
 // line of the formula (that of a definition, when one is being checked).
 void print_error_start(TypeChecker_ptr checker, node_ptr part, int line) {
@@ -371,8 +356,31 @@ void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int l
                         value, low, high);
 }
 
+// An integer written as a constant, with its sign: the index of x[2] or
+// x[-1].
 bool tco_constant_index(node_ptr e, long long* value) {
-  return constant_index(e, value);
+  if (e == nullptr) return false;
+  if (node_get_type(e) == NUMBER) {
+    *value = node_get_int(e);
+    return true;
+  }
+  if (node_get_type(e) == UMINUS && cdr(e) == nullptr && tco_constant_index(car(e), value)) {
+    *value = -*value;
+    return true;
+  }
+  return false;
+}
+
+bool tco_index_outside_array(SymbTable_ptr st, node_ptr array_name, node_ptr index,
+                             TcoIndexRange* range) {
+  if (!tco_constant_index(index, &range->value)) return false;
+  node_ptr array = TeskSymbTable_resolve_symbol(st, array_name, nullptr);
+  if (array == nullptr || !SymbTable_is_symbol_variable_array(st, array)) return false;
+  SymbType_ptr type = SymbTable_get_variable_array_type(st, array);
+  if (type == nullptr || !SymbType_is_array(type)) return false;
+  range->low = SymbType_get_array_lower_bound(type);
+  range->high = SymbType_get_array_upper_bound(type);
+  return range->value < range->low || range->value > range->high;
 }
 
 // The largest constant exponent of a power: the solver multiplies out
@@ -398,7 +406,7 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
     if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) continue;
     if (node_get_lineno(e) > 0) line = node_get_lineno(e);
     long long exponent = 0;
-    if (node_get_type(e) == POW_FUN && constant_index(cdr(e), &exponent) &&
+    if (node_get_type(e) == POW_FUN && tco_constant_index(cdr(e), &exponent) &&
         (exponent > kMaxPowExponent || exponent < -kMaxPowExponent)) {
       KorvuEnv_ptr env = env_of(self);
       StreamMgr_ptr streams = node_env_streams(env);
@@ -412,10 +420,6 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
       return false;
     }
     if (node_get_type(e) == ARRAY) {
-      node_ptr array = TeskSymbTable_resolve_symbol(st, car(e), nullptr);
-      SymbType_ptr type = array != nullptr && SymbTable_is_symbol_variable_array(st, array)
-                              ? SymbTable_get_variable_array_type(st, array)
-                              : nullptr;
       node_ptr index = cdr(e);
       node_ptr ends[2] = {index, nullptr};
       if (index != nullptr && node_get_type(index) == TWODOTS) {
@@ -423,12 +427,9 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
         ends[1] = cdr(index);
       }
       for (node_ptr end : ends) {
-        long long value = 0;
-        if (type == nullptr || !SymbType_is_array(type) || !constant_index(end, &value)) continue;
-        const int low = SymbType_get_array_lower_bound(type);
-        const int high = SymbType_get_array_upper_bound(type);
-        if (value >= low && value <= high) continue;
-        tco_print_array_index_error(checker, e, line, value, low, high);
+        TcoIndexRange range;
+        if (!tco_index_outside_array(st, car(e), end, &range)) continue;
+        tco_print_array_index_error(checker, e, line, range.value, range.low, range.high);
         tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
         return false;
       }

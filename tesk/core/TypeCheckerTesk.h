@@ -58,6 +58,15 @@ void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int l
                                  long long value, int low, int high, node_ptr whole = nullptr);
 // An integer index written as a constant (x[2], x[-1]), with its value.
 bool tco_constant_index(node_ptr index, long long* value);
+// Whether index is a constant outside the declared range of the array port
+// array_name names in st; range gets the value and the range.
+struct TcoIndexRange {
+  long long value = 0;
+  int low = 0;
+  int high = 0;
+};
+bool tco_index_outside_array(SymbTable_ptr st, node_ptr array_name, node_ptr index,
+                             TcoIndexRange* range);
 // Types are node forms, printed only for code 0.
 void tco_raise_error(TypeCheckerTesk_ptr self, int code, node_ptr node, node_ptr left_type,
                      node_ptr right_type);
