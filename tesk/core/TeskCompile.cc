@@ -371,37 +371,31 @@ node_ptr component_name(TeskSpec_ptr spec, node_ptr name, bool* is_system) {
   return tesk_normalize(env_of(spec), car(name));
 }
 
-// A constant written with a fraction or an exponent: only the engines over
-// the reals take one.
-bool has_real_constant(node_ptr n) {
-  static const int kinds[] = {NUMBER_FRAC, NUMBER_REAL, NUMBER_EXP};
-  return n != nullptr && TeskNode_contains_node_types(n, 3, kinds);
-}
-
 // Whether a formula of the component (contract, constraint, assertion,
 // validation property, connection or define) holds such a constant.
 bool component_has_real_constant(TeskComponent_ptr c) {
   for (auto* contract : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(c))) {
-    if (has_real_constant(TeskContract_get_assumption(contract)) ||
-        has_real_constant(TeskContract_get_guarantee(contract))) {
+    if (TeskNode_contains_real_constant(TeskContract_get_assumption(contract)) ||
+        TeskNode_contains_real_constant(TeskContract_get_guarantee(contract))) {
       return true;
     }
   }
-  if (has_real_constant(TeskComponent_get_constraint(c))) return true;
+  if (TeskNode_contains_real_constant(TeskComponent_get_constraint(c))) return true;
   for (Olist_ptr list : {TeskComponent_get_ltlspec_list(c), TeskComponent_get_ltlspec_ref_list(c),
                          TeskComponent_get_connection_list(c)}) {
     for (node_ptr item : tesk_olist_items<node_ptr>(list)) {
-      if (has_real_constant(item)) return true;
+      if (TeskNode_contains_real_constant(item)) return true;
     }
   }
   for (TeskValidationProp_ptr prop : TeskComponent_get_validation_props(c)) {
-    if (has_real_constant(TeskValidationProp_get_assertion(prop))) return true;
+    if (TeskNode_contains_real_constant(TeskValidationProp_get_assertion(prop))) return true;
   }
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   SymbTableIter it;
   for (SymbTable_gen_iter(st, &it, STT_DEFINE); !SymbTable_iter_is_end(st, &it);
        SymbTable_iter_next(st, &it)) {
-    if (has_real_constant(SymbTable_get_define_body(st, SymbTable_iter_get_symbol(st, &it)))) {
+    if (TeskNode_contains_real_constant(
+            SymbTable_get_define_body(st, SymbTable_iter_get_symbol(st, &it)))) {
       return true;
     }
   }

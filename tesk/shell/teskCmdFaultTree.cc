@@ -782,11 +782,10 @@ bool has_temporal_op(node_ptr e) {
 // Whether an assumption or a guarantee holds a constant with a fraction or
 // an exponent.
 bool leaf_has_real_constant(const std::vector<TeskContract_ptr>& contracts) {
-  static const int kinds[] = {NUMBER_FRAC, NUMBER_REAL, NUMBER_EXP};
   for (TeskContract_ptr c : contracts) {
-    for (node_ptr n : {TeskContract_get_assumption(c), TeskContract_get_guarantee(c)}) {
-      if (n != nullptr && TeskNode_contains_node_types(n, 3, kinds)) return true;
-    }
+    if (TeskNode_contains_real_constant(TeskContract_get_assumption(c)) ||
+        TeskNode_contains_real_constant(TeskContract_get_guarantee(c)))
+      return true;
   }
   return false;
 }

@@ -225,8 +225,7 @@ node_ptr TeskParamUtil_find_integer_mod(KorvuEnv_ptr env, TypeChecker_ptr checke
 }
 
 bool TeskParamUtil_is_real_size(node_ptr size) {
-  static const int reals[] = {NUMBER_FRAC, NUMBER_REAL, NUMBER_EXP};
-  if (size == nullptr || !TeskNode_contains_node_types(size, 3, reals)) return false;
+  if (!TeskNode_contains_real_constant(size)) return false;
   Set_t symbols = Set_MakeEmpty();
   TeskNode_get_symbols_in_expr(size, &symbols);
   const bool named = !Set_IsEmpty(symbols);

@@ -428,6 +428,11 @@ bool TeskNode_contains_node_type(node_ptr expr, int kind) {
   return TeskNode_contains_node_types(expr, 1, &kind);
 }
 
+bool TeskNode_contains_real_constant(node_ptr expr) {
+  static const int kinds[] = {NUMBER_FRAC, NUMBER_REAL, NUMBER_EXP};
+  return expr != nullptr && TeskNode_contains_node_types(expr, 3, kinds);
+}
+
 bool TeskNode_contains_interval(node_ptr expr) {
   bool found = false;
   preorder(expr, [&](node_ptr n) {

@@ -76,6 +76,9 @@ bool TeskNode_contains_node_type(node_ptr expr, int kind);
 bool TeskNode_contains_node_types(node_ptr expr, int count, const int* kinds);
 // A temporal operator bounded by an interval (always [a, b], since [a, b], ...).
 bool TeskNode_contains_interval(node_ptr expr);
+// A constant written with a fraction or an exponent (0.5, 1e-3), which only
+// the engines over the reals take; false for null.
+bool TeskNode_contains_real_constant(node_ptr expr);
 // Adds to *set every node of the kind, the expression itself included.
 void TeskNode_get_nodes_by_type(node_ptr expr, int kind, Set_t* set);
 Set_t TeskNode_get_nodes_by_types(node_ptr expr, int count, const int* kinds);
