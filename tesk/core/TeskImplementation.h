@@ -70,7 +70,6 @@ std::vector<node_ptr> Tesk_component_impl_map_keys(TeskSpec_ptr spec, hash_ptr m
 
 typedef struct SexpFsm_TAG* SexpFsm_ptr;
 typedef struct CheckImplementationDumper_TAG* CheckImplementationDumper_ptr;
-typedef struct TeskImplementationNames_TAG* TeskImplementationNames_ptr;
 
 // Reads and flattens the implementation file in env: 0, or the failing
 // step's code. The readers report through env's error manager. With the
@@ -103,19 +102,10 @@ SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env);
 // constrained (the implementation is the architecture's written model), a
 // hybrid check takes the architecture's constraints over continuous values
 // as premises: the model keeps them at its discrete steps only.
-// With names (else null), the hybrid checks of one component's contracts
-// share what they flatten their guarantees over: the names of the
-// component's refinement problem and the premises of the constraints over
-// continuous values, built at the first contract instead of at each.
 void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr component,
                                        TeskContract_ptr contract,
                                        CheckImplementationDumper_ptr dumper, int algorithm, int k,
-                                       int l, bool constrained, TeskImplementationNames_ptr names);
-// The names the hybrid checks of one component share, empty until its
-// first check; they belong to the environment of that check's
-// specification, and are destroyed before it.
-TeskImplementationNames_ptr TeskImplementationNames_create();
-void TeskImplementationNames_destroy(TeskImplementationNames_ptr self);
+                                       int l, bool constrained);
 // The checks this version has are those of finite-state implementations in
 // discrete time with the bdd, bmc and auto algorithms. Any other
 // combination ends the command with "Error: the implementation check with

@@ -285,76 +285,38 @@ node_ptr continuous_constraints(TeskSpec_ptr spec, TeskComponent_ptr system) {
   return premises;
 }
 
-}  // namespace
-
-// What the hybrid checks of one component's contracts flatten their
-// guarantees over: the names of the component's refinement problem, with
-// the translator and the problem they were read from, and the premises of
-// the architecture's constraints over continuous values once a check on
-// the architecture's model needs them.
-struct TeskImplementationNames_TAG {
-  TeskComponent_ptr component = nullptr;
-  Tesk2Hrc_ptr translator = nullptr;
-  HrcNode_ptr problem = nullptr;
-  SymbTable_ptr st = nullptr;
-  node_ptr context = nullptr;
-  node_ptr premises = nullptr;
-
-  TeskImplementationNames_TAG() = default;
-  TeskImplementationNames_TAG(const TeskImplementationNames_TAG&) = delete;
-  TeskImplementationNames_TAG& operator=(const TeskImplementationNames_TAG&) = delete;
-  ~TeskImplementationNames_TAG() { release(); }
-
-  void release() {
-    if (st != nullptr) TeskSymbTable_destroy(st);
-    if (problem != nullptr) HrcNode_destroy_recur(problem);
-    if (translator != nullptr) Tesk2Hrc_destroy(translator);
-    component = nullptr;
-    translator = nullptr;
-    problem = nullptr;
-    st = nullptr;
-    context = nullptr;
-    premises = nullptr;
-  }
-
-  // Builds the names of the component's problem unless they are those
-  // already held. A build that fails leaves them unset, the parts built
-  // so far released by release().
-  void build(TeskSpec_ptr spec, TeskComponent_ptr of) {
-    if (component == of && st != nullptr) return;
-    release();
-    translator = Tesk2Hrc_create(spec, TeskComponent_get_name(of));
-    problem = Tesk2Hrc_build_refinement_problem_hrc(translator);
-    st = tesk_hybrid_problem_names(node_env_of(spec), problem, &context);
-    component = of;
-  }
-};
-
-TeskImplementationNames_ptr TeskImplementationNames_create() {
-  return new TeskImplementationNames_TAG();
-}
-
-void TeskImplementationNames_destroy(TeskImplementationNames_ptr self) {
-  delete self;
-}
-
-namespace {
-
 // The normalized guarantee as an HRELTL property over the names of the
 // component's refinement problem, which are those of its implementation;
 // with constrained, the architecture's constraints over continuous values
 // are its premises.
 Prop_ptr hybrid_guarantee(TeskSpec_ptr spec, TeskComponent_ptr component, TeskContract_ptr contract,
-                          bool constrained, TeskImplementationNames_TAG& names) {
+                          bool constrained) {
   KorvuEnv_ptr env = node_env_of(spec);
-  names.build(spec, component);
-  node_ptr guarantee =
-      Compile_FlattenSexp(names.st, TeskContract_get_norm_guarantee(contract), names.context);
-  if (constrained) {
-    if (names.premises == nullptr) names.premises = continuous_constraints(spec, component);
-    guarantee = ExprMgr_implies(wff_env_expr_mgr(env), names.premises, guarantee);
+  Tesk2Hrc_ptr translator = Tesk2Hrc_create(spec, TeskComponent_get_name(component));
+  HrcNode_ptr problem = nullptr;
+  SymbTable_ptr st = nullptr;
+  Prop_ptr prop = nullptr;
+  try {
+    problem = Tesk2Hrc_build_refinement_problem_hrc(translator);
+    node_ptr context = nullptr;
+    st = tesk_hybrid_problem_names(env, problem, &context);
+    node_ptr guarantee =
+        Compile_FlattenSexp(st, TeskContract_get_norm_guarantee(contract), context);
+    if (constrained) {
+      guarantee = ExprMgr_implies(wff_env_expr_mgr(env), continuous_constraints(spec, component),
+                                  guarantee);
+    }
+    prop = SenvilProp_create_partial(env, guarantee, SENVIL_PROP_HRELTL);
+  } catch (...) {
+    if (st != nullptr) TeskSymbTable_destroy(st);
+    if (problem != nullptr) HrcNode_destroy_recur(problem);
+    Tesk2Hrc_destroy(translator);
+    throw;
   }
-  return SenvilProp_create_partial(env, guarantee, SENVIL_PROP_HRELTL);
+  TeskSymbTable_destroy(st);
+  HrcNode_destroy_recur(problem);
+  Tesk2Hrc_destroy(translator);
+  return prop;
 }
 
 // The SMT encoding of the model, with the evaluator and trace executors
@@ -559,17 +521,12 @@ SexpFsm_ptr TeskImplementation_get_sexp_fsm(KorvuEnv_ptr env) {
 void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr component,
                                        TeskContract_ptr contract,
                                        CheckImplementationDumper_ptr dumper, int algorithm, int k,
-                                       int l, bool constrained, TeskImplementationNames_ptr names) {
+                                       int l, bool constrained) {
   KorvuEnv_ptr env = node_env_of(spec);
   if (!formula_is_checkable(spec, component, contract)) return;
   Prop_ptr prop = nullptr;
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
-    if (names != nullptr) {
-      prop = hybrid_guarantee(spec, component, contract, constrained, *names);
-    } else {
-      TeskImplementationNames_TAG own;
-      prop = hybrid_guarantee(spec, component, contract, constrained, own);
-    }
+    prop = hybrid_guarantee(spec, component, contract, constrained);
   } else {
     auto* table = compile_env_symb_table(env);
     // The implementation's "main" declares every port of the component.

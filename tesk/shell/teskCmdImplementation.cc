@@ -77,12 +77,9 @@ struct LeafRun {
   KorvuEnv_ptr sub = nullptr;
   TeskSpec_ptr sub_spec = nullptr;
   CheckImplementationDumper_ptr dumper = nullptr;
-  // What the hybrid checks of the leaf's contracts share, built once.
-  TeskImplementationNames_ptr names = TeskImplementationNames_create();
 
   LeafRun(TeskSpec_ptr s) : env(node_env_of(s)), spec(s) {}
   ~LeafRun() {
-    TeskImplementationNames_destroy(names);
     if (dumper != nullptr) CheckImplementationDumper_destroy(dumper);
     if (sub_spec != nullptr) TeskSpec_destroy(sub_spec);
     if (sub != nullptr) TeskEnvUtils_destroy_env_for_impl(sub);
@@ -150,7 +147,7 @@ struct LeafRun {
              int l, bool system_model) {
     if (mode == TESK_LEAF_CHECK_FULL || mode == TESK_LEAF_CHECK_IMPLEMENTATION) {
       TeskImplementation_check_contract(sub_spec, component, contract, dumper, algorithm, k, l,
-                                        system_model, names);
+                                        system_model);
     }
     // Receptiveness is checked only in discrete time: a timed implementation
     // is built for the untimed engines, with no Boolean encoding to declare
