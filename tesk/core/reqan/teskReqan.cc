@@ -70,7 +70,12 @@ HasdelZenoOpts kzeno_options(ReqanProxy_ptr proxy, TeskSpec_ptr spec, TeskCompon
   HasdelZenoOpts_init(&options, env);
   options.time_var = time_variable(proxy, spec, component);
   options.bmc_max_k = 0;
-  options.k_zeno_max_k = 0;
+  // The bound of the check (-k, else bmc_length) bounds the k of k-zeno's
+  // k-liveness, as it bounds IC3's: with no limit a witness that never
+  // repeats a state (a counter rising for ever) is searched without end.
+  // The BMC alongside keeps no depth limit of its own, so a lasso longer
+  // than the bound is still found while k grows.
+  options.k_zeno_max_k = std::max(1, get_bmc_pb_length(node_env_options(env)));
   // k-liveness alone only proves: without BMC alongside, an obligation that
   // does not hold would be searched for ever.
   options.bmc_lockstep = true;
