@@ -72,6 +72,23 @@ void variables_of(node_ptr e, std::set<node_ptr>* vars) {
   variables_of(cdr(e), vars);
 }
 
+// The Boolean variables among the names of a predicate, appended to out in
+// the order the predicate reads them, each once: an order by address
+// would change the all-SAT models' order, and the engine's, from run to run.
+void boolean_vars_of(SymbTable_ptr st, node_ptr e, std::vector<node_ptr>* out) {
+  if (e == nullptr) return;
+  const int kind = node_get_type(e);
+  if (kind == ATOM || kind == DOT || kind == ARRAY || kind == BIT_SELECTION) {
+    if (SymbTable_is_symbol_var(st, e) && SymbType_is_boolean(SymbTable_get_var_type(st, e)) &&
+        std::find(out->begin(), out->end(), e) == out->end())
+      out->push_back(e);
+    return;
+  }
+  if (hreltl_is_constant(kind)) return;
+  boolean_vars_of(st, car(e), out);
+  boolean_vars_of(st, cdr(e), out);
+}
+
 struct Replacer {
   KorvuEnv_ptr env;
   BroxLtlSat_ptr self;
@@ -241,16 +258,25 @@ node_ptr BroxLtlSat_translator_get_allsat_expression(KorvuEnv_ptr env, BroxLtlSa
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (self->var_pred.empty()) return ExprMgr_true(exprs);
   BroxEnc_ptr enc = brox_bmc_new_encoder(BroxEnc_get_bdd_enc(self->enc));
+  SymbTable_ptr st = compile_env_symb_table(env);
   node_ptr result = ExprMgr_true(exprs);
   try {
     for (const std::vector<node_ptr>& group : BroxLtlSat_translator_get_groups(self)) {
       node_ptr constraint = ExprMgr_true(exprs);
       NodeList_ptr vars = NodeList_create();
+      std::vector<node_ptr> booleans;
       for (node_ptr pred : group) {
         node_ptr var = self->pred_to_var.at(pred);
         constraint = ExprMgr_and(exprs, constraint, ExprMgr_iff(exprs, var, pred));
         NodeList_append(vars, var);
+        boolean_vars_of(st, pred, &booleans);
       }
+      // A Boolean variable read inside a predicate (the condition of an
+      // integer-valued ite, n = (b ? 1 : 0)) is a variable of the Boolean
+      // model too: projected away, the models would let the predicate hold
+      // whatever b is, and the engine would find counterexamples no trace
+      // has.
+      for (node_ptr b : booleans) NodeList_append(vars, b);
       BroxEnc_reset_assertions(enc);
       if (assumption != nullptr)
         BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, assumption, 0));
