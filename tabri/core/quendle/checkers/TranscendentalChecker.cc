@@ -21,6 +21,29 @@ namespace {
 
 // The violation of an operand type the operators refuse.
 constexpr int kBadOperand = 14;
+// The violation of a power whose constant exponent is past the largest.
+constexpr int kExponentTooLarge = 1014;
+
+// The largest constant exponent of a power: the solver multiplies out
+// powers up to it and keeps larger ones as terms of their own, which its
+// non-linear reasoning meets at model values past any computation (the
+// exponential of two billion times a logarithm): a check of pow(x,
+// 2147483647) never came back, from a contract as from a model.
+constexpr long long kMaxPowExponent = 4096;
+
+// An integer written as a constant, with its sign: 5000 or -5000.
+bool constant_integer(node_ptr e, long long* value) {
+  if (e == nullptr) return false;
+  if (node_get_type(e) == NUMBER) {
+    *value = node_get_int(e);
+    return true;
+  }
+  if (node_get_type(e) == UMINUS && cdr(e) == nullptr && constant_integer(car(e), value)) {
+    *value = -*value;
+    return true;
+  }
+  return false;
+}
 
 struct TranscendentalChecker {
   CheckerBase_TAG base;
@@ -55,7 +78,10 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
     case POW_FUN: {
       SymbType_ptr base = checker_base_type_of(self, car(e), context);
       SymbType_ptr exponent = checker_base_type_of(self, cdr(e), context);
-      if (SymbType_is_integer(base) && SymbType_is_integer(exponent)) {
+      if (TranscendentalChecker_pow_exponent_too_large(e, nullptr)) {
+        checker_base_manage_violation(self, kExponentTooLarge, e);
+        result = SymbTablePkg_error_type(env);
+      } else if (SymbType_is_integer(base) && SymbType_is_integer(exponent)) {
         result = SymbTablePkg_integer_type(env);
       } else if (SymbType_is_real(base) && SymbType_is_integer(exponent)) {
         result = SymbTablePkg_real_type(env);
@@ -103,10 +129,15 @@ const char* operator_name(int kind) {
 
 // Violation 4 is an error unless backward compatibility is on, 5 (and 4
 // with it) a warning when type-checking warnings are on and silent
-// otherwise; 14 is always an error.
+// otherwise; 14 and a too large exponent are always errors.
 bool violation_handler(CheckerBase_ptr self, int violation, node_ptr e) {
   node_ptr context = nullptr;
   bool is_error = true;
+  if (violation == kExponentTooLarge) {
+    type_checker_print_error_message(checker_base_get_type_checker(self), e, true);
+    TranscendentalChecker_print_pow_exponent_error(env_of(self), e);
+    return true;
+  }
   if (violation == kBadOperand) {
     if (node_get_type(e) == CONTEXT) {
       context = car(e);
@@ -144,6 +175,25 @@ void checker_finalize(Object_ptr object, void*) {
 }
 
 }  // namespace
+
+bool TranscendentalChecker_pow_exponent_too_large(node_ptr e, long long* exponent) {
+  long long value = 0;
+  if (e == nullptr || node_get_type(e) != POW_FUN || !constant_integer(cdr(e), &value)) {
+    return false;
+  }
+  if (exponent != nullptr) *exponent = value;
+  return value > kMaxPowExponent || value < -kMaxPowExponent;
+}
+
+void TranscendentalChecker_print_pow_exponent_error(KorvuEnv_ptr env, node_ptr e) {
+  long long exponent = 0;
+  TranscendentalChecker_pow_exponent_too_large(e, &exponent);
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_error(streams, "pow exponent %lld is too large in '", exponent);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", e);
+  StreamMgr_print_error(streams, "': a constant exponent may be at most %lld in absolute value\n",
+                        kMaxPowExponent);
+}
 
 CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env) {
   auto* self = ALLOC(TranscendentalChecker, 1);

@@ -17,6 +17,14 @@ enum {
 CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env);
 void TranscendentalChecker_destroy(CheckerBase_ptr self);
 
+// Whether e is a power whose exponent, written as a constant, is too large
+// for the solvers in absolute value; the checker refuses such a power in
+// every language that has it. The exponent, when one is given, receives
+// the constant.
+bool TranscendentalChecker_pow_exponent_too_large(node_ptr e, long long* exponent);
+// The error on such a power, after the type error's file and line.
+void TranscendentalChecker_print_pow_exponent_error(KorvuEnv_ptr env, node_ptr e);
+
 // The layer holding pi as a constant of the environment's symbol table.
 #define TRANSCENDENTAL_PI_LAYER "____PI___LAYER___"
 
