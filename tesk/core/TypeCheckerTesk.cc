@@ -402,9 +402,10 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
     todo.pop_back();
     if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) continue;
     if (node_get_lineno(e) > 0) line = node_get_lineno(e);
-    if (powers && TranscendentalChecker_pow_exponent_too_large(e, nullptr)) {
+    long long exponent = 0;
+    if (powers && TranscendentalChecker_pow_exponent_too_large(e, &exponent)) {
       print_error_start(checker, e, line);
-      TranscendentalChecker_print_pow_exponent_error(env_of(self), e);
+      TranscendentalChecker_print_pow_exponent_error(env_of(self), e, exponent);
       tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
       return false;
     }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -78,8 +79,13 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
     case POW_FUN: {
       SymbType_ptr base = checker_base_type_of(self, car(e), context);
       SymbType_ptr exponent = checker_base_type_of(self, cdr(e), context);
-      if (TranscendentalChecker_pow_exponent_too_large(e, nullptr)) {
-        checker_base_manage_violation(self, kExponentTooLarge, e);
+      if (SymbType_is_integer(exponent) &&
+          TranscendentalChecker_pow_exponent_too_large(e, nullptr, TypeChecker_get_symb_table(tc),
+                                                       context)) {
+        // The handler finds the exponent again in the context.
+        checker_base_manage_violation(
+            self, kExponentTooLarge,
+            NodeMgr_find_node(node_env_node_mgr(env), CONTEXT, context, e));
         result = SymbTablePkg_error_type(env);
       } else if (SymbType_is_integer(base) && SymbType_is_integer(exponent)) {
         result = SymbTablePkg_integer_type(env);
@@ -134,8 +140,12 @@ bool violation_handler(CheckerBase_ptr self, int violation, node_ptr e) {
   node_ptr context = nullptr;
   bool is_error = true;
   if (violation == kExponentTooLarge) {
-    type_checker_print_error_message(checker_base_get_type_checker(self), e, true);
-    TranscendentalChecker_print_pow_exponent_error(env_of(self), e);
+    TypeChecker_ptr tc = checker_base_get_type_checker(self);
+    long long exponent = 0;
+    TranscendentalChecker_pow_exponent_too_large(cdr(e), &exponent, TypeChecker_get_symb_table(tc),
+                                                 car(e));
+    type_checker_print_error_message(tc, cdr(e), true);
+    TranscendentalChecker_print_pow_exponent_error(env_of(self), cdr(e), exponent);
     return true;
   }
   if (violation == kBadOperand) {
@@ -176,18 +186,23 @@ void checker_finalize(Object_ptr object, void*) {
 
 }  // namespace
 
-bool TranscendentalChecker_pow_exponent_too_large(node_ptr e, long long* exponent) {
+bool TranscendentalChecker_pow_exponent_too_large(node_ptr e, long long* exponent, SymbTable_ptr st,
+                                                  node_ptr context) {
+  if (e == nullptr || node_get_type(e) != POW_FUN) return false;
   long long value = 0;
-  if (e == nullptr || node_get_type(e) != POW_FUN || !constant_integer(cdr(e), &value)) {
-    return false;
+  if (!constant_integer(cdr(e), &value)) {
+    // A name of a constant (a define, a module parameter) or a constant
+    // expression: the encoders evaluate it the same way.
+    node_ptr number = st != nullptr ? CompileFlatten_resolve_number(st, cdr(e), context) : nullptr;
+    if (number == nullptr || node_get_type(number) != NUMBER) return false;
+    value = node_get_int(number);
   }
   if (exponent != nullptr) *exponent = value;
   return value > kMaxPowExponent || value < -kMaxPowExponent;
 }
 
-void TranscendentalChecker_print_pow_exponent_error(KorvuEnv_ptr env, node_ptr e) {
-  long long exponent = 0;
-  TranscendentalChecker_pow_exponent_too_large(e, &exponent);
+void TranscendentalChecker_print_pow_exponent_error(KorvuEnv_ptr env, node_ptr e,
+                                                    long long exponent) {
   StreamMgr_ptr streams = node_env_streams(env);
   StreamMgr_print_error(streams, "pow exponent %lld is too large in '", exponent);
   StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", e);
