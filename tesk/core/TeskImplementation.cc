@@ -315,8 +315,26 @@ int check_counts(TeskComponent_ptr component, HrcNode_ptr root) {
     ++problems;
   }
   HrcNode_ptr module = HrcNode_find_hrc_node_by_mod_type(root, TeskComponent_get_name(component));
-  if (TeskComponent_get_input_symbols_num(component) - stutter !=
-      HrcNode_get_formal_parameters_length(module)) {
+  const int inputs = TeskComponent_get_input_symbols_num(component) - stutter;
+  if (inputs > HrcNode_get_formal_parameters_length(module)) {
+    // Too few formal parameters: every one may be an input, and listing
+    // those the component does not declare listed nothing.
+    report(env,
+           "Error: the following inputs of component %N are not formal parameters of the %N "
+           "module\nof the implementation in file %s:\n",
+           TeskComponent_get_name(component), TeskComponent_get_name(component),
+           input_file(env).c_str());
+    node_ptr stutter_var = stutter != 0 ? TeskComponent_get_stutter_var(component) : nullptr;
+    for_each_port(component, [&](node_ptr symbol) {
+      if (!TeskComponent_is_input_symbol(component, symbol) || symbol == stutter_var) return;
+      if (HrcNode_find_formal_parameter(
+              module, TeskNode_remove_nil_context_from_expr(env, symbol)) != nullptr) {
+        return;
+      }
+      report(env, "%N\n", symbol);
+    });
+    ++problems;
+  } else if (inputs != HrcNode_get_formal_parameters_length(module)) {
     report(env,
            "Error: the following formal parameters of the %N module of the "
            "implementation in file %s are not declared in\ncomponent %N:\n",

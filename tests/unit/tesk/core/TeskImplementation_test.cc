@@ -203,8 +203,8 @@ TEST_F(TeskImplementationTest, ImplementationsMustMatchTheirLeaf) {
        "Error: the input port x of component L has type boolean, as has the\nstate variable "
        "with the same name in the implementation,\nbut it must be a formal parameter of the "
        "component's module\n"
-       "Error: the following formal parameters of the L module of the implementation in file "
-       "L.smv are not declared in\ncomponent L:\n"},
+       "Error: the following inputs of component L are not formal parameters of the L module\n"
+       "of the implementation in file L.smv:\nx\n"},
       {"an extra symbol in main", false, current(template_module, in_main + "VAR z : boolean;\n"),
        false,
        "Error: the following symbols of the main module of the implementation in file L.smv are "
