@@ -315,8 +315,26 @@ int check_counts(TeskComponent_ptr component, HrcNode_ptr root) {
     ++problems;
   }
   HrcNode_ptr module = HrcNode_find_hrc_node_by_mod_type(root, TeskComponent_get_name(component));
-  if (TeskComponent_get_input_symbols_num(component) - stutter !=
-      HrcNode_get_formal_parameters_length(module)) {
+  const int inputs = TeskComponent_get_input_symbols_num(component) - stutter;
+  if (inputs > HrcNode_get_formal_parameters_length(module)) {
+    // Too few formal parameters: every one may be an input, and listing
+    // those the component does not declare listed nothing.
+    report(env,
+           "Error: the following inputs of component %N are not formal parameters of the %N "
+           "module\nof the implementation in file %s:\n",
+           TeskComponent_get_name(component), TeskComponent_get_name(component),
+           input_file(env).c_str());
+    node_ptr stutter_var = stutter != 0 ? TeskComponent_get_stutter_var(component) : nullptr;
+    for_each_port(component, [&](node_ptr symbol) {
+      if (!TeskComponent_is_input_symbol(component, symbol) || symbol == stutter_var) return;
+      if (HrcNode_find_formal_parameter(
+              module, TeskNode_remove_nil_context_from_expr(env, symbol)) != nullptr) {
+        return;
+      }
+      report(env, "%N\n", symbol);
+    });
+    ++problems;
+  } else if (inputs != HrcNode_get_formal_parameters_length(module)) {
     report(env,
            "Error: the following formal parameters of the %N module of the "
            "implementation in file %s are not declared in\ncomponent %N:\n",
@@ -377,19 +395,32 @@ int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr co
   const bool input = TeskComponent_is_input_symbol(component, symbol) && !own_define;
   const bool old = tesk_bool_option(env, TESK_OLD_SMV_FORMAT) ||
                    TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID;
+  // What the implementation's symbol has to be, for the message when the
+  // types agree and the kind of symbol does not.
+  std::string needed;
+  const std::string own_kind =
+      std::string("a ") + SymbTable_sprint_category(static_cast<SymbCategory>(own_category));
+  auto define_needed = [&] {
+    needed = TeskEvent_is_symbol_event(component, symbol)
+                 ? "a define implementing an event must read an input or a next value"
+                 : "a define implementing it may not read an input or a next value";
+  };
   bool compatible = false;
   if (!same_type(own_type, impl_type)) {
     compatible = false;
   } else if (old) {
     if (input) {
       compatible = own_category == impl_category;
+      needed = "it must be " + own_kind;
     } else if (impl_define || impl_array_define) {
       // An output array connected element by element is written as an
       // array define (the system implementation does so), so an array
       // define implements a port here as it does in the current format.
       compatible = define_compatible(component, symbol, name, impl_category);
+      define_needed();
     } else {
       compatible = own_category == impl_category;
+      needed = "it must be " + own_kind;
     }
   } else if (own_define) {
     compatible =
@@ -403,15 +434,35 @@ int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr co
                     own_type != nullptr && SymbType_is_enum(own_type) &&
                     cdr(SymbType_get_enum_type_values(own_type)) == nullptr) ||
                    own_category == impl_category;
+      needed = "it must be " + own_kind;
     } else if (impl_define || impl_array_define) {
       compatible = define_compatible(component, symbol, name, impl_category);
+      define_needed();
+    } else {
+      // The main module only passes on what the instance of the
+      // component's module computes.
+      auto text_of = [&](node_ptr n) {
+        char* text = sprint_node(node_env_wff_printer(env), n);
+        std::string result = text != nullptr ? text : "";
+        FREE(text);
+        return result;
+      };
+      node_ptr instance =
+          NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
+                            TeskImplementation_get_module_instance_name(env, component));
+      needed = "the main module must define it from the component's instance:\nDEFINE " +
+               text_of(name) +
+               " := " + text_of(CompileFlatten_concat_contexts(env, instance, name)) + ";";
     }
   } else if (input) {
     compatible = SymbTable_is_symbol_parameter(impl, name);
+    needed = "it must be a formal parameter of the component's module";
   } else if (impl_define || impl_array_define) {
     compatible = define_compatible(component, symbol, name, impl_category);
+    define_needed();
   } else {
     compatible = own_category == impl_category;
+    needed = "it must be " + own_kind;
   }
   if (compatible) return 0;
   if (own_define) {
@@ -424,15 +475,25 @@ int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr co
   const std::string own_text = TeskEvent_is_symbol_event(component, symbol)
                                    ? std::string("event")
                                    : sprint_type(env, own_type);
+  const char* direction = TeskComponent_is_symbol_port(component, symbol)
+                              ? TeskComponent_get_var_direction_as_string(component, symbol)
+                              : "";
+  const char* kind = TeskComponent_is_symbol_port(component, symbol) ? "port" : "parameter";
+  const char* impl_kind = SymbTable_sprint_category(static_cast<SymbCategory>(impl_category));
+  if (same_type(own_type, impl_type)) {
+    // "has type boolean while the implementation has ... type boolean"
+    // named no fault at all: the kind of symbol is what is wrong.
+    report(env,
+           "Error: the %s %s %N of component %N has type %s, as has the\n%s with the same name "
+           "in the implementation,\nbut %s\n",
+           direction, kind, symbol, TeskComponent_get_name(component), own_text.c_str(), impl_kind,
+           needed.c_str());
+    return 1;
+  }
   report(env,
          "Error: the %s %s %N of component %N has type %s while the\nimplementation has a %s with "
          "the same name with type %s\n",
-         TeskComponent_is_symbol_port(component, symbol)
-             ? TeskComponent_get_var_direction_as_string(component, symbol)
-             : "",
-         TeskComponent_is_symbol_port(component, symbol) ? "port" : "parameter", symbol,
-         TeskComponent_get_name(component), own_text.c_str(),
-         SymbTable_sprint_category(static_cast<SymbCategory>(impl_category)),
+         direction, kind, symbol, TeskComponent_get_name(component), own_text.c_str(), impl_kind,
          sprint_type(env, impl_type).c_str());
   return 1;
 }
@@ -445,20 +506,23 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
   const bool old = tesk_bool_option(env, TESK_OLD_SMV_FORMAT);
   const std::string file = input_file(env);
   std::unordered_set<node_ptr> undeclared;
-  const int main_problems = hybrid ? 0 : check_symbols(component, impl, nullptr, undeclared);
   const char* problem = structure_problem(component, root);
-  if (old && problem == nullptr) {
-    Tesk_warning_or_error_message(env, 0,
-                                  "Error: the implementation in file %s\nis written according to "
-                                  "format of tesk version > 1.2.0,\nbut %s has been set.\n",
-                                  file.c_str(), TESK_OLD_SMV_FORMAT);
-  }
+  // Without the instance of the component's module the names of the
+  // file's "main" cannot be what the current format makes them (defines
+  // over the instance): their errors would only hide the one fault.
   if (!old && problem != nullptr) {
     Tesk_warning_or_error_message(
         env, 0,
         "%s\nIf the model in file %s\nis written according to the deprecated format of tesk "
         "version <= 1.2.0,\nyou need to issue 'set %s' or update the model.\n",
         problem, file.c_str(), TESK_OLD_SMV_FORMAT);
+  }
+  const int main_problems = hybrid ? 0 : check_symbols(component, impl, nullptr, undeclared);
+  if (old && problem == nullptr) {
+    Tesk_warning_or_error_message(env, 0,
+                                  "Error: the implementation in file %s\nis written according to "
+                                  "format of tesk version > 1.2.0,\nbut %s has been set.\n",
+                                  file.c_str(), TESK_OLD_SMV_FORMAT);
   }
   if (!old) {
     node_ptr instance =

@@ -8,6 +8,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
@@ -738,6 +739,51 @@ struct Checker {
     }
   }
 
+  // The formulas the declaration check leaves out: the defines' bodies (at
+  // the define's line, their nodes may be shared), the assertions, the
+  // constraint and the refinement's behaviour. A model compiled partially
+  // and checked so never meets the check of the full compilation, which
+  // refuses an undefined name there: it was found only when the check
+  // flattened the built model, named through the system's instance and
+  // with no line.
+  void other_formulas(TeskComponent_ptr c) {
+    component = c;
+    for (uint32_t layer : {TESK_ITER_LAYER_INTERFACE, TESK_ITER_LAYER_REFINEMENT}) {
+      for (node_ptr define : TeskCompSymbIter_symbols(component, layer, TESK_ITER_DEFINES)) {
+        scope_check(TeskComponent_get_define_body(component, define), true, {},
+                    TeskComponent_get_define_line(component, define));
+      }
+    }
+    for (Olist_ptr assertions : {TeskComponent_get_ltlspec_list(component),
+                                 TeskComponent_get_ltlspec_ref_list(component)}) {
+      for (node_ptr assertion : tesk_olist_items<node_ptr>(assertions)) {
+        scope_check(cdr(car(assertion)), true, {}, line_of(car(assertion)));
+      }
+    }
+    // The constraints are joined into one conjunction with no line of its
+    // own: each conjunct is checked as a whole.
+    std::vector<node_ptr> constraints{TeskComponent_get_constraint(component)};
+    while (!constraints.empty()) {
+      node_ptr constraint = constraints.back();
+      constraints.pop_back();
+      if (constraint != nullptr && node_get_type(constraint) == AND) {
+        constraints.push_back(cdr(constraint));
+        constraints.push_back(car(constraint));
+        continue;
+      }
+      scope_check(constraint, true);
+    }
+    HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+    if (behaviour == nullptr) return;
+    for (Oiter (*iter)(const HrcNode_ptr) :
+         {HrcNode_get_init_exprs_iter, HrcNode_get_invar_exprs_iter, HrcNode_get_trans_exprs_iter,
+          HrcNode_get_justice_exprs_iter}) {
+      for (Oiter it = iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+        scope_check(static_cast<node_ptr>(Oiter_element(it)), true);
+      }
+    }
+  }
+
   void check(TeskComponent_ptr c) {
     component = c;
     subcomponents();
@@ -768,10 +814,11 @@ void TeskSyntacticCheck_check_param_declarations(TeskSpec_ptr spec) {
   for (TeskComponent_ptr c : components_of(spec)) checker.check(c);
 }
 
-void TeskSyntacticCheck_check_param_interface_names(TeskSpec_ptr spec) {
+void TeskSyntacticCheck_check_param_formula_names(TeskSpec_ptr spec) {
   KorvuEnv_ptr env = node_env_of(spec);
   Checker checker{spec, env, node_env_node_mgr(env)};
   for (TeskComponent_ptr c : components_of(spec)) checker.interface_names(c);
+  for (TeskComponent_ptr c : components_of(spec)) checker.other_formulas(c);
 }
 
 // The index variables are declared in the component's internal layer for

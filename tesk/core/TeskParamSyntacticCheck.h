@@ -15,11 +15,13 @@ typedef struct TeskParamFileHandler_TAG* TeskParamFileHandler_ptr;
 // Guards, sizes, ranges, parameter assumptions, parametric connections and
 // contracts of every component type use only names they may use.
 void TeskSyntacticCheck_check_param_declarations(TeskSpec_ptr spec);
-// The contracts and interface defines of every component type name the
-// component's interface only (no subcomponent port, no refinement
-// symbol); for a model compiled partially and checked so, which the
-// declaration check of the full compilation never reaches.
-void TeskSyntacticCheck_check_param_interface_names(TeskSpec_ptr spec);
+// For a model compiled partially and checked so, which the declaration
+// check of the full compilation never reaches: the contracts and
+// interface defines of every component type name the component's
+// interface only (no subcomponent port, no refinement symbol), and the
+// formulas the declaration check above leaves out (defines, assertions,
+// constraint, INIT, INVAR, TRANS, JUSTICE) name only what is defined.
+void TeskSyntacticCheck_check_param_formula_names(TeskSpec_ptr spec);
 // The direction tables of the connection checks over the parametric and
 // the plain connections, read from the declarations (subcomponent symbols
 // need not be declared yet).

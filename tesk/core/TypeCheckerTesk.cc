@@ -13,6 +13,7 @@
 #include "korvu/core/utils/invalid_code.h"
 #include "korvu/core/utils/util.h"
 #include "korvu/core/utils/utils_env.h"
+#include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 #include "tesk/core/TeskOperation.h"
 #include "tesk/core/TeskSyntacticCheck.h"
 #include "tesk/core/TeskValidationProp.h"
@@ -160,8 +161,9 @@ void check_validation_formula(TypeCheckerTesk_ptr self, TeskComponent_ptr compon
   check_validation_formula(self, component, tc, cdr(e), false, depth + 1);
 }
 
-// The constants of the component's own definitions, at their lines: the
-// core's check of a definition's body knows nothing of them.
+// The array indices of the component's own definitions, at their lines:
+// the core's check of a definition's body knows nothing of them (it
+// refuses a too large power itself).
 void check_define_constants(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
                             TypeChecker_ptr tc) {
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
@@ -173,7 +175,7 @@ void check_define_constants(TypeCheckerTesk_ptr self, TeskComponent_ptr componen
     if (line == 0) continue;
     const int saved = tc->use_line;
     tc->use_line = line;
-    const bool ok = tco_check_constants(self, tc, SymbTable_get_define_body(st, name));
+    const bool ok = tco_check_constants(self, tc, SymbTable_get_define_body(st, name), false);
     tc->use_line = saved;
     if (!ok) return;
   }
@@ -383,19 +385,14 @@ bool tco_index_outside_array(SymbTable_ptr st, node_ptr array_name, node_ptr ind
   return range->value < range->low || range->value > range->high;
 }
 
-// The largest constant exponent of a power: the solver multiplies out
-// powers up to it and keeps larger ones as terms of their own, which its
-// non-linear reasoning meets at model values past any computation (the
-// exponential of two billion times a logarithm): a check of pow(x,
-// 2147483647) never came back.
-constexpr long long kMaxPowExponent = 4096;
-
 // A constant index outside the range an array port was declared with
 // named no element: it was found only when the check flattened the
 // formula, with no line and no file. Indices that are not constants are
 // left to the checks, where their values are known. A power with a
-// constant exponent past kMaxPowExponent is refused as well.
-bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr) {
+// constant exponent too large for the solvers is refused here as well: a
+// part of a validation formula that names a port of a part is never typed.
+bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr,
+                         bool powers) {
   if (expr == nullptr) return true;
   SymbTable_ptr st = TypeChecker_get_symb_table(checker);
   // Each node with the line of the nearest node above it that has one.
@@ -406,16 +403,9 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
     if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) continue;
     if (node_get_lineno(e) > 0) line = node_get_lineno(e);
     long long exponent = 0;
-    if (node_get_type(e) == POW_FUN && tco_constant_index(cdr(e), &exponent) &&
-        (exponent > kMaxPowExponent || exponent < -kMaxPowExponent)) {
-      KorvuEnv_ptr env = env_of(self);
-      StreamMgr_ptr streams = node_env_streams(env);
+    if (powers && TranscendentalChecker_pow_exponent_too_large(e, &exponent)) {
       print_error_start(checker, e, line);
-      StreamMgr_print_error(streams, "pow exponent %lld is too large in '", exponent);
-      StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", e);
-      StreamMgr_print_error(streams,
-                            "': a constant exponent may be at most %lld in absolute value\n",
-                            kMaxPowExponent);
+      TranscendentalChecker_print_pow_exponent_error(env_of(self), e, exponent);
       tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
       return false;
     }

@@ -50,8 +50,10 @@ void tco_check_assertion(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
                          node_ptr context);
 // Refuses, with a message at its line, a constant index outside the range
 // of the array port it indexes, or a power whose constant exponent is too
-// large for the solvers; false when one was found.
-bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr);
+// large for the solvers unless powers is false (the core's check of a
+// definition's body refuses those itself); false when one was found.
+bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node_ptr expr,
+                         bool powers = true);
 // The message of that refusal for the ARRAY node access, at the line,
 // within the expression whole when given.
 void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int line,

@@ -330,9 +330,10 @@ TeskSpec_ptr param_refinement_spec(TeskCmdOpts_ptr opts) {
   TeskSpec_ptr spec = TeskCompile_compile_partial(TeskSpec_create(env), tree);
   if (spec == nullptr) ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   // The check never completes the compilation, whose declaration check
-  // refuses a contract naming what is not its component's interface.
+  // refuses a contract naming what is not its component's interface and
+  // a formula naming what is not defined.
   if (!ErrorMgr_protect(node_env_error_mgr(env),
-                        [&] { TeskSyntacticCheck_check_param_interface_names(spec); })) {
+                        [&] { TeskSyntacticCheck_check_param_formula_names(spec); })) {
     TeskSpec_destroy(spec);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }

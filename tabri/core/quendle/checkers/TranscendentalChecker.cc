@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -21,6 +22,29 @@ namespace {
 
 // The violation of an operand type the operators refuse.
 constexpr int kBadOperand = 14;
+// The violation of a power whose constant exponent is past the largest.
+constexpr int kExponentTooLarge = 1014;
+
+// The largest constant exponent of a power: the solver multiplies out
+// powers up to it and keeps larger ones as terms of their own, which its
+// non-linear reasoning meets at model values past any computation (the
+// exponential of two billion times a logarithm): a check of pow(x,
+// 2147483647) never came back, from a contract as from a model.
+constexpr long long kMaxPowExponent = 4096;
+
+// An integer written as a constant, with its sign: 5000 or -5000.
+bool constant_integer(node_ptr e, long long* value) {
+  if (e == nullptr) return false;
+  if (node_get_type(e) == NUMBER) {
+    *value = node_get_int(e);
+    return true;
+  }
+  if (node_get_type(e) == UMINUS && cdr(e) == nullptr && constant_integer(car(e), value)) {
+    *value = -*value;
+    return true;
+  }
+  return false;
+}
 
 struct TranscendentalChecker {
   CheckerBase_TAG base;
@@ -55,7 +79,15 @@ SymbType_ptr check_expr(CheckerBase_ptr self, node_ptr e, node_ptr context) {
     case POW_FUN: {
       SymbType_ptr base = checker_base_type_of(self, car(e), context);
       SymbType_ptr exponent = checker_base_type_of(self, cdr(e), context);
-      if (SymbType_is_integer(base) && SymbType_is_integer(exponent)) {
+      if (SymbType_is_integer(exponent) &&
+          TranscendentalChecker_pow_exponent_too_large(e, nullptr, TypeChecker_get_symb_table(tc),
+                                                       context)) {
+        // The handler finds the exponent again in the context.
+        checker_base_manage_violation(
+            self, kExponentTooLarge,
+            NodeMgr_find_node(node_env_node_mgr(env), CONTEXT, context, e));
+        result = SymbTablePkg_error_type(env);
+      } else if (SymbType_is_integer(base) && SymbType_is_integer(exponent)) {
         result = SymbTablePkg_integer_type(env);
       } else if (SymbType_is_real(base) && SymbType_is_integer(exponent)) {
         result = SymbTablePkg_real_type(env);
@@ -103,10 +135,19 @@ const char* operator_name(int kind) {
 
 // Violation 4 is an error unless backward compatibility is on, 5 (and 4
 // with it) a warning when type-checking warnings are on and silent
-// otherwise; 14 is always an error.
+// otherwise; 14 and a too large exponent are always errors.
 bool violation_handler(CheckerBase_ptr self, int violation, node_ptr e) {
   node_ptr context = nullptr;
   bool is_error = true;
+  if (violation == kExponentTooLarge) {
+    TypeChecker_ptr tc = checker_base_get_type_checker(self);
+    long long exponent = 0;
+    TranscendentalChecker_pow_exponent_too_large(cdr(e), &exponent, TypeChecker_get_symb_table(tc),
+                                                 car(e));
+    type_checker_print_error_message(tc, cdr(e), true);
+    TranscendentalChecker_print_pow_exponent_error(env_of(self), cdr(e), exponent);
+    return true;
+  }
   if (violation == kBadOperand) {
     if (node_get_type(e) == CONTEXT) {
       context = car(e);
@@ -144,6 +185,30 @@ void checker_finalize(Object_ptr object, void*) {
 }
 
 }  // namespace
+
+bool TranscendentalChecker_pow_exponent_too_large(node_ptr e, long long* exponent, SymbTable_ptr st,
+                                                  node_ptr context) {
+  if (e == nullptr || node_get_type(e) != POW_FUN) return false;
+  long long value = 0;
+  if (!constant_integer(cdr(e), &value)) {
+    // A name of a constant (a define, a module parameter) or a constant
+    // expression: the encoders evaluate it the same way.
+    node_ptr number = st != nullptr ? CompileFlatten_resolve_number(st, cdr(e), context) : nullptr;
+    if (number == nullptr || node_get_type(number) != NUMBER) return false;
+    value = node_get_int(number);
+  }
+  if (exponent != nullptr) *exponent = value;
+  return value > kMaxPowExponent || value < -kMaxPowExponent;
+}
+
+void TranscendentalChecker_print_pow_exponent_error(KorvuEnv_ptr env, node_ptr e,
+                                                    long long exponent) {
+  StreamMgr_ptr streams = node_env_streams(env);
+  StreamMgr_print_error(streams, "pow exponent %lld is too large in '", exponent);
+  StreamMgr_nprint_error(streams, node_env_wff_printer(env), "%N", e);
+  StreamMgr_print_error(streams, "': a constant exponent may be at most %lld in absolute value\n",
+                        kMaxPowExponent);
+}
 
 CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env) {
   auto* self = ALLOC(TranscendentalChecker, 1);

@@ -17,6 +17,19 @@ enum {
 CheckerBase_ptr TranscendentalChecker_create(KorvuEnv_ptr env);
 void TranscendentalChecker_destroy(CheckerBase_ptr self);
 
+// Whether e is a power whose exponent, a constant, is too large for the
+// solvers in absolute value; the checker refuses such a power in every
+// language that has it. Without a symbol table only an exponent written
+// as a number counts; with one, a name of a constant or a constant
+// expression, resolved in the context, counts as well. The exponent, when
+// one is given, receives the constant.
+bool TranscendentalChecker_pow_exponent_too_large(node_ptr e, long long* exponent,
+                                                  SymbTable_ptr st = nullptr,
+                                                  node_ptr context = nullptr);
+// The error on such a power, after the type error's file and line.
+void TranscendentalChecker_print_pow_exponent_error(KorvuEnv_ptr env, node_ptr e,
+                                                    long long exponent);
+
 // The layer holding pi as a constant of the environment's symbol table.
 #define TRANSCENDENTAL_PI_LAYER "____PI___LAYER___"
 

@@ -172,13 +172,17 @@ TEST_F(TeskImplementationTest, ImplementationsMustMatchTheirLeaf) {
                "VAR w : W(x);\nDEFINE y := w.y;\n"),
        false,
        "Error: the module corresponding to the component must be instantiated in main." + advice},
-      // In the current format an output is a define of "main".
+      // Without the instance nothing else of main is checked.
       {"the deprecated format left unset", false,
        "MODULE main\nVAR x : boolean;\nVAR y : boolean;\n", false,
-       "Error: the output port y of component L has type boolean while the\nimplementation has a "
-       "state variable with the same name with type boolean\n"
-       "Error: main module must have exactly one module instance." +
-           advice},
+       "Error: main module must have exactly one module instance." + advice},
+      // In the current format an output is a define of "main"; when the
+      // types agree the error names the kind of symbol.
+      {"an output as a variable of main", false,
+       current(template_module, "VAR L_inst : L(x);\nVAR y : boolean;\n"), false,
+       "Error: the output port y of component L has type boolean, as has the\nstate variable "
+       "with the same name in the implementation,\nbut the main module must define it from the "
+       "component's instance:\nDEFINE y := L_inst.y;\n"},
       {"the current format with the deprecated one set", true, current(template_module, in_main),
        false,
        "Error: the implementation in file L.smv\nis written according to format of tesk version > "
@@ -196,10 +200,11 @@ TEST_F(TeskImplementationTest, ImplementationsMustMatchTheirLeaf) {
        current("MODULE L()\nVAR x : boolean;\nVAR y : boolean;\n",
                "VAR L_inst : L();\nDEFINE y := L_inst.y;\n"),
        false,
-       "Error: the input port x of component L has type boolean while the\nimplementation has a "
-       "state variable with the same name with type boolean\n"
-       "Error: the following formal parameters of the L module of the implementation in file "
-       "L.smv are not declared in\ncomponent L:\n"},
+       "Error: the input port x of component L has type boolean, as has the\nstate variable "
+       "with the same name in the implementation,\nbut it must be a formal parameter of the "
+       "component's module\n"
+       "Error: the following inputs of component L are not formal parameters of the L module\n"
+       "of the implementation in file L.smv:\nx\n"},
       {"an extra symbol in main", false, current(template_module, in_main + "VAR z : boolean;\n"),
        false,
        "Error: the following symbols of the main module of the implementation in file L.smv are "

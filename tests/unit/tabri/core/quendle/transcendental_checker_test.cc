@@ -75,4 +75,40 @@ TEST_F(TranscendentalCheckerTest, RefusedOperandsAreReported) {
       << report;
 }
 
+// The solvers multiply out a power up to the exponent 4096: a constant
+// past it either way is refused, written as a number or negated, whatever
+// the base; an exponent that is no constant is left to the flattening.
+TEST_F(TranscendentalCheckerTest, ConstantExponentsPastTheLargestAreRefused) {
+  node_ptr number = node(NUMBER, NODE_FROM_INT(4097));
+  const struct {
+    node_ptr exponent;
+    bool refused;
+    const char* shown;
+  } cases[] = {
+      {node(NUMBER, NODE_FROM_INT(4096)), false, nullptr},
+      {node(NUMBER, NODE_FROM_INT(-4096)), false, nullptr},
+      {node(UMINUS, node(NUMBER, NODE_FROM_INT(4096))), false, nullptr},
+      {name("i"), false, nullptr},
+      {number, true, "pow exponent 4097 is too large"},
+      {node(NUMBER, NODE_FROM_INT(-4097)), true, "pow exponent -4097 is too large"},
+      {node(UMINUS, number), true, "pow exponent -4097 is too large"},
+      {node(NUMBER, NODE_FROM_INT(2147483647)), true, "pow exponent 2147483647 is too large"},
+  };
+  for (const auto& c : cases) {
+    for (const char* base : {"i", "r"}) {
+      SymbType_ptr t = type(node(POW_FUN, name(base), c.exponent));
+      const std::string report = errors();
+      EXPECT_EQ(SymbType_is_error(t), c.refused) << base << " " << report;
+      if (!c.refused) {
+        EXPECT_EQ(report, "");
+        continue;
+      }
+      EXPECT_NE(report.find(c.shown), std::string::npos) << report;
+      EXPECT_NE(report.find("a constant exponent may be at most 4096 in absolute value\n"),
+                std::string::npos)
+          << report;
+    }
+  }
+}
+
 }  // namespace
