@@ -81,6 +81,7 @@
 // solver does not have yet ("unsupported logic").
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1513,6 +1515,7 @@ class Runner : public brox::SmtLib2Parser {
     std::cerr.flush();
     int fds[2];
     if (pipe(fds) != 0) return check();
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
       close(fds[0]);
@@ -1520,6 +1523,9 @@ class Runner : public brox::SmtLib2Parser {
       return check();
     }
     if (child == 0) {
+      // A run killed at its time limit takes the check with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
       close(fds[0]);
       std::string report;
       try {
