@@ -9,7 +9,8 @@
 // With --check-models, every assertion in scope and every assumption must
 // be true in the model of each sat answer; terms over arrays are evaluated
 // from the model's array values (ModelCheckEvaluator), not read off the
-// solver's classes.
+// solver's classes. Each check runs in a forked copy of the process, so that
+// the searches after it are those of the run without --check-models.
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
 // be valid on its own (checked by a separate environment). A failed check
@@ -79,6 +80,8 @@
 // theories the
 // solver does not have yet ("unsupported logic").
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +94,10 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ModelCheckEvaluator.h"
 #include "smtsolver/api/Environment.h"
@@ -1478,6 +1485,10 @@ class Runner : public brox::SmtLib2Parser {
   void flat_answer(int r, const std::vector<brox_term>& assumptions = {}) {
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
     if (r != 1 || !check_models) return;
+    check_apart([&] { check_flat_model(assumptions); });
+  }
+
+  void check_flat_model(const std::vector<brox_term>& assumptions) {
     size_t n = 0;
     brox_term* asserted = brox_get_asserted_formulas(flat->env(), &n);
     std::vector<brox_term> must_hold(asserted, asserted + n);
@@ -1488,6 +1499,78 @@ class Runner : public brox::SmtLib2Parser {
       if (v.repr != brox_make_true(flat->env()).repr) {
         throw brox::Exception("model check failed (flat)");
       }
+    }
+  }
+
+  // Runs a model check in a copy of the process, which reports a failure
+  // through a pipe. Computing the model and evaluating the assertions make
+  // terms, and the ids they take reorder the solver's tables keyed by terms:
+  // checked here, the searches after the check went elsewhere, on some
+  // scripts for minutes where the run without the check took seconds. The
+  // copy leaves this process as the run without the check would be. Without
+  // a copy (no pipe or fork) the check runs here.
+  template <class F>
+  void check_apart(F check) {
+    std::cout.flush();
+    std::cerr.flush();
+    int fds[2];
+    if (pipe(fds) != 0) return check();
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return check();
+    }
+    if (child == 0) {
+      // A run killed at its time limit takes the check with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
+      close(fds[0]);
+      std::string report;
+      try {
+        check();
+      } catch (const brox::TerminationTest::terminated& e) {
+        report = std::string("T") + e.what();
+      } catch (const brox::ParserInterface::error& e) {
+        report = std::string("P") + e.what();
+      } catch (const std::exception& e) {
+        report = std::string("E") + e.what();
+      } catch (...) {
+        report = "Emodel check failed: unknown exception";
+      }
+      for (size_t done = 0; done < report.size();) {
+        const ssize_t k = write(fds[1], report.data() + done, report.size() - done);
+        if (k <= 0) break;
+        done += static_cast<size_t>(k);
+      }
+      // No destructors, no exit handlers: the copy's objects are this
+      // process's.
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t k = read(fds[0], buffer, sizeof buffer);
+      if (k > 0) {
+        report.append(buffer, static_cast<size_t>(k));
+      } else if (k == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!report.empty()) {
+      const std::string message = report.substr(1);
+      if (report[0] == 'T') throw brox::TerminationTest::terminated();
+      if (report[0] == 'P') throw brox::ParserInterface::error(message);
+      throw brox::Exception(message);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      throw brox::Exception("model check failed: the checking process ended abnormally");
     }
   }
 
@@ -1522,7 +1605,7 @@ class Runner : public brox::SmtLib2Parser {
     std::cout << (r == 1 ? "sat" : r == 0 ? "unsat" : "unknown") << std::endl;
     // No model holds the true values of exp and sin: a sat answer over them
     // is the transcendental solver's proof that one exists.
-    if (r == 1 && check_models && !transcendental_seen) check_model();
+    if (r == 1 && check_models && !transcendental_seen) check_apart([this] { check_model(); });
     if (r == 0 && check_proofs) check_proof();
   }
 
