@@ -72,8 +72,13 @@ def specification(rng, asynchronous, hybrid):
               "    OUTPUT PORT z : boolean;",
               "    CONTRACT pass",
               f"      assume: {rng.choice(SYSTEM_ASSUMES)};",
-              f"      guarantee: {rng.choice(SYSTEM_GUARANTEES)};",
-              "  ASYNC REFINEMENT" if asynchronous else "  REFINEMENT",
+              f"      guarantee: {rng.choice(SYSTEM_GUARANTEES)};"]
+    indexed = rng.random() < 0.5
+    if indexed:
+        lines += ["    CONTRACT hop[j] (forall j, 0 <= j < n)",
+                  f"      assume: {rng.choice(SYSTEM_ASSUMES)};",
+                  f"      guarantee: {rng.choice(SYSTEM_GUARANTEES)};"]
+    lines += ["  ASYNC REFINEMENT" if asynchronous else "  REFINEMENT",
               "    SUB r : array (n) of Cell;"]
     if extra:
         lines.append(f"    SUB e : Edge if ({guard});")
@@ -91,6 +96,8 @@ def specification(rng, asynchronous, hybrid):
     else:
         lines.append("    CONNECTION z := x;")
     lines.append(f"    CONTRACT pass REFINEDBY {', '.join(refiners)};")
+    if indexed:
+        lines.append("    CONTRACT hop[j] (forall j, 0 <= j < n) REFINEDBY r[j].c;")
     assumes = ASSUMES if hybrid else ASSUMES + [TIMED_ASSUME]
     for name in ("Cell", "Edge"):
         lines += ["", f"COMPONENT {name}", "  INTERFACE",
@@ -119,29 +126,38 @@ def python_region(text):
     return expr.replace("&", " and ").replace("|", " or ")
 
 
-CHECK = re.compile(r'Checking the correct (implementation|environment) of "([^"]+)"\.\.\. *'
-                   r'\n?\[(OK|NOT OK|BOUND OK|UNKNOWN)\]')
+CHECK = re.compile(r'Checking "CONTRACT (\w+)|Checking the correct (implementation|environment) '
+                   r'of "([^"]+)"\.\.\. *\n?\[(OK|NOT OK|BOUND OK|UNKNOWN)\]')
+
+
+def checks(out):
+    """(contract, kind, element without its indices), verdict, text after it."""
+    contract = None
+    for m in CHECK.finditer(out):
+        if m.group(1):
+            contract = m.group(1)
+            continue
+        element = re.sub(r"\[[^\]]*\]", "", m.group(3))
+        yield (contract, m.group(2), element), m.group(4), out[m.end():]
 
 
 def regions(out):
-    """(kind, element) -> region where the check holds, as Python."""
+    """Check -> region where it holds, as Python."""
     found = {}
-    for m in CHECK.finditer(out):
-        key = (m.group(1), m.group(2))
-        if m.group(3) in ("OK", "BOUND OK"):
+    for key, verdict, rest in checks(out):
+        if verdict in ("OK", "BOUND OK"):
             found[key] = "True"
-        elif m.group(3) == "NOT OK":
-            valid = re.match(r"\s*\[OK with the following assumption '(.*?)'\]", out[m.end():])
+        elif verdict == "NOT OK":
+            valid = re.match(r"\s*\[OK with the following assumption '(.*?)'\]", rest)
             found[key] = python_region(valid.group(1)) if valid else "False"
     return found
 
 
 def instance_verdicts(out):
-    """(kind, element with r[k] read as r[i]) -> whether every instance holds."""
+    """Check -> whether every instance of it holds."""
     found = {}
-    for m in CHECK.finditer(out):
-        key = (m.group(1), re.sub(r"r\[\d+\]", "r[i]", m.group(2)))
-        found[key] = found.get(key, True) and m.group(3) in ("OK", "BOUND OK")
+    for key, verdict, _ in checks(out):
+        found[key] = found.get(key, True) and verdict in ("OK", "BOUND OK")
     return found
 
 
@@ -179,7 +195,7 @@ def main():
                         compared += 1
                         # A check the configuration does not have holds.
                         if want != got.get(key, True):
-                            problems.append(f"{values}: {key[0]} of {key[1]}: region "
+                            problems.append(f"{values}: {key[0]}, {key[1]} of {key[2]}: region "
                                             f"{want}, configuration {got.get(key, True)}")
             if problems:
                 bad += 1
