@@ -29,6 +29,7 @@
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskValidationProp.h"
 #include "tesk/core/param/ParamTeskConnection.h"
+#include "tesk/core/param/ParamTeskContract.h"
 #include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/parser/tesk_node_kinds.h"
 #include "tesk/core/teskInt.h"
@@ -704,8 +705,13 @@ void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, nod
   node_ptr context = name_context(element);
   node_ptr contract = tesk_normalize(env, last_part(element));
   auto has_contract = [&](TeskComponent_ptr c) {
-    return TeskComponent_get_contract(c, contract) != nullptr ||
-           (allow_param && TeskComponent_get_param_contract(c, contract) != nullptr);
+    if (TeskComponent_get_contract(c, contract) != nullptr) return true;
+    if (!allow_param) return false;
+    // A contract indexed over a range becomes one contract per index, named
+    // c[k]: its name alone names none of them, and every configuration
+    // would refuse the reference.
+    ParamTeskContract_ptr p = TeskComponent_get_param_contract(c, contract);
+    return p != nullptr && ParamTeskContract_get_index_var(p) == nullptr;
   };
   TeskComponent_ptr owner = component;
   if (context != nullptr && context_parts(context) >= 2) {
@@ -725,6 +731,13 @@ void check_refinedby_element(TeskSpec_ptr spec, TeskComponent_ptr component, nod
     if (owner == nullptr) {
       if (allow_param && TeskComponent_is_param_subcomponent(component, context) &&
           !outside_known_array(component, context)) {
+        // The instances exist only for some values, but their type is
+        // known: its contracts are the ones they can be refined by.
+        TeskComponent_ptr type = TeskSpec_get_param_subcomponent(spec, component, context);
+        if (type != nullptr && !has_contract(type)) {
+          fail_at(env, line, "reference to non existing contract \"%N\" in component %N.\n",
+                  contract, TeskComponent_get_name(type));
+        }
         return;
       }
       fail_at(env, line, "subcomponent \"%N\" has not been defined in component %N.\n", context,

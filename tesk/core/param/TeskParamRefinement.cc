@@ -182,7 +182,11 @@ node_ptr subcomp_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr ele
   return logged_result(env, step, f);
 }
 
-// The failing-assumption part of the element whose environment is checked.
+// The failing-assumption part of the element whose environment is checked:
+// the obligation is satisfiable exactly when some instance of the element
+// exists (its guard holds, its index is in range) and fails its assumption
+// while the element's other instances keep their guarantees. An element the
+// parameter values do not create fails nothing.
 node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr element) {
   KorvuEnv_ptr env = env_of_component(component);
   NodeMgr_ptr nodes = node_env_node_mgr(env);
@@ -191,14 +195,11 @@ node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
   log_step(env, 3, step, "input value: '%N'\n", element);
   const Element e = parts_of(element);
   node_ptr guard = e.guard != nullptr ? e.guard : ExprMgr_true(exprs);
-  if (e.range == nullptr) {
-    return logged_result(
-        env, step,
-        ExprMgr_implies(exprs, guard,
-                        single_subcomp_po(spec, component, e.reference, Kind::assumption)));
-  }
-  // Over a range the element's instances fail their assumptions together,
-  // each with the other instances' guarantees.
+  node_ptr as = single_subcomp_po(spec, component, e.reference, Kind::assumption);
+  if (e.range == nullptr) return logged_result(env, step, ExprMgr_and(exprs, guard, as));
+  // One instance at a time, as the check of each configuration asks: the
+  // instance at the index fails, each other instance of the range holds.
+  if (ExprMgr_is_false(exprs, as)) return logged_result(env, step, as);
   node_ptr index = range_index(e.range);
   node_ptr fresh = SymbTable_get_fresh_symbol_name(table_of(component), "__index_");
   if (fresh != nullptr && node_get_type(fresh) == DOT) fresh = cdr(fresh);
@@ -206,16 +207,16 @@ node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
       nodes, single_subcomp_po(spec, component, e.reference, Kind::guarantee), index, fresh);
   if (!is_true_or_false(exprs, gs)) {
     node_ptr distinct = ExprMgr_not(exprs, NodeMgr_find_node(nodes, EQUAL, index, fresh));
-    node_ptr range =
-        NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, LE, car(car(e.range)), fresh),
-                          NodeMgr_find_node(nodes, LT, fresh, cdr(cdr(e.range))));
+    // The same range over the fresh index, its relations kept (a range
+    // written lo <= i <= hi reaches hi).
+    node_ptr range = NodeMgr_find_node(
+        nodes, CONS,
+        NodeMgr_find_node(nodes, node_get_type(car(e.range)), car(car(e.range)), fresh),
+        NodeMgr_find_node(nodes, node_get_type(cdr(e.range)), fresh, cdr(cdr(e.range))));
     gs = iterate(nodes, TESK_BIG_AND, ExprMgr_implies(exprs, distinct, gs), range);
   }
-  node_ptr as = single_subcomp_po(spec, component, e.reference, Kind::assumption);
-  if (!is_true_or_false(exprs, as)) {
-    as = iterate(nodes, TESK_BIG_AND, ExprMgr_and(exprs, as, gs), e.range);
-  }
-  return logged_result(env, step, ExprMgr_implies(exprs, guard, as));
+  as = iterate(nodes, TESK_BIG_OR, ExprMgr_and(exprs, as, gs), e.range);
+  return logged_result(env, step, ExprMgr_and(exprs, guard, as));
 }
 
 // The refined contract's own part of a parametric obligation.
@@ -226,9 +227,13 @@ node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr co
   const char* step = "tpr_add_int_pcontract";
   log_step(env, 3, step, "input value: '%N'\n", x);
   TeskContract_ptr as_contract = TESK_CONTRACT(contract);
-  node_ptr own = kind == Kind::guarantee ? TeskContract_get_norm_guarantee(as_contract)
-                                         : ParamTeskContract_get_assumption(contract);
-  node_ptr z = ExprMgr_and(exprs, x, ExprMgr_not(exprs, own));
+  // Implementation: some instance's guarantee fails under the refiners'
+  // guarantees. Environment: under some instance's own assumption, as the
+  // check of a configuration asks, a refiner's assumption fails.
+  node_ptr z =
+      kind == Kind::guarantee
+          ? ExprMgr_and(exprs, x, ExprMgr_not(exprs, TeskContract_get_norm_guarantee(as_contract)))
+          : ExprMgr_and(exprs, ParamTeskContract_get_assumption(contract), x);
   IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(contract);
   if (bound != nullptr && !is_true_or_false(exprs, z)) {
     z = iterate(node_env_node_mgr(env), TESK_BIG_OR, z, IterationBound_get_self_as_node(bound));

@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""Environment and implementation regions of parametric refinements whose
+refining contracts assume something, against the check of every
+configuration.
+
+Each case is an array r of n cells (a chain, or a fan on x or !x) and, now
+and then, a cell e under a guard over n (or a Boolean parameter b) that
+reads x or an element of r; the contracts of both cell types and of the
+system are drawn from small lists (assumptions always inp, in the future
+inp, ...; guarantees always outp, outp <-> !inp, ...), and r is refined
+over its range written as 0 <= i < n or as 0 <= i <= n - 1; one case in
+two adds a contract hop[j] over 0 <= j < n refined by r[j] alone.
+tesk_check_param_refinement prints a region for each check; every
+configuration is instantiated (tesk_instantiate_parametric_arch) and
+checked (tesk_check_refinement), and must hold exactly where the region
+says: the environment of r[i].c holds where every instance's does, the
+environment of e.c where e exists and its own does, or where e does not
+exist.
+
+Not part of the test suite:
+
+    bench/tesk/param-env-diff.py TESK SEED COUNT [--domain discrete|timed|hybrid]
+                                 [--async] [--keep DIR]
+
+The domain is the time domain of both checks (discrete by default); with
+--async the refinement is asynchronous. The specifications of the cases
+that disagree are copied under DIR.
+
+Before the environment of a parametric refinement was judged as each
+configuration judges it, three faults showed in small fixtures (now
+tests/regress/tesk/param_env): a guarded element that the values do not
+create failed its environment, the instances of a ranged element had to
+fail all at once (and the others' range lost a written "<="), and an
+indexed contract's environment was asked under its negated assumption.
+After the fix, without indexed system contracts: discrete 85961 to 86010
+(740 cases, from a first draft of this script), timed 86761 to 86790
+(300), hybrid 86791 to 86810 (200), async 86011 to 86030 (300); with
+them: discrete 86031 to 86060 and 86085 to 86110 (970), timed 86811 to
+86840 and 86876 to 86900 (550), hybrid 86841 to 86860 and 86761 to 86780
+(400), async 86061 to 86080 and 86111 to 86130 (600), async timed 86861
+to 86870 (100); and 50 cases on the sanitizer build: 0 disagreements.
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ASSUMES = ["TRUE", "always inp", "always !inp", "in the future inp", "(inp) until (!inp)"]
+# Bounded operators over time from now, which hybrid time does not read.
+TIMED_ASSUME = "always (inp -> F [0, 2] !inp)"
+GUARANTEES = ["always outp", "always !outp", "always (outp <-> !inp)",
+              "always (outp <-> inp)", "TRUE"]
+SYSTEM_ASSUMES = ["TRUE", "always x", "always !x", "in the future x"]
+SYSTEM_GUARANTEES = ["TRUE", "always (y <-> x)", "always (y <-> !x)", "always y",
+                     "in the future y"]
+
+
+def specification(rng, asynchronous, hybrid):
+    """The text, the largest n, whether b is a parameter."""
+    hi = rng.randint(2, 3)
+    k = rng.randint(1, hi)
+    boolean = rng.random() < 0.4
+    guard = rng.choice([f"n = {k}", f"n >= {k}", f"n != {k}"] + (["b", "!b"] if boolean else []))
+    extra = rng.random() < 0.6
+    written = rng.choice(["0 <= i < n", "0 <= i <= n - 1"])
+    fan = rng.choice(["x", "!x"])
+    chain = rng.random() < 0.6
+    lines = ["COMPONENT system", "  INTERFACE"]
+    if boolean:
+        lines.append("    PARAMETER b : boolean;")
+    lines += ["    PARAMETER n : integer;",
+              f"    PARAMETER ASSUMPTIONS n >= 1 & n <= {hi};",
+              "    INPUT PORT x : boolean;",
+              "    OUTPUT PORT y : boolean;",
+              "    OUTPUT PORT z : boolean;",
+              "    CONTRACT pass",
+              f"      assume: {rng.choice(SYSTEM_ASSUMES)};",
+              f"      guarantee: {rng.choice(SYSTEM_GUARANTEES)};"]
+    indexed = rng.random() < 0.5
+    if indexed:
+        lines += ["    CONTRACT hop[j] (forall j, 0 <= j < n)",
+                  f"      assume: {rng.choice(SYSTEM_ASSUMES)};",
+                  f"      guarantee: {rng.choice(SYSTEM_GUARANTEES)};"]
+    lines += ["  ASYNC REFINEMENT" if asynchronous else "  REFINEMENT",
+              "    SUB r : array (n) of Cell;"]
+    if extra:
+        lines.append(f"    SUB e : Edge if ({guard});")
+    lines.append("    CONNECTION r[0].inp := x;")
+    lines.append("    CONNECTION r[i].inp := " + ("r[i - 1].outp" if chain else fan) +
+                 " for 1 <= i < n;")
+    lines.append("    CONNECTION y := r[n - 1].outp;")
+    refiners = [f"r[i].c (for {written})"]
+    if extra:
+        source = rng.choice(["x", "r[n - 1].outp", "r[0].outp"])
+        lines += [f"    CONNECTION e.inp := {source} if ({guard});",
+                  f"    CONNECTION z := e.outp if ({guard});",
+                  f"    CONNECTION z := x if (!({guard}));"]
+        refiners.append(f"e.c if ({guard})")
+    else:
+        lines.append("    CONNECTION z := x;")
+    lines.append(f"    CONTRACT pass REFINEDBY {', '.join(refiners)};")
+    if indexed:
+        lines.append("    CONTRACT hop[j] (forall j, 0 <= j < n) REFINEDBY r[j].c;")
+    assumes = ASSUMES if hybrid else ASSUMES + [TIMED_ASSUME]
+    for name in ("Cell", "Edge"):
+        lines += ["", f"COMPONENT {name}", "  INTERFACE",
+                  "    INPUT PORT inp : boolean;",
+                  "    OUTPUT PORT outp : boolean;",
+                  "    CONTRACT c",
+                  f"      assume: {rng.choice(assumes)};",
+                  f"      guarantee: {rng.choice(GUARANTEES)};"]
+    return "\n".join(lines) + "\n", hi, boolean
+
+
+DOMAINS = {"discrete": ["-tesk-discrete-time"], "timed": ["-tesk-timed"], "hybrid": []}
+
+
+def run(tesk, domain, work, command):
+    r = subprocess.run([tesk, "-quiet"] + DOMAINS[domain],
+                       input=f"set bmc_length 20\nset counter_examples 0\n{command}\nquit\n",
+                       capture_output=True, text=True, cwd=work, timeout=300)
+    return r.stdout + r.stderr
+
+
+def python_region(text):
+    """A printed region (comparisons, &, |, !, TRUE, FALSE) as Python."""
+    expr = re.sub(r"!(?!=)", " not ", text)
+    expr = re.sub(r"(?<![<>!=])=(?!=)", "==", expr)
+    return expr.replace("&", " and ").replace("|", " or ")
+
+
+CHECK = re.compile(r'Checking "CONTRACT (\w+)|Checking the correct (implementation|environment) '
+                   r'of "([^"]+)"\.\.\. *\n?\[(OK|NOT OK|BOUND OK|UNKNOWN)\]')
+
+
+def checks(out):
+    """(contract, kind, element without its indices), verdict, text after it."""
+    contract = None
+    for m in CHECK.finditer(out):
+        if m.group(1):
+            contract = m.group(1)
+            continue
+        element = re.sub(r"\[[^\]]*\]", "", m.group(3))
+        yield (contract, m.group(2), element), m.group(4), out[m.end():]
+
+
+def regions(out):
+    """Check -> region where it holds, as Python."""
+    found = {}
+    for key, verdict, rest in checks(out):
+        if verdict in ("OK", "BOUND OK"):
+            found[key] = "True"
+        elif verdict == "NOT OK":
+            valid = re.match(r"\s*\[OK with the following assumption '(.*?)'\]", rest)
+            found[key] = python_region(valid.group(1)) if valid else "False"
+    return found
+
+
+def instance_verdicts(out):
+    """Check -> whether every instance of it holds."""
+    found = {}
+    for key, verdict, _ in checks(out):
+        found[key] = found.get(key, True) and verdict in ("OK", "BOUND OK")
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("seed", type=int)
+    parser.add_argument("count", type=int)
+    parser.add_argument("--domain", default="discrete", choices=sorted(DOMAINS))
+    parser.add_argument("--async", dest="asynchronous", action="store_true")
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    tesk = os.path.abspath(args.tesk)
+    rng = random.Random(args.seed)
+    bad = compared = 0
+    for case in range(args.count):
+        text, hi, boolean = specification(rng, args.asynchronous, args.domain == "hybrid")
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "p.kyv"), "w") as fh:
+                fh.write(text)
+            out = run(tesk, args.domain, work, "tesk_check_param_refinement -i p.kyv")
+            problems = []
+            if re.search(r"[Ee]rror|internal", out):
+                problems.append(f"parametric check: {out[-300:]!r}")
+            said = regions(out)
+            for n in range(1, hi + 1):
+                for b in ((False, True) if boolean else (None,)):
+                    values = f"n = {n}" + ("" if b is None else f", b = {str(b).upper()}")
+                    run(tesk, args.domain, work,
+                        f'tesk_instantiate_parametric_arch -i p.kyv -p "{values}" -o i.kyv')
+                    got = instance_verdicts(run(tesk, args.domain, work,
+                                                "tesk_check_refinement -i i.kyv"))
+                    for key, region in said.items():
+                        want = bool(eval(region, {"TRUE": True, "FALSE": False}, {"n": n, "b": b}))
+                        compared += 1
+                        # A check the configuration does not have holds.
+                        if want != got.get(key, True):
+                            problems.append(f"{values}: {key[0]}, {key[1]} of {key[2]}: region "
+                                            f"{want}, configuration {got.get(key, True)}")
+            if problems:
+                bad += 1
+                print(f"case {case}: " + "; ".join(problems), flush=True)
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    shutil.copy(os.path.join(work, "p.kyv"),
+                                os.path.join(args.keep, f"{args.seed}-{case}.kyv"))
+    print(f"seed {args.seed}: {args.count} cases, {compared} verdicts compared, "
+          f"{bad} with disagreements")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
