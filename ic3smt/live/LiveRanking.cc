@@ -11,6 +11,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
+#include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -132,7 +133,14 @@ RankRel LiveRefiner::refine_ranking_templates(brox::Environment& env, const Cube
       }
       env.assert_formula(tm->make_not(inc ? tm->make_leq(at(t, n), at(t, start))
                                           : tm->make_leq(at(t, start), at(t, n))));
-      if (env.check() == 1) value = env.get_model_value(at(t, n));
+      if (env.check() == 1) {
+        try {
+          value = env.get_model_value(at(t, n));
+        } catch (const ModelStore::error& e) {
+          // As in refine_ranking: this template shows nothing on this lasso.
+          (*logger)("IC3") << loglevel(2) << "ranking templates: " << e.what() << endlog;
+        }
+      }
       env.pop_backtrack_point();
       if (value != nullptr) {
         increasing = inc;
@@ -220,10 +228,18 @@ RankRel LiveRefiner::refine_ranking(const CubeList& lasso, const TermSet&, const
   const int32_t max_lassos = options->live.l2s_max_lassos;
   for (int count = 0;;) {
     std::vector<TheoryLit> assumptions;
-    for (const TermList* preds : {&stem_preds, &loop_preds}) {
-      for (const Term_* p : *preds) {
-        assumptions.emplace_back(p, e1.get_model_value(p) == tm->false_term);
+    try {
+      for (const TermList* preds : {&stem_preds, &loop_preds}) {
+        for (const Term_* p : *preds) {
+          assumptions.emplace_back(p, e1.get_model_value(p) == tm->false_term);
+        }
       }
+    } catch (const ModelStore::error& e) {
+      // A satisfiable check whose model the solver cannot complete: this
+      // lasso yields no ranking relation, and the refinement goes on by
+      // its other ways; aborting here lost the whole run.
+      (*logger)("IC3") << loglevel(2) << "ranking refinement: " << e.what() << endlog;
+      break;
     }
     if (e2.check_with_assumptions(assumptions) == 0) {
       const std::vector<TheoryLit> core = e2.get_unsat_assumptions();
