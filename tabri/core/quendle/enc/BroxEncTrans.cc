@@ -1,5 +1,7 @@
 // Translation of model expressions into solver terms: solver types,
 // constants, function applications and the expression walk.
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +59,17 @@ MasterPrinter_ptr wff_printer(const BroxEnc_ptr self) {
 }
 FILE* error_stream(const BroxEnc_ptr self) {
   return StreamMgr_get_error_stream(node_env_streams(env_of(self)));
+}
+// Writes to the error stream, unless a caller silenced it: a region search
+// runs its completeness checks with no error stream at all, and the notes
+// of the terms it encodes then go nowhere.
+[[gnu::format(printf, 2, 3)]] void note(const BroxEnc_ptr self, const char* fmt, ...) {
+  FILE* err = error_stream(self);
+  if (err == nullptr) return;
+  va_list args;
+  va_start(args, fmt);
+  vfprintf(err, fmt, args);
+  va_end(args);
 }
 std::string print(const BroxEnc_ptr self, node_ptr n) {
   char* text = sprint_node(wff_printer(self), n);
@@ -278,9 +291,8 @@ struct Translator {
   // The sound meaning of a term the solver refused: the command fails with
   // the expression and the solver's reason, the program goes on.
   [[noreturn]] void refused(node_ptr e) {
-    FILE* err = error_stream(self);
-    fprintf(err, "\nBroxEnc: expr_to_term failure.\nExpression was:\n%s\n", print(self, e).c_str());
-    brox_print_last_error(err, env);
+    note(self, "\nBroxEnc: expr_to_term failure.\nExpression was:\n%s\n", print(self, e).c_str());
+    brox_print_last_error(error_stream(self), env);
     ErrorMgr_korvu_exit(node_env_error_mgr(env_of(self)), 1);
   }
 
@@ -424,7 +436,7 @@ struct Translator {
       return rec(SymbTable_get_define_flatten_body(st, name), a, numeric);
     }
     if (!ResolveSymbol_is_var(rs)) {
-      fprintf(error_stream(self), "Error: '%s", print(self, e).c_str());
+      note(self, "Error: '%s", print(self, e).c_str());
       brox_enc_internal_error(self, "' Unknown leaf");
     }
     if (SymbType_is_pure_int_enum(SymbTable_get_var_type(st, name))) {
@@ -434,8 +446,8 @@ struct Translator {
     BroxEnc_allocates_vars_upto_time(self, time);
     brox_term t = BroxEnc_term_from_timed_var(self, name, time);
     if (BROX_ERROR_TERM(t)) {
-      fprintf(error_stream(self), "%s:%d:%s unexpected symbol (%s).\n", __FILE__, __LINE__,
-              "brox_enc_symbol_to_term", print(self, name).c_str());
+      note(self, "%s:%d:%s unexpected symbol (%s).\n", __FILE__, __LINE__,
+           "brox_enc_symbol_to_term", print(self, name).c_str());
       brox_enc_internal_error(self, "Aborting.");
     }
     return t;
@@ -560,8 +572,8 @@ struct Translator {
     }
     auto found = self->function_decls.find(f);
     if (found == self->function_decls.end()) {
-      fprintf(error_stream(self), "%s:%d:%s unexpected symbol (%s).\n", __FILE__, __LINE__,
-              "brox_enc_expr_to_term_recur", print(self, f).c_str());
+      note(self, "%s:%d:%s unexpected symbol (%s).\n", __FILE__, __LINE__,
+           "brox_enc_expr_to_term_recur", print(self, f).c_str());
       brox_enc_internal_error(self, "Aborting.");
     }
     return brox_make_uif(env, found->second, args.data());
@@ -656,8 +668,8 @@ struct Translator {
         node_ptr cond = car(car(e)), then = cdr(car(e)), other = cdr(e);
         if (node_get_type(other) == FAILURE) {
           if (node_get_type(cond) != TRUE) {
-            fprintf(error_stream(self), "at line %d CASE has no explicit default condition\n",
-                    node_get_lineno(other));
+            note(self, "at line %d CASE has no explicit default condition\n",
+                 node_get_lineno(other));
           }
           return rec(then, a, numeric);
         }
@@ -730,8 +742,7 @@ struct Translator {
           brox_term l = rec(car(e), a, numeric), r = rec(cdr(e), a, numeric);
           return signed_word() ? brox_make_bv_srem(env, l, r) : brox_make_bv_urem(env, l, r);
         }
-        fprintf(error_stream(self),
-                "The \"mod\" operator is only supported among words within the SMT engine");
+        note(self, "The \"mod\" operator is only supported among words within the SMT engine");
         ErrorMgr_error_mod_by_nonword(errors, e);
       case PLUS:
       case MINUS:
@@ -902,8 +913,7 @@ brox_term BroxEnc_expr_to_term(BroxEnc_ptr self, node_ptr expr) {
   }
   SymbType_ptr type = type_of(self, e);
   if (type == nullptr || SymbType_is_error(type)) {
-    fprintf(error_stream(self), "Attempting to encode a not well typed expression.\n%s\n",
-            print(self, e).c_str());
+    note(self, "Attempting to encode a not well typed expression.\n%s\n", print(self, e).c_str());
     brox_enc_internal_error(self, "%s", "");
   }
   return brox_enc_expr_to_term_recur(self, e, QUENDLE_UNTIMED_CURRENT, !SymbType_is_boolean(type));

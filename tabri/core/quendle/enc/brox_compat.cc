@@ -219,6 +219,8 @@ WordNumber_ptr brox_term_repr_bv(KorvuEnv_ptr kenv, const char* text) {
 }
 
 void brox_print_last_error(FILE* out, brox_env env) {
+  // A silenced stream is null: the reason goes nowhere, as the rest does.
+  if (out == nullptr) return;
   const char* msg = brox_last_error_message(env);
   fprintf(out, "Quendle error: %s\n", msg == nullptr ? "" : msg);
 }

@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "tabri/core/quendle/bmc/bmcEncoder.h"
 #include "tabri/core/quendle/bmc/bmcModel.h"
@@ -243,6 +244,13 @@ TEST_F(BroxEncTest, CaseWithoutDefaultTakesItsLastBranch) {
   EXPECT_NE(errors().find("CASE has no explicit default condition\n"), std::string::npos)
       << errors();
   EXPECT_EQ(t.repr, BroxEnc_expr_to_term(brox, parse("c <-> d")).repr);
+  // A caller that silenced the error stream (the completeness checks of a
+  // region search) gets the same term, and the note goes nowhere.
+  StreamMgr_ptr streams = node_env_streams(env);
+  FILE* err = StreamMgr_reset_error_stream(streams);
+  brox_term quiet = BroxEnc_expr_to_term(brox, parse("(case b : d; esac) <-> c"));
+  StreamMgr_set_error_stream(streams, err);
+  EXPECT_EQ(quiet.repr, BroxEnc_expr_to_term(brox, parse("d <-> c")).repr);
 }
 
 }  // namespace
