@@ -298,9 +298,21 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
     a.push_back(below ? ~state.frame_labels[j] : state.frame_labels[j]);
   }
   // The solver refutes with the assumptions it meets first, so the core
-  // leans towards them: the literals of the newest variables (in a counter,
-  // the high bits, which carry its invariants) go first.
-  a.insert(a.end(), primed.rbegin(), primed.rend());
+  // leans towards them: by rank, and within a rank the literals of the
+  // newest variables (in a counter, the high bits, which carry its
+  // invariants) first.
+  std::vector<int>& ranks = rank_scratch;
+  ranks.clear();
+  int top_rank = 0;
+  for (TheoryLit l : sorted) {
+    ranks.push_back(std::clamp(cube_generalizer->rank(l), 0, IC3CubeGeneralizer::max_rank));
+    top_rank = std::max(top_rank, ranks.back());
+  }
+  for (int r = 0; r <= top_rank; ++r) {
+    for (size_t i = sorted.size(); i-- > 0;) {
+      if (ranks[i] == r) a.push_back(primed[i]);
+    }
+  }
   TheoryLit act;
   if (options->ic3core.use_relind) {
     act = state.solver->new_var();

@@ -103,6 +103,7 @@ class IC3Core {
   CubeList initial_clauses;
   // Scratch of try_blocking.
   Cube sorted_scratch, primed_scratch;
+  std::vector<int> rank_scratch;
   LitSet core_scratch;
   // Of push_fails_again: the sequence number of each frame's newest clause,
   // as of the first newest_seq_at clauses filed.

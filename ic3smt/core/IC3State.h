@@ -163,6 +163,11 @@ class IC3ModelGeneralizer : public IC3Module {
 class IC3CubeGeneralizer : public IC3Module {
  public:
   virtual void operator()(Cube& cube, int& frame) = 0;
+  // The order in which a blocking query assumes the cube's literals, the
+  // lower ranks first (0 to max_rank); the core of the refutation leans
+  // towards the literals assumed first.
+  static constexpr int max_rank = 1;
+  virtual int rank(TheoryLit) { return 0; }
 };
 
 class IC3CexHandler : public IC3Module {

@@ -6,6 +6,7 @@
 #include "ic3smt/live/LiveRefiner.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
+#include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -157,6 +158,8 @@ void IC3SmtModelGeneralizer::operator()(int frame, const Cube& state_cube, const
 
 void IC3SmtCubeGeneralizer::init(IC3State* s) {
   IC3Module::init(s);
+  ranks.clear();
+  mapper = std::make_unique<la::LinearTermMapper>(s->model->get_term_manager());
   generalizer.reset();
   if (enabled) generalizer = std::make_unique<SmtGeneralizer>(s->model, s->options);
 }
@@ -212,6 +215,22 @@ void IC3SmtCubeGeneralizer::accept(Cube& cube, Cube& candidate) {
   std::sort(candidate.begin(), candidate.end(), cube_lt);
   cube = candidate;
   initializer->add_atoms(cube);
+}
+
+int IC3SmtCubeGeneralizer::rank(TheoryLit l) {
+  const Term_* a = l.atom();
+  if (a->get_arity() == 0) return 0;
+  const auto [it, fresh] = ranks.insert({a, max_rank});
+  if (!fresh) return it->second;
+  TermManager* tm = state->model->get_term_manager();
+  if (a->get_arity() != 2 || tm->is_int_modular_congruence(a->get_symbol())) return max_rank;
+  const DataType* sort = a->get_child(0)->get_type();
+  if (sort != tm->int_type && sort != tm->rat_type) return max_rank;
+  try {
+    if (mapper->make_linear(a, false).coeffs_.size() == 1) it->second = 0;
+  } catch (const Exception&) {
+  }
+  return it->second;
 }
 
 void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {

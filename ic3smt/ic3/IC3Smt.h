@@ -17,6 +17,7 @@
 #include "ic3smt/live/LiveEncoder.h"
 #include "ic3smt/model/ModelManager.h"
 #include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/la/LinearTerm.h"
 
 namespace brox::ic3 {
 
@@ -90,12 +91,24 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   // Whether the cube and its own clause are unreachable from frame k.
   bool pushable(SmtGeneralizer& g, const Cube& cube, int k);
   void accept(Cube& cube, Cube& candidate);
+  // Bounds on one variable (and Boolean atoms) first, every other literal
+  // after them. Integer steps such as x0' = x0 - x1 + c turn a successor's
+  // x0 - k x1 into x0 - (k + 1) x1, so each preimage brings a form with a
+  // larger coefficient, and its atoms are the newest: assumed first, they
+  // made up every core, each lemma cut off one more sliver along a new
+  // direction, and the frame filled with such lemmas for ever while a
+  // bound on one variable of the same cubes would have blocked them all.
+  int rank(TheoryLit l) override;
 
   bool enabled;
   double generalization_time = 0;
   uint64_t num_generalizations = 0;
   std::unique_ptr<SmtGeneralizer> generalizer;
   IC3SmtInitializer* initializer = nullptr;
+
+ private:
+  hsh::HashMap<const Term_*, int> ranks;
+  std::unique_ptr<la::LinearTermMapper> mapper;
 };
 
 class IC3SmtCexHandler : public IC3SatCexHandler {

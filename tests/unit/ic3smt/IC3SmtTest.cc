@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ic3smt/env/TransitionSystem.h"
 #include "ic3smt/core/IC3State.h"
 #include "ic3smt/core/PushWitness.h"
@@ -597,6 +599,57 @@ TEST(IC3Smt, KLivenessBoundRaisesKeepTheStatesOfFailedPushes) {
   };
   const int hits8 = hits(8), hits16 = hits(16);
   EXPECT_GT(hits16, 3 * hits8) << hits8 << " then " << hits16;
+}
+
+// Integer systems whose steps compound a form: x' = x - y + n + 2 turns a
+// successor's x - k y into x - (k + 1) y, so each preimage brings a form
+// with a wider coefficient over atoms newer than the rest. Where the
+// refutations leaned on the newest atoms, every lemma was one such form
+// and frame 1 took one more for ever; a bound on one variable of the same
+// cubes blocks them all. Each holds by construction: from x = 3, y = -2
+// the first keeps x = 3 and lowers y; from x = -2, y = 0 the second keeps
+// x and lowers y by 2; the third keeps x = 0, z = -2 and raises y by 2;
+// in the fourth y falls from 2 to 0 and stays there while x grows from 5
+// on. The run is a child with an alarm: a regression does not end.
+TEST(IC3Smt, CompoundedFormsLeaveBoundsOnOneVariableToBlock) {
+  const char* cases[][4] = {
+      {"(and (= x0 3) (= x1 (- 2)))",
+       "(and (ite (>= x1 3) (= x0.next (+ x0 (* (- 1) x1) n0 2)) (ite (>= x1 5) (= x0.next (+ n0 "
+       "0)) (= x0.next x0))) (ite (< x0 4) (= x1.next (+ x1 (- 1))) (ite (< x0 3) (= x1.next (+ (* "
+       "2 x0) n0 1)) (= x1.next x1))) (<= 1 n0 2))",
+       "(<= (+ (* (- 1) x0) x1 0) 2)", "(declare-fun n0 () Int)"},
+      {"(and (= x0 (- 2)) (= x1 0) (not f0))",
+       "(and (= f0.next b0) (ite (< x1 2) (= x0.next (+ x0 0)) (= x0.next x0)) (ite (< x0 3) (= "
+       "x1.next (+ x0 x1 0)) (ite (< x0 (- 1)) (= x1.next (+ x1 (- 2))) (= x1.next x1))))",
+       "(>= (+ (* (- 1) x0) (* (- 1) x1) 0) (- 3))",
+       "(declare-fun f0 () Bool)(declare-fun f0.next () Bool)(define-fun sf0 () Bool (! f0 :next "
+       "f0.next))(declare-fun b0 () Bool)"},
+      {"(and (= x0 0) (= x1 3) (= x2 (- 2)))",
+       "(and (ite (>= x2 3) (= x0.next (+ x0 (* 2 x2) 2)) (= x0.next x0)) (ite (< x0 1) (= x1.next "
+       "(+ x0 x1 2)) (ite (< x0 (- 1)) (= x1.next (+ (* (- 1) x1) (* (- 1) x2) (- 2))) (= x1.next "
+       "x1))) (ite (< x1 2) (= x2.next (+ (* 2 x0) x1 2)) (= x2.next x2)))",
+       "(>= (+ x1 (* (- 1) x2) 0) 1)", ""},
+      {"(and (= x0 1) (= x1 2))",
+       "(and (ite (>= x1 2) (= x0.next (+ (* 2 x0) (* (- 1) x1) 2)) (ite (< x1 4) (= x0.next (+ x0 "
+       "(* 2 x1) 1)) (= x0.next x0))) (ite (< x0 3) (= x1.next (+ x1 (- 1))) (= x1.next x1)))",
+       "(<= (+ (* (- 1) x0) x1 0) 7)", ""},
+  };
+  for (const auto& c : cases) {
+    std::string decls;
+    for (const std::string v : {"x0", "x1", "x2"}) {
+      if (std::string(c[1]).find(v) == std::string::npos) continue;
+      decls += "(declare-fun " + v + " () Int)(declare-fun " + v + ".next () Int)(define-fun s" +
+               v + " () Int (! " + v + " :next " + v + ".next))\n";
+    }
+    const std::string text = vmt(decls + c[3] + "\n", c[0], c[1], c[2]);
+    EXPECT_EXIT(
+        {
+          alarm(60);
+          _exit(prove_text(text) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << text;
+  }
 }
 
 }  // namespace
