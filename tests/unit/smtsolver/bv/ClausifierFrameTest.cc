@@ -226,10 +226,10 @@ struct TracedGates {
   brox::bv::ClauseGates g;
 };
 
-// A one-bit division stage at level 4: the stage's words, the comparison
-// that decides the quotient bit, the word-level and that masks the divisor,
-// the negated subtrahend and the adder's
-// cells written in place (no full adder line), each with its lines.
+// A one-bit division stage at level 4: the shifted remainder, the
+// subtractor's cell written in place (no full adder line) whose carry is
+// the quotient bit, the and with the divisor's high bits (none here) and
+// the multiplexer that keeps the difference, each with its lines.
 TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
   TracedGates t(4);
   ClausifierFrameRecordingSink& sink = t.sink;
@@ -239,34 +239,11 @@ TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
   Word q;
   Word r;
   brox::bv::circuits::word_udiv_simple(g, a, b, q, r);
-  EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ", {"word_udiv ",
-                                                       "[ 0 ] /u [ 1 ]",
-                                                       "stage = 0",
-                                                       "   quotient (before) = [ F ]",
-                                                       "   remainder (before) = [ F ]",
-                                                       "      remainder (1) = [ 0 ]",
-                                                       "word_ule ",
-                                                       "[ 1 ] <=u [ 0 ]",
-                                                       "      [ 0 ] >= [ 1 ] = 2",
-                                                       "      quotient (2) = [ 2 ]",
-                                                       "word_and ",
-                                                       "bit_and ",
-                                                       "[ 1 ] & [ 2 ] = [ 3 ]",
-                                                       "word_neg ",
-                                                       "bit_not ",
-                                                       "word_add ",
-                                                       "i = 0 x = ~3 y = T cin = F",
-                                                       "   sum = 3 = ~3",
-                                                       "[ ~3 ] + [ T ] = [ 3 ]",
-                                                       "      neg_div = [ 3 ]",
-                                                       "word_add ",
-                                                       "bit xor ",
-                                                       "bit_and ",
-                                                       "i = 0 x = 0 y = 3 cin = F",
-                                                       "   sum = 4 = 5",
-                                                       "[ 0 ] + [ 3 ] = [ 4 ]",
-                                                       "   quotient (after) = [ 2 ]",
-                                                       "   remainder (after) = [ 4 ]"}));
+  EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ",
+                             {"word_udiv ", "[ 0 ] /u [ 1 ]", "stage = 0",
+                              "   remainder (shifted) = [ 0 ]", "bit_not ", "bit xor ", "bit_or ",
+                              "i = 0 x = 0 y = ~1 cin = T", "   sum = ~2 = 3", "bit_and ",
+                              "bit ite ", "   quotient bit = 3", "   remainder (after) = [ 4 ]"}));
 }
 
 // Level 5 adds the adder's sum_consts line before each cell; a cell of
@@ -490,7 +467,7 @@ TEST_P(Frame, QuotientAndRemainderOfTheSameOperandsShareOneDivider) {
       {&TermManager::make_bv_srem, &TermManager::make_bv_sdiv, true},
       {&TermManager::make_bv_udiv, &TermManager::make_bv_srem, false},
       {&TermManager::make_bv_srem, &TermManager::make_bv_urem, true, false, true},
-      {&TermManager::make_bv_urem, &TermManager::make_bv_sdiv, true, true, false, 4},
+      {&TermManager::make_bv_urem, &TermManager::make_bv_sdiv, true, true, false, 2},
       {&TermManager::make_bv_udiv, &TermManager::make_bv_urem, true, true, true},
       {&TermManager::make_bv_urem, &TermManager::make_bv_urem, false, false, true},
   };
