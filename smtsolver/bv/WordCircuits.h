@@ -9,7 +9,9 @@
 // bit i of the word adder; `ult_step` and `ule_step` for the steps of the
 // unsigned comparisons, `signed_step` for the sign correction and
 // `eq_step(x, y, e, out, first)` for o <-> (x <-> y) & e, where `out`,
-// when not none(), is the literal the step should define.
+// when not none(), is the literal the step should define; `holds(anchor,
+// bit)` for a bit that is true under every input, stated as a clause of
+// its own once the circuit around anchor is in the clauses.
 //
 // Every operation takes words by reference, never changes them, and returns
 // a new word of the first operand's length. A word of no bits has exactly
@@ -246,6 +248,11 @@ void word_udiv_simple(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q
       g.trace.line(4) << "   remainder (after) = " << g.shown(r) << endlog;
     }
   }
+  // Implied by the stages, but only through all of them: a search that
+  // meets a remainder at least the divisor learns it late or never. Stated
+  // once more as a comparison of the outputs, it propagates at once.
+  const auto zero = g.bit_and(g.bit_not(b[0]), high_zero[1]);
+  g.holds(q[0], g.bit_or(zero, word_ult(g, r, b, g.none())));
 }
 
 template <class G>

@@ -229,7 +229,8 @@ struct TracedGates {
 // A one-bit division stage at level 4: the shifted remainder, the
 // subtractor's cell written in place (no full adder line) whose carry is
 // the quotient bit, the and with the divisor's high bits (none here) and
-// the multiplexer that keeps the difference, each with its lines.
+// the multiplexer that keeps the difference, each with its lines; then the
+// remainder below a divisor that is not zero, stated once more.
 TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
   TracedGates t(4);
   ClausifierFrameRecordingSink& sink = t.sink;
@@ -239,11 +240,32 @@ TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
   Word q;
   Word r;
   brox::bv::circuits::word_udiv_simple(g, a, b, q, r);
-  EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ",
-                             {"word_udiv ", "[ 0 ] /u [ 1 ]", "stage = 0",
-                              "   remainder (shifted) = [ 0 ]", "bit_not ", "bit xor ", "bit_or ",
-                              "i = 0 x = 0 y = ~1 cin = T", "   sum = ~2 = 3", "bit_and ",
-                              "bit ite ", "   quotient bit = 3", "   remainder (after) = [ 4 ]"}));
+  EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ", {"word_udiv ",
+                                                       "[ 0 ] /u [ 1 ]",
+                                                       "stage = 0",
+                                                       "   remainder (shifted) = [ 0 ]",
+                                                       "bit_not ",
+                                                       "bit xor ",
+                                                       "bit_or ",
+                                                       "i = 0 x = 0 y = ~1 cin = T",
+                                                       "   sum = ~2 = 3",
+                                                       "bit_and ",
+                                                       "bit ite ",
+                                                       "   quotient bit = 3",
+                                                       "   remainder (after) = [ 4 ]",
+                                                       "bit_not ",
+                                                       "bit_and ",
+                                                       "wordt ult ",
+                                                       "[ 4 ] < [ 1 ]",
+                                                       "i = 0 x = 4 y = 1 w = F v = 5",
+                                                       "1; ",
+                                                       "2; ",
+                                                       "3; ",
+                                                       "4; ",
+                                                       "5; ",
+                                                       "6; ",
+                                                       "i = 0 x = 4 y = 1 w = F v = 5",
+                                                       "bit_or "}));
 }
 
 // Level 5 adds the adder's sum_consts line before each cell; a cell of
