@@ -464,6 +464,27 @@ TEST_P(Frame, ClosingAScopeForgetsItsBits) {
   EXPECT_EQ(sink.clauses.size(), 2 * clauses);
 }
 
+// The remainder's bound is a unit clause of the divider's: it comes with
+// the divider's clauses, and again with them after their scope closed.
+TEST_P(Frame, ClosingAScopeStatesTheRemaindersBoundAgain) {
+  const Term_* a = var("a", 4);
+  const Term_* b = var("b", 4);
+  const Term_* atom = tm.make_bv_ule(b, tm.make_bv_urem(a, b));
+  auto units = [this](size_t from) {
+    size_t n = 0;
+    for (size_t k = from; k < sink.clauses.size(); ++k) n += sink.clauses[k].size() == 1 ? 1 : 0;
+    return n;
+  };
+  c->push_backtrack_point();
+  c->bit_blast(atom, &sink);
+  const size_t first = units(0);
+  EXPECT_GE(first, 1u);
+  c->pop_backtrack_point();
+  const size_t mark = sink.clauses.size();
+  c->bit_blast(atom, &sink);
+  EXPECT_EQ(units(mark), first);
+}
+
 // The quotient and the remainder of the same operands come from one
 // divider, unsigned with unsigned and signed with signed; so do the
 // signed operators and an unsigned division of the operands' absolute

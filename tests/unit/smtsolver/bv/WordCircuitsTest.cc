@@ -546,6 +546,31 @@ TEST_P(WordCircuits, DividersAtWidth128) {
   }
 }
 
+// A remainder at least its nonzero divisor, in magnitude for the signed
+// one, is refuted: impossible by the definitions. Through the divider's
+// 128 stages alone the search takes minutes; the divider states the
+// bound on its outputs as a clause of its own.
+TEST_P(WordCircuits, RemainderBelowANonzeroDivisorAt128Bits) {
+  const U w = 128;
+  const Term_* x = var("x128", w);
+  const Term_* y = var("y128", w);
+  const Term_* zero = tm.make_bv_number(0, w);
+  auto magnitude = [&](const Term_* t) {
+    return tm.make_term_ite(tm.make_bv_slt(t, zero), tm.make_bv_neg(t), t);
+  };
+  const Term_* nonzero = tm.make_not(tm.make_equal(y, zero));
+  const Term_* cases[] = {
+      tm.make_bv_ule(y, tm.make_bv_urem(x, y)),
+      tm.make_bv_ule(magnitude(y), magnitude(tm.make_bv_srem(x, y))),
+  };
+  for (const Term_* atom : cases) {
+    Harness h(&tm, GetParam(), true);
+    const BvLit a = h.c->bit_blast(atom, &h.sink);
+    const BvLit nz = h.c->bit_blast(nonzero, &h.sink);
+    EXPECT_FALSE(h.solver.solve({a.to_dpll(), nz.to_dpll()})) << atom->to_shallow_str();
+  }
+}
+
 // In mode 1 a division by zero is free: both quotients occur for 5 / 0,
 // while a non-zero divisor still gives the one true quotient.
 TEST_P(WordCircuits, DivisionByZeroLeftFreeInModeOne) {
