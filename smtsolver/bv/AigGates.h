@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "smtsolver/bv/AigWordPrinter.h"
+#include "smtsolver/bv/BvLit.h"
 #include "smtsolver/bv/GateTrace.h"
 #include "smtsolver/operations/AigManager.h"
 
@@ -96,6 +97,18 @@ class AigGates {
     return bit_or(bit_and(s, u), bit_and(bit_not(s), sa));
   }
   Bit eq_step(Bit x, Bit y, Bit e, Bit, bool) { return bit_and(e, bit_not(bit_xor(x, y))); }
+  // A node true under every input, to be stated as a unit clause once the
+  // anchor's cone is converted (see AigWordClausifier::convert); `stated`
+  // is the literal it was last stated with.
+  struct Invariant {
+    Bit anchor;
+    Bit bit;
+    BvLit stated;
+  };
+  std::vector<Invariant> invariants;
+  void holds(Bit anchor, Bit bit) {
+    if (!is_true(bit)) invariants.push_back({anchor, bit, l_undef});
+  }
   // Atoms meet their proxies only when their cone is converted.
   static Bit proxy_for(const Term_*, bool) { return 0; }
   static Bit tie(Bit r, Bit) { return r; }

@@ -164,7 +164,35 @@ BvLit AigWordClausifier::convert(uint64_t root, ClauseSink* sink, uint64_t proxy
   } else {
     gates.aig.aig2cnf_tseitin(root, out);
   }
-  return out.result;
+  const BvLit result = out.result;
+  state_invariants(sink);
+  return result;
+}
+
+// An invariant is stated when its anchor has a literal and the invariant
+// has none or another than it was stated with (its scope closed since).
+// Converting it may give further anchors literals, so the walk repeats
+// until a pass states nothing.
+void AigWordClausifier::state_invariants(ClauseSink* sink) {
+  if (stating) return;
+  stating = true;
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t k = 0; k < gates.invariants.size(); ++k) {
+      const AigGates::Invariant inv = gates.invariants[k];
+      if (!has_lit(node_of(inv.anchor)) && !gates.is_true(inv.anchor) &&
+          !gates.is_false(inv.anchor)) {
+        continue;
+      }
+      const BvLit have = lit_of(inv.bit);
+      if (!have.is_undef() && have == inv.stated) continue;
+      const BvLit l = convert(inv.bit, sink, 0, l_undef);
+      sink->add({l});
+      gates.invariants[k].stated = l;
+      again = true;
+    }
+  }
+  stating = false;
 }
 
 }  // namespace brox::bv

@@ -56,7 +56,11 @@ class AigWordClausifier : public WordClausifierBase<AigGates> {
   // ties l to the root's literal otherwise.
   void define(uint64_t root, BvLit l, ClauseSink* sink);
 
+  // States the graph's invariants whose anchors have literals.
+  void state_invariants(ClauseSink* sink);
+
   bool cut_mode;
+  bool stating = false;
   hsh::HashMap<uint64_t, BvLit> literals;
   std::vector<std::vector<uint64_t>> scopes;
 };

@@ -62,6 +62,11 @@ class ClauseGates {
   Bit signed_step(Bit sa, Bit sb, Bit u, Bit out);
   // o <-> (x <-> y) & e; at the first bit e is not part of the definition.
   Bit eq_step(Bit x, Bit y, Bit e, Bit out, bool first);
+  // A bit true under every input: a unit clause now, beside the clauses
+  // that define it (the anchor's are already there).
+  void holds(Bit, Bit bit) {
+    if (!bit.is_true()) sink->add({bit});
+  }
   // The sink's literal for an atom, when asked for and the sink has one.
   Bit proxy_for(const Term_* t, bool use) {
     BvLit p;

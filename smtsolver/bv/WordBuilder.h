@@ -504,6 +504,11 @@ class WordBuilder {
   W divide(const Term_* t, bool is_signed, bool remainder) {
     const W& a = arg(t, 0);
     const W& b = arg(t, 1);
+    if (t->get_child(0) == t->get_child(1)) {
+      W v = divide_by_itself(a, remainder);
+      word_div_complete_semantics(b, v);
+      return v;
+    }
     const DividerKind kind = is_signed ? DividerKind::Signed : DividerKind::Unsigned;
     const DividerKey key{t->get_child(0)->get_id(), t->get_child(1)->get_id(), kind};
     std::vector<DividerKey> made;
@@ -535,6 +540,18 @@ class WordBuilder {
       divider_keys[t] = std::move(made);
     }
     return std::move(v);
+  }
+  // x / x and x % x need no divider, signed or not: the remainder is 0
+  // (for x = 0 it is the dividend, 0 again) and the quotient is 1, or all
+  // ones for x = 0, whose sign bit is clear in the signed form too.
+  W divide_by_itself(const W& x, bool remainder) {
+    W v(x.size(), g.F());
+    if (remainder || x.empty()) return v;
+    Bit nonzero = g.F();
+    for (const Bit bit : x) nonzero = g.bit_or(nonzero, bit);
+    v[0] = g.T();
+    for (size_t k = 1; k < v.size(); ++k) v[k] = g.bit_not(nonzero);
+    return v;
   }
   // Sign and magnitude around the unsigned divider, as word_sdiv_simple
   // builds them, with the divider of the magnitudes shared.

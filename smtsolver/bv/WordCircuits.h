@@ -9,7 +9,9 @@
 // bit i of the word adder; `ult_step` and `ule_step` for the steps of the
 // unsigned comparisons, `signed_step` for the sign correction and
 // `eq_step(x, y, e, out, first)` for o <-> (x <-> y) & e, where `out`,
-// when not none(), is the literal the step should define.
+// when not none(), is the literal the step should define; `holds(anchor,
+// bit)` for a bit that is true under every input, stated as a clause of
+// its own once the circuit around anchor is in the clauses.
 //
 // Every operation takes words by reference, never changes them, and returns
 // a new word of the first operand's length. A word of no bits has exactly
@@ -180,43 +182,77 @@ WordOf<G> word_sl(G& g, const WordOf<G>& a, const WordOf<G>& s) {
   return r;
 }
 
+// A divisor of constant bits that is zero or a power of two 2^k divides
+// by wiring: the all-ones quotient and the dividend, or the dividend's bits
+// from k up and its bits below k. False for any other divisor.
+template <class G>
+bool divide_by_constant_power_of_2(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q,
+                                   WordOf<G>& r) {
+  const size_t n = a.size();
+  size_t k = n;
+  for (size_t j = 0; j < n; ++j) {
+    if (g.is_false(b[j])) continue;
+    if (!g.is_true(b[j]) || k != n) return false;
+    k = j;
+  }
+  if (k == n) {
+    q.assign(n, g.T());
+    r = a;
+    return true;
+  }
+  q.assign(n, g.F());
+  r.assign(n, g.F());
+  for (size_t j = 0; j + k < n; ++j) q[j] = a[j + k];
+  for (size_t j = 0; j < k; ++j) r[j] = a[j];
+  return true;
+}
+
 // Restoring divider over n-bit words: one stage per dividend bit, the most
-// significant first. The remainder register needs only n bits: before
-// stage i the remainder is below 2^(n-1-i). A zero divisor gives the
-// all-ones quotient and the dividend as remainder.
+// significant first. Before stage i the remainder is below 2^(n-1-i), so
+// after the dividend bit is shifted in it has m = n - i bits and the stage
+// works on those alone: the divisor fits under it only when its bits from
+// m up are all zero, and then the carry out of r + ~b + 1 over the low m
+// bits says r >= b. The quotient bit selects the difference or keeps r.
+// The stages form a triangle of n(n+1)/2 cells, half of a full array, and
+// the comparison is the subtractor's own carry. A zero divisor subtracts
+// nothing at every stage: the all-ones quotient and the dividend as
+// remainder.
 template <class G>
 void word_udiv_simple(G& g, const WordOf<G>& a, const WordOf<G>& b, WordOf<G>& q, WordOf<G>& r) {
   const size_t n = a.size();
   g.trace(3, "word_udiv ");
   const bool tracing = g.trace.on(4);
   if (tracing) g.trace.line(4) << g.shown(a) << " /u " << g.shown(b) << endlog;
+  if (divide_by_constant_power_of_2(g, a, b, q, r)) return;
   q.assign(n, g.F());
   r.assign(n, g.F());
+  // high_zero[m]: the divisor's bits m to n-1 are all zero.
+  WordOf<G> high_zero(n + 1, g.T());
+  for (size_t m = n; m-- > 1;) high_zero[m] = g.bit_and(g.bit_not(b[m]), high_zero[m + 1]);
+  WordOf<G> diff(n);
   for (size_t i = n; i-- > 0;) {
+    const size_t m = n - i;
+    for (size_t k = m - 1; k > 0; --k) r[k] = r[k - 1];
+    r[0] = a[i];
     if (tracing) {
       g.trace.line(4) << "stage = " << i << endlog;
-      g.trace.line(4) << "   quotient (before) = " << g.shown(q) << endlog;
-      g.trace.line(4) << "   remainder (before) = " << g.shown(r) << endlog;
+      g.trace.line(4) << "   remainder (shifted) = " << g.shown(r) << endlog;
     }
-    for (size_t k = n - 1; k > 0; --k) r[k] = r[k - 1];
-    r[0] = a[i];
-    if (tracing) g.trace.line(4) << "      remainder (1) = " << g.shown(r) << endlog;
-    const auto d = word_ule(g, b, r, g.none());
+    auto carry = g.T();
+    for (size_t k = 0; k < m; ++k) g.add_bit(k, diff[k], carry, r[k], g.bit_not(b[k]), carry);
+    const auto fits = g.bit_and(carry, high_zero[m]);
+    q[i] = fits;
+    for (size_t k = 0; k < m; ++k) r[k] = g.bit_ite(fits, diff[k], r[k]);
     if (tracing) {
-      g.trace.line(4) << "      " << g.shown(r) << " >= " << g.shown(b) << " = " << g.shown(d)
-                      << endlog;
-    }
-    q[i] = d;
-    if (tracing) g.trace.line(4) << "      quotient (2) = " << g.shown(q) << endlog;
-    const WordOf<G> c = word_and(g, b, WordOf<G>(n, d));
-    const WordOf<G> neg_div = word_neg(g, c);
-    if (tracing) g.trace.line(4) << "      neg_div = " << g.shown(neg_div) << endlog;
-    r = word_add(g, r, neg_div);
-    if (tracing) {
-      g.trace.line(4) << "   quotient (after) = " << g.shown(q) << endlog;
+      g.trace.line(4) << "   quotient bit = " << g.shown(fits) << endlog;
       g.trace.line(4) << "   remainder (after) = " << g.shown(r) << endlog;
     }
   }
+  // Implied by the stages, but only through all of them: a search that
+  // meets a remainder at least the divisor learns it late or never. Stated
+  // once more as a comparison of the outputs, it propagates at once.
+  const auto zero = g.bit_and(g.bit_not(b[0]), high_zero[1]);
+  g.holds(q[0], g.bit_or(zero, word_ult(g, r, b, g.none())));
 }
 
 template <class G>

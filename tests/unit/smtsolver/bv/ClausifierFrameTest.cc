@@ -226,10 +226,11 @@ struct TracedGates {
   brox::bv::ClauseGates g;
 };
 
-// A one-bit division stage at level 4: the stage's words, the comparison
-// that decides the quotient bit, the word-level and that masks the divisor,
-// the negated subtrahend and the adder's
-// cells written in place (no full adder line), each with its lines.
+// A one-bit division stage at level 4: the shifted remainder, the
+// subtractor's cell written in place (no full adder line) whose carry is
+// the quotient bit, the and with the divisor's high bits (none here) and
+// the multiplexer that keeps the difference, each with its lines; then the
+// remainder below a divisor that is not zero, stated once more.
 TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
   TracedGates t(4);
   ClausifierFrameRecordingSink& sink = t.sink;
@@ -242,31 +243,29 @@ TEST(ClauseGates, DividerStagesTraceTheirWordsAndCells) {
   EXPECT_EQ(t.trace(), lines("BV:Word clausifier - ", {"word_udiv ",
                                                        "[ 0 ] /u [ 1 ]",
                                                        "stage = 0",
-                                                       "   quotient (before) = [ F ]",
-                                                       "   remainder (before) = [ F ]",
-                                                       "      remainder (1) = [ 0 ]",
-                                                       "word_ule ",
-                                                       "[ 1 ] <=u [ 0 ]",
-                                                       "      [ 0 ] >= [ 1 ] = 2",
-                                                       "      quotient (2) = [ 2 ]",
-                                                       "word_and ",
-                                                       "bit_and ",
-                                                       "[ 1 ] & [ 2 ] = [ 3 ]",
-                                                       "word_neg ",
+                                                       "   remainder (shifted) = [ 0 ]",
                                                        "bit_not ",
-                                                       "word_add ",
-                                                       "i = 0 x = ~3 y = T cin = F",
-                                                       "   sum = 3 = ~3",
-                                                       "[ ~3 ] + [ T ] = [ 3 ]",
-                                                       "      neg_div = [ 3 ]",
-                                                       "word_add ",
                                                        "bit xor ",
+                                                       "bit_or ",
+                                                       "i = 0 x = 0 y = ~1 cin = T",
+                                                       "   sum = ~2 = 3",
                                                        "bit_and ",
-                                                       "i = 0 x = 0 y = 3 cin = F",
-                                                       "   sum = 4 = 5",
-                                                       "[ 0 ] + [ 3 ] = [ 4 ]",
-                                                       "   quotient (after) = [ 2 ]",
-                                                       "   remainder (after) = [ 4 ]"}));
+                                                       "bit ite ",
+                                                       "   quotient bit = 3",
+                                                       "   remainder (after) = [ 4 ]",
+                                                       "bit_not ",
+                                                       "bit_and ",
+                                                       "wordt ult ",
+                                                       "[ 4 ] < [ 1 ]",
+                                                       "i = 0 x = 4 y = 1 w = F v = 5",
+                                                       "1; ",
+                                                       "2; ",
+                                                       "3; ",
+                                                       "4; ",
+                                                       "5; ",
+                                                       "6; ",
+                                                       "i = 0 x = 4 y = 1 w = F v = 5",
+                                                       "bit_or "}));
 }
 
 // Level 5 adds the adder's sum_consts line before each cell; a cell of
@@ -465,6 +464,27 @@ TEST_P(Frame, ClosingAScopeForgetsItsBits) {
   EXPECT_EQ(sink.clauses.size(), 2 * clauses);
 }
 
+// The remainder's bound is a unit clause of the divider's: it comes with
+// the divider's clauses, and again with them after their scope closed.
+TEST_P(Frame, ClosingAScopeStatesTheRemaindersBoundAgain) {
+  const Term_* a = var("a", 4);
+  const Term_* b = var("b", 4);
+  const Term_* atom = tm.make_bv_ule(b, tm.make_bv_urem(a, b));
+  auto units = [this](size_t from) {
+    size_t n = 0;
+    for (size_t k = from; k < sink.clauses.size(); ++k) n += sink.clauses[k].size() == 1 ? 1 : 0;
+    return n;
+  };
+  c->push_backtrack_point();
+  c->bit_blast(atom, &sink);
+  const size_t first = units(0);
+  EXPECT_GE(first, 1u);
+  c->pop_backtrack_point();
+  const size_t mark = sink.clauses.size();
+  c->bit_blast(atom, &sink);
+  EXPECT_EQ(units(mark), first);
+}
+
 // The quotient and the remainder of the same operands come from one
 // divider, unsigned with unsigned and signed with signed; so do the
 // signed operators and an unsigned division of the operands' absolute
@@ -490,7 +510,7 @@ TEST_P(Frame, QuotientAndRemainderOfTheSameOperandsShareOneDivider) {
       {&TermManager::make_bv_srem, &TermManager::make_bv_sdiv, true},
       {&TermManager::make_bv_udiv, &TermManager::make_bv_srem, false},
       {&TermManager::make_bv_srem, &TermManager::make_bv_urem, true, false, true},
-      {&TermManager::make_bv_urem, &TermManager::make_bv_sdiv, true, true, false, 4},
+      {&TermManager::make_bv_urem, &TermManager::make_bv_sdiv, true, true, false, 2},
       {&TermManager::make_bv_udiv, &TermManager::make_bv_urem, true, true, true},
       {&TermManager::make_bv_urem, &TermManager::make_bv_urem, false, false, true},
   };

@@ -3,6 +3,7 @@
 // the inputs are fixed by assumptions, the solver's model gives the output,
 // and the output must be the operator's value as the bit-vector arithmetic
 // of the foundation computes it.
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -391,6 +392,182 @@ TEST_P(WordCircuits, DivisionAndRemainderAtWidthEight) {
                         Case{-128, -1, -128, 0}, Case{-5, 0, 1, -5}, Case{5, 0, -1, 5}}) {
     EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), sdiv), byte(c.q)) << c.a << "/s" << c.b;
     EXPECT_EQ(h.eval(wx, byte(c.a), wy, byte(c.b), srem), byte(c.r)) << c.a << "%s" << c.b;
+  }
+}
+
+// The four division operators as the SMT-LIB definitions state them, over
+// words of up to 64 bits: the unsigned ones with their values at a zero
+// divisor, the signed ones by the signs of the operands around them.
+struct DivisionByDefinition {
+  U w;
+  U neg(U a) const { return (U{0} - a) & word_circuits_mask(w); }
+  bool negative(U a) const { return sign(a, w); }
+  U udiv(U a, U b) const { return b == 0 ? word_circuits_mask(w) : a / b; }
+  static U urem(U a, U b) { return b == 0 ? a : a % b; }
+  U sdiv(U a, U b) const {
+    if (!negative(a) && !negative(b)) return udiv(a, b);
+    if (negative(a) && !negative(b)) return neg(udiv(neg(a), b));
+    if (!negative(a)) return neg(udiv(a, neg(b)));
+    return udiv(neg(a), neg(b));
+  }
+  U srem(U a, U b) const {
+    if (!negative(a) && !negative(b)) return urem(a, b);
+    if (negative(a) && !negative(b)) return neg(urem(neg(a), b));
+    if (!negative(a)) return urem(a, neg(b));
+    return neg(urem(neg(a), neg(b)));
+  }
+  U of(const std::string& name, U a, U b) const {
+    if (name == "bvudiv") return udiv(a, b);
+    if (name == "bvurem") return urem(a, b);
+    if (name == "bvsdiv") return sdiv(a, b);
+    return srem(a, b);
+  }
+};
+
+// Every dividend against every divisor, one model per pair read for all
+// four operators at once. A second clausifier has the same operators over
+// x and x (no divider at all) and over every numeral divisor up to width 5
+// and the zero and power-of-two ones above it (wired, not divided), one
+// model per dividend. The circuits are one template over the gates, so the
+// graph levels, whose solver calls cost more, stop at width 6.
+TEST_P(WordCircuits, DividersExhaustivelyUpToWidthEight) {
+  std::vector<Op> ops;
+  for (const Op& o : operators()) {
+    for (const char* n : {"bvudiv", "bvurem", "bvsdiv", "bvsrem"}) {
+      if (n == std::string(o.name)) ops.push_back(o);
+    }
+  }
+  ASSERT_EQ(ops.size(), 4u);
+  struct Out {
+    const Op* op;
+    Word bits;
+    U divisor;  // x itself when `itself`
+  };
+  constexpr U itself = ~U{0};
+  const U widest = GetParam() == 0 ? 8 : 6;
+  for (U w = 1; w <= widest; ++w) {
+    const DivisionByDefinition def{w};
+    const Term_* x = var("x" + std::to_string(w), w);
+    const Term_* y = var("y" + std::to_string(w), w);
+    Harness pairs(&tm, GetParam());
+    Harness single(&tm, GetParam());
+    std::vector<Out> by_y;
+    std::vector<Out> by_x;
+    for (const Op& o : ops) {
+      by_y.push_back({&o, pairs.bits(o.build(tm, x, y)), 0});
+      by_x.push_back({&o, single.bits(o.build(tm, x, x)), itself});
+      for (U k = 0; k <= word_circuits_mask(w); ++k) {
+        if (w > 5 && (k & (k - 1)) != 0) continue;
+        const Term_* n = tm.make_bv_number(static_cast<int32_t>(k), w);
+        by_x.push_back({&o, single.bits(o.build(tm, x, n)), k});
+      }
+    }
+    const Word px = pairs.bits(x);
+    const Word py = pairs.bits(y);
+    const Word sx = single.bits(x);
+    for (U a = 0; a <= word_circuits_mask(w); ++a) {
+      for (U b = 0; b <= word_circuits_mask(w); ++b) {
+        pairs.eval(px, a, py, b, {});
+        for (const Out& o : by_y) {
+          ASSERT_EQ(pairs.read(o.bits), def.of(o.op->name, a, b))
+              << o.op->name << " width " << w << " a=" << a << " b=" << b;
+        }
+      }
+      single.eval(sx, a, {}, 0, {});
+      for (const Out& o : by_x) {
+        const U d = o.divisor == itself ? a : o.divisor;
+        ASSERT_EQ(single.read(o.bits), def.of(o.op->name, a, d))
+            << o.op->name << " width " << w << " a=" << a << " by " << d;
+      }
+    }
+  }
+}
+
+// At 128 bits, where the stages of the divider are many: operands fixed
+// bit by bit, the results against the definitions computed with GMP.
+TEST_P(WordCircuits, DividersAtWidth128) {
+  const U w = 128;
+  const mpz_class top = mpz_class(1) << 128;
+  const mpz_class half = mpz_class(1) << 127;
+  const Term_* x = var("x128", w);
+  const Term_* y = var("y128", w);
+  Harness h(&tm, GetParam());
+  const Word udiv = h.bits(tm.make_bv_udiv(x, y));
+  const Word urem = h.bits(tm.make_bv_urem(x, y));
+  const Word sdiv = h.bits(tm.make_bv_sdiv(x, y));
+  const Word srem = h.bits(tm.make_bv_srem(x, y));
+  const Word wx = h.bits(x);
+  const Word wy = h.bits(y);
+  auto wrap = [&top](const mpz_class& v) -> mpz_class { return ((v % top) + top) % top; };
+  auto signed_of = [&](const mpz_class& v) -> mpz_class { return v >= half ? v - top : v; };
+  auto fix = [](const Word& word, const mpz_class& v, std::vector<int32_t>& out) {
+    for (size_t i = 0; i < word.size(); ++i) {
+      out.push_back((mpz_tstbit(v.get_mpz_t(), i) != 0 ? word[i] : -word[i]).to_dpll());
+    }
+  };
+  auto read = [&h](const Word& word) {
+    mpz_class v = 0;
+    for (size_t i = 0; i < word.size(); ++i) {
+      bool set = word[i].is_true();
+      if (!word[i].is_const()) {
+        set = h.solver.get_model_value(word[i].var()) == (word[i].is_negated() ? 1 : 0);
+      }
+      if (set) mpz_setbit(v.get_mpz_t(), i);
+    }
+    return v;
+  };
+  const mpz_class big("0xf45104787fde5e0a025595a20d9f0679");
+  const mpz_class mid("0x9b3c1d2e4f5a6b7c");
+  const std::vector<std::pair<mpz_class, mpz_class>> cases = {
+      {big, mid},       {mid, big},     {big, 0},          {top - 1, 1}, {half, top - 1},
+      {big, top - mid}, {top - big, 7}, {top - big, half}, {big, big},   {0, 0},
+  };
+  for (const auto& [a, b] : cases) {
+    std::vector<int32_t> as;
+    fix(wx, a, as);
+    fix(wy, b, as);
+    ASSERT_TRUE(h.solver.solve(as));
+    // Unsigned: all ones and the dividend at a zero divisor. Signed: the
+    // quotient of the magnitudes truncated toward zero, negated when the
+    // signs differ; the remainder takes the dividend's sign.
+    const mpz_class q = b == 0 ? top - 1 : mpz_class(a / b);
+    const mpz_class r = b == 0 ? a : mpz_class(a % b);
+    const mpz_class sa = signed_of(a);
+    const mpz_class sb = signed_of(b);
+    mpz_class sq = sa < 0 ? mpz_class(1) : mpz_class(top - 1);
+    mpz_class sr = sa;
+    if (sb != 0) {
+      mpz_tdiv_qr(sq.get_mpz_t(), sr.get_mpz_t(), sa.get_mpz_t(), sb.get_mpz_t());
+    }
+    EXPECT_EQ(read(udiv), q) << a << " / " << b;
+    EXPECT_EQ(read(urem), r) << a << " % " << b;
+    EXPECT_EQ(read(sdiv), wrap(sq)) << a << " /s " << b;
+    EXPECT_EQ(read(srem), wrap(sr)) << a << " %s " << b;
+  }
+}
+
+// A remainder at least its nonzero divisor, in magnitude for the signed
+// one, is refuted: impossible by the definitions. Through the divider's
+// 128 stages alone the search takes minutes; the divider states the
+// bound on its outputs as a clause of its own.
+TEST_P(WordCircuits, RemainderBelowANonzeroDivisorAt128Bits) {
+  const U w = 128;
+  const Term_* x = var("x128", w);
+  const Term_* y = var("y128", w);
+  const Term_* zero = tm.make_bv_number(0, w);
+  auto magnitude = [&](const Term_* t) {
+    return tm.make_term_ite(tm.make_bv_slt(t, zero), tm.make_bv_neg(t), t);
+  };
+  const Term_* nonzero = tm.make_not(tm.make_equal(y, zero));
+  const Term_* cases[] = {
+      tm.make_bv_ule(y, tm.make_bv_urem(x, y)),
+      tm.make_bv_ule(magnitude(y), magnitude(tm.make_bv_srem(x, y))),
+  };
+  for (const Term_* atom : cases) {
+    Harness h(&tm, GetParam(), true);
+    const BvLit a = h.c->bit_blast(atom, &h.sink);
+    const BvLit nz = h.c->bit_blast(nonzero, &h.sink);
+    EXPECT_FALSE(h.solver.solve({a.to_dpll(), nz.to_dpll()})) << atom->to_shallow_str();
   }
 }
 
