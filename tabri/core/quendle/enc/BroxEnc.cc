@@ -124,8 +124,11 @@ NodeList_ptr layer_vars(SymbLayer_ptr layer, uint32_t mask) {
 
 void declare_function(BroxEnc_ptr self, node_ptr fun) {
   NFunction_ptr sig = SymbTable_get_function(brox_enc_st(self), fun);
-  if (!NFunction_is_uninterpreted(sig)) {
-    fprintf(error_stream(self), "Interpreted functions not supported yet\n");
+  // A silenced check (a region search's completeness check) has no error
+  // stream: the note then goes nowhere.
+  FILE* err = error_stream(self);
+  if (!NFunction_is_uninterpreted(sig) && err != nullptr) {
+    fprintf(err, "Interpreted functions not supported yet\n");
   }
   // Boolean parameters travel as numbers: word[2] 1/0 for word-valued
   // functions, integer 1/0 otherwise (the translation passes them so).

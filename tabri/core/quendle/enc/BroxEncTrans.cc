@@ -622,10 +622,12 @@ struct Translator {
       }
       case FAILURE:
         brox_enc_internal_error(self, "%s", ErrorMgr_failure_get_msg(errors, e));
-      case CONTEXT:
-        print_node(wff_printer(self), StreamMgr_get_output_stream(node_env_streams(env_of(self))),
-                   car(e));
+      case CONTEXT: {
+        // Silenced, the output stream is null as the error stream is.
+        FILE* out = StreamMgr_get_output_stream(node_env_streams(env_of(self)));
+        if (out != nullptr) print_node(wff_printer(self), out, car(e));
         return rec(cdr(e), a, numeric);
+      }
       case MINU:
       case MAXU:
         brox_enc_internal_error(self, "Min/Max operation not supported by quendle");
