@@ -691,6 +691,15 @@ struct Definer {
   // 11. Values substituted everywhere else.
   void substitute_values() {
     auto fn = [&](node_ptr f) { return resolve(f); };
+    // The refinement's formulas and assertions, the behaviour's as the
+    // constraint: the behaviour once kept the parameters, so that
+    // r[n - 1].outp named a subcomponent no instance has. An index is folded
+    // to the number it names, as a connection's is: r[3 - 2].outp names no
+    // subcomponent either, and the written instance did not read back.
+    auto valued = [&](node_ptr f) {
+      node_ptr resolved = resolve(f);
+      return unless_same(resolved, eval_indexes(resolved));
+    };
     for (auto* contract : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(d))) {
       rewrite_contract(contract, fn);
     }
@@ -698,22 +707,14 @@ struct Definer {
       rewrite_contract(TESK_CONTRACT(pc), fn);
     }
     rewrite_assertions(TeskComponent_get_ltlspec_list(d), true, fn);
-    rewrite_assertions(TeskComponent_get_ltlspec_ref_list(d), false, fn);
+    rewrite_assertions(TeskComponent_get_ltlspec_ref_list(d), false, valued);
     for (auto* c :
          tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
       if (TeskComponent_is_param_connection_instantiated(d, c)) continue;
       ParamTeskConnection_set_left_side(c, resolve(ParamTeskConnection_get_left_side(c)));
       ParamTeskConnection_set_right_side(c, resolve(ParamTeskConnection_get_right_side(c)));
     }
-    // The refinement's formulas, the behaviour's as the constraint: the
-    // behaviour once kept the parameters, so that r[n - 1].outp named a
-    // subcomponent no instance has. An index is folded to the number it
-    // names, as a connection's is: r[3 - 2].outp names no port either, and
-    // the written instance did not read back.
-    TeskUtils_map_refinement_formulas(d, [&](node_ptr f) {
-      node_ptr resolved = resolve(f);
-      return unless_same(resolved, eval_indexes(resolved));
-    });
+    TeskUtils_map_refinement_formulas(d, valued);
     validation_props();
   }
 
