@@ -10,12 +10,14 @@
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
+#include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/wff/wff.h"
 #include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskComponent.h"
@@ -23,6 +25,7 @@
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
 #include "tesk/core/TeskSyntacticCheck.h"
+#include "tesk/core/TeskTimeDomain.h"
 #include "tesk/core/TypeCheckerTesk.h"
 #include "tesk/core/dumpers/CheckParamRefinementDumper.h"
 #include "tesk/core/param/IterationBound.h"
@@ -41,6 +44,7 @@
 #include "tesk/core/teskSat.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskUtils.h"
 
 namespace {
 
@@ -254,6 +258,60 @@ struct Checker {
     }
   }
 
+  // The behaviour's formulas become conjuncts of the constraint: INIT p is
+  // p, INVAR p and TRANS p are G p, JUSTICE p is G F p. In the built model
+  // they bound the paths of the engine, but the region of parameter values
+  // a counterexample refutes is read from the obligation alone, which the
+  // constraint is part of: a behaviour that made the refinement hold for
+  // some values was taken to fail for all of them. Discrete time only, where
+  // each step of the path is a transition of the behaviour.
+  void fold_behaviour_into_constraint(TeskComponent_ptr component) {
+    HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+    if (behaviour == nullptr || TeskTimeDomain_get_time_domain(env) != TESK_TIME_DOMAIN_DISCRETE) {
+      return;
+    }
+    node_ptr folded = nullptr;
+    auto add = [&](node_ptr f) { folded = folded == nullptr ? f : ExprMgr_and(exprs, folded, f); };
+    for (Oiter it = HrcNode_get_init_exprs_iter(behaviour); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      add(static_cast<node_ptr>(Oiter_element(it)));
+    }
+    for (Oiter it = HrcNode_get_invar_exprs_iter(behaviour); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      add(Wff_make_globally(nodes, static_cast<node_ptr>(Oiter_element(it))));
+    }
+    for (Oiter it = HrcNode_get_trans_exprs_iter(behaviour); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      add(Wff_make_globally(nodes, static_cast<node_ptr>(Oiter_element(it))));
+    }
+    for (Oiter it = HrcNode_get_justice_exprs_iter(behaviour); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      add(Wff_make_globally(nodes,
+                            Wff_make_eventually(nodes, static_cast<node_ptr>(Oiter_element(it)))));
+    }
+    if (folded == nullptr) return;
+    HrcNode_replace_init_exprs(behaviour, Olist_create());
+    HrcNode_replace_invar_exprs(behaviour, Olist_create());
+    HrcNode_replace_trans_exprs(behaviour, Olist_create());
+    HrcNode_replace_justice_exprs(behaviour, Olist_create());
+    TeskComponent_add_constraint(component, folded);
+  }
+
+  // The refinement's own formulas, the constraint and the behaviour's, get
+  // what the obligations get: an index that names a parameter (r[n - 1])
+  // becomes the case of each value the ranges allow, and an iterative
+  // operator is expanded. Left as written, the model built for the check
+  // named r[n - 1].outp, which it does not declare.
+  void expand_refinement_formulas(TeskComponent_ptr component, const TeskParamRanges& ranges,
+                                  const TeskParamAssignments& candidates) {
+    fold_behaviour_into_constraint(component);
+    TeskUtils_map_refinement_formulas(component, [&](node_ptr f) {
+      if (!has_named_index(f) && !TeskNode_contains_iteratives_nodes(f)) return f;
+      return TeskParamRefinement_expand_iteratives(self->instantiator, component, ranges,
+                                                   candidates, f);
+    });
+  }
+
   void prepare_component(TeskComponent_ptr component) {
     node_ptr name = TeskComponent_get_name(component);
     if (self->prepared.count(name) != 0) return;
@@ -331,6 +389,7 @@ struct Checker {
       TeskComponent_add_param_connection(component, parametric);
     }
     expand_iterative_defines(component, ranges, p.candidates);
+    expand_refinement_formulas(component, ranges, p.candidates);
     refuse_negative_sizes(component, p.candidates);
     // Subcomponents as many as any candidate asks for; those an
     // instantiation declared already are declared once.

@@ -26,6 +26,7 @@
 #include "tesk/core/teskInt.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskUtils.h"
 
 namespace {
 
@@ -246,12 +247,10 @@ struct Definer {
       if (!TeskNode_contains_iteratives_nodes(cdr(connection))) continue;
       TeskComponent_update_connection(d, car(connection), expand(cdr(connection)));
     }
-    // A DEFINE's body and the constraint too: their index variables are
-    // declared nowhere, so an operator left in them made the instance fail
-    // the type check (and the written instance unreadable).
-    node_ptr constraint = TeskComponent_get_constraint(d);
-    node_ptr expanded_constraint = expand(constraint);
-    if (expanded_constraint != constraint) TeskComponent_set_constraint(d, expanded_constraint);
+    // A DEFINE's body and the refinement's formulas too: their index
+    // variables are declared nowhere, so an operator left in them made the
+    // instance fail the type check (and the written instance unreadable).
+    TeskUtils_map_refinement_formulas(d, fn);
     for (node_ptr name : TeskCompSymbIter_symbols(
              d, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT, TESK_ITER_DEFINES)) {
       node_ptr body = TeskComponent_get_define_body(d, name);
@@ -692,6 +691,15 @@ struct Definer {
   // 11. Values substituted everywhere else.
   void substitute_values() {
     auto fn = [&](node_ptr f) { return resolve(f); };
+    // The refinement's formulas and assertions, the behaviour's as the
+    // constraint: the behaviour once kept the parameters, so that
+    // r[n - 1].outp named a subcomponent no instance has. An index is folded
+    // to the number it names, as a connection's is: r[3 - 2].outp names no
+    // subcomponent either, and the written instance did not read back.
+    auto valued = [&](node_ptr f) {
+      node_ptr resolved = resolve(f);
+      return unless_same(resolved, eval_indexes(resolved));
+    };
     for (auto* contract : tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(d))) {
       rewrite_contract(contract, fn);
     }
@@ -699,16 +707,14 @@ struct Definer {
       rewrite_contract(TESK_CONTRACT(pc), fn);
     }
     rewrite_assertions(TeskComponent_get_ltlspec_list(d), true, fn);
-    rewrite_assertions(TeskComponent_get_ltlspec_ref_list(d), false, fn);
+    rewrite_assertions(TeskComponent_get_ltlspec_ref_list(d), false, valued);
     for (auto* c :
          tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(d))) {
       if (TeskComponent_is_param_connection_instantiated(d, c)) continue;
       ParamTeskConnection_set_left_side(c, resolve(ParamTeskConnection_get_left_side(c)));
       ParamTeskConnection_set_right_side(c, resolve(ParamTeskConnection_get_right_side(c)));
     }
-    node_ptr constraint = TeskComponent_get_constraint(d);
-    node_ptr resolved = resolve(constraint);
-    if (resolved != constraint) TeskComponent_set_constraint(d, resolved);
+    TeskUtils_map_refinement_formulas(d, valued);
     validation_props();
   }
 

@@ -10,15 +10,14 @@
 #include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "tabri/core/compile/TabriSymbTable.h"
-#include "tabri/core/quendle/checkers/TranscendentalChecker.h"
 #include "tabri/core/time/TimedCheckers.h"
 #include "tesk/core/utils/TeskNode.h"
 #include "tesk/core/walkers/CheckerTesk.h"
 
-// A timed table (the extended language with the timed type rules, so that
-// time intervals are typed by the time domain) whose type checker also
-// knows the contract-language kinds, the HRELTL operators and the
-// transcendental functions, in that order.
+// A timed table (the extended language, transcendental functions
+// included, with the timed type rules, so that time intervals are typed by
+// the time domain) whose type checker also knows the contract-language
+// kinds and the HRELTL operators, in that order.
 TeskSymbTable_ptr TeskSymbTable_create(KorvuEnv_ptr env) {
   SymbTable_ptr self = TabriSymbTable_create(env);
   TypeChecker_ptr tc = SymbTable_get_type_checker(self);
@@ -27,7 +26,6 @@ TeskSymbTable_ptr TeskSymbTable_create(KorvuEnv_ptr env) {
   MasterNodeWalker_ptr checker = MASTER_NODE_WALKER(tc);
   MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerTesk_create(env)));
   MasterNodeWalker_register_walker(checker, NODE_WALKER(CheckerSenvilHreltl_create(env)));
-  MasterNodeWalker_register_walker(checker, NODE_WALKER(TranscendentalChecker_create(env)));
   return self;
 }
 

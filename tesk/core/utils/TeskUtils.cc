@@ -2,6 +2,7 @@
 
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "tesk/core/TeskComponent.h"
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/utils/TeskNode.h"
 
@@ -71,4 +72,13 @@ void TeskUtils_map_behaviour_exprs(HrcNode_ptr behaviour,
       Olist_append(list, fn(static_cast<node_ptr>(Oiter_element(it))));
     s.replace(behaviour, list);
   }
+}
+
+void TeskUtils_map_refinement_formulas(TeskComponent_ptr component,
+                                       const std::function<node_ptr(node_ptr)>& fn) {
+  node_ptr constraint = TeskComponent_get_constraint(component);
+  node_ptr changed = fn(constraint);
+  if (changed != constraint) TeskComponent_set_constraint(component, changed);
+  HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+  if (behaviour != nullptr) TeskUtils_map_behaviour_exprs(behaviour, fn);
 }

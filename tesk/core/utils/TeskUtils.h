@@ -9,6 +9,7 @@
 #include "korvu/core/utils/Olist.h"
 
 typedef struct HrcNode_TAG* HrcNode_ptr;
+typedef struct TeskComponent_TAG* TeskComponent_ptr;
 
 // A new set of the function's result for each element of the list.
 Set_t TeskUtils_olist_to_set_and_modify(Olist_ptr list, node_ptr (*fn)(node_ptr element));
@@ -26,5 +27,9 @@ void TeskUtils_expand_iteration_bounds_expression(KorvuEnv_ptr env, node_ptr exp
 // lists).
 void TeskUtils_map_behaviour_exprs(HrcNode_ptr behaviour,
                                    const std::function<node_ptr(node_ptr)>& fn);
+// Replaces the formulas of the component's refinement, its constraint and
+// its behaviour's sections, by their images under fn.
+void TeskUtils_map_refinement_formulas(TeskComponent_ptr component,
+                                       const std::function<node_ptr(node_ptr)>& fn);
 
 #endif

@@ -223,11 +223,15 @@ TEST_F(TabriWalkersTest, QuitLeavesCheckersAndDependenciesInPlace) {
   // The flattener goes with the package that put it there.
   TimePkg_quit(env);
   EXPECT_EQ(MasterNodeWalker_get_walker(master(ENV_FLATTENER), "Timed Flattener"), nullptr);
-  // The layer's own tables carry the extended checkers from birth.
+  // The layer's own tables carry the extended checkers from birth, the
+  // transcendental functions' among them.
   SymbTable_ptr table = TabriSymbTable_create(env);
-  EXPECT_NE(MasterNodeWalker_get_walker(MASTER_NODE_WALKER(SymbTable_get_type_checker(table)),
-                                        "Tabri expr SMV Type Checker"),
-            nullptr);
+  for (const char* name : {"Tabri expr SMV Type Checker", "Transcendental Checker"}) {
+    EXPECT_NE(
+        MasterNodeWalker_get_walker(MASTER_NODE_WALKER(SymbTable_get_type_checker(table)), name),
+        nullptr)
+        << name;
+  }
   SymbTable_destroy(table);
 }
 
