@@ -358,24 +358,9 @@ void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int l
                         value, low, high);
 }
 
-// An integer written as a constant, with its sign: the index of x[2] or
-// x[-1].
-bool tco_constant_index(node_ptr e, long long* value) {
-  if (e == nullptr) return false;
-  if (node_get_type(e) == NUMBER) {
-    *value = node_get_int(e);
-    return true;
-  }
-  if (node_get_type(e) == UMINUS && cdr(e) == nullptr && tco_constant_index(car(e), value)) {
-    *value = -*value;
-    return true;
-  }
-  return false;
-}
-
 bool tco_index_outside_array(SymbTable_ptr st, node_ptr array_name, node_ptr index,
                              TcoIndexRange* range) {
-  if (!tco_constant_index(index, &range->value)) return false;
+  if (!Node_is_signed_number(index, &range->value)) return false;
   node_ptr array = TeskSymbTable_resolve_symbol(st, array_name, nullptr);
   if (array == nullptr || !SymbTable_is_symbol_variable_array(st, array)) return false;
   SymbType_ptr type = SymbTable_get_variable_array_type(st, array);

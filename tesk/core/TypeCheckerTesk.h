@@ -58,8 +58,6 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
 // within the expression whole when given.
 void tco_print_array_index_error(TypeChecker_ptr checker, node_ptr access, int line,
                                  long long value, int low, int high, node_ptr whole = nullptr);
-// An integer index written as a constant (x[2], x[-1]), with its value.
-bool tco_constant_index(node_ptr index, long long* value);
 // Whether index is a constant outside the declared range of the array port
 // array_name names in st; range gets the value and the range.
 struct TcoIndexRange {

@@ -256,3 +256,17 @@ bool Node_is_temporal_op(node_ptr node) {
   const int k = node_get_type(node);
   return (k >= EU && k <= ABU) || (k >= EX && k <= BOUNDED_U) || (k >= EBF && k <= O);
 }
+
+bool Node_is_signed_number(node_ptr node, long long* value) {
+  if (node == nullptr) return false;
+  if (node_get_type(node) == NUMBER) {
+    *value = node_get_int(node);
+    return true;
+  }
+  if (node_get_type(node) == UMINUS && cdr(node) == nullptr &&
+      Node_is_signed_number(car(node), value)) {
+    *value = -*value;
+    return true;
+  }
+  return false;
+}

@@ -111,6 +111,10 @@ bool node_is_leaf(node_ptr node);
 bool Node_is_symbol(node_ptr node);
 bool Node_is_relation(node_ptr node);
 bool Node_is_temporal_op(node_ptr node);
+// An integer written as a constant, with its sign (5000, -5000, - - 2): its
+// value in *value. Names of constants and constant expressions do not
+// count.
+bool Node_is_signed_number(node_ptr node, long long* value);
 
 // ---------------------------------------------------------------------------
 // Lists of CONS cells. A list is its first cell, null is the empty list and

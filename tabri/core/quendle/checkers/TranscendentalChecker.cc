@@ -32,20 +32,6 @@ constexpr int kExponentTooLarge = 1014;
 // 2147483647) never came back, from a contract as from a model.
 constexpr long long kMaxPowExponent = 4096;
 
-// An integer written as a constant, with its sign: 5000 or -5000.
-bool constant_integer(node_ptr e, long long* value) {
-  if (e == nullptr) return false;
-  if (node_get_type(e) == NUMBER) {
-    *value = node_get_int(e);
-    return true;
-  }
-  if (node_get_type(e) == UMINUS && cdr(e) == nullptr && constant_integer(car(e), value)) {
-    *value = -*value;
-    return true;
-  }
-  return false;
-}
-
 struct TranscendentalChecker {
   CheckerBase_TAG base;
 };
@@ -190,7 +176,7 @@ bool TranscendentalChecker_pow_exponent_too_large(node_ptr e, long long* exponen
                                                   node_ptr context) {
   if (e == nullptr || node_get_type(e) != POW_FUN) return false;
   long long value = 0;
-  if (!constant_integer(cdr(e), &value)) {
+  if (!Node_is_signed_number(cdr(e), &value)) {
     // A name of a constant (a define, a module parameter) or a constant
     // expression: the encoders evaluate it the same way.
     node_ptr number = st != nullptr ? CompileFlatten_resolve_number(st, cdr(e), context) : nullptr;
