@@ -325,17 +325,27 @@ void quietly(KorvuEnv_ptr env, Check&& check) {
 // stops k-liveness.
 constexpr int kCompletenessMinCount = 32;
 
-// The check covers the values outside the bad region that also meet the
-// pass's cardinality constraint (none when null); bound is the search's.
+// The conjuncts of a formula, negations pushed through AND, OR, IMPLIES and
+// NOT only as far as they keep a conjunction, left first. A model meets a
+// conjunction exactly when it meets each conjunct, and one conjunct has
+// only its own eventualities: its tableau is a fraction of the whole one.
+void conjuncts(ExprMgr_ptr em, node_ptr f, bool negated, std::vector<node_ptr>& out) {
+  const int kind = f != nullptr ? node_get_type(f) : -1;
+  if (kind == NOT) return conjuncts(em, car(f), !negated, out);
+  if ((!negated && kind == AND) || (negated && kind == OR)) {
+    conjuncts(em, car(f), negated, out);
+    return conjuncts(em, cdr(f), negated, out);
+  }
+  if (negated && kind == IMPLIES) {
+    conjuncts(em, car(f), false, out);
+    return conjuncts(em, cdr(f), true, out);
+  }
+  out.push_back(negated ? ExprMgr_not(em, f) : f);
+}
 
-bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constraint, Prop_ptr prop,
-                               bool use_smt, int bound) {
-  // Parameters are frozen: the property on the model restricted to the
-  // values outside the bad region is the property under their assumption.
-  ExprMgr_ptr em = wff_env_expr_mgr(env);
-  node_ptr outside = ExprMgr_not(em, bad);
-  if (constraint != nullptr) outside = ExprMgr_and(em, outside, constraint);
-  node_ptr claim = ExprMgr_implies(em, outside, Prop_get_expr_core(prop));
+// One claim of the completeness check: its status, or Unchecked when the
+// engine gave no answer.
+Prop_Status check_claim(KorvuEnv_ptr env, node_ptr claim, Prop_ptr prop, bool use_smt, int bound) {
   const bool invariant = use_smt && Prop_get_type(prop) == Prop_Invar;
   // The Boolean library checks an invariant as the LTL formula G of it.
   if (!use_smt && Prop_get_type(prop) == Prop_Invar) {
@@ -372,14 +382,39 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constrai
     Prop_destroy(check);
     throw;
   }
-  const Prop_Status status = Prop_get_status(check);
+  const Prop_Status status = failed != 0 ? Prop_Unchecked : Prop_get_status(check);
   Prop_destroy(check);
+  return status;
+}
+
+// The check covers the values outside the bad region that also meet the
+// pass's cardinality constraint (none when null); bound is the search's.
+bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constraint, Prop_ptr prop,
+                               bool use_smt, int bound) {
+  // Parameters are frozen: the property on the model restricted to the
+  // values outside the bad region is the property under their assumption.
+  ExprMgr_ptr em = wff_env_expr_mgr(env);
+  node_ptr outside = ExprMgr_not(em, bad);
+  if (constraint != nullptr) outside = ExprMgr_and(em, outside, constraint);
+  std::vector<node_ptr> parts;
+  conjuncts(em, Prop_get_expr_core(prop), false, parts);
+  // One conjunct without an answer does not hide another that fails: a
+  // failure is an incomplete region, whatever the rest says.
+  bool unanswered = false;
+  bool holds = true;
+  for (std::size_t i = 0; i < parts.size() && holds; ++i) {
+    if (std::find(parts.begin(), parts.begin() + i, parts[i]) != parts.begin() + i) continue;
+    const Prop_Status status =
+        check_claim(env, ExprMgr_implies(em, outside, parts[i]), prop, use_smt, bound);
+    holds = status != Prop_False;
+    unanswered = unanswered || status != Prop_True;
+  }
   // Raising the bound cannot help a check that gave no answer.
-  if (failed != 0 || status == Prop_Unchecked) {
+  if (holds && unanswered) {
     ErrorMgr_rpterr(node_env_error_mgr(env),
                     "Parameter Synthesis: the completeness check gave no answer\n");
   }
-  return status == Prop_True;
+  return holds;
 }
 
 // The nested disjunctions (or conjunctions) of an expression, left first,
