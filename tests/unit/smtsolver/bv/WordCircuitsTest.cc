@@ -185,6 +185,22 @@ struct WordCircuits : ::testing::TestWithParam<int> {
   const Term_* var(const std::string& name, U w) {
     return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(w)));
   }
+  // The bits of x and y (w bits each) and of the four division operators
+  // over them.
+  struct Dividers {
+    Word udiv, urem, sdiv, srem, wx, wy;
+  };
+  Dividers dividers(Harness& h, U w) {
+    const std::string suffix = std::to_string(w);
+    const Term_* x = var("x" + suffix, w);
+    const Term_* y = var("y" + suffix, w);
+    return {h.bits(tm.make_bv_udiv(x, y)),
+            h.bits(tm.make_bv_urem(x, y)),
+            h.bits(tm.make_bv_sdiv(x, y)),
+            h.bits(tm.make_bv_srem(x, y)),
+            h.bits(x),
+            h.bits(y)};
+  }
   TermManager tm;
 };
 
@@ -368,15 +384,8 @@ TEST_P(WordCircuits, IfThenElseTermsExhaustivelyWithTheirHook) {
 
 // The cases every divider must get right, at width 8.
 TEST_P(WordCircuits, DivisionAndRemainderAtWidthEight) {
-  const Term_* x = var("x8", 8);
-  const Term_* y = var("y8", 8);
   Harness h(&tm, GetParam());
-  const Word udiv = h.bits(tm.make_bv_udiv(x, y));
-  const Word urem = h.bits(tm.make_bv_urem(x, y));
-  const Word sdiv = h.bits(tm.make_bv_sdiv(x, y));
-  const Word srem = h.bits(tm.make_bv_srem(x, y));
-  const Word wx = h.bits(x);
-  const Word wy = h.bits(y);
+  const auto [udiv, urem, sdiv, srem, wx, wy] = dividers(h, 8);
   auto byte = [](int v) { return static_cast<U>(v) & 0xff; };
   struct Case {
     int a, b, q, r;
@@ -489,15 +498,8 @@ TEST_P(WordCircuits, DividersAtWidth128) {
   const U w = 128;
   const mpz_class top = mpz_class(1) << 128;
   const mpz_class half = mpz_class(1) << 127;
-  const Term_* x = var("x128", w);
-  const Term_* y = var("y128", w);
   Harness h(&tm, GetParam());
-  const Word udiv = h.bits(tm.make_bv_udiv(x, y));
-  const Word urem = h.bits(tm.make_bv_urem(x, y));
-  const Word sdiv = h.bits(tm.make_bv_sdiv(x, y));
-  const Word srem = h.bits(tm.make_bv_srem(x, y));
-  const Word wx = h.bits(x);
-  const Word wy = h.bits(y);
+  const auto [udiv, urem, sdiv, srem, wx, wy] = dividers(h, w);
   auto wrap = [&top](const mpz_class& v) -> mpz_class { return ((v % top) + top) % top; };
   auto signed_of = [&](const mpz_class& v) -> mpz_class { return v >= half ? v - top : v; };
   auto fix = [](const Word& word, const mpz_class& v, std::vector<int32_t>& out) {
