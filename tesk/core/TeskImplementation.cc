@@ -90,6 +90,13 @@ std::string sprint_type(KorvuEnv_ptr env, SymbType_ptr type) {
   return result;
 }
 
+std::string sprint_expr(KorvuEnv_ptr env, node_ptr n) {
+  char* text = sprint_node(node_env_wff_printer(env), n);
+  std::string result = text != nullptr ? text : "";
+  FREE(text);
+  return result;
+}
+
 bool same_type(SymbType_ptr component_type, SymbType_ptr impl_type) {
   if (component_type == nullptr || impl_type == nullptr) return component_type == impl_type;
   if (SymbType_is_memory_shared(impl_type) && !SymbType_is_memory_shared(component_type)) {
@@ -441,18 +448,12 @@ int TeskImplementation_is_tesk_var_compatible_with_impl_var(TeskComponent_ptr co
     } else {
       // The main module only passes on what the instance of the
       // component's module computes.
-      auto text_of = [&](node_ptr n) {
-        char* text = sprint_node(node_env_wff_printer(env), n);
-        std::string result = text != nullptr ? text : "";
-        FREE(text);
-        return result;
-      };
       node_ptr instance =
           NodeMgr_find_node(node_env_node_mgr(env), DOT, nullptr,
                             TeskImplementation_get_module_instance_name(env, component));
       needed = "the main module must define it from the component's instance:\nDEFINE " +
-               text_of(name) +
-               " := " + text_of(CompileFlatten_concat_contexts(env, instance, name)) + ";";
+               sprint_expr(env, name) +
+               " := " + sprint_expr(env, CompileFlatten_concat_contexts(env, instance, name)) + ";";
     }
   } else if (input) {
     compatible = SymbTable_is_symbol_parameter(impl, name);
@@ -621,13 +622,10 @@ std::vector<node_ptr> Tesk_component_impl_map_keys(TeskSpec_ptr spec, hash_ptr m
       keys.push_back(name);
     }
   }
-  MasterPrinter_ptr printer = node_env_wff_printer(node_env_of(spec));
   std::vector<std::pair<std::string, node_ptr>> others;
   for (node_ptr key : tesk_assoc_keys(map)) {
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-    char* text = sprint_node(printer, key);
-    others.emplace_back(text, key);
-    FREE(text);
+    others.emplace_back(sprint_expr(node_env_of(spec), key), key);
   }
   std::sort(others.begin(), others.end());
   for (const auto& other : others) keys.push_back(other.second);
