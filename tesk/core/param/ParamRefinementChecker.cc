@@ -83,6 +83,9 @@ struct Prepared {
   // The assignment bound left values out: what holds for the candidates is
   // not known for the others.
   bool cut = false;
+  // Values the component's own assumptions allow were left out, as they
+  // break a subcomponent's: every candidate is not every such value.
+  bool left_out = false;
 };
 
 }  // namespace
@@ -317,8 +320,13 @@ struct Checker {
     if (self->prepared.count(name) != 0) return;
     Prepared& p = self->prepared[name];
     Set_t candidates = nullptr;
-    if (TeskAssignmentsCollector_collect_for_check_refinement(self->collector, component, nullptr,
-                                                              &candidates)) {
+    const bool none = TeskAssignmentsCollector_collect_for_check_refinement(
+        self->collector, component, nullptr, &candidates);
+    p.left_out = TeskAssignmentsCollector_warn_left_out(
+        self->collector, component,
+        "the check leaves these values out of its regions, as an instantiation with them is "
+        "refused");
+    if (none) {
       Tesk_warning_or_error_message(env, 0,
                                     "Error: unable to find assignments that satisfy the "
                                     "parameters assumptions of component '%N'.\n",
@@ -1085,7 +1093,8 @@ struct Checker {
     bool bounded = false;
     int status = PARAM_CRR_STATUS_UNKNOWN;
     if (ExprMgr_is_true(exprs, f)) {
-      invalid = ExprMgr_true(exprs);
+      // The values left out fail nothing: they were not checked.
+      invalid = p.left_out ? valid : ExprMgr_true(exprs);
       valid = ExprMgr_false(exprs);
       status = PARAM_CRR_STATUS_INVALID;
     } else if (ExprMgr_is_false(exprs, f)) {
@@ -1160,8 +1169,9 @@ struct Checker {
         status = PARAM_CRR_STATUS_INVALID;
         if (candidates.empty()) {
           valid = ExprMgr_false(exprs);
-          // Values the assignment bound left out were never checked.
-          if (!p.cut) invalid = ExprMgr_true(exprs);
+          // Values the assignment bound or a subcomponent's assumptions
+          // left out were never checked.
+          if (!p.cut && !p.left_out) invalid = ExprMgr_true(exprs);
           break;
         }
       }

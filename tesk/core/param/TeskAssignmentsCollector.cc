@@ -1,5 +1,6 @@
 #include "tesk/core/param/TeskAssignmentsCollector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -13,6 +14,8 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/wff/ExprMgr.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskComponent.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskSpec.h"
@@ -43,7 +46,11 @@ struct TeskAssignmentsCollector_TAG {
   // CONS(type name, values given by the parent's connections) -> answer;
   // owns the sets.
   std::unordered_map<node_ptr, Answer>* cache;
-  bool cut;  // the last collection left assignments out
+  bool cut;      // the last collection left assignments out
+  bool shallow;  // the last collection was the one of a refinement check
+  // CONS(assignment, CONS(instance, type name)) of the last collection's
+  // own assignments that a subcomponent refused, most recent first.
+  node_ptr left_out;
 };
 
 TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_ptr instantiator,
@@ -53,6 +60,8 @@ TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_pt
   self->instantiator = instantiator;
   self->cache = new std::unordered_map<node_ptr, Answer>();
   self->cut = false;
+  self->shallow = false;
+  self->left_out = nullptr;
   return self;
 }
 
@@ -206,9 +215,11 @@ struct Collection {
   }
 
   // Combines, into *set, the answers of the subcomponents of the defined
-  // component; false when one of them has no assignment. *cut is set when
-  // one of them was cut by the bound.
-  bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set, bool* cut) {
+  // component; false when one of them has no assignment (*refused is then
+  // CONS(instance, type name)). *cut is set when one of them was cut by
+  // the bound.
+  bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set, bool* cut,
+                          node_ptr* refused = nullptr) {
     std::unique_ptr<st_table, AssocFree> values(
         TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
     for (node_ptr instance : TeskComponent_get_sub_instances(defined)) {
@@ -216,7 +227,10 @@ struct Collection {
           static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), instance));
       auto* given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
       const Answer sub = cached(tesk_normalize(env, type_name), given, !shallow);
-      if (sub.none) return false;
+      if (sub.none) {
+        if (refused != nullptr) *refused = NodeMgr_find_node(nodes, CONS, instance, type_name);
+        return false;
+      }
       *cut = *cut || sub.cut;
       combine(defined, set, sub.set, instance);
     }
@@ -234,7 +248,14 @@ struct Collection {
     Set_t release() { return std::exchange(set, nullptr); }
   };
 
+  int depth = 0;  // of the collections under way: 1 for the component asked about
+
   Answer collect(TeskComponent_ptr component, node_ptr given, bool shallow) {
+    const bool asked = ++depth == 1;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{depth};
     Answer own = own_free_parameters(component, given);
     if (own.none) return own;
     OwnedSet own_set;
@@ -257,7 +278,17 @@ struct Collection {
           TeskParamCompDefiner_define_component(self->instantiator, component, q);
       OwnedSet combined;
       combined.set = Set_AddMember(Set_MakeEmpty(), q);
-      if (!with_subcomponents(defined, shallow, &combined.set, &cut)) continue;
+      node_ptr refused = nullptr;
+      if (!with_subcomponents(defined, shallow, &combined.set, &cut, &refused)) {
+        // The component's own assumptions allow q, so the caller names it:
+        // an instantiation with q is refused, and a region read as every
+        // value the assumptions allow would otherwise cover it unchecked.
+        if (asked) {
+          self->left_out = NodeMgr_find_node(
+              nodes, CONS, NodeMgr_find_node(nodes, CONS, q, refused), self->left_out);
+        }
+        continue;
+      }
       any = true;
       refuse_too_many(component, std::int64_t{Set_GiveCardinality(result.set)} +
                                      Set_GiveCardinality(combined.set));
@@ -272,6 +303,8 @@ bool collect_with(TeskAssignmentsCollector_ptr self, TeskComponent_ptr component
                   bool shallow, Set_t* out) {
   KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
   Collection collection{self, env, node_env_node_mgr(env)};
+  self->left_out = nullptr;
+  self->shallow = shallow;
   const Answer answer = collection.collect(component, given, shallow);
   self->cut = !answer.none && answer.cut;
   *out = answer.none ? nullptr : answer.set;
@@ -293,4 +326,41 @@ bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollec
                                                            TeskComponent_ptr component,
                                                            node_ptr given, Set_t* out) {
   return collect_with(self, component, given, true, out);
+}
+
+bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr self,
+                                            TeskComponent_ptr component, const char* consequence) {
+  if (self->left_out == nullptr) return false;
+  KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  // Instance -> the disjunction of its assignments, in collection order.
+  std::vector<std::pair<node_ptr, node_ptr>> regions;
+  std::vector<node_ptr> left_out;
+  for (node_ptr l = self->left_out; l != nullptr; l = cdr(l)) left_out.push_back(car(l));
+  for (auto it = left_out.rbegin(); it != left_out.rend(); ++it) {
+    node_ptr conj = ExprMgr_true(exprs);
+    for (node_ptr a = car(*it); a != nullptr; a = cdr(a)) {
+      node_ptr parameter =
+          tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(a))));
+      conj = ExprMgr_and(exprs, conj, ExprMgr_equal(exprs, parameter, cdr(car(a)), st));
+    }
+    node_ptr refused = cdr(*it);
+    auto found = std::find_if(regions.begin(), regions.end(),
+                              [&](const auto& r) { return r.first == refused; });
+    if (found == regions.end()) {
+      regions.emplace_back(refused, conj);
+    } else {
+      found->second = ExprMgr_or(exprs, found->second, conj);
+    }
+  }
+  for (const auto& [refused, region] : regions) {
+    Tesk_warning_or_error_message(
+        env, 1,
+        "Warning: for the parameter values '%N', which the parameter assumptions of component "
+        "'%N' allow, subcomponent '%N' breaks the parameter assumptions of its type '%N'%s: %s.\n",
+        region, TeskComponent_get_name(component), car(refused), cdr(refused),
+        self->shallow ? "" : " or of the types below it", consequence);
+  }
+  return true;
 }

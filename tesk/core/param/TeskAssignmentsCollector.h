@@ -38,5 +38,13 @@ bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollec
 // True when the assignment bound left some assignments out of the last
 // collection (of the component or of a subcomponent).
 bool TeskAssignmentsCollector_was_cut(const TeskAssignmentsCollector_ptr self);
+// Warns, for each subcomponent of the component of the last collection, of
+// the assignments of the component's own parameters that its parameter
+// assumptions allow but that the collection left out, as the values they
+// give that subcomponent break its type's assumptions (or those of the types
+// below it); the message ends with what the caller does with them. True
+// when there were any.
+bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr self,
+                                            TeskComponent_ptr component, const char* consequence);
 
 #endif

@@ -466,6 +466,8 @@ Set_t collect_configurations(TeskInstantiator_ptr self, int bound) {
   bool none = false;
   try {
     none = TeskAssignmentsCollector_collect(collector, system, given, &found);
+    TeskAssignmentsCollector_warn_left_out(collector, system,
+                                           "no specification is instantiated for these values");
   } catch (...) {
     TeskAssignmentsCollector_destroy(collector);
     throw;
