@@ -20,11 +20,21 @@ exist.
 Not part of the test suite:
 
     bench/tesk/param-env-diff.py TESK SEED COUNT [--domain discrete|timed|hybrid]
-                                 [--async] [--keep DIR]
+                                 [--async] [--sub-param] [--keep DIR]
 
 The domain is the time domain of both checks (discrete by default); with
 --async the refinement is asynchronous. The specifications of the cases
 that disagree are copied under DIR.
+
+With --sub-param every case has the cell e, whose type has a parameter k
+with an assumption k >= 0, 1 or 2 (and k <= 4), given by e.k := n - c (c
+from 0 to 2) under e's guard: some values of n then give e a k its type
+refuses, and their instantiation is refused. Such a value must be named
+by the check's warning and lie in no printed region (a plain OK prints
+none: it holds for the values not named); the region of the other values
+is read with e.k as n - c where e exists, and as any value Edge allows
+where it does not. An instance without e keeps Edge's parameter, which
+the plain check refuses; those configurations are counted, not compared.
 
 Before the environment of a parametric refinement was judged as each
 configuration judges it, three faults showed in small fixtures (now
@@ -59,16 +69,21 @@ SYSTEM_GUARANTEES = ["TRUE", "always (y <-> x)", "always (y <-> !x)", "always y"
                      "in the future y"]
 
 
-def specification(rng, asynchronous, hybrid):
-    """The text, the largest n, whether b is a parameter."""
+def specification(rng, asynchronous, hybrid, sub_param=False):
+    """The text, the largest n, whether b is a parameter, and with
+    sub_param the guard of e, the c of e.k := n - c and the least k."""
     hi = rng.randint(2, 3)
     k = rng.randint(1, hi)
     boolean = rng.random() < 0.4
     guard = rng.choice([f"n = {k}", f"n >= {k}", f"n != {k}"] + (["b", "!b"] if boolean else []))
-    extra = rng.random() < 0.6
+    extra = sub_param or rng.random() < 0.6
     written = rng.choice(["0 <= i < n", "0 <= i <= n - 1"])
     fan = rng.choice(["x", "!x"])
     chain = rng.random() < 0.6
+    # e.k := n - minus, which Edge's assumption k >= least refuses for
+    # some n now and then.
+    minus = rng.randint(0, 2)
+    least = rng.randint(0, 2)
     lines = ["COMPONENT system", "  INTERFACE"]
     if boolean:
         lines.append("    PARAMETER b : boolean;")
@@ -96,6 +111,8 @@ def specification(rng, asynchronous, hybrid):
     refiners = [f"r[i].c (for {written})"]
     if extra:
         source = rng.choice(["x", "r[n - 1].outp", "r[0].outp"])
+        if sub_param:
+            lines.append(f"    CONNECTION e.k := n - {minus} if ({guard});")
         lines += [f"    CONNECTION e.inp := {source} if ({guard});",
                   f"    CONNECTION z := e.outp if ({guard});",
                   f"    CONNECTION z := x if (!({guard}));"]
@@ -107,14 +124,19 @@ def specification(rng, asynchronous, hybrid):
         lines.append("    CONTRACT hop[j] (forall j, 0 <= j < n) REFINEDBY r[j].c;")
     assumes = ASSUMES if hybrid else ASSUMES + [TIMED_ASSUME]
     for name in ("Cell", "Edge"):
-        lines += ["", f"COMPONENT {name}", "  INTERFACE",
-                  "    INPUT PORT inp : boolean;",
+        lines += ["", f"COMPONENT {name}", "  INTERFACE"]
+        if sub_param and name == "Edge":
+            lines += ["    PARAMETER k : integer;",
+                      f"    PARAMETER ASSUMPTIONS k >= {least} & k <= {SUB_GREATEST};"]
+        lines += ["    INPUT PORT inp : boolean;",
                   "    OUTPUT PORT outp : boolean;",
                   "    CONTRACT c",
                   f"      assume: {rng.choice(assumes)};",
                   f"      guarantee: {rng.choice(GUARANTEES)};"]
-    return "\n".join(lines) + "\n", hi, boolean
+    return "\n".join(lines) + "\n", hi, boolean, (guard, minus, least)
 
+
+SUB_GREATEST = 4
 
 DOMAINS = {"discrete": ["-tesk-discrete-time"], "timed": ["-tesk-timed"], "hybrid": []}
 
@@ -128,7 +150,7 @@ def run(tesk, domain, work, command):
 
 def python_region(text):
     """A printed region (comparisons, &, |, !, TRUE, FALSE) as Python."""
-    expr = re.sub(r"!(?!=)", " not ", text)
+    expr = re.sub(r"!(?!=)", " not ", text.replace("e.k", "ek"))
     expr = re.sub(r"(?<![<>!=])=(?!=)", "==", expr)
     return expr.replace("&", " and ").replace("|", " or ")
 
@@ -160,6 +182,31 @@ def regions(out):
     return found
 
 
+def failing_regions(out):
+    """Check -> region where it fails, as Python."""
+    found = {}
+    for key, verdict, rest in checks(out):
+        failing = re.match(r"\s*\[OK with the following assumption '.*?'\]\s*"
+                           r"\[NOT OK with the following assumption '(.*?)'\]", rest)
+        found[key] = python_region(failing.group(1)) if failing else "False"
+    return found
+
+
+def left_out(out):
+    """The regions the check names as left out, as Python."""
+    return [python_region(m.group(1)) for m in
+            re.finditer(r"Warning: for the parameter values '(.*?)', which the parameter "
+                        r"assumptions of component 'system' allow, subcomponent 'e' breaks", out)]
+
+
+def holds(region, n, b, guard_holds, minus, least):
+    """Whether the region holds at n and b: e.k is n - minus where e exists,
+    and any value Edge allows where it does not."""
+    values = [n - minus] if guard_holds else range(least, SUB_GREATEST + 1)
+    return any(eval(region, {"TRUE": True, "FALSE": False}, {"n": n, "b": b, "ek": k})
+               for k in values)
+
+
 def instance_verdicts(out):
     """Check -> whether every instance of it holds."""
     found = {}
@@ -175,30 +222,60 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("--domain", default="discrete", choices=sorted(DOMAINS))
     parser.add_argument("--async", dest="asynchronous", action="store_true")
+    parser.add_argument("--sub-param", action="store_true")
     parser.add_argument("--keep")
     args = parser.parse_args()
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
-    bad = compared = 0
+    bad = compared = unchecked = 0
     for case in range(args.count):
-        text, hi, boolean = specification(rng, args.asynchronous, args.domain == "hybrid")
+        text, hi, boolean, (guard, minus, least) = specification(
+            rng, args.asynchronous, args.domain == "hybrid", args.sub_param)
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "p.kyv"), "w") as fh:
                 fh.write(text)
             out = run(tesk, args.domain, work, "tesk_check_param_refinement -i p.kyv")
             problems = []
-            if re.search(r"[Ee]rror|internal", out):
+            # Every value refused: the check has nothing to check.
+            none = args.sub_param and "unable to find assignments" in out
+            if not none and re.search(r"[Ee]rror|internal", out):
                 problems.append(f"parametric check: {out[-300:]!r}")
             said = regions(out)
+            failing = failing_regions(out)
+            named = left_out(out)
             for n in range(1, hi + 1):
                 for b in ((False, True) if boolean else (None,)):
                     values = f"n = {n}" + ("" if b is None else f", b = {str(b).upper()}")
-                    run(tesk, args.domain, work,
-                        f'tesk_instantiate_parametric_arch -i p.kyv -p "{values}" -o i.kyv')
-                    got = instance_verdicts(run(tesk, args.domain, work,
-                                                "tesk_check_refinement -i i.kyv"))
+                    guard_holds = bool(eval(python_region(guard), {}, {"n": n, "b": b}))
+                    made = run(tesk, args.domain, work,
+                               f'tesk_instantiate_parametric_arch -i p.kyv -p "{values}" -o i.kyv')
+                    if args.sub_param and "does not respect parameter assumption" in made:
+                        # Refused: named as left out, in neither region.
+                        compared += 1
+                        if not guard_holds or n - minus >= least:
+                            problems.append(f"{values}: refused, e.k = {n - minus} allowed")
+                        if not any(holds(r, n, b, True, minus, least) for r in named):
+                            problems.append(f"{values}: refused, not named as left out")
+                        # A plain OK prints no region: it holds for the
+                        # values not named.
+                        for key in said:
+                            if ((said[key] != "True" and holds(said[key], n, b, True, minus, least))
+                                    or holds(failing[key], n, b, True, minus, least)):
+                                problems.append(f"{values}: refused, in a region of {key}")
+                        continue
+                    if none:
+                        compared += 1
+                        problems.append(f"{values}: instantiated, the check found no assignment")
+                        continue
+                    checked = run(tesk, args.domain, work, "tesk_check_refinement -i i.kyv")
+                    if args.sub_param and "parameter were not instantiated" in checked:
+                        # The instance keeps Edge's parameter where e does
+                        # not exist, which the plain check refuses.
+                        unchecked += 1
+                        continue
+                    got = instance_verdicts(checked)
                     for key, region in said.items():
-                        want = bool(eval(region, {"TRUE": True, "FALSE": False}, {"n": n, "b": b}))
+                        want = holds(region, n, b, guard_holds, minus, least)
                         compared += 1
                         # A check the configuration does not have holds.
                         if want != got.get(key, True):
@@ -212,7 +289,8 @@ def main():
                     shutil.copy(os.path.join(work, "p.kyv"),
                                 os.path.join(args.keep, f"{args.seed}-{case}.kyv"))
     print(f"seed {args.seed}: {args.count} cases, {compared} verdicts compared, "
-          f"{bad} with disagreements")
+          f"{bad} with disagreements" +
+          (f", {unchecked} configurations the plain check refused" if unchecked else ""))
     return 1 if bad else 0
 
 
