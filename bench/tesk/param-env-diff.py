@@ -29,9 +29,10 @@ that disagree are copied under DIR.
 With --sub-param every case has the cell e, whose type has a parameter k
 with an assumption k >= 0, 1 or 2 (and k <= 4), given by e.k := n - c (c
 from 0 to 2) under e's guard: some values of n then give e a k its type
-refuses, and their instantiation is refused. Such a value must be named
-by the check's warning and lie in no printed region (a plain OK prints
-none: it holds for the values not named); the region of the other values
+refuses, and their instantiation is refused. Such a value, and no other,
+must be named by the check's warning, and it must lie in no printed region
+(a plain OK prints none: it holds for the values not named); when every
+value is refused the check finds no assignment. The region of the others
 is read with e.k as n - c where e exists, and as any value Edge allows
 where it does not. An instance without e keeps Edge's parameter, which
 the plain check refuses; those configurations are counted, not compared.
@@ -263,6 +264,9 @@ def main():
                                     or holds(failing[key], n, b, True, minus, least)):
                                 problems.append(f"{values}: refused, in a region of {key}")
                         continue
+                    if any(holds(r, n, b, True, minus, least) for r in named):
+                        compared += 1
+                        problems.append(f"{values}: named as left out, instantiated")
                     if none:
                         compared += 1
                         problems.append(f"{values}: instantiated, the check found no assignment")
