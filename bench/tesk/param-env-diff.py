@@ -82,9 +82,10 @@ def specification(rng, asynchronous, hybrid, sub_param=False):
     fan = rng.choice(["x", "!x"])
     chain = rng.random() < 0.6
     # e.k := n - minus, which Edge's assumption k >= least refuses for
-    # some n now and then.
-    minus = rng.randint(0, 2)
-    least = rng.randint(0, 2)
+    # some n now and then; drawn only then, so that the other cases of a
+    # seed stay those drawn before.
+    minus = rng.randint(0, 2) if sub_param else 0
+    least = rng.randint(0, 2) if sub_param else 0
     lines = ["COMPONENT system", "  INTERFACE"]
     if boolean:
         lines.append("    PARAMETER b : boolean;")
