@@ -50,6 +50,16 @@ them: discrete 86031 to 86060 and 86085 to 86110 (970), timed 86811 to
 86840 and 86876 to 86900 (550), hybrid 86841 to 86860 and 86761 to 86780
 (400), async 86061 to 86080 and 86111 to 86130 (600), async timed 86861
 to 86870 (100); and 50 cases on the sanitizer build: 0 disagreements.
+
+Before a value that a subcomponent's parameter assumptions refuse was
+named, the check dropped it without a word (tests/regress/tesk/
+param_sub_assumption): with --sub-param, seed 86441 (10 cases), 7 cases
+disagreed, each refused value unnamed and most inside a printed region.
+After the fix, 10 cases a seed: without --sub-param discrete 86441 to
+86470, timed 86471 to 86480, async 86481 to 86490, hybrid 86491 to 86500
+(600 cases, 7437 verdicts); with it the same seeds and domains (600
+cases, 3338 verdicts, 941 configurations without e not compared): 0
+disagreements.
 """
 import argparse
 import os
