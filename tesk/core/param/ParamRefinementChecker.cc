@@ -84,7 +84,8 @@ struct Prepared {
   // not known for the others.
   bool cut = false;
   // Values the component's own assumptions allow were left out, as they
-  // break a subcomponent's: every candidate is not every such value.
+  // break a subcomponent's: the candidates are not all the values those
+  // assumptions allow.
   bool left_out = false;
 };
 

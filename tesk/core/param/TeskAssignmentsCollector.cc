@@ -334,7 +334,8 @@ bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr s
   KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
-  // Instance -> the disjunction of its assignments, in collection order.
+  // CONS(instance, type name) -> the disjunction of the assignments it
+  // refused, in collection order.
   std::vector<std::pair<node_ptr, node_ptr>> regions;
   std::vector<node_ptr> left_out;
   for (node_ptr l = self->left_out; l != nullptr; l = cdr(l)) left_out.push_back(car(l));
