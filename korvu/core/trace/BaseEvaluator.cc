@@ -238,9 +238,10 @@ static node_ptr text_leaf(KorvuEnv_ptr env, int kind, const std::string& text) {
       nullptr);
 }
 
-// A value in the form the solver's values come back in: an integer that a
-// model number holds is a number, a larger one the exact real "n.0"; a real
-// is "n.0" when whole, the fraction f'n/d (negated by a minus) otherwise.
+// A value in the form the solver's values come back in: a whole value of an
+// integer that a model number holds is a number, a larger one the exact
+// real "n.0"; a real is "n.0" when whole; any other value is the fraction
+// f'n/d (negated by a minus).
 static node_ptr number_node(KorvuEnv_ptr env, const mpq_class& q, bool integer) {
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   if (q.get_den() == 1) {
@@ -256,10 +257,11 @@ static node_ptr number_node(KorvuEnv_ptr env, const mpq_class& q, bool integer) 
   return q < 0 ? ExprMgr_unary_minus(exprs, frac) : frac;
 }
 
-// pow of a constant base and a constant integer exponent, exact; null where
-// the value is not a constant of the power's type: an exponent that is not
-// an integer or is past the largest, a negative power of zero, a negative
-// power of an integer that is not whole.
+// pow of a constant base and a constant integer exponent, exact, as the
+// checks compute it: a negative exponent divides 1 by the power, so that
+// pow(3, -1) is 1/3 for integers too. Null where the checks have no value
+// either: an exponent that is not an integer or is past the largest, a
+// negative power of zero.
 static node_ptr pow_value(BaseEvaluator_ptr self, node_ptr expr, node_ptr base, node_ptr exponent) {
   mpq_class b;
   mpq_class e;
@@ -277,7 +279,6 @@ static node_ptr pow_value(BaseEvaluator_ptr self, node_ptr expr, node_ptr base, 
   SymbType_ptr t =
       TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st), expr, nullptr);
   const bool integer = t != nullptr ? SymbType_is_integer(t) : node_get_type(base) == NUMBER;
-  if (integer && result.get_den() != 1) return nullptr;
   return number_node(env_of_st(self->st), result, integer);
 }
 
