@@ -3,6 +3,7 @@
 #include <gmpxx.h>
 
 #include <cctype>
+#include <cstddef>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -159,6 +160,11 @@ constexpr long kMaxPowExponent = 4096;
 // A decimal exponent past this stays unread: 1e999999999 is no value to
 // expand.
 constexpr long kMaxDecimalExponent = 100000;
+// The largest power written out, in bits of numerator and denominator: a
+// base of 4096 bits to the largest exponent. Past it (a value of millions
+// of digits) the power stays as written rather than take the memory of
+// the trace.
+constexpr size_t kMaxPowBits = size_t{1} << 24;
 
 static std::string leaf_text(node_ptr leaf) {
   return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(leaf)));
@@ -261,7 +267,7 @@ static node_ptr number_node(KorvuEnv_ptr env, const mpq_class& q, bool integer) 
 // checks compute it: a negative exponent divides 1 by the power, so that
 // pow(3, -1) is 1/3 for integers too. Null where the checks have no value
 // either: an exponent that is not an integer or is past the largest, a
-// negative power of zero.
+// negative power of zero; and, here only, a result past the largest.
 static node_ptr pow_value(BaseEvaluator_ptr self, node_ptr expr, node_ptr base, node_ptr exponent) {
   mpq_class b;
   mpq_class e;
@@ -270,6 +276,8 @@ static node_ptr pow_value(BaseEvaluator_ptr self, node_ptr expr, node_ptr base, 
   const long n = e.get_num().get_si();
   if (n < 0 && b == 0) return nullptr;
   const unsigned long k = static_cast<unsigned long>(n < 0 ? -n : n);
+  const size_t bits = mpz_sizeinbase(b.get_num_mpz_t(), 2) + mpz_sizeinbase(b.get_den_mpz_t(), 2);
+  if (b != 0 && b != 1 && b != -1 && k != 0 && bits > kMaxPowBits / k) return nullptr;
   mpz_class num;
   mpz_class den;
   mpz_pow_ui(num.get_mpz_t(), b.get_num_mpz_t(), k);
