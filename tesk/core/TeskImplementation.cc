@@ -211,6 +211,23 @@ const char* structure_problem(TeskComponent_ptr component, HrcNode_ptr root) {
   return nullptr;
 }
 
+// The checks read the component's ports through the instance of its
+// module named after the component: an instance named otherwise left every
+// port and parameter "not declared", though the file declares them all.
+// Fails the check at once, naming both names.
+void instance_name_problem(TeskComponent_ptr component, HrcNode_ptr root) {
+  KorvuEnv_ptr env = env_of_component(component);
+  node_ptr expected = TeskImplementation_get_module_instance_name(env, component);
+  if (HrcNode_find_child_by_instance_name(root, expected) != nullptr) return;
+  HrcNode_ptr module = HrcNode_find_hrc_node_by_mod_type(root, TeskComponent_get_name(component));
+  Tesk_warning_or_error_message(
+      env, 0,
+      "Error: the instance of module %N in the main module of the implementation in file %s\nis "
+      "named %N, but it must be named %N.\n",
+      TeskComponent_get_name(component), input_file(env).c_str(), HrcNode_get_instance_name(module),
+      expected);
+}
+
 bool interface_has_arrays(TeskComponent_ptr component) {
   bool arrays = false;
   for_each_port(component, [&](node_ptr symbol) {
@@ -518,6 +535,7 @@ void TeskComponent_check_implementation_compatibility(TeskComponent_ptr componen
         "version <= 1.2.0,\nyou need to issue 'set %s' or update the model.\n",
         problem, file.c_str(), TESK_OLD_SMV_FORMAT);
   }
+  if (!old && problem == nullptr) instance_name_problem(component, root);
   const int main_problems = hybrid ? 0 : check_symbols(component, impl, nullptr, undeclared);
   if (old && problem == nullptr) {
     Tesk_warning_or_error_message(env, 0,

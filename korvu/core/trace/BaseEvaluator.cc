@@ -1,7 +1,12 @@
 #include "korvu/core/trace/BaseEvaluator.h"
 
+#include <gmpxx.h>
+
+#include <cctype>
+#include <cstddef>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -12,14 +17,17 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/parser/parserInt.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/Trace_private.h"
 #include "korvu/core/trace/trace_env.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/NodeList.h"
+#include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/WordNumber.h"
 #include "korvu/core/utils/util.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/ExprMgr.h"
 #include "korvu/core/wff/wff_env.h"
 
@@ -142,6 +150,146 @@ static node_ptr toint_value(BaseEvaluator_ptr self, node_ptr v) {
   return ExprMgr_number(exprs, static_cast<int>(value));
 }
 
+// ---------------------------------------------------------------------------
+// Powers of constants, exact
+
+// The largest exponent a power is multiplied out to, as the solver and the
+// type check have it; a larger one (a variable exponent can take any value)
+// stays the power.
+constexpr long kMaxPowExponent = 4096;
+// A decimal exponent past this stays unread: 1e999999999 is no value to
+// expand.
+constexpr long kMaxDecimalExponent = 100000;
+// The largest power written out, in bits of numerator and denominator: a
+// base of 4096 bits to the largest exponent. Past it (a value of millions
+// of digits) the power stays as written rather than take the memory of
+// the trace.
+constexpr size_t kMaxPowBits = size_t{1} << 24;
+
+static std::string leaf_text(node_ptr leaf) {
+  return UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(leaf)));
+}
+
+// The exact value of a decimal text: a sign, digits with at most one point,
+// an optional exponent ("2.0", "-1.25", "1.5e-3"). False on anything else.
+static bool decimal_value(const std::string& text, mpq_class* out) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative || (!text.empty() && text[0] == '+')) ++i;
+  std::string digits;
+  long places = 0;
+  bool point = false;
+  for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.');
+       ++i) {
+    if (text[i] == '.') {
+      if (point) return false;
+      point = true;
+      continue;
+    }
+    digits.push_back(text[i]);
+    if (point) ++places;
+  }
+  if (digits.empty()) return false;
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    char* end = nullptr;
+    exponent = std::strtol(text.c_str() + i + 1, &end, 10);
+    if (end == text.c_str() + i + 1 || *end != '\0') return false;
+    if (exponent > kMaxDecimalExponent || exponent < -kMaxDecimalExponent) return false;
+  } else if (i != text.size()) {
+    return false;
+  }
+  mpz_class num(digits, 10);
+  mpz_class scale;
+  const long shift = exponent - places;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(shift < 0 ? -shift : shift));
+  *out = shift < 0 ? mpq_class(num, scale) : mpq_class(num * scale);
+  out->canonicalize();
+  if (negative) *out = -*out;
+  return true;
+}
+
+// The exact value of a numeric constant as traces hold them: an integer, a
+// fraction "f'n/d", a decimal real, and their negations.
+static bool constant_value(node_ptr v, mpq_class* out) {
+  switch (node_get_type(v)) {
+    case NUMBER:
+      *out = node_get_int(v);
+      return true;
+    case UMINUS:
+      if (!constant_value(car(v), out)) return false;
+      *out = -*out;
+      return true;
+    case NUMBER_FRAC: {
+      const std::string text = leaf_text(v);
+      if (text.rfind("f'", 0) != 0 && text.rfind("F'", 0) != 0) return false;
+      mpq_class q;
+      if (q.set_str(text.substr(2), 10) != 0 || q.get_den() == 0) return false;
+      q.canonicalize();
+      *out = q;
+      return true;
+    }
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+      return decimal_value(leaf_text(v), out);
+    default:
+      return false;
+  }
+}
+
+static node_ptr text_leaf(KorvuEnv_ptr env, int kind, const std::string& text) {
+  return NodeMgr_find_node(
+      node_env_node_mgr(env), kind,
+      reinterpret_cast<node_ptr>(UStringMgr_find_string(utils_env_string_mgr(env), text.c_str())),
+      nullptr);
+}
+
+// A value in the form the solver's values come back in: a whole value of an
+// integer that a model number holds is a number, a larger one the exact
+// real "n.0"; a real is "n.0" when whole; any other value is the fraction
+// f'n/d (negated by a minus).
+static node_ptr number_node(KorvuEnv_ptr env, const mpq_class& q, bool integer) {
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  if (q.get_den() == 1) {
+    const mpz_class& n = q.get_num();
+    if (integer && n >= -2147483647 && n <= 2147483646) {
+      return ExprMgr_number(exprs, static_cast<int>(n.get_si()));
+    }
+    return text_leaf(env, NUMBER_REAL, n.get_str(10) + ".0");
+  }
+  const mpz_class magnitude = abs(q.get_num());
+  node_ptr frac =
+      text_leaf(env, NUMBER_FRAC, "f'" + magnitude.get_str(10) + "/" + q.get_den().get_str(10));
+  return q < 0 ? ExprMgr_unary_minus(exprs, frac) : frac;
+}
+
+// pow of a constant base and a constant integer exponent, exact, as the
+// checks compute it: a negative exponent divides 1 by the power, so that
+// pow(3, -1) is 1/3 for integers too. Null where the checks have no value
+// either: an exponent that is not an integer or is past the largest, a
+// negative power of zero; and, here only, a result past the largest.
+static node_ptr pow_value(BaseEvaluator_ptr self, node_ptr expr, node_ptr base, node_ptr exponent) {
+  mpq_class b;
+  mpq_class e;
+  if (!constant_value(base, &b) || !constant_value(exponent, &e)) return nullptr;
+  if (e.get_den() != 1 || abs(e.get_num()) > kMaxPowExponent) return nullptr;
+  const long n = e.get_num().get_si();
+  if (n < 0 && b == 0) return nullptr;
+  const unsigned long k = static_cast<unsigned long>(n < 0 ? -n : n);
+  const size_t bits = mpz_sizeinbase(b.get_num_mpz_t(), 2) + mpz_sizeinbase(b.get_den_mpz_t(), 2);
+  if (b != 0 && b != 1 && b != -1 && k != 0 && bits > kMaxPowBits / k) return nullptr;
+  mpz_class num;
+  mpz_class den;
+  mpz_pow_ui(num.get_mpz_t(), b.get_num_mpz_t(), k);
+  mpz_pow_ui(den.get_mpz_t(), b.get_den_mpz_t(), k);
+  mpq_class result = n < 0 ? mpq_class(den, num) : mpq_class(num, den);
+  result.canonicalize();
+  SymbType_ptr t =
+      TypeChecker_get_expression_type(SymbTable_get_type_checker(self->st), expr, nullptr);
+  const bool integer = t != nullptr ? SymbType_is_integer(t) : node_get_type(base) == NUMBER;
+  return number_node(env_of_st(self->st), result, integer);
+}
+
 static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr key, bool in_next) {
   KorvuEnv_ptr env = env_of_st(self->st);
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
@@ -233,6 +381,14 @@ static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr ke
       node_ptr v = evaluate(self, cdr(expr), in_next);
       if (is_failure(v)) return v;
       return NodeMgr_find_node(nodes, kind, car(expr), v);
+    }
+    case POW_FUN: {
+      node_ptr b = evaluate(self, car(expr), in_next);
+      if (is_failure(b)) return b;
+      node_ptr e = evaluate(self, cdr(expr), in_next);
+      if (is_failure(e)) return e;
+      if (node_ptr v = pow_value(self, expr, b, e)) return v;
+      return rebuild_and_resolve(self, kind, b, e);
     }
     case NFUNCTION: {
       node_ptr args = nullptr;

@@ -13,15 +13,18 @@
 //
 // --allsat abstracts the theory predicates of the properties into Boolean
 // variables and prints "groups N" (predicate groups sharing no variable),
-// one line "pred NAME PREDICATE" per predicate, and, when there are at most
-// 12 predicates, one line "allows BITS 0|1" per assignment of their
-// variables (bit i the i-th predicate) saying whether the all-SAT
-// constraint admits it.
+// one line "pred NAME PREDICATE" per predicate, one line "bool NAME" per
+// Boolean variable that the predicates read (the constraint ties them to
+// the predicates), and, when there are at most 12 of both, one line
+// "allows BITS 0|1" per assignment of their variables (bit i the i-th
+// predicate, then the Boolean variables in their order) saying whether the
+// all-SAT constraint admits it.
 // Prints "fragment: " and the fragment's name, then "status N" after each
 // check (the witness before it when there is one).
 //
 // Exit status: 0 when the check ran, 1 when reading or checking failed, 2
 // on a usage error.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -96,6 +100,31 @@ bool well_typed(Hreltl_ptr spec, SymbTable_ptr st) {
   return true;
 }
 
+// The variables of a Boolean combination that are not in the assignment
+// (the Boolean model variables read inside predicates), appended to out in
+// the order the formula first names them, each once.
+void free_variables(node_ptr e, const std::map<node_ptr, bool>& assignment,
+                    std::vector<node_ptr>* out) {
+  switch (node_get_type(e)) {
+    case TRUE:
+    case FALSE:
+      return;
+    case NOT:
+      free_variables(car(e), assignment, out);
+      return;
+    case AND:
+    case OR:
+    case IMPLIES:
+    case IFF:
+      free_variables(car(e), assignment, out);
+      free_variables(cdr(e), assignment, out);
+      return;
+    default:
+      if (assignment.count(e) == 0 && std::find(out->begin(), out->end(), e) == out->end())
+        out->push_back(e);
+  }
+}
+
 // The value of a Boolean combination of predicate variables under the
 // assignment.
 bool holds(node_ptr e, const std::map<node_ptr, bool>& assignment) {
@@ -138,13 +167,27 @@ void print_allsat(KorvuEnv_ptr env, Hreltl_ptr spec) {
     StreamMgr_nprint_output(streams, printer, "pred %N %N\n", var, pred);
   }
   node_ptr allowed = car(BroxLtlSat_translator_get_allsat_expression(env, t, nullptr));
-  const size_t n = var_pred.size();
+  // The constraint also reads the Boolean variables of the predicates: they
+  // get bits of their own, after the predicates'.
+  std::vector<node_ptr> vars;
+  std::map<node_ptr, bool> predicates;
+  for (const auto& [var, pred] : var_pred) {
+    vars.push_back(var);
+    predicates[var] = false;
+  }
+  std::vector<node_ptr> booleans;
+  free_variables(allowed, predicates, &booleans);
+  for (node_ptr b : booleans) {
+    StreamMgr_nprint_output(streams, printer, "bool %N\n", b);
+    vars.push_back(b);
+  }
+  const size_t n = vars.size();
   for (unsigned long bits = 0; n <= 12 && bits < (1ul << n); ++bits) {
     std::map<node_ptr, bool> assignment;
     std::string text;
     for (size_t i = 0; i < n; ++i) {
       const bool value = ((bits >> i) & 1) != 0;
-      assignment[var_pred[i].first] = value;
+      assignment[vars[i]] = value;
       text += value ? '1' : '0';
     }
     StreamMgr_print_output(streams, "allows %s %d\n", text.c_str(), holds(allowed, assignment));
