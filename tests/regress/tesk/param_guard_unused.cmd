@@ -3,7 +3,8 @@
 # the one written check alike. A type that another instance uses is
 # written (the second specification). The verdicts follow from the
 # comments of the specifications; the component lines show which types
-# each instance holds, the assignment beside them which n it is.
+# each instance holds, the assignment beside them which n it is. Without
+# a value of n no guard is decided, and every type is written.
 set on_failure_script_quits 1
 set counter_examples 0
 tesk_instantiate_parametric_arch -i param_guard_unused.kyv -p "n = 0" -o zero.kyv
@@ -28,6 +29,9 @@ reset
 tesk_check_refinement -i instantiated_2.kyv
 reset
 tesk_check_refinement -i instantiated_3.kyv
+reset
+tesk_instantiate_parametric_arch -i param_guard_unused.kyv -o open.kyv
+!grep COMPONENT open.kyv
 reset
 tesk_instantiate_parametric_arch -i param_guard_unused_shared.kyv -p "n = 0" -o shared.kyv
 !grep COMPONENT shared.kyv
