@@ -34,8 +34,8 @@ must be named by the check's warning, and it must lie in no printed region
 (a plain OK prints none: it holds for the values not named); when every
 value is refused the check finds no assignment. The region of the others
 is read with e.k as n - c where e exists, and as any value Edge allows
-where it does not. An instance without e keeps Edge's parameter, which
-the plain check refuses; those configurations are counted, not compared.
+where it does not. An instance without e leaves Edge out, and is checked
+like every other.
 
 Before the environment of a parametric refinement was judged as each
 configuration judges it, three faults showed in small fixtures (now
@@ -60,6 +60,15 @@ After the fix, 10 cases a seed: without --sub-param discrete 86441 to
 (600 cases, 7437 verdicts); with it the same seeds and domains (600
 cases, 3338 verdicts, 941 configurations without e not compared): 0
 disagreements.
+
+Before an instance left out the parametric types that its guards leave
+unused (tests/regress/tesk/param_guard_unused), an instance without e kept
+Edge with its parameter and did not compile again; with the instances
+checked like the others, --sub-param seed 86501 (10 cases) gave 10 cases
+that disagreed. After the fix, with --sub-param, 10 cases a seed on the
+sanitizer build: discrete 86501 to 86515, timed 86516 to 86520, async
+86521 to 86525, hybrid 86526 to 86530 (300 cases, 3198 verdicts, the 431
+configurations without e among them): 0 disagreements.
 """
 import argparse
 import os
@@ -239,7 +248,7 @@ def main():
     args = parser.parse_args()
     tesk = os.path.abspath(args.tesk)
     rng = random.Random(args.seed)
-    bad = compared = unchecked = 0
+    bad = compared = 0
     for case in range(args.count):
         text, hi, boolean, (guard, minus, least) = specification(
             rng, args.asynchronous, args.domain == "hybrid", args.sub_param)
@@ -283,10 +292,10 @@ def main():
                         problems.append(f"{values}: instantiated, the check found no assignment")
                         continue
                     checked = run(tesk, args.domain, work, "tesk_check_refinement -i i.kyv")
-                    if args.sub_param and "parameter were not instantiated" in checked:
-                        # The instance keeps Edge's parameter where e does
-                        # not exist, which the plain check refuses.
-                        unchecked += 1
+                    if re.search(r"[Ee]rror|internal", checked):
+                        compared += 1
+                        problems.append(f"{values}: the instance does not check: "
+                                        f"{checked[-300:]!r}")
                         continue
                     got = instance_verdicts(checked)
                     for key, region in said.items():
@@ -304,8 +313,7 @@ def main():
                     shutil.copy(os.path.join(work, "p.kyv"),
                                 os.path.join(args.keep, f"{args.seed}-{case}.kyv"))
     print(f"seed {args.seed}: {args.count} cases, {compared} verdicts compared, "
-          f"{bad} with disagreements" +
-          (f", {unchecked} configurations the plain check refused" if unchecked else ""))
+          f"{bad} with disagreements")
     return 1 if bad else 0
 
 

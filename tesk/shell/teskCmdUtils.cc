@@ -177,11 +177,17 @@ TeskInstantiator_ptr tesk_cmd_instantiate_tesk(TeskCmdOpts_ptr opts) {
   or_cleanup(
       errors, [&] { instantiator = Tesk_Instantiate(spec, handler); },
       [&] { TeskSpec_destroy(spec); });
-  // Only the instances show which component types a parametric array puts
-  // under an asynchronous refinement; the compilation of the written model
-  // would refuse a type under both kinds.
+  // The model kept, and the one written, must read back. A type that the
+  // configuration leaves unused and without values is no part of the
+  // instance. Only the instances show which component types a parametric
+  // array puts under an asynchronous refinement; the compilation of the
+  // written model would refuse a type under both kinds.
   or_cleanup(
-      errors, [&] { TeskSyntacticCheck_check_sync_async_refinement(spec); },
+      errors,
+      [&] {
+        TeskInstantiator_remove_unreached_types(instantiator);
+        TeskSyntacticCheck_check_sync_async_refinement(spec);
+      },
       [&] { TeskInstantiator_destroy(instantiator); });
   // The command state owns the contract model from now on.
   spec = TeskInstantiator_get_tesk_spec(instantiator);

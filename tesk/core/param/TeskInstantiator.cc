@@ -419,6 +419,74 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
   }
 }
 
+void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self) {
+  TeskSpec_ptr spec = self->tesk_spec;
+  if (spec == nullptr || TeskSpec_get_system(spec) == nullptr) return;
+  KorvuEnv_ptr env = node_env_of(spec);
+  auto named = [&](node_ptr name) {
+    return name != nullptr ? TeskSpec_get_component(spec, tesk_normalize(env, name)) : nullptr;
+  };
+  std::unordered_set<TeskComponent_ptr> reached;
+  std::vector<TeskComponent_ptr> open{TeskSpec_get_system(spec)};
+  while (!open.empty()) {
+    TeskComponent_ptr component = open.back();
+    open.pop_back();
+    if (component == nullptr || !reached.insert(component).second) continue;
+    OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+      auto* decl = static_cast<node_ptr>(Oiter_element(it));
+      open.push_back(named(TeskComponent_get_sub_type_name(component, car(decl))));
+    }
+    // A false guard or an empty array makes no instance; an undecided one
+    // may still make one, so its type stays.
+    OLIST_FOREACH(TeskComponent_get_param_sub_list(component), it) {
+      auto* entry = static_cast<node_ptr>(Oiter_element(it));
+      if (TeskComponent_param_sub_has_no_instance(entry)) continue;
+      open.push_back(named(TeskComponent_get_param_sub_type(
+          component, TeskComponent_get_param_sub_name(component, entry))));
+    }
+  }
+
+  std::vector<TeskComponent_ptr> unreached;
+  TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
+  for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
+    TeskComponent_ptr component = TeskSpecIter_get_element(it);
+    if (reached.count(component) == 0) unreached.push_back(component);
+  }
+  TeskSpecIter_destroy(it);
+  if (unreached.empty()) return;
+
+  // An unreached type over a parametric one goes too: its subcomponent
+  // would name a type that is gone, or an instance made for the values of
+  // another one (its own connections of those values are consumed).
+  auto parametric = [&](TeskComponent_ptr c) {
+    return TeskArchParamHandler_is_component_parametric(self, c);
+  };
+  std::unordered_set<TeskComponent_ptr> removed;
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (TeskComponent_ptr component : unreached) {
+      if (removed.count(component) != 0) continue;
+      bool goes = parametric(component);
+      Set_t types = TeskComponent_get_sub_component_types(component);
+      for (node_ptr type : tesk_set_members(types)) {
+        TeskComponent_ptr sub = named(type);
+        if (goes || sub == nullptr) continue;
+        goes = parametric(sub) || removed.count(sub) != 0;
+      }
+      Set_ReleaseSet(types);
+      if (goes) {
+        removed.insert(component);
+        grown = true;
+      }
+    }
+  }
+  for (TeskComponent_ptr component : unreached) {
+    if (removed.count(component) == 0) continue;
+    TeskSpec_remove_component(spec, component);
+    TeskComponent_destroy(component);
+  }
+}
+
 hash_ptr TeskInstantiator_get_params_value_from_connections(TeskInstantiator_ptr self,
                                                             TeskComponent_ptr component) {
   KorvuEnv_ptr env = node_env_of(self);
@@ -573,6 +641,7 @@ void TeskInstantiator_instantiate_all_configs(TeskInstantiator_ptr self, const c
       self->tesk_spec = TeskSpec_copy(original);
       TeskInstantiator_instantiate_component_levels(self, self->tesk_spec,
                                                     TeskSpec_get_system(self->tesk_spec));
+      TeskInstantiator_remove_unreached_types(self);
       callback(self, base, number);
       end_configuration();
       ++number;
