@@ -149,8 +149,9 @@ class StagedInstances {
 };
 
 // Writes one instantiated contract model per admissible assignment, as
-// instantiated_<n>.kyv with its assignments in instantiated_<n>.csv; the
-// last one instantiated stays in the command state.
+// instantiated_<n>.kyv with its assignments in instantiated_<n>.csv. The
+// command state keeps the parametric specification, marked partial: a check
+// needs one of the written instances, read back.
 void automatic_instantiation(TeskCmdOpts_ptr opts) {
   KorvuEnv_ptr env = TeskCmdOpts_get_env(opts);
   ErrorMgr_ptr errors = node_env_error_mgr(env);
