@@ -7,7 +7,14 @@ Runs the driver once for its answers (or reads them from FILE, the output
 of a run with the same arguments the caller made already), then again with a get-value after
 every check it answered sat, asking for every constant and every function
 application in the assertions in scope (so the values decide every atom;
-the applications are the function tables the model needs). For each reply,
+the applications are the function tables the model needs). The second run
+has --values-apart: a get-value answered in the driver's own process makes
+terms (those it reads and the values it prints), whose ids steer every
+later search elsewhere, so the models after the first would be those of
+another search than the plain run's. Answered from a copy of the process,
+the get-values leave the run as the plain one: its answers must be the
+plain run's (a check that differs is failed), and the values are those of
+the models the plain run found. For each reply,
 z3 gets the declarations, the values as equalities, abstract values
 (as @k S) as pairwise distinct fresh constants of S, and the assertions in
 scope at that check (assumptions included): the values must be consistent
@@ -203,10 +210,14 @@ def main():
         given, args = args[1], args[2:]
     driver, script, opts = args[0], args[1], args[2:]
     cmds = sexprs(open(script).read())
+    # The answers alone: the script's own get-values print between them.
+    # Run here, those answer from a copy of the process too, as the second
+    # run's (which has them not) would have to for the searches to match.
     if given is None:
-        answers = run([driver] + opts + [script], "").split()
+        answers = run([driver, "--values-apart"] + opts + [script], "")
     else:
-        answers = open(given).read().split()
+        answers = open(given).read()
+    answers = [w for w in items(answers) if w in ("sat", "unsat", "unknown")]
     checks = [i for i, c in enumerate(cmds) if head(c) in ("check-sat", "check-sat-assuming")]
     if len(answers) < len(checks):
         print(f"{script}: driver gave {len(answers)} answers for {len(checks)} checks")
@@ -256,7 +267,8 @@ def main():
             with_values.append(f"(get-value ({' '.join(queries[i][1])}))")
     with tempfile.NamedTemporaryFile("w", suffix=".smt2", delete=False) as tmp:
         tmp.write("\n".join(with_values) + "\n")
-    out = subprocess.run([driver] + opts + [tmp.name], capture_output=True, text=True).stdout
+    out = subprocess.run([driver, "--values-apart"] + opts + [tmp.name], capture_output=True,
+                         text=True).stdout
     os.unlink(tmp.name)
     replies = sexprs(out)
     # A search with a limit (--timeout) may stop where the first run did
@@ -264,6 +276,12 @@ def main():
     # get-value there ends the run), has no values to check.
     again = [w for w in items(out) if w in ("sat", "unsat", "unknown")]
     bad, reply_index = 0, 0
+    if "--timeout" not in opts and again[:len(checks)] != answers[:len(checks)]:
+        # The same search must find the same answers; another one would
+        # give models the plain run never had.
+        print(f"{script}: the run with values answered {' '.join(again)}, the plain run "
+              f"{' '.join(answers[:len(checks)])}")
+        bad += 1
     # Every model's two questions go to one z3 process, after the loop.
     asked = []
     decls = [c for c in cmds if head(c) in ("declare-sort", "declare-fun", "declare-const")]
