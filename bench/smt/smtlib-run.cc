@@ -1,8 +1,8 @@
 // Runs an SMT-LIB 2 script on one solver environment and prints the answers:
 // "sat", "unsat" or "unknown" per check-sat. Test and benchmark tooling.
 //
-//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--check-proofs]
-//              [--check-itp] [--check-itp-replace true|negation] [--flat] [--dl]
+//   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--values-apart]
+//              [--check-proofs] [--check-itp] [--check-itp-replace true|negation] [--flat] [--dl]
 //              [--stats] [--timeout S] [--allsat-limit N]
 //              [--opt] [--opt-set field=value]... FILE
 //
@@ -11,6 +11,9 @@
 // from the model's array values (ModelCheckEvaluator), not read off the
 // solver's classes. Each check runs in a forked copy of the process, so that
 // the searches after it are those of the run without --check-models.
+// With --values-apart, get-value and get-model answer from such a copy too:
+// a run with them added searches as the run without them did, so the values
+// printed are those of the model the plain run found.
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
 // be valid on its own (checked by a separate environment). A failed check
@@ -1046,6 +1049,11 @@ class Runner : public brox::SmtLib2Parser {
 
   void get_value(const Texts& items) override {
     require_current_answer("get-value");
+    if (values_apart) return check_apart([&] { print_values(items); });
+    print_values(items);
+  }
+
+  void print_values(const Texts& items) {
     brox::SmtLib2Parser reader(tm());
     reader.copy_scope(*this);
     std::ostringstream out;
@@ -1065,6 +1073,11 @@ class Runner : public brox::SmtLib2Parser {
 
   void get_model() override {
     require_current_answer("get-model");
+    if (values_apart) return check_apart([this] { print_current_model(); });
+    print_current_model();
+  }
+
+  void print_current_model() {
     if (flat != nullptr) {
       flat_model();
       return;
@@ -1173,6 +1186,10 @@ class Runner : public brox::SmtLib2Parser {
   bool dl = false;
   bool global_declarations = false;
   bool check_models = false;
+  // get-value and get-model answer from a copy of the process (check_apart):
+  // the terms they read and the values they make take ids, which would
+  // steer the searches after them away from those of the run without them.
+  bool values_apart = false;
   // check-allsat stops the enumeration after this many models (0: never).
   long allsat_limit = 0;
   bool check_proofs = false;
@@ -1649,10 +1666,12 @@ class Runner : public brox::SmtLib2Parser {
 };
 
 int usage() {
-  std::cerr << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
-               "[--check-proofs] [--check-itp] [--check-itp-replace true|negation] [--flat] [--dl] "
-               "[--stats] [--timeout S] "
-               "[--allsat-limit N] [--opt] [--opt-set field=value]... FILE\n";
+  std::cerr
+      << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
+         "[--values-apart] [--check-proofs] [--check-itp] [--check-itp-replace true|negation] "
+         "[--flat] [--dl] "
+         "[--stats] [--timeout S] "
+         "[--allsat-limit N] [--opt] [--opt-set field=value]... FILE\n";
   return 2;
 }
 
@@ -1720,6 +1739,7 @@ int main(int argc, char** argv) {
   setter.set_option("model_generation", "true", 1);
   std::string file;
   bool check_models = false;
+  bool values_apart = false;
   bool check_proofs = false;
   bool check_itp = false;
   std::string itp_replacement;
@@ -1758,6 +1778,8 @@ int main(int argc, char** argv) {
       setter.load(in, 1);
     } else if (arg == "--check-models") {
       check_models = true;
+    } else if (arg == "--values-apart") {
+      values_apart = true;
     } else if (arg == "--check-proofs") {
       // Without proofs there would be nothing to check, and every check
       // would pass.
@@ -1823,6 +1845,7 @@ int main(int argc, char** argv) {
     runner.dl = dl;
     runner.attach_dl_solver();
     runner.check_models = check_models;
+    runner.values_apart = values_apart;
     runner.check_proofs = check_proofs;
     runner.deadline = deadline.get();
     runner.check_itp = check_itp;

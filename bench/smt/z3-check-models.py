@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """Has z3 check every model the SMT-LIB 2 driver prints for a script.
 
-    z3-check-models.py [--answers FILE] DRIVER SCRIPT [DRIVER-ARG]...
+    z3-check-models.py [--answers FILE] [--limit S] DRIVER SCRIPT [DRIVER-ARG]...
 
 Runs the driver once for its answers (or reads them from FILE, the output
 of a run with the same arguments the caller made already), then again with a get-value after
 every check it answered sat, asking for every constant and every function
 application in the assertions in scope (so the values decide every atom;
-the applications are the function tables the model needs). For each reply,
+the applications are the function tables the model needs). The second run
+has --values-apart: a get-value answered in the driver's own process makes
+terms (those it reads and the values it prints), whose ids steer every
+later search elsewhere, so the models after the first would be those of
+another search than the plain run's. Answered from a copy of the process,
+the get-values leave the run as the plain one: its answers must be the
+plain run's (a check that differs is failed), and the values are those of
+the models the plain run found. For each reply,
 z3 gets the declarations, the values as equalities, abstract values
 (as @k S) as pairwise distinct fresh constants of S, and the assertions in
 scope at that check (assumptions included): the values must be consistent
@@ -19,8 +26,13 @@ settled by boolector, or by z3 itself, on the same check with its lets
 expanded and every constant array over an index of at most 8 bits declared
 and defined cell by cell (constarrays.py); one settled so is reported as a
 z3 fault, not failed. A check with no such array is not asked again.
-Prints one line per failed model; exit status 1 on any failure,
-77 without z3, 0 otherwise.
+Each question to z3 has S seconds (300 by default), and so has the
+driver's run (killed there: a failure). A question z3 leaves undecided
+(killed at the limit, or "unknown") is no verdict on the model: the check is
+"z3 unsure", printed, and not failed.
+Prints one line per failed or unsure model; exit status 1 on any failure,
+3 when z3 was unsure of some model and none failed, 77 without z3, 0
+otherwise.
 """
 import os
 import re
@@ -87,12 +99,16 @@ def run(args, text):
     return subprocess.run(args, input=text, capture_output=True, text=True).stdout
 
 
+# Seconds for each question to z3 and for the driver's run (--limit). A
+# model's check is small: the limit only keeps a stuck z3 from holding the
+# test until its own time-out.
+limit = 300
+
+
 def z3_answers(z3, scripts):
     """z3's output for each script, all read by one process, each from a
     reset (tests/drivers/z3session.py)."""
-    # A model's check is small: the limit only keeps a stuck z3 from
-    # holding the test until its own time-out.
-    return [z3.ask(s, 300) for s in scripts]
+    return [z3.ask(s, limit) for s in scripts]
 
 
 def settled(query, expected, z3):
@@ -117,7 +133,7 @@ def settled(query, expected, z3):
                              text=True).stdout.split()
         if out[-1:] == [expected]:
             return "boolector agrees"
-    if z3.ask(rewritten, 300).strip() == expected:
+    if z3.ask(rewritten, limit).strip() == expected:
         return "z3 without constant arrays agrees"
     return None
 
@@ -201,12 +217,19 @@ def main():
     given = None
     if args[:1] == ["--answers"]:
         given, args = args[1], args[2:]
+    if args[:1] == ["--limit"]:
+        global limit
+        limit, args = float(args[1]), args[2:]
     driver, script, opts = args[0], args[1], args[2:]
     cmds = sexprs(open(script).read())
+    # The answers alone: the script's own get-values print between them.
+    # Run here, those answer from a copy of the process too, as the second
+    # run's (which has them not) would have to for the searches to match.
     if given is None:
-        answers = run([driver] + opts + [script], "").split()
+        answers = run([driver, "--values-apart"] + opts + [script], "")
     else:
-        answers = open(given).read().split()
+        answers = open(given).read()
+    answers = [w for w in items(answers) if w in ("sat", "unsat", "unknown")]
     checks = [i for i, c in enumerate(cmds) if head(c) in ("check-sat", "check-sat-assuming")]
     if len(answers) < len(checks):
         print(f"{script}: driver gave {len(answers)} answers for {len(checks)} checks")
@@ -256,14 +279,26 @@ def main():
             with_values.append(f"(get-value ({' '.join(queries[i][1])}))")
     with tempfile.NamedTemporaryFile("w", suffix=".smt2", delete=False) as tmp:
         tmp.write("\n".join(with_values) + "\n")
-    out = subprocess.run([driver] + opts + [tmp.name], capture_output=True, text=True).stdout
-    os.unlink(tmp.name)
+    try:
+        out = subprocess.run([driver, "--values-apart"] + opts + [tmp.name], capture_output=True,
+                             text=True, timeout=limit).stdout
+    except subprocess.TimeoutExpired:
+        print(f"{script}: the run with values timed out after {limit:g} s")
+        return 1
+    finally:
+        os.unlink(tmp.name)
     replies = sexprs(out)
     # A search with a limit (--timeout) may stop where the first run did
     # not: a check the second run leaves unknown, and every one after it (a
     # get-value there ends the run), has no values to check.
     again = [w for w in items(out) if w in ("sat", "unsat", "unknown")]
-    bad, reply_index = 0, 0
+    bad, unsure, reply_index = 0, 0, 0
+    if "--timeout" not in opts and again[:len(checks)] != answers[:len(checks)]:
+        # The same search must find the same answers; another one would
+        # give models the plain run never had.
+        print(f"{script}: the run with values answered {' '.join(again)}, the plain run "
+              f"{' '.join(answers[:len(checks)])}")
+        bad += 1
     # Every model's two questions go to one z3 process, after the loop.
     asked = []
     decls = [c for c in cmds if head(c) in ("declare-sort", "declare-fun", "declare-const")]
@@ -312,6 +347,14 @@ def main():
             bad += 1
             continue
         consistent, forced = next(replies).strip(), next(replies).strip()
+        if consistent in ("", "unknown") or (consistent == "sat" and
+                                             forced in ("", "unknown")):
+            # Killed at the limit (nothing printed) or "unknown"; an error
+            # (a value z3 cannot read) is a failure below.
+            print(f"{where}: z3 unsure (z3: {consistent or 'time-out'}"
+                  f"{'' if consistent != 'sat' else ', ' + (forced or 'time-out')})")
+            unsure += 1
+            continue
         if consistent != "sat":
             failure, query, expected = "values inconsistent with the assertions", \
                 consistent_query, "sat"
@@ -328,7 +371,7 @@ def main():
             continue
         print(f"{where}: {failure} (z3: {answer})")
         bad += 1
-    return 1 if bad else 0
+    return 1 if bad else 3 if unsure else 0
 
 
 def split_pair(pair):
