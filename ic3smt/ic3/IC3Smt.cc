@@ -161,7 +161,8 @@ void IC3SmtCubeGeneralizer::init(IC3State* s) {
   ranks.clear();
   mapper = std::make_unique<la::LinearTermMapper>(s->model->get_term_manager());
   generalizer.reset();
-  if (enabled) generalizer = std::make_unique<SmtGeneralizer>(s->model, s->options);
+  // The bounds are widened by its queries with or without interpolation.
+  generalizer = std::make_unique<SmtGeneralizer>(s->model, s->options);
 }
 
 namespace {
@@ -217,6 +218,118 @@ void IC3SmtCubeGeneralizer::accept(Cube& cube, Cube& candidate) {
   initializer->add_atoms(cube);
 }
 
+namespace {
+
+// A real bound "t <= c", "t < c", "t >= c" or "t > c" read off a literal
+// whose atom compares a term with a numeral.
+struct RealBound {
+  const Term_* term = nullptr;
+  QNumber constant;
+  bool upper = false;
+  bool strict = false;
+};
+
+bool real_bound_of(TermManager* tm, TheoryLit l, RealBound& out) {
+  const Term_* a = l.atom();
+  if (a->get_arity() != 2 || a->get_symbol() != tm->rat_leq_symbol) return false;
+  for (int side = 0; side < 2; ++side) {
+    const auto it = tm->number_values.find(a->get_child(side)->get_symbol());
+    if (it == tm->number_values.end()) continue;
+    out.term = a->get_child(1 - side);
+    if (tm->number_values.find(out.term->get_symbol()) != tm->number_values.end()) return false;
+    out.constant = it->second;
+    // (<= t c) says t <= c, negated t > c; (<= c t) says t >= c, negated
+    // t < c.
+    out.upper = (side == 1) != l.negative();
+    out.strict = l.negative();
+    return true;
+  }
+  return false;
+}
+
+TheoryLit bound_literal(TermManager* tm, const Term_* t, const QNumber& c, bool upper,
+                        bool strict) {
+  const Term_* n = tm->make_number(c);
+  if (upper) {
+    return strict ? TheoryLit(tm->make_leq(n, t), true) : TheoryLit(tm->make_leq(t, n), false);
+  }
+  return strict ? TheoryLit(tm->make_leq(t, n), true) : TheoryLit(tm->make_leq(n, t), false);
+}
+
+QNumber ceiling(const QNumber& x) {
+  return x.neg().floor().neg();
+}
+
+}  // namespace
+
+// A real bound approached step by step, such as x <= 2 - 2^-k, yields one
+// lemma per step whose constants need ever more digits, while the bound
+// that the steps approach (x < 2) blocks them all. Rounding the constant
+// outwards to a multiple of 2^-j for j = 0, 1, ... gives cubes that shrink
+// as j grows (non-strict before strict at each j). Each candidate is asked
+// relative to its own clause, which keeps x >= 2 when only the frames
+// below x < 2 hold it; that makes the order only nearly monotone, so the
+// bisection finds a round candidate rather than the roundest, and the one
+// taken has passed its own check.
+void IC3SmtCubeGeneralizer::widen_bounds(SmtGeneralizer& g, Cube& cube, int k) {
+  TermManager* tm = state->model->get_term_manager();
+  bool open = false;
+  for (size_t i = 0; i < cube.size(); ++i) {
+    RealBound b;
+    if (!real_bound_of(tm, cube[i], b) || b.constant.is_integer()) continue;
+    if (b.constant.get_den() < QNumber(min_bound_den)) continue;
+    // The candidates, widest first, each strictly wider than the literal.
+    std::vector<std::pair<QNumber, bool>> cands;
+    const QNumber den = b.constant.get_den();
+    for (QNumber scale(1);; scale *= QNumber(2)) {
+      const QNumber scaled = b.constant * scale;
+      const QNumber r = (b.upper ? ceiling(scaled) : scaled.floor()) / scale;
+      const bool fresh = cands.empty() || !(cands.back().first == r);
+      if (!(b.upper ? b.constant < r : r < b.constant)) {
+        // The constant itself: wider only as the non-strict form of a
+        // strict bound.
+        if (b.strict && fresh) cands.emplace_back(r, false);
+        break;
+      }
+      if (fresh) {
+        cands.emplace_back(r, false);
+        cands.emplace_back(r, true);
+      }
+      if (den < scale) break;
+    }
+    if (cands.empty()) continue;
+    if (!open) {
+      g.begin_compute();
+      add_previous_frame(g, *state, k);
+      open = true;
+    }
+    auto candidate = [&](size_t n) {
+      Cube c = cube;
+      c[i] = bound_literal(tm, b.term, cands[n].first, b.upper, cands[n].second);
+      return c;
+    };
+    size_t lo = 0, hi = cands.size();
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      const Cube c = candidate(mid);
+      if (!state->is_initial(c) && g.is_unreachable_alone(c)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (lo < cands.size()) {
+      cube = candidate(lo);
+      ++num_bound_widenings;
+    }
+  }
+  if (open) {
+    g.end_compute();
+    std::sort(cube.begin(), cube.end(), cube_lt);
+    initializer->add_atoms(cube);
+  }
+}
+
 int IC3SmtCubeGeneralizer::rank(TheoryLit l) {
   const Term_* a = l.atom();
   if (a->get_arity() == 0) return 0;
@@ -234,9 +347,13 @@ int IC3SmtCubeGeneralizer::rank(TheoryLit l) {
 }
 
 void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
-  if (!enabled || state->model->get_features() == FEAT_BOOL) return;
+  if (state->model->get_features() == FEAT_BOOL) return;
   TimeAccumulator timer(generalization_time);
   SmtGeneralizer& g = *generalizer;
+  if (!enabled) {
+    widen_bounds(g, cube, k);
+    return;
+  }
   Cube wide;
   bool widened = false;
   {
@@ -256,9 +373,11 @@ void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
   // Most cubes' own clauses cannot move up, so that is asked first.
   if (k >= 1 && pushable(g, cube, k) && (!widened || !pushable(g, wide, k)) &&
       widen_pushable(g, cube, k)) {
+    widen_bounds(g, cube, k);
     return;
   }
   if (widened) accept(cube, wide);
+  widen_bounds(g, cube, k);
 }
 
 int IC3SmtCexHandler::operator()(CubeList& out) {
@@ -573,6 +692,7 @@ IC3Smt::~IC3Smt() {
 StatList IC3Smt::get_stats() {
   StatList out = core->get_stats();
   add_stat(out, "num_smt_generalizations", cube_generalizer.num_generalizations);
+  add_stat(out, "num_bound_widenings", cube_generalizer.num_bound_widenings);
   add_stat(out, "smt_generalization_time", cube_generalizer.generalization_time);
   add_stat(out, "num_smt_preimages", model_generalizer.num_preimages);
   add_stat(out, "smt_preimage_time", model_generalizer.preimage_time);

@@ -91,6 +91,11 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   // Whether the cube and its own clause are unreachable from frame k.
   bool pushable(SmtGeneralizer& g, const Cube& cube, int k);
   void accept(Cube& cube, Cube& candidate);
+  // Moves each real bound of the cube whose constant has a large
+  // denominator out to a rounder constant (fewer binary digits after the
+  // point) at which the cube, with its own clause, stays unreachable from
+  // frame k - 1 and apart from the initial states.
+  void widen_bounds(SmtGeneralizer& g, Cube& cube, int k);
   // Bounds on one variable (and Boolean atoms) first, every other literal
   // after them. Integer steps such as x0' = x0 - x1 + c turn a successor's
   // x0 - k x1 into x0 - (k + 1) x1, so each preimage brings a form with a
@@ -103,6 +108,9 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   bool enabled;
   double generalization_time = 0;
   uint64_t num_generalizations = 0;
+  uint64_t num_bound_widenings = 0;
+  // Constants with smaller denominators are left as they are.
+  static constexpr int64_t min_bound_den = 128;
   std::unique_ptr<SmtGeneralizer> generalizer;
   IC3SmtInitializer* initializer = nullptr;
 

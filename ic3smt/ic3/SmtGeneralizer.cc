@@ -69,6 +69,15 @@ bool SmtGeneralizer::is_unreachable(const Cube& cube) {
   return unreachable;
 }
 
+bool SmtGeneralizer::is_unreachable_alone(const Cube& cube) {
+  env->push_backtrack_point();
+  env->assert_formula(cube2term(cube, true, false));
+  env->assert_formula(cube2term(cube, false, true));
+  const bool r = env->check() == 0;
+  env->pop_backtrack_point();
+  return r;
+}
+
 const Term_* SmtGeneralizer::interpolant(const Cube& cube) {
   if (!is_unreachable(cube)) return nullptr;
   try {

@@ -43,6 +43,10 @@ class SmtGeneralizer {
   // The query of interpolant without the interpolant: whether the cube is
   // unreachable from the frame added.
   bool is_unreachable(const Cube& cube);
+  // Whether the next-state copy of the cube is unreachable from the frame
+  // added and the cube's own clause, asked under a backtrack point of its
+  // own: several cubes may be asked against one frame.
+  bool is_unreachable_alone(const Cube& cube);
   // Whether the last query found the cube unreachable, whatever became of
   // its interpolant.
   bool last_unreachable() const { return unreachable; }

@@ -18,8 +18,8 @@ void SmtParamGeneralizer::block_param_region(const Term_* c) {
 
 void IC3SmtParamCubeGeneralizer::init(IC3State* s) {
   IC3SmtCubeGeneralizer::init(s);
-  param_generalizer = nullptr;
-  if (!enabled) return;
+  // Made with interpolation off as well: the bound widening asks it, and
+  // must see the regions blocked so far.
   auto g = std::make_unique<SmtParamGeneralizer>(s->model, s->options);
   param_generalizer = g.get();
   generalizer = std::move(g);

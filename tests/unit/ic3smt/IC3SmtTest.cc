@@ -519,12 +519,16 @@ TEST(IC3Smt, APushIsRetriedOnceItsStateIsExcluded) {
 
 // Proves the system's property through the flat interface with the default
 // options, expecting the verdict; the engine's statistics by name.
-std::map<std::string, int> proof_stats(const std::string& text, int verdict) {
+std::map<std::string, int> proof_stats(
+    const std::string& text, int verdict,
+    const std::vector<std::pair<const char*, const char*>>& options = {}) {
   std::map<std::string, int> out;
   brox_config cfg = brox_create_config();
   brox_env env = brox_create_env(cfg);
   brox_ic3 h = brox_create_ic3(env);
-  if (brox_ic3_from_smtlib2(h, text.c_str()) == 0 && brox_ic3_init(h, 0) == 0) {
+  bool set = brox_ic3_from_smtlib2(h, text.c_str()) == 0;
+  for (const auto& [name, value] : options) set = set && brox_ic3_setopt(h, name, value) == 0;
+  if (set && brox_ic3_init(h, 0) == 0) {
     EXPECT_EQ(brox_ic3_prove(h, 0), verdict) << text;
     char** stats = brox_ic3_stats(h);
     for (char** p = stats; p != nullptr && *p != nullptr; p += 2) {
@@ -649,6 +653,48 @@ TEST(IC3Smt, CompoundedFormsLeaveBoundsOnOneVariableToBlock) {
         },
         ::testing::ExitedWithCode(0), "")
         << text;
+  }
+}
+
+// Real bounds approached by halving steps: x' = 2 x - 2 pushes every
+// x < 2 further down, so the states that reach x < 1 are x < 2 - 2^-k for
+// every k, and each lemma cut off one more such sliver (x <= 2 - 2^-k)
+// while the limit itself, x < 2, blocks them all: one build took 128
+// lemmas, another never ended. The verdicts hold by construction: x = 2
+// (and x = -2 under x' = 2 x + 2) are fixed points, with y only ever -3/2
+// or -1 beside x = 2, so x - y >= 3; from x = 2 - 2^-9 the doubling
+// reaches x = 0 after ten steps. Constants are left alone up to a
+// denominator of 128, which costs the first lemmas. The run is a child
+// with an alarm: a regression does not end.
+TEST(IC3Smt, HalvingRealBoundsWidenToTheirLimit) {
+  const std::string one =
+      "(declare-fun x () Real)(declare-fun x.n () Real)(declare-fun b () Bool)"
+      "(define-fun s0 () Real (! x :next x.n))\n";
+  const std::string two = one +
+                          "(declare-fun y () Real)(declare-fun y.n () Real)"
+                          "(define-fun s1 () Real (! y :next y.n))\n";
+  const std::string halving = "(ite b (= x.n (- (* 2 x) 2)) (= x.n x))";
+  const testing::KnownCase cases[] = {
+      {vmt(one, "(= x 2)", halving, "(>= x 1)"), 0},
+      {vmt(one, "(= x (- 2))", "(ite b (= x.n (+ (* 2 x) 2)) (= x.n x))", "(<= x (- 1))"), 0},
+      {vmt(two, "(and (= x 2) (= y (- (/ 3 2))))", "(and " + halving + " (= y.n (- 1)))",
+           "(>= (- x y) (/ 5 2))"),
+       0},
+      {vmt(one, "(= x (/ 1023 512))", halving, "(>= x 1)"), 1},
+  };
+  for (const char* itp : {"true", "false"}) {
+    for (const testing::KnownCase& c : cases) {
+      EXPECT_EXIT(
+          {
+            alarm(60);
+            const int lemmas = proof_stats(c.text, c.verdict,
+                                           {{"ic3smt.cubegen_use_itp", itp}})["num_added_cubes"];
+            _exit(!::testing::Test::HasFailure() && lemmas < 40 ? 0 : 1);
+          },
+          ::testing::ExitedWithCode(0), "")
+          << "cubegen_use_itp=" << itp << "\n"
+          << c.text;
+    }
   }
 }
 
