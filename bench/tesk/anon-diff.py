@@ -49,6 +49,12 @@ names depended on the compiler's order of evaluating arguments where a
 validation property first named contracts in its assertion
 (tests/regress/tesk/safety/anonymize_order).
 
+Seeds 380256 to 380290 (release build), twice: 3 specifications each, in
+turn finite, word --signed, integer, real, hybrid, finite --wide --async
+and word --impl, then 8 each with the turn shifted by one; then every
+other seed, 4 each at --size 2 (finite --wide, word --signed --wide,
+integer, hybrid): 0 disagreements in 457 specifications.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

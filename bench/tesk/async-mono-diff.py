@@ -42,6 +42,11 @@ unread (before the reuse shape read back, each of its files stopped the
 monolithic check). Seeds 374851 to 374900 (--reuse --liveness, 5 each): 250
 compositions, 46 compositional OK, 5 STARVED (all OK under fairness).
 
+Seeds 380531 to 380555 (release build), twice: 5 specifications each, in
+turn plain, --fair, --nested, --reuse and --fair --nested, then 12 each
+with the turn shifted by one: 0 problems in 410 specifications (the first
+pass's first three seeds did not run).
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]

@@ -54,6 +54,12 @@ Seeds 349905 (10 specifications), 349914 (--ints, 30), 349915
 with the undefined-behaviour checks, outputs compared: 0 problems, the
 builds' outputs alike.
 
+Seeds 380381 to 380410 (release build), twice: 3 specifications each, in
+turn plain, --ints, --whole, --async, --ints --no-step and hybrid time,
+then 8 each with the turn shifted by one: 0 problems in 265
+specifications (the first pass's hybrid seeds were given a wrong
+--domain and did not run).
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]

@@ -85,6 +85,13 @@ findings below (2 each, the rotation shifted by three; seeds 375514 to
 375519 and 375587 to 375706 before it was stopped for time): 0
 disagreements in 252 hierarchies.
 
+Seeds 375951 to 376100 (release build), twice: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 2
+each with the rotation shifted by five; then every third seed, 1 each by
+seed modulo 4 (finite --async --size 1, integer --depth 4 --size 1,
+domains --async --size 1, finite --depth 4 --size 1): 0 disagreements in
+500 hierarchies. The slowest, 376012 (second pass), took 356 s.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

@@ -95,6 +95,11 @@ case is NOT OK. No answer is wrong. A third pass (30 each, the rotation
 shifted by one; 376601 to 376726 before it was stopped for time): 0 wrong
 verdicts in 3,780 cases.
 
+Seeds 376951 to 377100 (release build), twice: 10 cases each, by seed
+modulo 6 --plain, --choices, --next, --connect, --defines and --connect
+--defines, then 30 each with the rotation shifted by three: 0 wrong
+verdicts in 6,000 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

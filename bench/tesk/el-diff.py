@@ -9,6 +9,12 @@ fast one on the tableau products of deep formulas over signed words: a
 reduction of seed 83210 word --signed --wide --size 3 takes 19 s backward
 and 3 s forward, a slightly larger one over 400 s against 20 s.
 
+Seeds 380556 to 380580 (release build), twice: 3 specifications each, in
+turn finite, word --signed, finite --wide, word --async and finite --size
+1, then 8 each with the turn shifted by one; then every other seed, 4
+each at --size 2 (finite --wide, word --signed --wide): 0 disagreements
+in 327 specifications.
+
 Not part of the test suite:
 
     bench/tesk/el-diff.py TESK [--mode finite|word] [--count N] [--seed S]

@@ -261,6 +261,13 @@ first rotation above, then real --wide, domains --wide --size 1, word
 12: 0 disagreements in 1,650 specifications, no time-out (the longest seed
 22 s). A third pass after the fuzzcmd findings of 330601 to 331200 were
 mended (4 each, the rotation shifted by 6): 0 disagreements in 600.
+Seeds 85251 to 85350 (release build, 420 s limit each), twice: 3
+specifications each, one mode each by seed modulo 24 (the rotation of
+85001 to 85150), then 6 each with the rotation shifted by 12; then every
+other seed, 2 each at --size 2 by seed modulo 10 (finite --wide, word
+--signed, integer --wide, hybrid, real --wide, domains, timed,
+word-domains --wide, hybrid-integer, finite --async): 0 disagreements in
+1,000 specifications, no time-out (the longest seed 179 s, 85307 at size 2).
 """
 import argparse
 import collections

@@ -36,6 +36,10 @@ and with -k 20 both are OK; no answer is wrong. A third pass (8 each,
 the rotation shifted by one; 376541 to 376559 and 376601 to 376707 before
 it was stopped for time): 0 disagreements in 1,008 cases.
 
+Seeds 376951 to 377100 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by two: 0 disagreements in 2,250 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

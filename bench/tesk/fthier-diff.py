@@ -46,6 +46,9 @@ by a clang build with the undefined-behaviour checks, outputs compared:
 0 problems, the builds' outputs alike; 89,808 failure sets, 795 beyond
 the oracle.
 
+Seeds 380481 to 380505 (release build), twice: 3 specifications each,
+then 8 each: 0 problems in 275 specifications.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

@@ -147,6 +147,11 @@ ignored -i of a model already read fails the command, which a fresh tesk
 mended, a third pass (--recheck --continuous 0.5 --verdicts 0.6
 --refinement-flags on all 600): 0 findings.
 
+Seeds 331701 to 332200 (release build), twice: --recheck for 331701 to
+331950 and --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags
+for 331951 to 332200, then the other way round; then 331701 to 331800
+with the sanitizer build (--recheck): 0 findings in 1,100 sessions.
+
 Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.

@@ -12,6 +12,10 @@ must give the default engine's verdict on every check the default engine
 decides. Bounded model checking, when asked, may only bound what both
 prove and must refute what both refute.
 
+Seeds 380581 to 380600 (release build), twice: 5 specifications each, in
+turn plain, bmc, bmc at depth 4 and plain, then 15 each with the turn
+shifted by one: 0 disagreements in 400 specifications.
+
 Not part of the test suite:
 
     bench/tesk/hybrid-bdd-diff.py build/release/tesk [count] [seed] [bmc|-] [depth]

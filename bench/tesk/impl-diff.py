@@ -38,6 +38,12 @@ bounded model checking shows a lasso of 18 states, past the default
 k-liveness bound of 10 that also bounds IC3's lasso search; with -l as
 high as -k it finds the counterexample.
 
+Seeds 380101 to 380150 (release build), twice: 3 specifications each,
+by seed modulo 5 finite, hybrid, integer, real and word (--size 1 for
+every other five), then 8 each with the rotation shifted by one; then
+every other seed, 4 each at --size 2: 0 disagreements in 650
+specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

@@ -45,6 +45,10 @@ still agreed, as few random contracts read a module's state through a
 step the leaf stutters; tests/regress/tesk/implementation/
 async_leaf_modules does.
 
+Seeds 380321 to 380340 (plain), 380341 to 380360 (--clocks) and 380361
+to 380380 (--async), release build, twice: 3 systems each, then 8 each:
+0 problems in 660 systems.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

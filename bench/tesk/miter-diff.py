@@ -13,6 +13,10 @@ whether the two copies agree), so contracts that compare values of range,
 enumerated or integer ports no longer type-check: such an abstract miter
 is counted ("abstract over values"), not reported.
 
+Seeds 380436 to 380460 (release build), twice: 3 specifications each, in
+turn finite, word and integer, then 8 each with the turn shifted by one:
+0 failing in 275 specifications.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

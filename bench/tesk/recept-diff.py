@@ -47,6 +47,11 @@ specifications): 0 disagreements. Seeds 373410 to 373418 with --oracle
 specifications, 350 leaves): every verdict agreed with z3, every NOT OK
 confirmed.
 
+Seeds 380411 to 380435 (release build), twice: 3 specifications each, in
+turn finite, word, finite --outputs, finite with the z3 oracle and word
+--outputs, then 8 each with the turn shifted by one: 0 disagreements in
+275 specifications.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

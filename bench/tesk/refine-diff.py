@@ -28,6 +28,11 @@ that exists and may answer UNKNOWN, never the wrong verdict, elsewhere.
 With "hybrid" the checks run in hybrid time, where the states are as free
 and the verdicts must be the same.
 
+Seeds 380461 to 380480 (release build), twice: 20 specifications each,
+in turn discrete and hybrid at sizes 0 and 2, then 60 each with the turn
+shifted by one: 0 disagreements in 4,800 obligations and 5,618 validation
+properties.
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]

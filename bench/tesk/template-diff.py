@@ -65,6 +65,11 @@ With --hybrid, seeds 349900 (10 specifications), 349936 (30), 349940
 by the release build and by a clang build with the undefined-behaviour
 checks, outputs compared: 0 disagreements, the builds' verdicts alike.
 
+Seeds 380291 to 380320 (release build), twice: 3 specifications each, in
+turn finite --wide, word --signed --wide, --system, --hybrid with
+hybrid-integer, continuous and hybrid, then 8 each with the turn shifted
+by one: 0 disagreements in 330 specifications.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 

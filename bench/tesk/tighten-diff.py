@@ -41,6 +41,12 @@ covered by tests/regress/tesk/tighten/instances and arrays.
 With --defines one port of each component is read through a define of the
 component in its contracts.
 
+Seeds 380151 to 380185 (release build), twice: 2 specifications each, in
+turn --mode finite, word, integer, real, finite --async, --shared, --tree
+2 and word --defines, then 5 each with the turn shifted by one; then every
+other seed, 3 each at --size 2 (finite, word, integer --async, finite
+--tree 3): 0 disagreements, 299 refinements that hold of 1,557 drawn.
+
 Not part of the test suite:
 
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer|real] [--async] [--shared]

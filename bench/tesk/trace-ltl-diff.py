@@ -113,6 +113,14 @@ disagreements in 40 specifications (seeds 371010 to 371021, finite,
 371030 to 371041, word, and 371050 to 371057, integer; 61 traces,
 610 questions).
 
+Seeds 380221 to 380255 (release build), twice: 3 specifications each, in
+turn finite, word, integer, real, hybrid, hybrid-integer, continuous,
+finite --wide --fair, word --async (and finite --events --params, which
+the script refuses), then 8 each with the turn shifted by one (hybrid
+--events --params in that place); then every other seed, 4 each at
+--size 2 (finite --wide, word, hybrid, integer --async): 0 disagreements
+in 448 specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

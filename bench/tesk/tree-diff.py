@@ -39,6 +39,13 @@ proved: it let an event hold while time passes, so "always (e)" had runs.
 With that mended: 0 disagreements in 360 hierarchies (seeds 346600 to
 346639, depth 2; 347000 to 347019, depth 3; 347400 to 347419, --async).
 
+Seeds 380186 to 380220 (release build), twice: 2 hierarchies each, in
+turn finite, domains, integer, hybrid, finite --async and hybrid --events
+--params (and integer --events --params, which the script refuses), then
+5 each with the turn shifted by one (hybrid --async in that place); then
+every other seed, 3 each at --size 2 (finite, integer, hybrid, domains
+--async): 0 disagreements in 292 hierarchies.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]

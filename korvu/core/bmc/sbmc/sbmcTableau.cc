@@ -51,6 +51,56 @@ struct MemoKeyHash {
   }
 };
 
+// The past depth of every subformula met, kept for one call of the tableau.
+// Formulas are graphs of shared nodes (a word comparison turned into bits
+// shares the terms of its bits), and a walk of the tree they unfold to takes
+// time exponential in their depth: each node is computed once.
+class PastDepth {
+ public:
+  unsigned operator()(node_ptr f) {
+    const auto found = known_.find(f);
+    if (found != known_.end()) return found->second;
+    const unsigned depth = compute(f);
+    known_.emplace(f, depth);
+    return depth;
+  }
+
+ private:
+  unsigned compute(node_ptr f) {
+    switch (node_get_type(f)) {
+      case ARRAY:
+      case FALSE:
+      case TRUE:
+      case NOT:
+      case DOT:
+      case BIT:
+        return 0;
+      case IFF:
+      case OR:
+      case AND:
+      case U:
+      case V:
+        return std::max((*this)(car(f)), (*this)(cdr(f)));
+      case S:
+      case T:
+        return std::max((*this)(car(f)), (*this)(cdr(f))) + 1;
+      case X:
+      case G:
+      case F:
+        return (*this)(car(f));
+      case Y:
+      case Z:
+      case H:
+      case O:
+        return (*this)(car(f)) + 1;
+      default:
+        invalid_code("bmc_past_depth");
+    }
+  }
+
+  std::unordered_map<node_ptr, unsigned> known_;
+};
+
 struct Build {
   BeEnc_ptr enc;
   Be_Manager_ptr be;
@@ -69,6 +119,7 @@ struct Build {
   be_ptr* cache_f = nullptr;
   be_ptr* cache_g = nullptr;
   be_ptr* cache_il = nullptr;
+  PastDepth depths;
 
   bool all_loops() const { return Bmc_Utils_IsAllLoopbacks(loop); }
   bool no_loop() const { return Bmc_Utils_IsNoLoopback(loop); }
@@ -86,38 +137,6 @@ struct Build {
     return t + (k + 1) * (d + static_cast<int>(past_depth + 1) * x);
   }
 };
-
-unsigned past_depth(node_ptr f) {
-  switch (node_get_type(f)) {
-    case ARRAY:
-    case FALSE:
-    case TRUE:
-    case NOT:
-    case DOT:
-    case BIT:
-      return 0;
-    case IFF:
-    case OR:
-    case AND:
-    case U:
-    case V:
-      return std::max(past_depth(car(f)), past_depth(cdr(f)));
-    case S:
-    case T:
-      return std::max(past_depth(car(f)), past_depth(cdr(f))) + 1;
-    case X:
-    case G:
-    case F:
-      return past_depth(car(f));
-    case Y:
-    case Z:
-    case H:
-    case O:
-      return past_depth(car(f)) + 1;
-    default:
-      invalid_code("bmc_past_depth");
-  }
-}
 
 int index_formula(KorvuEnv_ptr env, Bmc_Hash table, node_ptr formula, bool gf_fg) {
   int next = 0;
@@ -287,7 +306,7 @@ be_ptr compute(Build& b, node_ptr f, int t, int d) {
       return Be_And(be, val(b, l, t, d), val(b, r, t, d));
     case X: {
       if (t < k) return val(b, l, t + 1, d);
-      const int pd = static_cast<int>(past_depth(f));
+      const int pd = static_cast<int>(b.depths(f));
       return last(b, l, d < pd ? d + 1 : pd, false);
     }
     case U:
@@ -297,7 +316,7 @@ be_ptr compute(Build& b, node_ptr f, int t, int d) {
         return until ? Be_Or(be, g, Be_And(be, fv, rest)) : Be_And(be, g, Be_Or(be, fv, rest));
       };
       if (t < k) return combine(val(b, r, t, d), val(b, l, t, d), val(b, f, t + 1, d));
-      const int pd = static_cast<int>(past_depth(f));
+      const int pd = static_cast<int>(b.depths(f));
       if (d < pd) return combine(val(b, r, k, d), val(b, l, k, d), last(b, f, d + 1, false));
       return combine(val(b, r, k, pd), val(b, l, k, pd), last(b, f, pd, true));
     }
@@ -306,13 +325,13 @@ be_ptr compute(Build& b, node_ptr f, int t, int d) {
       const bool globally = kind == G;
       if (is_unit(b, f)) {
         if (t < k) return val(b, f, k, d);
-        return gf_fg_last(b, f, static_cast<int>(past_depth(f)));
+        return gf_fg_last(b, f, static_cast<int>(b.depths(f)));
       }
       auto combine = [&](be_ptr x, be_ptr y) {
         return globally ? Be_And(be, x, y) : Be_Or(be, x, y);
       };
       if (t < k) return combine(val(b, l, t, d), val(b, f, t + 1, d));
-      const int pd = static_cast<int>(past_depth(f));
+      const int pd = static_cast<int>(b.depths(f));
       return combine(val(b, l, k, d), d < pd ? last(b, f, d + 1, false) : gf_fg_last(b, f, pd));
     }
     case S:
@@ -420,7 +439,7 @@ be_ptr fix(Build& b, node_ptr f, int t, int d) {
 }  // namespace
 
 unsigned bmc_past_depth(const node_ptr ltl_wff) {
-  return past_depth(ltl_wff);
+  return PastDepth()(ltl_wff);
 }
 
 be_ptr Bmc_SBMCTableau_GetLoopCondition(const BeEnc_ptr be_enc, const int k, const int l) {
@@ -445,7 +464,8 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
           0,
           nullptr,
           nullptr,
-          nullptr};
+          nullptr,
+          {}};
   // Freed also when an error (a bound too deep for the stack) unwinds.
   struct Tables {
     Build& b;
@@ -460,7 +480,7 @@ be_ptr BmcInt_SBMCTableau_GetAtTime(const BeEnc_ptr be_enc, const node_ptr ltl_w
     ErrorMgr_internal_error(b.errmgr, "The SBMC loop variable has not been installed.\n");
   }
 
-  b.past_depth = past_depth(ltl_wff);
+  b.past_depth = b.depths(ltl_wff);
   const int n = index_formula(env, b.index, ltl_wff, opt_bmc_sbmc_gf_fg_opt(opts));
   auto zeroed = [](int count) {
     const size_t size = static_cast<size_t>(std::max(count, 1));

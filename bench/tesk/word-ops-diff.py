@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""Word operators: the BDD engine, IC3 and bounded model checking on
+entailments with no state.
+
+Random systems with two unsigned word inputs a, b and a signed one c, all
+of one width, no behaviour and no contract but TRUE; each of six
+entailments is "always (t1 REL t2) BY TRUE" over terms of +, -, *, unary
+-, shifts by constants below the width, and, or, xor, not, division and
+remainder by non-zero constants, resize(extend(t, n)), min, max, ?:,
+signed() and unsigned() (toint() around both sides of some comparisons).
+The inputs are free in every state, so the entailment holds iff the
+comparison holds for every value of the inputs. The BDD engine and IC3
+must give the same verdict; bounded model checking (bound 3) must find a
+counterexample exactly where they say NOT OK, and may say nothing more
+than UNKNOWN elsewhere. A run past the time limit is a problem too.
+
+With "hybrid" the checks run in hybrid time. No bound is set for IC3,
+which in hybrid time it would bound too.
+
+Seeds 380101 to 380120 (10 systems each, width 4, drawn by a first form
+of this script with both terms 3 levels deep) and 380121 to 380200 (10
+each, by seed modulo 4 widths 6 and 8 in discrete time, 5 and 4 in hybrid
+time): bounded model checking of an entailment ran past 120 s at bound 3
+where the other engines answered at once (four systems of seeds 380103 to
+380105): the tableau walked the tree that the bit graph of a word
+comparison unfolds to, once for each temporal operator. Mended: they
+now answer in under 0.1 s, as the other engines do. Four
+systems of width 8 (seeds 380133, 380137, 380145 and 380157) keep the BDD
+engine past 120 s on products of two word inputs, as BDDs of multipliers
+are; IC3 and bounded model checking agree there. Seeds 380201 to 380260
+(by seed modulo 3: width 5, depth 6; width 6, depth 5; width 5, depth 6
+in hybrid time): 0 problems in 600 systems.
+
+Not part of the test suite:
+
+    bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    tesk = os.path.abspath(sys.argv[1])
+    seed = int(sys.argv[2])
+    count = int(sys.argv[3])
+    width = int(sys.argv[4]) if len(sys.argv) > 4 else 4
+    domain = sys.argv[5] if len(sys.argv) > 5 else "-tesk-discrete-time"
+    depth = int(sys.argv[6]) if len(sys.argv) > 6 else 4
+    rng = random.Random(seed)
+    half = 1 << (width - 1)
+
+    def leaf(signed):
+        r = rng.random()
+        if signed:
+            if r < 0.5:
+                return "c"
+            if r < 0.7:
+                return "signed(a)"
+            v = rng.randrange(-half, half)
+            return f"(-0sd{width}_{-v})" if v < 0 else f"0sd{width}_{v}"
+        if r < 0.4:
+            return "a"
+        if r < 0.7:
+            return "b"
+        if r < 0.8:
+            return "unsigned(c)"
+        return f"0ud{width}_{rng.randrange(1 << width)}"
+
+    def term(d, signed):
+        if d == 0 or rng.random() < 0.25:
+            return leaf(signed)
+        k = rng.randrange(13)
+
+        def sub():
+            return term(d - 1, signed)
+
+        const = f"0sd{width}_" if signed else f"0ud{width}_"
+        if k < 3:
+            return f"({sub()} {'+-*'[k]} {sub()})"
+        if k == 3:
+            return f"(- {sub()})"
+        if k in (4, 5):
+            return f"({sub()} {'<<' if k == 4 else '>>'} {rng.randrange(width)})"
+        if k == 6:
+            return f"({sub()} {rng.choice(['and', 'or', 'xor'])} {sub()})"
+        if k == 7:
+            return f"(not {sub()})"
+        if k in (8, 9):
+            return f"({sub()} {'/' if k == 8 else 'mod'} {const}{rng.randrange(1, half)})"
+        if k == 10:
+            return f"resize(extend({sub()}, {rng.randrange(1, 4)}), {width})"
+        if k == 11:
+            op = "max" if rng.random() < 0.5 else "min"
+            return f"({op}({sub()}, {sub()}))"
+        # Four draws over two names, as the campaigns below drew them.
+        first = {"a": "a", "b": "b", "c": "a", "d": "b"}[rng.choice("abcd")]
+        return f"({first} = {rng.choice(['a', 'b'])} ? {sub()} : {sub()})"
+
+    def formula():
+        signed = rng.random() < 0.4
+        t1, t2 = term(depth, signed), term(depth - 1, signed)
+        if rng.random() < 0.2:
+            t1, t2 = f"toint({t1})", f"toint({t2})"
+        return f"always ({t1} {rng.choice(['<', '<=', '=', '!=', '>', '>='])} {t2})"
+
+    bad = 0
+    for n in range(count):
+        props = [formula() for _ in range(6)]
+        body = "\n".join(f"    ENTAILMENT NAME p{j} := {p} BY k.GUARANTEE;"
+                         for j, p in enumerate(props))
+        kyv = f"""COMPONENT system
+  INTERFACE
+    INPUT PORT a: word[{width}];
+    INPUT PORT b: word[{width}];
+    INPUT PORT c: signed word[{width}];
+    OUTPUT PORT o: boolean;
+    CONTRACT k
+      assume: TRUE;
+      guarantee: TRUE;
+  REFINEMENT
+    SUB l: Leaf;
+    CONNECTION o := l.o;
+{body}
+COMPONENT Leaf
+  INTERFACE
+    OUTPUT PORT o: boolean;
+"""
+        work = tempfile.mkdtemp(prefix="word-ops-")
+        with open(os.path.join(work, "w.kyv"), "w") as f:
+            f.write(kyv)
+        verdicts = {}
+        for engine in ("bdd", "ic3", "bmc"):
+            with open(os.path.join(work, "r.cmd"), "w") as f:
+                f.write(("set bmc_length 3\n" if engine == "bmc" else "") +
+                        f"tesk_check_validation_prop -i w.kyv -a {engine}\nquit\n")
+            args = [tesk, "-quiet"] + ([domain] if domain != "hybrid" else []) + ["-source", "r.cmd"]
+            try:
+                run = subprocess.run(args, cwd=work, capture_output=True, text=True,
+                                     stdin=subprocess.DEVNULL, timeout=120)
+                out = run.stdout + run.stderr
+            except subprocess.TimeoutExpired:
+                out = "TIMEOUT"
+            found = {m.group(1): m.group(2)
+                     for m in re.finditer(r"Entailment (p\d+): (OK|NOT OK)", out)}
+            for m in re.finditer(r"Unknown result found for Entailment (p\d+)", out):
+                found[m.group(1)] = "UNKNOWN"
+            verdicts[engine] = (found, out)
+        problems = []
+        for j, p in enumerate(props):
+            b, i, m = (verdicts[e][0].get(f"p{j}") for e in ("bdd", "ic3", "bmc"))
+            if None in (b, i, m) or b != i or (b == "NOT OK") != (m == "NOT OK"):
+                problems.append(f"p{j}: bdd {b}, ic3 {i}, bmc {m}: {p}")
+        if problems:
+            bad += 1
+            print(f"system {n} (seed {seed}):\n  " + "\n  ".join(problems))
+            for engine, (_, out) in verdicts.items():
+                if out == "TIMEOUT":
+                    print(f"  {engine}: time-out")
+            print(kyv)
+        shutil.rmtree(work)
+    print(f"{count} systems (seed {seed}, width {width}): {bad} with problems")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
