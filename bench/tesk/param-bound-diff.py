@@ -18,7 +18,16 @@ fix 0 disagreements, also with -a bmc -k 12.
 
 Not part of the test suite:
 
-    bench/tesk/param-bound-diff.py build/release/tesk [COUNT [SEED [ENGINE OPTIONS]]]
+    bench/tesk/param-bound-diff.py build/release/tesk [COUNT [SEED [arith] [ENGINE OPTIONS]]]
+
+With "arith" the bounds are also arithmetic over n and m (F [m - 1, m + 1],
+x U [m, m + 1], O [0, 2 * m], TRUE S [0, m], F [0, m + n]), and never make
+an empty or negative range under the drawn ranges. Seeds 86385 to 86387
+(45 cases): while the instantiated model wrote such a bound as 1 + 1,
+which the discrete type check refuses as a range, 11 cases disagreed (37
+configurations refused where the parametric check decided them); with
+the bound folded to its number, 0 disagreements there and in seeds 86386
+and 86388 with -a bmc -k 12 (30 cases).
 """
 import itertools
 import os
@@ -34,6 +43,14 @@ FORMS = [
     ("always (x -> G [0, m] y)", "always (inp -> G outp)"),
     ("always (y -> O [0, m] x)", "always (outp -> Y inp)"),
     ("always (x -> (x U [0, m] y))", "always (inp -> X outp)"),
+]
+
+ARITH_FORMS = [
+    ("always (x -> F [0, (m + n)] y)", "always (inp -> X outp)"),
+    ("always (x -> F [(m - 1), (m + 1)] y)", "always (inp <-> X outp)"),
+    ("always (y -> (TRUE S [0, m] x))", "always (outp -> Y inp)"),
+    ("always (x -> (x U [m, (m + 1)] y))", "always (inp <-> X outp)"),
+    ("always (H [0, m] y -> O [0, (2 * m)] x)", "always (outp <-> Y inp)"),
 ]
 
 
@@ -87,8 +104,8 @@ def implementation_word(text):
     return found[-1] if found else None
 
 
-def one_case(tesk, rng, index, options):
-    guarantee, sub_guarantee = rng.choice(FORMS)
+def one_case(tesk, rng, index, options, forms):
+    guarantee, sub_guarantee = rng.choice(forms)
     n_lo = rng.randint(1, 2)
     n_hi = n_lo + rng.randint(0, 2)
     m_lo = rng.randint(1, 2)
@@ -129,9 +146,14 @@ def main():
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    options = " ".join(sys.argv[4:])
+    extra = sys.argv[4:]
+    forms = FORMS
+    if extra and extra[0] == "arith":
+        forms = FORMS + ARITH_FORMS
+        extra = extra[1:]
+    options = " ".join(extra)
     rng = random.Random(seed)
-    results = [one_case(tesk, rng, i, options) for i in range(count)]
+    results = [one_case(tesk, rng, i, options, forms) for i in range(count)]
     print(f"{results.count(True)}/{count} agree (seed {seed})")
     return 0 if all(results) else 1
 

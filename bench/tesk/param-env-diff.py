@@ -50,6 +50,9 @@ them: discrete 86031 to 86060 and 86085 to 86110 (970), timed 86811 to
 86840 and 86876 to 86900 (550), hybrid 86841 to 86860 and 86761 to 86780
 (400), async 86061 to 86080 and 86111 to 86130 (600), async timed 86861
 to 86870 (100); and 50 cases on the sanitizer build: 0 disagreements.
+Seeds 86201 to 86340, 25 cases each, the domain by seed modulo 5
+(discrete, timed, hybrid, async, async timed): 0 disagreements in 3,500
+cases (43,811 verdicts).
 
 Before a value that a subcomponent's parameter assumptions refuse was
 named, the check dropped it without a word (tests/regress/tesk/

@@ -75,6 +75,11 @@ the release build and by a clang build with the undefined-behaviour
 checks, outputs compared: 0 disagreements, the builds' verdicts alike;
 runs past 120 s: leaves 85712 (continuous) and 85787 (discrete), both
 with o := x <= y and TRANS next(y) = y.
+
+Seeds 86901 to 86970 (70 runs of 15 leaves, by seed modulo 4 plain,
+--events, --discrete and both; depth 3 or 4): 0 disagreements in 1,050
+leaves. Out of 120 s, the default engine and ic3 on discrete leaves 86905,
+86914, 86933, 86947 and ic3 (once also the default) on 86944.
 """
 import os
 import random

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
+#include "korvu/core/compile/compile_env.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/wff/wff_env.h"
@@ -90,6 +91,36 @@ struct Definer {
   }
   node_ptr resolve(node_ptr e) {
     return TeskParamExprResolver_resolve_only_arch_params(inst, d, e);
+  }
+  // The bounds of the bounded temporal operators in e folded to the
+  // numbers the values make. The discrete type check takes only a number
+  // as a bound, so a written instance whose bound stayed 1 + 1 (F [0, m +
+  // 1] at m = 1) was refused where the parametric check decided it.
+  node_ptr folded_time_bounds(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e) || Node_is_symbol(e)) return e;
+    const int kind = node_get_type(e);
+    const bool bounded = ((kind == G || kind == F || kind == H || kind == O) && cdr(e) != nullptr &&
+                          node_get_type(cdr(e)) == TWODOTS) ||
+                         kind == BOUNDED_U || kind == BOUNDED_S;
+    node_ptr left = folded_time_bounds(car(e));
+    node_ptr right = bounded ? cdr(e) : folded_time_bounds(cdr(e));
+    if (bounded) {
+      auto fold = [&](node_ptr b) {
+        if (b == nullptr || node_get_type(b) == NUMBER || node_get_type(b) == PLUS_INFINITY) {
+          return b;
+        }
+        node_ptr value = ExprMgr_simplify(wff_env_expr_mgr(env), compile_env_symb_table(env),
+                                          tesk_normalize(env, b));
+        return node_get_type(value) == NUMBER ? value : b;
+      };
+      node_ptr lower = fold(car(right));
+      node_ptr upper = fold(cdr(right));
+      if (lower != car(right) || upper != cdr(right)) {
+        right = NodeMgr_find_node(nodes, TWODOTS, lower, upper);
+      }
+    }
+    if (left == car(e) && right == cdr(e)) return e;
+    return NodeMgr_find_node(nodes, kind, left, right);
   }
   node_ptr expand(node_ptr e) {
     if (!TeskNode_contains_iteratives_nodes(e)) return e;
@@ -690,7 +721,12 @@ struct Definer {
 
   // 11. Values substituted everywhere else.
   void substitute_values() {
-    auto fn = [&](node_ptr f) { return resolve(f); };
+    // Only a formula the values changed: a written bound keeps its text and
+    // line for the type check's own message.
+    auto fn = [&](node_ptr f) {
+      node_ptr resolved = resolve(f);
+      return resolved == f ? f : folded_time_bounds(resolved);
+    };
     // The refinement's formulas and assertions, the behaviour's as the
     // constraint: the behaviour once kept the parameters, so that
     // r[n - 1].outp named a subcomponent no instance has. An index is folded

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/compile_env.h"
@@ -898,6 +899,40 @@ struct Transformation {
     return value;
   }
 
+  // In discrete time a configuration whose values make a bounded operator's
+  // range negative or empty is refused, as the type check of that
+  // configuration refuses its written range: valued in the obligation, it
+  // would decide a configuration that has no model.
+  void refuse_invalid_time_ranges(node_ptr g, std::unordered_set<node_ptr>& done) {
+    if (g == nullptr || node_is_leaf(g) || Node_is_symbol(g) || !done.insert(g).second) return;
+    if (!is_bounded_temporal(g)) {
+      refuse_invalid_time_ranges(car(g), done);
+      refuse_invalid_time_ranges(cdr(g), done);
+      return;
+    }
+    refuse_invalid_time_ranges(car(g), done);
+    node_ptr lower = car(cdr(g));
+    node_ptr upper = cdr(cdr(g));
+    if (is_fixed_bound(lower) && is_fixed_bound(upper)) return;
+    for (node_ptr a : assignments) {
+      node_ptr l =
+          is_fixed_bound(lower) ? lower : TeskParamUtil_value_under_assignment(component, lower, a);
+      node_ptr u =
+          is_fixed_bound(upper) ? upper : TeskParamUtil_value_under_assignment(component, upper, a);
+      if (l == nullptr || node_get_type(l) != NUMBER) continue;
+      const bool negative = node_get_int(l) < 0;
+      const bool empty =
+          u != nullptr && node_get_type(u) == NUMBER && node_get_int(u) < node_get_int(l);
+      if (!negative && !empty) continue;
+      Tesk_warning_or_error_message(
+          env, 0,
+          "Error: the time bounds [%N, %N] of a temporal operator in component '%N' make the "
+          "%s range [%N, %N] for the parameter values '%N' the assumptions allow.\n",
+          lower, upper, TeskComponent_get_name(component), negative ? "negative" : "empty", l, u,
+          assignment_formula(a));
+    }
+  }
+
   node_ptr bounds_case(node_ptr g, node_ptr operand, node_ptr lower, node_ptr upper) {
     // Without candidates a bound has its value as it is (a define, say).
     const TeskParamAssignments valued =
@@ -970,8 +1005,11 @@ struct Transformation {
         component, ExprMgr_and(exprs, TeskComponent_get_constraint(component), f));
     // Last, once the connections have put the component's parameters in
     // place of the subcomponents' ones. Timed checks take a bound that
-    // names a frozen value as it is.
+    // names a frozen value as it is, and read an upper bound below 0 as 0,
+    // as they read a written one.
     if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_DISCRETE) {
+      std::unordered_set<node_ptr> checked;
+      refuse_invalid_time_ranges(f, checked);
       std::unordered_map<node_ptr, node_ptr> done;
       f = valued_time_bounds(f, done);
     }
