@@ -1269,8 +1269,15 @@ Set_t TeskComponent_get_contract_refinement(const TeskComponent_ptr self,
       find_assoc(self->refinements, normalize(self, TeskContract_get_id(contract))));
 }
 
+// A parametric refinement an instantiation has replaced (or dropped, its
+// guard being false) is no longer one: what it became, if anything, is in
+// the plain table.
 bool TeskComponent_has_contract_refinement(const TeskComponent_ptr self) {
-  return self->refinements->num_entries > 0 || self->param_refinements->num_entries > 0;
+  if (self->refinements->num_entries > 0) return true;
+  for (node_ptr head : tesk_assoc_keys(self->param_refinements)) {
+    if (!TeskComponent_is_param_refinedby_instantiated(self, head)) return true;
+  }
+  return false;
 }
 
 bool TeskComponent_is_refined(const TeskComponent_ptr self) {

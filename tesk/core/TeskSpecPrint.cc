@@ -415,9 +415,8 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
   OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
     auto* contract = TESK_CONTRACT(Oiter_element(it));
     if (!TeskComponent_is_contract_refined(c, contract)) continue;
-    // An instantiation whose refining range is empty leaves an empty set:
-    // the checker skips it as unrefined, and "REFINEDBY ;" would not read
-    // back.
+    // Instantiation drops a refinement left without refiners; an empty set
+    // from elsewhere is skipped too, as "REFINEDBY ;" would not read back.
     Set_t refiners = TeskComponent_get_contract_refinement(c, contract);
     if (Set_IsEmpty(refiners)) continue;
     w.text("CONTRACT ");

@@ -616,7 +616,14 @@ struct Definer {
     for (node_ptr contract : tesk_assoc_keys(table)) {
       auto* refiners = static_cast<Set_t>(find_assoc(table, contract));
       Set_t defined = get_refinedby_body_defined(refiners);
-      TeskComponent_update_refinedby(d, contract, defined);
+      if (Set_IsEmpty(defined)) {
+        // Every refiner's guard is false: the contract is no longer refined,
+        // as in the written instance, which has no REFINEDBY line for it.
+        remove_assoc(table, contract);
+        Set_ReleaseSet(defined);
+      } else {
+        TeskComponent_update_refinedby(d, contract, defined);
+      }
       Set_ReleaseSet(refiners);
     }
   }

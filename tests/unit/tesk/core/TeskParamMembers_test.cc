@@ -209,6 +209,8 @@ TEST_F(TeskParamMembersTest, ConnectionsContractsAndRefinements) {
       Set_IsMember(TeskComponent_get_param_contract_refinement(c, h), dot(atom("t"), atom("k"))));
   TeskComponent_add_instantiated_param_refinedby(c, h);
   EXPECT_TRUE(TeskComponent_is_param_refinedby_instantiated(c, atom("k")));
+  // Replaced by an instantiation, the entry no longer refines anything.
+  EXPECT_FALSE(TeskComponent_has_contract_refinement(c));
   TeskComponent_remove_param_refinedby(c, h);
   TeskComponent_remove_param_refinedby(c, h);
   EXPECT_FALSE(TeskComponent_is_param_contract_refined(c, h));
