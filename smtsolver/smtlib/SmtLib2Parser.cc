@@ -125,12 +125,7 @@ void SmtLib2Parser::declare_function(const std::string& name, const DataType* so
   if (term_parser->get_binding(name) != nullptr) {
     raise(ParserInterface::error("`" + name + "' is already defined"));
   }
-  const Symbol* s = mgr->make_symbol(name, sort);
-  // A constant's term is made here, in the order of the declarations, not
-  // at its first use: otherwise a definition or a reordered assertion that
-  // mentions it first would change the order of the terms made after it,
-  // and with it the search.
-  if (s->get_arity() == 0) mgr->make_constant(s);
+  mgr->make_symbol(name, sort);
 }
 
 void SmtLib2Parser::define_function(const std::string& name, const DataType*, const Term_* body) {

@@ -219,7 +219,7 @@ TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
       {"reads apart, their values shared",
        {{"a", "i", "x", "y"}, {"b", "j", "k", "v", "x", "y"}},
        // i and k share no group: j stands for i, explained once more.
-       {with({"(= y (select a i))", "!(= (select b j) y)", "(= j k)", "!(= i j)"}),
+       {with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"}),
         with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"})}},
       {"nothing shared", {{"a", "i", "x"}, {"b", "j", "k", "v", "y"}}, {}},
   };

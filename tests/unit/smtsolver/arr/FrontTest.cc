@@ -114,7 +114,7 @@ TEST_F(FrontTest, InterpolationTakesLocalLemmasBeforeTheOthersAfterTheAbstractMo
       {"one group", {{"a", "b", "i", "j", "k", "v", "x", "y"}}, direct},
       {"reads apart, their values shared",
        {{"a", "i", "x", "y"}, {"b", "j", "k", "v", "x", "y"}},
-       {with({"(= y (select a i))", "!(= (select b j) y)", "(= j k)", "!(= i j)"}),
+       {with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"}),
         with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"})}},
       {"nothing shared", {{"a", "i", "x"}, {"b", "j", "k", "v", "y"}}, direct},
   };

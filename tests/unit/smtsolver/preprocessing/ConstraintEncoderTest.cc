@@ -313,7 +313,7 @@ TEST_F(EncoderTest, TermIteSimplification) {
   };
   const Case cases[] = {
       {"(= (ite c (ite c x y) z) z)", "(= z (ite c x z))"},
-      {"(= (ite c x (ite (not c) y z)) z)", "(= z (ite c x y))"},
+      {"(= (ite c x (ite (not c) y z)) z)", "(= (ite c x y) z)"},
       {"(= (ite c (ite c x y) x) z)", "(= x z)"},
       {"(<= (ite c 1 2) 3)", "true"},
       {"(= (ite c 1 2) 1)", "c"},
