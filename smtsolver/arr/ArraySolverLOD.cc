@@ -114,7 +114,7 @@ const Term_* ArraySolverLOD::witness_read(const Term_* x, const Term_* w) {
 
 const Term_* ArraySolverLOD::make_witness_index(const DataType* index_sort, const Term_* eq) {
   const std::string name = ".array_witness" + std::to_string(eq->get_id());
-  return manager->make_constant(manager->make_symbol(name, index_sort));
+  return manager->make_constant(manager->make_symbol(name, index_sort, eq));
 }
 
 bool ArraySolverLOD::register_term(const Term_* t, const Term_* c) {

@@ -71,9 +71,9 @@ class Solver {
     const Term_* second = nullptr;
     bool operator==(const ExtLemma&) const = default;
     uint64_t hash() const {
-      const uint64_t a = first != nullptr ? first->get_id() : 0;
-      const uint64_t b = second != nullptr ? second->get_id() : 0;
-      return (a << 32) + b;
+      const uint64_t a = first != nullptr ? first->get_shape() : 0;
+      const uint64_t b = second != nullptr ? second->get_shape() : 0;
+      return hsh::combine(a, b);
     }
   };
   struct ExtLemmaHash {

@@ -104,12 +104,12 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
   const DataType* index_sort = lo->get_type()->get_component(1);
   const Symbol* s = nullptr;
   try {
-    s = manager->make_symbol(name, index_sort);
+    s = manager->make_symbol(name, index_sort, e);
   } catch (const Exception&) {
     // Term ids come back after a pop, and the witness of an equality freed
     // there may keep the name with another index sort: any fresh constant
     // is as good a witness.
-    s = manager->make_unique_symbol(name, index_sort);
+    s = manager->make_unique_symbol(name, index_sort, e);
   }
   const Term_* k = manager->make_constant(s);
   const Term_* f = make_interface_equality(manager, element(lo, k), element(hi, k));

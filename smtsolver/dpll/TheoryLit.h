@@ -2,7 +2,8 @@
 // solvers: one word holding the atom's address, bit 0 set for the negative
 // literal. Terms are at least 2-aligned, so bit 0 of an address is free; the
 // word 0 is the empty literal. Tables key literals by the word itself, so an
-// atom and its negation are different keys.
+// atom and its negation are different keys; they hash by the atom's
+// structure.
 #ifndef SMTSOLVER_DPLL_THEORYLIT_H
 #define SMTSOLVER_DPLL_THEORYLIT_H
 
@@ -33,7 +34,11 @@ class TheoryLit {
   bool negative() const { return (word_ & 1) != 0; }
   bool empty() const { return word_ == 0; }
   TheoryLit operator~() const { return from_word(word_ ^ 1); }
-  uint64_t hash() const { return word_; }
+  // By the atom's structural hash, not its address: tables of literals are
+  // then walked in the same order whatever else was allocated before.
+  uint64_t hash() const {
+    return empty() ? 0 : (hsh::hash<const Term_*>()(atom()) << 1) | (word_ & 1);
+  }
   bool operator==(const TheoryLit&) const = default;
 
   // The atom pointer with the negation bit, as the logger prints literals.
@@ -48,7 +53,7 @@ class TheoryLit {
 namespace hsh {
 template <>
 struct hash<TheoryLit> {
-  uint64_t operator()(const TheoryLit& l) const { return l.word(); }
+  uint64_t operator()(const TheoryLit& l) const { return l.hash(); }
 };
 }  // namespace hsh
 

@@ -78,7 +78,7 @@ class EufSolverInterface : public TheorySolver {
   };
   struct dyn_ack_hash_eq {
     size_t operator()(const CongruencePair& p) const {
-      return static_cast<size_t>((p.first->get_id() << 32) + p.second->get_id());
+      return static_cast<size_t>(hsh::combine(p.first->get_shape(), p.second->get_shape()));
     }
     bool operator()(const CongruencePair& a, const CongruencePair& b) const { return a == b; }
   };
@@ -100,7 +100,7 @@ class EufSolverInterface : public TheorySolver {
     const Term_* to;
     bool operator==(const TransStep&) const = default;
     uint64_t hash() const {
-      return (anchor->get_id() * 0x9e3779b97f4a7c15ULL) ^ (from->get_id() << 32) ^ to->get_id();
+      return hsh::combine(hsh::combine(anchor->get_shape(), from->get_shape()), to->get_shape());
     }
   };
   // The clause not reached or not edge or conclusion.

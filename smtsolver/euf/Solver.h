@@ -155,7 +155,7 @@ class Solver {
     const Term_* first;
     const Term_* second;
     bool operator==(const TermPair&) const = default;
-    uint64_t hash() const { return (first->get_id() << 32) | second->get_id(); }
+    uint64_t hash() const { return hsh::combine(first->get_shape(), second->get_shape()); }
   };
   struct NodePair {
     EqNode* first;

@@ -67,20 +67,27 @@ struct hash<std::string> {
   uint64_t operator()(const std::string& key) const { return hash_cstr(key.c_str()); }
 };
 
-// A term hashes by its identifier, the term's first field, so that tables
-// keyed by terms do not depend on addresses.
+// A term hashes by its structural hash, the term's first field, so that
+// tables keyed by terms depend neither on addresses nor on the order in
+// which terms were made.
 template <>
 struct hash<const Term_*> {
   uint64_t operator()(const Term_* key) const {
-    uint64_t id;
-    std::memcpy(&id, static_cast<const void*>(key), sizeof(id));
-    return id;
+    uint64_t shape;
+    std::memcpy(&shape, static_cast<const void*>(key), sizeof(shape));
+    return shape;
   }
 };
 template <>
 struct hash<Term_*> {
   uint64_t operator()(const Term_* key) const { return hash<const Term_*>()(key); }
 };
+
+// One more value into a running hash (pairs and tuples of terms).
+inline uint64_t combine(uint64_t h, uint64_t v) {
+  h = (h ^ v) * 0x9e3779b97f4a7c15ULL;
+  return h ^ (h >> 32);
+}
 
 struct GetKey_identity {
   template <class V>

@@ -25,10 +25,7 @@ bool has_fp_or_rounding_sort(const TermManager* mgr, const Term_* t) {
 
 FpBvEagerSolver::FpBvEagerSolver(Configuration::Theory::Fp* config, TermManager* mgr,
                                  DpllSolver* dpll)
-    : TheorySolver(mgr),
-      config(config),
-      dpll(dpll),
-      sink(dpll) {
+    : TheorySolver(mgr), config(config), dpll(dpll), sink(dpll) {
   // Every bit the clausifier needs is a fresh search variable: the inner
   // manager's atoms are not the search's.
   sink.enable_proxy(false);
@@ -233,8 +230,8 @@ bool FpBvEagerSolver::assume(TheoryEq* eq) {
   if (auto it = teq_proxies.find(e); it != teq_proxies.end()) p = it->second;
   if (p == nullptr || dpll->proxy_var(p) < 0) {
     if (p == nullptr) {
-      const Symbol* s =
-          manager->make_unique_symbol(".fpteq" + std::to_string(e->get_id()), manager->bool_type);
+      const Symbol* s = manager->make_unique_symbol(".fpteq" + std::to_string(e->get_id()),
+                                                    manager->bool_type, e);
       p = manager->make_constant(s);
       teq_proxies.insert({e, p});
     }

@@ -279,7 +279,7 @@ bool NaSolverInterface::add_lemmas(int stage, hsh::HashSet<const Term_*>& confli
 
 const Term_* NaSolverInterface::make_proxy(const Term_* t, const char* prefix) {
   const std::string name = std::string(".") + prefix + std::to_string(t->get_id());
-  return manager->make_constant(manager->make_symbol(name, t->get_type()));
+  return manager->make_constant(manager->make_symbol(name, t->get_type(), t));
 }
 
 void NaSolverInterface::init_satenv() {

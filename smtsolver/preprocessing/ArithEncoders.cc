@@ -20,8 +20,9 @@ const Term_* implies(TermManager* mgr, const Term_* g, const Term_* e) {
   return mgr->make_or(mgr->make_not(g), e);
 }
 
-const Term_* int_constant(TermManager* mgr, const std::string& name, EncSet& added) {
-  const Term_* c = mgr->make_constant(mgr->make_symbol(name, mgr->int_type));
+const Term_* int_constant(TermManager* mgr, const std::string& name, const Term_* origin,
+                          EncSet& added) {
+  const Term_* c = mgr->make_constant(mgr->make_symbol(name, mgr->int_type, origin));
   added.insert(c);
   return c;
 }
@@ -128,8 +129,8 @@ bool IntModCongrEncoder::operator()(TermManager* mgr, const Term_* t, TermList& 
   QNumber m;
   mgr->is_int_modular_congruence(t->get_symbol(), &m);
   const std::string id = std::to_string(t->get_id());
-  const Term_* x = int_constant(mgr, ".int_mod_x_" + id, added);
-  const Term_* y = int_constant(mgr, ".int_mod_y_" + id, added);
+  const Term_* x = int_constant(mgr, ".int_mod_x_" + id, t, added);
+  const Term_* y = int_constant(mgr, ".int_mod_y_" + id, t, added);
   const Term_* a = t->get_child(0);
   const Term_* s = mgr->make_plus(t->get_child(1), mgr->make_times(mgr->make_number(m), x));
   constraints.push_back(implies(mgr, t, mgr->make_equal(a, s)));
@@ -170,7 +171,7 @@ bool FloorEncoder::operator()(TermManager* mgr, const Term_* t, TermList& constr
     constraints.push_back(mgr->make_equal(t, x));
     return true;
   }
-  const Term_* r = int_constant(mgr, ".floor_rem_" + std::to_string(t->get_id()), added);
+  const Term_* r = int_constant(mgr, ".floor_rem_" + std::to_string(t->get_id()), t, added);
   const Term_* mt = mgr->make_times(mgr->make_number(m), t);
   constraints.push_back(
       mgr->make_equal(mgr->make_times(mgr->make_number(m), x), mgr->make_plus(mt, r)));

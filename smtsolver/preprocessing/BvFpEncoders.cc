@@ -58,7 +58,7 @@ bool IntToBvEncoder::operator()(TermManager* mgr, const Term_* t, TermList& cons
   const uint64_t n = width_of(mgr, t->get_type());
   const Term_* g = mgr->make_leq(mgr->make_number(0), x);
   const Term_* y = mgr->make_constant(
-      mgr->make_symbol(".int2bv_y_" + std::to_string(t->get_id()), mgr->int_type));
+      mgr->make_symbol(".int2bv_y_" + std::to_string(t->get_id()), mgr->int_type, t));
   added.insert(y);
   constraints.push_back(mgr->make_leq(mgr->make_number(0), y));
   const Term_* s = bit_sum(mgr, t, n, constraints);

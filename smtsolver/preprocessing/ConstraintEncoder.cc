@@ -106,7 +106,7 @@ VisitResult ConstraintEncoder::visit(const Term_* t, bool preorder) {
 const Term_* ConstraintEncoder::make_constr_const(const Term_* t) {
   std::string name = ".constr" + std::to_string(t->get_id());
   if (classifier != nullptr) name += "@" + std::to_string(classifier->current_group);
-  const Term_* k = mgr->make_constant(mgr->make_symbol(name, t->get_type()));
+  const Term_* k = mgr->make_constant(mgr->make_symbol(name, t->get_type(), t));
   added_constants.insert(k);
   return k;
 }

@@ -116,7 +116,7 @@ const Term_* FreeCoder::proxied_term(const Term_* proxy) const {
 const Term_* FreeCoder::return_proxy_for_unconstrained_term(const Term_* t) {
   const std::string name = ".free_" + std::to_string(t->get_id()) + "_";
   const Symbol* s = manager->signature->get_symbol(name.c_str());
-  if (s == nullptr) s = manager->make_symbol(name, t->get_type());
+  if (s == nullptr) s = manager->make_symbol(name, t->get_type(), t);
   return manager->make_constant(s);
 }
 

@@ -23,10 +23,7 @@ class ModeGuard {
 }  // namespace
 
 uint64_t TermIteEncoder::hash_eq::operator()(const SimpleConvKey& k) const {
-  uint64_t h = k.head->get_id();
-  h ^= (h << 6) + (h >> 2) + k.x->get_id();
-  h ^= (h << 6) + (h >> 2) + k.y->get_id();
-  return h;
+  return hsh::combine(hsh::combine(k.head->get_shape(), k.x->get_shape()), k.y->get_shape());
 }
 
 TermIteEncoder::TermIteEncoder(TermManager* mgr, bool minimization, int64_t call_limit,

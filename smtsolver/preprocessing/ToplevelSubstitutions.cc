@@ -89,7 +89,8 @@ const Term_* fresh_part(ToplevelPropagator* prop, TermManager* mgr, const Term_*
                         uint64_t hi, uint64_t lo) {
   const std::string name = ".ruw" + std::to_string(extract->get_id()) + "_" + std::to_string(hi) +
                            "_" + std::to_string(lo);
-  const Term_* part = mgr->make_constant(mgr->make_symbol(name, mgr->get_bv_type(hi - lo + 1)));
+  const Term_* part =
+      mgr->make_constant(mgr->make_symbol(name, mgr->get_bv_type(hi - lo + 1), extract));
   prop->notify_introduced_var(part);
   return part;
 }

@@ -21,9 +21,23 @@ namespace brox {
 class Symbol {
  public:
   Symbol(uint64_t id, const char* name, uint64_t arity, const DataType* sort)
-      : id(id), name(name), arity(arity), sort(sort) {}
+      : id(id), name(name), arity(arity), sort(sort), shape(shape_of_name(name)) {}
 
   uint64_t get_id() const { return id; }
+  // A hash of the name alone (names are unique within a signature): the
+  // seed of the structural hash of the terms this symbol heads, which must
+  // not depend on the order in which symbols or terms were made.
+  uint64_t get_shape() const { return shape; }
+  // For a symbol made for a term (a witness, a remainder, a fresh
+  // variable of an encoding), named after the term's identifier: its shape
+  // then comes from the term's, so that the identifier does not reach the
+  // shapes. Only before any term over the symbol is made.
+  void set_shape(uint64_t s) { shape = s; }
+  static uint64_t shape_of_name(const char* s) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (; *s != '\0'; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 0x100000001b3ULL;
+    return h;
+  }
   const char* get_name() const { return name; }
   uint64_t get_arity() const { return arity; }
   const DataType* get_type() const { return sort; }
@@ -40,6 +54,7 @@ class Symbol {
   uint64_t arity;
   const DataType* sort;
   SymbolTag::tag tag = SymbolTag::UNKNOWN;
+  uint64_t shape;
 };
 
 class Signature {
@@ -75,6 +90,9 @@ class Signature {
   const_iterator begin() const { return live.begin(); }
   const_iterator end() const { return live.end(); }
   size_t size() const { return live.size(); }
+  // The identifier the next new symbol gets (a symbol brought back from the
+  // parked ones keeps its own).
+  uint64_t next_symbol_id() const { return next_id; }
 
  private:
   static void destroy(Symbol* s);

@@ -58,10 +58,19 @@ std::string Term_::to_shallow_str() const {
   return print_term(this, true);
 }
 
+// The structural hash: the head's name, then each argument's shape in turn,
+// finished by a mixer so that the low bits (the bucket of a table whose size
+// is a prime) depend on every input bit.
 uint64_t TermBank::hash_of(const Symbol* head, const Term_* const* args) {
-  uint64_t h = head->get_id();
+  uint64_t h = head->get_shape();
   const uint64_t arity = head->get_arity();
-  for (uint64_t i = 0; i < arity; ++i) h ^= (h << 6) + (h >> 2) + args[i]->get_id();
+  for (uint64_t i = 0; i < arity; ++i) {
+    h = (h ^ args[i]->get_shape()) * 0x9e3779b97f4a7c15ULL;
+    h ^= h >> 29;
+  }
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  h ^= h >> 27;
   return h;
 }
 
@@ -207,6 +216,7 @@ Term_* TermBank::make_term(const Symbol* head, const Term_* const* args) {
   Term_* t = allocate(head);
   const uint64_t arity = head->get_arity();
   for (uint64_t i = 0; i < arity; ++i) t->set_child(i, args[i]);
+  t->shape = hash;
   t->id = next_id++;
   *slot = Slot{hash, t};
   ++count;

@@ -1,7 +1,8 @@
-// Terms and their hash-consing store. A term is one block: its identifier
-// (first, so that hash containers can read it without knowing the class), its
-// head symbol and its arguments inline; the head carries the arity. Equal
-// applications are one object, so terms compare by address.
+// Terms and their hash-consing store. A term is one block: its structural
+// hash (first, so that hash containers can read it without knowing the
+// class), its identifier, its head symbol and its arguments inline; the head
+// carries the arity. Equal applications are one object, so terms compare by
+// address.
 #ifndef SMTSOLVER_TERMS_TERMBANK_H
 #define SMTSOLVER_TERMS_TERMBANK_H
 
@@ -18,9 +19,15 @@ namespace brox {
 
 class Term_ {
  public:
-  Term_(uint64_t id, const Symbol* symbol) : id(id), symbol(symbol) {}
+  Term_(uint64_t id, const Symbol* symbol) : shape(0), id(id), symbol(symbol) {}
 
   uint64_t get_id() const { return id; }
+  // A hash of the term's structure (head names and the arguments' shapes):
+  // equal for the same term however and whenever it was built, so that
+  // tables keyed by terms are laid out, and walked, the same way whatever
+  // other terms were made before (an unused definition, another order of
+  // construction). The identifier grows with every term made and would not.
+  uint64_t get_shape() const { return shape; }
   const Symbol* get_symbol() const { return symbol; }
   uint64_t get_arity() const { return symbol->get_arity(); }
   const Term_* get_child(uint64_t i) const { return children()[i]; }
@@ -38,11 +45,12 @@ class Term_ {
   const Term_** children() { return reinterpret_cast<const Term_**>(this + 1); }
   const Term_* const* children() const { return reinterpret_cast<const Term_* const*>(this + 1); }
 
+  uint64_t shape;
   uint64_t id;
   const Symbol* symbol;
 };
 
-// The identifier is the first field of a standard-layout class, so it lies at
+// The shape is the first field of a standard-layout class, so it lies at
 // offset 0, where the hash of term keys reads it.
 static_assert(std::is_standard_layout_v<Term_>);
 

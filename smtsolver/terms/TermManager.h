@@ -135,6 +135,12 @@ class TermManager {
   // Symbols.
   const Symbol* make_symbol(const std::string& name, const DataType* sort);
   const Symbol* make_unique_symbol(const std::string& name, const DataType* sort);
+  // A symbol made for the term origin and named after its identifier: a
+  // new one takes its shape from the rest of its name and origin's shape,
+  // not from the identifier.
+  const Symbol* make_symbol(const std::string& name, const DataType* sort, const Term_* origin);
+  const Symbol* make_unique_symbol(const std::string& name, const DataType* sort,
+                                   const Term_* origin);
   std::string get_unused_symbol_name(const std::string& name);
   const Term_* make_fresh_variable(const DataType* sort);
   const Term_* make_named_variable(const std::string& name, const DataType* sort);

@@ -28,6 +28,32 @@ const Symbol* TermManager::make_unique_symbol(const std::string& name, const Dat
   return make_symbol(get_unused_symbol_name(name), sort);
 }
 
+namespace {
+
+// The name without origin's identifier, then origin's shape.
+uint64_t origin_shape(std::string name, const Term_* origin) {
+  const std::string id = std::to_string(origin->get_id());
+  const size_t at = name.find(id);
+  if (at != std::string::npos) name.erase(at, id.size());
+  return hsh::combine(Symbol::shape_of_name(name.c_str()), origin->get_shape());
+}
+
+}  // namespace
+
+const Symbol* TermManager::make_symbol(const std::string& name, const DataType* sort,
+                                       const Term_* origin) {
+  // Only a symbol made by this call, which no term has yet.
+  const uint64_t next = signature->next_symbol_id();
+  const Symbol* s = make_symbol(name, sort);
+  if (s->get_id() >= next) const_cast<Symbol*>(s)->set_shape(origin_shape(name, origin));
+  return s;
+}
+
+const Symbol* TermManager::make_unique_symbol(const std::string& name, const DataType* sort,
+                                              const Term_* origin) {
+  return make_symbol(get_unused_symbol_name(name), sort, origin);
+}
+
 const Symbol* TermManager::make_variable_symbol(const std::string& name, const DataType* sort) {
   return signature->add_symbol(name.c_str(), sort);
 }

@@ -129,8 +129,8 @@ bool EagerBVSolverInterface::assume(TheoryEq* eq) {
   if (it != proxies.end()) p = it->second;
   if (p == nullptr || dpll->proxy_var(p) < 0) {
     if (p == nullptr) {
-      const Symbol* s =
-          manager->make_unique_symbol(".bvteq" + std::to_string(q->get_id()), manager->bool_type);
+      const Symbol* s = manager->make_unique_symbol(".bvteq" + std::to_string(q->get_id()),
+                                                    manager->bool_type, q);
       p = manager->make_constant(s);
       proxies.insert({q, p});
     }

@@ -4,12 +4,12 @@
 // into a vector, and the intervals' buffers are reused from check to check.
 //
 // The deductions of a check leave in the order in which a chained table
-// keyed by term id walks its entries (hsh::HashMap: by bucket, newest entry
-// first within a bucket, the buckets growing with the most entries the
-// table ever held). The search depends on that order through the trail, so
-// `in_table_order` reproduces it: each entry keeps a rank that orders it
-// within its bucket, and a growth of the buckets re-ranks the entries as
-// moving them to the new buckets would have.
+// keyed by terms walks its entries (hsh::HashMap: by bucket of the terms'
+// structural hashes, newest entry first within a bucket, the buckets
+// growing with the most entries the table ever held). The search depends on that order through the
+// trail, so `in_table_order` reproduces it: each entry keeps a rank that orders it within its
+// bucket, and a growth of the buckets re-ranks the entries as moving them to the new buckets would
+// have.
 //
 // Intervals live at fixed addresses until their entry is erased or cleared.
 #ifndef SMTSOLVER_FP_ACDCL_FPWORKINGINTERVALS_H
@@ -51,7 +51,7 @@ class FpWorkingIntervals {
     uint64_t rank = 0;                    // higher: nearer its bucket's head
     size_t position = 0;                  // in live
   };
-  uint64_t bucket_of(const Term_* t) const { return t->get_id() % buckets; }
+  uint64_t bucket_of(const Term_* t) const { return t->get_shape() % buckets; }
   void grow();
 
   std::vector<Entry> by_id;

@@ -154,7 +154,7 @@ TEST_F(AxiomSolverTest, ReadOverWriteLemmaExplainsPathUnlessIndicesMeet) {
     if (meet) {
       EXPECT_TRUE(lemmas.empty()) << ::testing::PrintToString(lemmas);
     } else {
-      EXPECT_EQ(lemmas, (Lemmas{row, other}));
+      EXPECT_EQ(lemmas, (Lemmas{other, row}));
     }
   }
 }
@@ -214,13 +214,13 @@ TEST_F(AxiomSolverTest, LocalReadOverWriteLemmasUseTheGroupsOfTheClassifier) {
   const Case cases[] = {
       {"one group",
        {{"a", "b", "i", "j", "k", "v", "x", "y"}},
-       {with({"(= (select a i) (select b j))", "(= j k)"}),
-        with({"(= (select a i) (select b j))", "(= i k)"})}},
+       {with({"(= (select a i) (select b j))", "(= i k)"}),
+        with({"(= (select a i) (select b j))", "(= j k)"})}},
       {"reads apart, their values shared",
        {{"a", "i", "x", "y"}, {"b", "j", "k", "v", "x", "y"}},
        // i and k share no group: j stands for i, explained once more.
-       {with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"}),
-        with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"})}},
+       {with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"}),
+        with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"})}},
       {"nothing shared", {{"a", "i", "x"}, {"b", "j", "k", "v", "y"}}, {}},
   };
   for (const Case& c : cases) {
@@ -260,9 +260,7 @@ TEST_F(AxiomSolverTest, ConstantArrayLemmasEquateTheElementWithReadsAndOtherBase
        {{"!(= b " + c0 + ")", "(= 0 (select b i))"}}},
       // Each of the two writes finds the other in its class; their distinct
       // elements fold the equality of the lemma to false.
-      {"two constant bases in one class",
-       {"(= " + w0 + " " + w1 + ")"},
-       {{joined}, {joined}}},
+      {"two constant bases in one class", {"(= " + w0 + " " + w1 + ")"}, {{joined}, {joined}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -442,9 +440,9 @@ TEST_F(AxiomSolverTest, TraceShowsRegistryPropagationWitnessesAndLemmas) {
         {"(= x y)", false},
         {"(= a b)", false}},
        -1,
-       {"ARR - find_witness: for a=(store c k v)", "ARR - find_witness: for b=c",
+       {"ARR - find_witness: for a=c", "ARR - find_witness: for b=(store c k v)",
         "ARR - unmergeable_indicies: Compare representatives:k == k",
-        "ARR - unmergeable_indicies: Check merging terms:(select a i) <=merge=> (select b i)",
+        "ARR - unmergeable_indicies: Check merging terms:(select b i) <=merge=> (select a i)",
         "ARR - unmergeable indicies: cannot merge. ",
         "ARR - find_witness: Unmergeable indices prevented an instantiation."}},
   };

@@ -103,8 +103,8 @@ TEST_F(FrontTest, InterpolationTakesLocalLemmasBeforeTheOthersAfterTheAbstractMo
     std::sort(lits.begin(), lits.end());
     return lits;
   };
-  const Lemmas direct = {with({"(= (select a i) (select b j))", "(= j k)"}),
-                         with({"(= (select a i) (select b j))", "(= i k)"})};
+  const Lemmas direct = {with({"(= (select a i) (select b j))", "(= i k)"}),
+                         with({"(= (select a i) (select b j))", "(= j k)"})};
   struct Case {
     const char* name;
     std::vector<std::vector<const char*>> groups;
@@ -114,8 +114,8 @@ TEST_F(FrontTest, InterpolationTakesLocalLemmasBeforeTheOthersAfterTheAbstractMo
       {"one group", {{"a", "b", "i", "j", "k", "v", "x", "y"}}, direct},
       {"reads apart, their values shared",
        {{"a", "i", "x", "y"}, {"b", "j", "k", "v", "x", "y"}},
-       {with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"}),
-        with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"})}},
+       {with({"(= (select a i) y)", "!(= (select b j) y)", "(= j k)", "!(= i j)"}),
+        with({"(= x (select b j))", "!(= (select a i) x)", "(= j k)"})}},
       {"nothing shared", {{"a", "i", "x"}, {"b", "j", "k", "v", "y"}}, direct},
   };
   for (const Case& c : cases) {

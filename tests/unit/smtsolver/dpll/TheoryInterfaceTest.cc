@@ -87,7 +87,10 @@ TEST_F(TheoryInterfaceTest, LiteralIsTheAtomWordWithTheNegationBit) {
   EXPECT_EQ(~pos, neg);
   EXPECT_EQ(~neg, pos);
   EXPECT_TRUE(TheoryLit().empty());
-  EXPECT_EQ(brox::hsh::hash<TheoryLit>()(neg), neg.word());
+  // Tables key literals by the word but hash them by the atom's structure,
+  // the negation bit apart.
+  EXPECT_EQ(brox::hsh::hash<TheoryLit>()(neg), (x->get_shape() << 1) | 1);
+  EXPECT_EQ(brox::hsh::hash<TheoryLit>()(pos), x->get_shape() << 1);
 }
 
 TEST_F(TheoryInterfaceTest, BaseSolverAnswersWhatASolverWithoutTheFeatureAnswers) {
