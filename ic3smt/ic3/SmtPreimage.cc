@@ -184,6 +184,14 @@ void SmtPreimage::concrete_state(Cube& out) {
   }
 }
 
+size_t SmtPreimage::point_size() {
+  if (point_lits == 0) {
+    TermManager* tm = mm->get_term_manager();
+    for (const Term_* v : mm->statevars()) point_lits += v->get_type() == tm->bool_type ? 1 : 2;
+  }
+  return point_lits;
+}
+
 bool SmtPreimage::over_state_vars(const Cube& cube) {
   return std::all_of(cube.begin(), cube.end(),
                      [&](TheoryLit l) { return mm->is_state_predicate(l.atom(), false); });
@@ -535,6 +543,16 @@ void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& 
     // The eliminator refused the step (a term outside its fragment): the
     // concrete state is always a predecessor.
     env->get_logger()("IC3") << loglevel(2) << "preimage: " << e.what() << endlog;
+    out.clear();
+    concrete_state(out);
+  }
+  // A projection that keeps p's literals grows with the atoms of the
+  // lemmas it meets: on an integer system whose frame-1 lemmas come as
+  // k x0 + L <= c, one per k, each new obligation's cube held them all and
+  // one literal more, and the chain never ended. A cube twice the size of
+  // the concrete state says less per literal than that state does, and
+  // the core generalizes the state to lemmas that end such chains.
+  if (qelim && out.size() > 2 * point_size()) {
     out.clear();
     concrete_state(out);
   }

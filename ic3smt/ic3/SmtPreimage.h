@@ -58,6 +58,9 @@ class SmtPreimage {
   void initialize();
   // The concrete predecessor state of the environment's model.
   void concrete_state(Cube& out);
+  // The number of literals concrete_state writes at most: two bounds for a
+  // number, one literal for a Boolean.
+  size_t point_size();
   bool over_state_vars(const Cube& cube);
   // The new congruences of the result as equalities over the model's values
   // when the successor cube holds a congruence.
@@ -81,6 +84,7 @@ class SmtPreimage {
   TermList elim_vars;
   std::unique_ptr<brox::Environment> env;
   bool int_model;
+  size_t point_lits = 0;
 };
 
 }  // namespace brox::ic3

@@ -156,6 +156,30 @@ TEST_F(RealStep, PreimageTakesTheStepAndImpliesTheProjection) {
   }
 }
 
+// p holds a literal for each lemma the frame met, here twelve relations
+// r + k q <= 1000 on as many forms, and the projection keeps them all: the
+// cube, more than twice the concrete state's five literals, comes back as
+// that state, which still takes the step into the successor cube.
+TEST_F(RealStep, AnOverlongProjectionGivesTheConcreteState) {
+  Cube lemmas = p;
+  for (int k = 1; k <= 12; ++k) {
+    lemmas.emplace_back(tm->make_leq(tm->make_plus(r, tm->make_times(num(k), q)), num(1000)));
+  }
+  const Term_* step = tm->make_and(conj(lemmas), tm->make_and(conj(t), conj(succ)));
+  for (bool vts : {true, false}) {
+    OptionsManager om;
+    om.update_options(mm.get_features());
+    om.ic3smt.preimage_use_vts = vts;
+    SmtPreimage pre(&mm, &om);
+    Cube out;
+    pre(lemmas, t, succ, out);
+    const Term_* cube = conj(out);
+    EXPECT_EQ(out.size(), 5u) << vts;
+    EXPECT_TRUE(one_state(cube)) << vts;
+    EXPECT_TRUE(sat(tm->make_and(cube, step))) << vts;
+  }
+}
+
 // p holds a literal for every state atom known, bounds that others imply
 // among them: only the tightest ones come back, and nothing of p is lost.
 TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {
