@@ -1179,6 +1179,16 @@ namespace {
 struct EventCheck {
   TeskComponent_ptr component;
   KorvuEnv_ptr env;
+  // A define's body is walked once per walk: a chain of defines that each
+  // name the previous one twice would otherwise be walked exponentially
+  // often. The walks that report stop at their first report, so a body
+  // walked once without one holds none for a later visit either.
+  mutable std::unordered_map<node_ptr, bool> next_event_of{};
+  mutable std::unordered_set<node_ptr> defines_in_progress{};
+  mutable int cycles_met = 0;
+  mutable std::unordered_set<node_ptr> clocks_walked{};
+  mutable std::unordered_set<node_ptr> operands_walked{};
+  mutable std::unordered_set<node_ptr> nexts_walked{};
 
   bool is_define(node_ptr e) const {
     return Node_is_symbol(e) && TeskComponent_is_symbol_define(component, e);
@@ -1194,7 +1204,24 @@ struct EventCheck {
     if (node_get_type(e) == NEXT) return true;
     if (Node_is_symbol(e)) {
       if (is_define(e)) {
-        return is_next_event(TeskComponent_get_define_body(component, e), depth + 1);
+        // A define reached again from its own body adds nothing there; a
+        // body that met one is not answered from memory, as its answer
+        // lacks what the define in progress still holds.
+        auto [it, fresh] = next_event_of.emplace(e, false);
+        if (!fresh) {
+          if (defines_in_progress.count(e) != 0) ++cycles_met;
+          return it->second;
+        }
+        defines_in_progress.insert(e);
+        const int cycles_before = cycles_met;
+        const bool found = is_next_event(TeskComponent_get_define_body(component, e), depth + 1);
+        defines_in_progress.erase(e);
+        if (found || cycles_met == cycles_before) {
+          next_event_of[e] = found;
+        } else {
+          next_event_of.erase(e);
+        }
+        return found;
       }
       return is_event(e);
     }
@@ -1205,7 +1232,9 @@ struct EventCheck {
   void clock_operands(node_ptr e, int depth = 0) const {
     if (e == nullptr || depth > 1000) return;
     if (Node_is_symbol(e)) {
-      if (is_define(e)) clock_operands(TeskComponent_get_define_body(component, e), depth + 1);
+      if (is_define(e) && clocks_walked.insert(e).second) {
+        clock_operands(TeskComponent_get_define_body(component, e), depth + 1);
+      }
       return;
     }
     if (node_is_leaf(e)) return;
@@ -1224,7 +1253,9 @@ struct EventCheck {
     if (e == nullptr || depth > 1000) return;
     if (Node_is_symbol(e)) {
       if (is_define(e)) {
-        next_operand(TeskComponent_get_define_body(component, e), outer, depth + 1);
+        if (operands_walked.insert(e).second) {
+          next_operand(TeskComponent_get_define_body(component, e), outer, depth + 1);
+        }
       } else if (is_event(e)) {
         fail(env, "%s at line %d: %s%N\n", "Error", node_get_lineno(outer),
              "event port inside a next operator\n", e);
@@ -1243,7 +1274,9 @@ struct EventCheck {
   void nexts(node_ptr e, int depth = 0) const {
     if (e == nullptr || depth > 1000) return;
     if (Node_is_symbol(e)) {
-      if (is_define(e)) nexts(TeskComponent_get_define_body(component, e), depth + 1);
+      if (is_define(e) && nexts_walked.insert(e).second) {
+        nexts(TeskComponent_get_define_body(component, e), depth + 1);
+      }
       return;
     }
     if (node_is_leaf(e)) return;
