@@ -937,24 +937,32 @@ bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, 
 
 namespace {
 
-// A dotted name is answered by the component and not walked further.
+// A dotted name is answered by the component and not walked further. The
+// walk ends at the first name found, so a node met again holds none: a
+// formula with its defines expanded shares their bodies, and is walked as
+// the graph it is rather than as its far larger tree.
 template <typename Query>
-bool contains_names(TeskComponent_ptr component, node_ptr expr, Query&& query) {
+bool contains_names(TeskComponent_ptr component, node_ptr expr, Query&& query,
+                    std::unordered_set<node_ptr>& seen) {
   if (expr == nullptr || node_is_leaf(expr)) return false;
   if (node_get_type(expr) == ATOM) return false;
   if (node_get_type(expr) == DOT) return car(expr) != nullptr && query(component, expr);
-  return contains_names(component, car(expr), query) || contains_names(component, cdr(expr), query);
+  if (!seen.insert(expr).second) return false;
+  return contains_names(component, car(expr), query, seen) ||
+         contains_names(component, cdr(expr), query, seen);
 }
 
 }  // namespace
 
 bool TeskSyntacticCheck_contains_subcomponent_symbols(TeskComponent_ptr component, node_ptr expr) {
-  return contains_names(component, expr, TeskComponent_is_subcomponent_symbol);
+  std::unordered_set<node_ptr> seen;
+  return contains_names(component, expr, TeskComponent_is_subcomponent_symbol, seen);
 }
 
 bool TeskSyntacticCheck_contains_subsubcomponent_symbols(TeskComponent_ptr component,
                                                          node_ptr expr) {
-  return contains_names(component, expr, TeskComponent_is_sub_subcomponent_symbol);
+  std::unordered_set<node_ptr> seen;
+  return contains_names(component, expr, TeskComponent_is_sub_subcomponent_symbol, seen);
 }
 
 // ---------------------------------------------------------------------------
