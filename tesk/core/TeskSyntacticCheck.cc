@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -480,13 +481,22 @@ struct DeclWalk {
   // define's body), which carry the line of whoever made them first.
   int line = 0;
 
+  // The answers by define and depth, so that each body of a chain of
+  // defines is read once per depth it is reached at.
+  mutable std::map<std::pair<node_ptr, int>, bool> constant_defines{};
+
   // A symbol followed through define bodies; plus infinity is no constant.
   bool is_integer_constant(node_ptr e, int depth = 0) const {
     if (e == nullptr) return true;
     if (depth > 1000) return false;
     if (Node_is_symbol(e)) {
       if (!TeskComponent_is_symbol_define(component, e)) return false;
-      return is_integer_constant(TeskComponent_get_define_body(component, e), depth + 1);
+      const auto key = std::make_pair(e, depth);
+      if (auto it = constant_defines.find(key); it != constant_defines.end()) return it->second;
+      const bool constant =
+          is_integer_constant(TeskComponent_get_define_body(component, e), depth + 1);
+      constant_defines.emplace(key, constant);
+      return constant;
     }
     if (node_get_type(e) == PLUS_INFINITY) return false;
     if (node_is_leaf(e)) return node_get_type(e) == NUMBER;
@@ -927,24 +937,32 @@ bool TeskSyntacticCheck_check_symbol_comp_instance(TeskComponent_ptr component, 
 
 namespace {
 
-// A dotted name is answered by the component and not walked further.
+// A dotted name is answered by the component and not walked further. The
+// walk ends at the first name found, so a node met again holds none: a
+// formula with its defines expanded shares their bodies, and is walked as
+// the graph it is rather than as its far larger tree.
 template <typename Query>
-bool contains_names(TeskComponent_ptr component, node_ptr expr, Query&& query) {
+bool contains_names(TeskComponent_ptr component, node_ptr expr, Query&& query,
+                    std::unordered_set<node_ptr>& seen) {
   if (expr == nullptr || node_is_leaf(expr)) return false;
   if (node_get_type(expr) == ATOM) return false;
   if (node_get_type(expr) == DOT) return car(expr) != nullptr && query(component, expr);
-  return contains_names(component, car(expr), query) || contains_names(component, cdr(expr), query);
+  if (!seen.insert(expr).second) return false;
+  return contains_names(component, car(expr), query, seen) ||
+         contains_names(component, cdr(expr), query, seen);
 }
 
 }  // namespace
 
 bool TeskSyntacticCheck_contains_subcomponent_symbols(TeskComponent_ptr component, node_ptr expr) {
-  return contains_names(component, expr, TeskComponent_is_subcomponent_symbol);
+  std::unordered_set<node_ptr> seen;
+  return contains_names(component, expr, TeskComponent_is_subcomponent_symbol, seen);
 }
 
 bool TeskSyntacticCheck_contains_subsubcomponent_symbols(TeskComponent_ptr component,
                                                          node_ptr expr) {
-  return contains_names(component, expr, TeskComponent_is_sub_subcomponent_symbol);
+  std::unordered_set<node_ptr> seen;
+  return contains_names(component, expr, TeskComponent_is_sub_subcomponent_symbol, seen);
 }
 
 // ---------------------------------------------------------------------------
@@ -962,6 +980,13 @@ struct DirectionCheck {
   KorvuEnv_ptr env;
   int line;
   bool from_declarations = false;
+  // The defines whose bodies were walked without a message, with the least
+  // depth they were walked at: a visit as deep or deeper finds nothing
+  // either, and a chain of defines that each name the previous one twice
+  // is not walked once per path through it. A body that warns is walked at
+  // every visit, so that the messages stay those of each occurrence.
+  mutable std::unordered_map<node_ptr, int> quiet_defines{};
+  mutable int messages = 0;
 
   bool is_sub(node_ptr n) const {
     return from_declarations ? TeskSpec_is_subcomponent_symbol_no_st(spec, component, n)
@@ -1007,6 +1032,7 @@ struct DirectionCheck {
     return TeskSpec_get_component_operation(spec, component, n);
   }
   void warn(const char* fmt, node_ptr n) const {
+    ++messages;
     Tesk_warning_or_error_message(env, 1, fmt, line, n);
   }
   void error(const char* fmt, node_ptr n) const {
@@ -1107,7 +1133,11 @@ struct DirectionCheck {
     if (Node_is_symbol(e)) {
       if (is_constant(e) || is_global_name(e)) return;
       if (TeskComponent_is_symbol_define(component, e)) {
+        auto quiet = quiet_defines.find(e);
+        if (quiet != quiet_defines.end() && quiet->second <= depth) return;
+        const int before = messages;
         walk_expr(TeskComponent_get_define_body(component, e), depth + 1);
+        if (messages == before) quiet_defines[e] = depth;
         return;
       }
       if (is_refinement(e)) return;
@@ -1179,6 +1209,28 @@ namespace {
 struct EventCheck {
   TeskComponent_ptr component;
   KorvuEnv_ptr env;
+  // A define's body is walked once per walk: a chain of defines that each
+  // name the previous one twice would otherwise be walked exponentially
+  // often. The walks that report stop at their first report, so a body
+  // walked once without one holds none for a later visit either.
+  // Answers by define and depth (the walks stop past a depth, so a deeper
+  // visit may see less).
+  mutable std::map<std::pair<node_ptr, int>, bool> next_event_of{};
+  mutable std::unordered_set<node_ptr> defines_in_progress{};
+  mutable int cycles_met = 0;
+  // The least depth each body was walked at; a visit as deep or deeper
+  // finds nothing the first did not.
+  mutable std::unordered_map<node_ptr, int> clocks_walked{};
+  mutable std::unordered_map<node_ptr, int> operands_walked{};
+  mutable std::unordered_map<node_ptr, int> nexts_walked{};
+
+  static bool first_visit(std::unordered_map<node_ptr, int>& walked, node_ptr e, int depth) {
+    auto [it, fresh] = walked.emplace(e, depth);
+    if (fresh) return true;
+    if (it->second <= depth) return false;
+    it->second = depth;
+    return true;
+  }
 
   bool is_define(node_ptr e) const {
     return Node_is_symbol(e) && TeskComponent_is_symbol_define(component, e);
@@ -1194,7 +1246,21 @@ struct EventCheck {
     if (node_get_type(e) == NEXT) return true;
     if (Node_is_symbol(e)) {
       if (is_define(e)) {
-        return is_next_event(TeskComponent_get_define_body(component, e), depth + 1);
+        // A define reached again from its own body adds nothing there; a
+        // body that met one is not answered from memory, as its answer
+        // lacks what the define in progress still holds.
+        const auto key = std::make_pair(e, depth);
+        if (auto it = next_event_of.find(key); it != next_event_of.end()) return it->second;
+        if (defines_in_progress.count(e) != 0) {
+          ++cycles_met;
+          return false;
+        }
+        defines_in_progress.insert(e);
+        const int cycles_before = cycles_met;
+        const bool found = is_next_event(TeskComponent_get_define_body(component, e), depth + 1);
+        defines_in_progress.erase(e);
+        if (found || cycles_met == cycles_before) next_event_of.emplace(key, found);
+        return found;
       }
       return is_event(e);
     }
@@ -1205,7 +1271,9 @@ struct EventCheck {
   void clock_operands(node_ptr e, int depth = 0) const {
     if (e == nullptr || depth > 1000) return;
     if (Node_is_symbol(e)) {
-      if (is_define(e)) clock_operands(TeskComponent_get_define_body(component, e), depth + 1);
+      if (is_define(e) && first_visit(clocks_walked, e, depth)) {
+        clock_operands(TeskComponent_get_define_body(component, e), depth + 1);
+      }
       return;
     }
     if (node_is_leaf(e)) return;
@@ -1224,7 +1292,9 @@ struct EventCheck {
     if (e == nullptr || depth > 1000) return;
     if (Node_is_symbol(e)) {
       if (is_define(e)) {
-        next_operand(TeskComponent_get_define_body(component, e), outer, depth + 1);
+        if (first_visit(operands_walked, e, depth)) {
+          next_operand(TeskComponent_get_define_body(component, e), outer, depth + 1);
+        }
       } else if (is_event(e)) {
         fail(env, "%s at line %d: %s%N\n", "Error", node_get_lineno(outer),
              "event port inside a next operator\n", e);
@@ -1243,7 +1313,9 @@ struct EventCheck {
   void nexts(node_ptr e, int depth = 0) const {
     if (e == nullptr || depth > 1000) return;
     if (Node_is_symbol(e)) {
-      if (is_define(e)) nexts(TeskComponent_get_define_body(component, e), depth + 1);
+      if (is_define(e) && first_visit(nexts_walked, e, depth)) {
+        nexts(TeskComponent_get_define_body(component, e), depth + 1);
+      }
       return;
     }
     if (node_is_leaf(e)) return;

@@ -1,6 +1,8 @@
 #include "tesk/core/TeskValidationProp.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
@@ -150,6 +152,10 @@ struct Resolver {
   KorvuEnv_ptr env;
   TeskSpec_ptr spec;
   TeskComponent_ptr component;
+  // The assertions' nodes already resolved, by context: the bodies of a
+  // chain of defines that each name the previous one more than once are
+  // resolved once, not once per path through the chain.
+  mutable std::map<std::tuple<node_ptr, node_ptr, SymbTable_ptr>, node_ptr> resolved{};
 
   NodeMgr_ptr nmgr() const { return node_env_node_mgr(env); }
 
@@ -263,6 +269,14 @@ struct Resolver {
   node_ptr resolve_assertion(node_ptr e, node_ptr context, SymbTable_ptr st) const {
     // The unbounded end of a range has no children, yet is no null range.
     if (e == nullptr || node_is_leaf(e) || node_get_type(e) == PLUS_INFINITY) return e;
+    const auto key = std::make_tuple(e, context, st);
+    if (auto it = resolved.find(key); it != resolved.end()) return it->second;
+    node_ptr result = resolve_uncached(e, context, st);
+    resolved.emplace(key, result);
+    return result;
+  }
+
+  node_ptr resolve_uncached(node_ptr e, node_ptr context, SymbTable_ptr st) const {
     if (node_get_type(e) == DOT || node_get_type(e) == ARRAY) e = in_system(e);
     const int kind = node_get_type(e);
     const bool dotted = kind == DOT && car(e) != nullptr;

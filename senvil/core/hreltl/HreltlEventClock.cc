@@ -1,5 +1,6 @@
 #include "senvil/core/hreltl/HreltlEventClock.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -139,13 +140,29 @@ Hreltl_ptr hreltl_rewrite_event_clock_operators(Hreltl_ptr self, bool add_monito
   return self;
 }
 
-bool hreltl_has_event_clock(node_ptr e) {
-  for (; e != nullptr && node_get_type(e) != ATOM && !node_is_leaf(e); e = cdr(e)) {
+namespace {
+
+// Whether an event clock is below a node, each node searched once: the
+// expanded body of a chain of defines is a shared graph far smaller than
+// its tree.
+struct ClockSearch {
+  std::unordered_map<node_ptr, bool> found{};
+
+  bool operator()(node_ptr e) {
+    if (e == nullptr || node_get_type(e) == ATOM || node_is_leaf(e)) return false;
+    if (auto it = found.find(e); it != found.end()) return it->second;
     const int kind = node_get_type(e);
-    if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) return true;
-    if (hreltl_has_event_clock(car(e))) return true;
+    const bool clocked = kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE ||
+                         (*this)(car(e)) || (*this)(cdr(e));
+    found.emplace(e, clocked);
+    return clocked;
   }
-  return false;
+};
+
+}  // namespace
+
+bool hreltl_has_event_clock(node_ptr e) {
+  return ClockSearch{}(e);
 }
 
 namespace {
@@ -156,25 +173,40 @@ bool is_name(node_ptr e) {
 }
 
 // e with every define whose expanded body holds an event clock replaced by
-// that body; other defines stay names.
-node_ptr expand_clock_defines(SymbTable_ptr st, NodeMgr_ptr nm, node_ptr e) {
-  if (e == nullptr) return nullptr;
-  if (is_name(e)) {
-    if (!SymbTable_is_symbol_define(st, e)) return e;
-    node_ptr body = expand_clock_defines(st, nm, SymbTable_get_define_flatten_body(st, e));
-    return hreltl_has_event_clock(body) ? body : e;
+// that body; other defines stay names. Each node is walked once: a chain of
+// defines that each name the previous one twice is a shared graph, whose
+// walk as a tree grows exponentially with the chain.
+struct ClockDefines {
+  SymbTable_ptr st;
+  NodeMgr_ptr nm;
+  std::unordered_map<node_ptr, node_ptr> expanded{};
+  ClockSearch has_event_clock{};
+
+  node_ptr expand(node_ptr e) {
+    if (e == nullptr) return nullptr;
+    if (!is_name(e) && node_is_leaf(e)) return e;
+    if (auto it = expanded.find(e); it != expanded.end()) return it->second;
+    node_ptr result = e;
+    if (is_name(e)) {
+      if (SymbTable_is_symbol_define(st, e)) {
+        node_ptr body = expand(SymbTable_get_define_flatten_body(st, e));
+        if (has_event_clock(body)) result = body;
+      }
+    } else {
+      node_ptr l = expand(car(e));
+      node_ptr r = expand(cdr(e));
+      if (l != car(e) || r != cdr(e)) result = NodeMgr_find_node(nm, node_get_type(e), l, r);
+    }
+    expanded.emplace(e, result);
+    return result;
   }
-  if (node_is_leaf(e)) return e;
-  node_ptr l = expand_clock_defines(st, nm, car(e));
-  node_ptr r = expand_clock_defines(st, nm, cdr(e));
-  if (l == car(e) && r == cdr(e)) return e;
-  return NodeMgr_find_node(nm, node_get_type(e), l, r);
-}
+};
 
 }  // namespace
 
 node_ptr hreltl_expand_event_clock_defines(SymbTable_ptr st, node_ptr expr) {
-  return expand_clock_defines(st, node_env_node_mgr(node_env_of(st)), expr);
+  ClockDefines walk{st, node_env_node_mgr(node_env_of(st))};
+  return walk.expand(expr);
 }
 
 node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context) {

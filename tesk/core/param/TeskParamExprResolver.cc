@@ -104,6 +104,7 @@ struct Resolver {
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
   ExprMgr_ptr exprs;
+  std::unordered_set<node_ptr> defines_resolved;
 
   node_ptr normalized(node_ptr e) {
     return tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, e));
@@ -202,6 +203,9 @@ struct Resolver {
     return substitute_names(nodes, expr, [&](node_ptr name) -> node_ptr {
       if (TeskComponent_is_symbol_define(component, name)) {
         node_ptr key = normalized(name);
+        // Once resolved, a body holds no parameter to replace: a chain of
+        // defines naming the previous one twice is walked once per define.
+        if (!defines_resolved.insert(key).second) return nullptr;
         if (defines_in_progress.insert(key).second) {
           node_ptr body = TeskComponent_get_define_body(component, name);
           node_ptr resolved = resolve_only(body);

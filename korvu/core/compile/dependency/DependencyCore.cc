@@ -1,6 +1,7 @@
 // The dependency walkers of the core and PSL kinds, and the constants walk.
 
 #include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/dependency/DependencyBase_private.h"
@@ -364,13 +365,13 @@ static enum st_retval constants_hash_free(void*, void* value, void*) {
 }
 
 static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr context,
-                                         hash_ptr memo);
+                                         hash_ptr memo, std::unordered_set<node_ptr>& none);
 
 static Set_t constants_union(SymbTable_ptr st, std::initializer_list<node_ptr> parts,
-                             node_ptr context, hash_ptr memo) {
+                             node_ptr context, hash_ptr memo, std::unordered_set<node_ptr>& none) {
   Set_t res = Set_MakeEmpty();
   for (node_ptr p : parts) {
-    Set_t s = formula_get_constants_recur(st, p, context, memo);
+    Set_t s = formula_get_constants_recur(st, p, context, memo, none);
     res = Set_Union(res, s);
     Set_ReleaseSet(s);
   }
@@ -378,13 +379,18 @@ static Set_t constants_union(SymbTable_ptr st, std::initializer_list<node_ptr> p
 }
 
 static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr context,
-                                         hash_ptr memo) {
+                                         hash_ptr memo, std::unordered_set<node_ptr>& none) {
   if (e == nullptr) return Set_MakeEmpty();
   KorvuEnv_ptr env = node_env_of(st);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr key = NodeMgr_find_node(nmgr, CONTEXT, context, e);
   Set_t cached = static_cast<Set_t>(find_assoc(memo, key));
   if (cached != nullptr) return Set_Copy(cached);
+  // An empty answer is no entry of the memo (it is a null set): the nodes
+  // without constants are kept apart, so that a subformula shared many
+  // times (the body of a define named twice by each of a chain of defines)
+  // is walked once.
+  if (none.count(key) != 0) return Set_MakeEmpty();
   Set_t res;
   const int kind = node_get_type(e);
   switch (kind) {
@@ -408,7 +414,7 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
       if (kind == ARRAY && ResolveSymbol_is_undefined(rs)) {
         // An element selected by an index that is not a constant names no
         // symbol: the array and the index are what it uses.
-        res = constants_union(st, {car(e), cdr(e)}, context, memo);
+        res = constants_union(st, {car(e), cdr(e)}, context, memo, none);
         break;
       }
       if (ResolveSymbol_is_error(rs)) ResolveSymbol_throw_error(rs, env);
@@ -417,10 +423,10 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
         res = Set_MakeSingleton(e);
       } else if (ResolveSymbol_is_parameter(rs)) {
         res = formula_get_constants_recur(st, SymbTable_get_flatten_actual_parameter(st, name),
-                                          context, memo);
+                                          context, memo, none);
       } else if (ResolveSymbol_is_define(rs)) {
         res = formula_get_constants_recur(st, SymbTable_get_define_body(st, name),
-                                          SymbTable_get_define_context(st, name), memo);
+                                          SymbTable_get_define_context(st, name), memo, none);
       } else {
         res = Set_MakeEmpty();
       }
@@ -433,23 +439,23 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
     case SIGNED_WORD:
       return Set_MakeEmpty();
     case CONTEXT:
-      res = formula_get_constants_recur(st, cdr(e), car(e), memo);
+      res = formula_get_constants_recur(st, cdr(e), car(e), memo, none);
       break;
     case CASE:
     case IFTHENELSE:
-      res = constants_union(st, {caar(e), cdar(e), cdr(e)}, context, memo);
+      res = constants_union(st, {caar(e), cdar(e), cdr(e)}, context, memo, none);
       break;
     case BIT_SELECTION:
     case WAWRITE:
-      res = constants_union(st, {car(e), cadr(e), cddr(e)}, context, memo);
+      res = constants_union(st, {car(e), cadr(e), cddr(e)}, context, memo, none);
       break;
     case NFUNCTION:
-      res = formula_get_constants_recur(st, cdr(e), context, memo);
+      res = formula_get_constants_recur(st, cdr(e), context, memo, none);
       break;
     case COUNT: {
       res = Set_MakeEmpty();
       for (node_ptr l = car(e); l != nullptr; l = cdr(l)) {
-        Set_t s = formula_get_constants_recur(st, car(l), context, memo);
+        Set_t s = formula_get_constants_recur(st, car(l), context, memo, none);
         res = Set_Union(res, s);
         Set_ReleaseSet(s);
       }
@@ -457,11 +463,11 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
     }
     default: {
       if (dep_is_binary_operator(kind) || kind == WRESIZE) {
-        res = constants_union(st, {car(e), cdr(e)}, context, memo);
+        res = constants_union(st, {car(e), cdr(e)}, context, memo, none);
         break;
       }
       if (dep_is_unary_operator(kind) || kind == ATTIME || kind == NEXT || kind == FLOOR) {
-        res = formula_get_constants_recur(st, car(e), context, memo);
+        res = formula_get_constants_recur(st, car(e), context, memo, none);
         break;
       }
       node_ptr ops[3];
@@ -474,13 +480,16 @@ static Set_t formula_get_constants_recur(SymbTable_ptr st, node_ptr e, node_ptr 
       }
       res = Set_MakeEmpty();
       for (int i = 0; i < count; ++i) {
-        Set_t s = formula_get_constants_recur(st, ops[i], context, memo);
+        Set_t s = formula_get_constants_recur(st, ops[i], context, memo, none);
         res = Set_Union(res, s);
         Set_ReleaseSet(s);
       }
     }
   }
-  if (Set_IsEmpty(res)) return res;
+  if (Set_IsEmpty(res)) {
+    none.insert(key);
+    return res;
+  }
   res = Set_Freeze(res);
   insert_assoc(memo, key, Set_Copy(res));
   return res;
@@ -491,5 +500,6 @@ Set_t Formula_GetConstants(SymbTable_ptr st, node_ptr formula, node_ptr context)
   hash_ptr memo =
       SymbTable_get_handled_hash_ptr(st, "cccoh", nullptr, nullptr, constants_hash_free, nullptr,
                                      SymbTable_clear_handled_remove_action_hash, nullptr);
-  return formula_get_constants_recur(st, formula, context, memo);
+  std::unordered_set<node_ptr> none;
+  return formula_get_constants_recur(st, formula, context, memo, none);
 }
