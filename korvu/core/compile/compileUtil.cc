@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "korvu/core/compile/symb_table/ResolveSymbol.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
@@ -190,21 +191,36 @@ static bool cu_f_like(int k) {
   return k == EF || k == F || k == O;
 }
 
-static node_ptr cu_pop(NodeMgr_ptr nmgr, node_ptr e) {
+// The rewritten node of each node met in one top-level rewriting. The
+// rewritings depend on the node alone and return shared nodes, so a node
+// reached along many paths (the expanded body of a chain of defines that each
+// name the previous one twice) is rewritten once, not once per path.
+using cu_memo = std::unordered_map<node_ptr, node_ptr>;
+
+static node_ptr cu_pop_node(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e);
+
+static node_ptr cu_pop(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e) {
   if (e == nullptr || cu_unchanged_leaf(e)) return e;
+  if (auto it = memo.find(e); it != memo.end()) return it->second;
+  node_ptr res = cu_pop_node(nmgr, memo, e);
+  memo.emplace(e, res);
+  return res;
+}
+
+static node_ptr cu_pop_node(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e) {
   StackDepth_check(node_env_of(nmgr));
   // New nodes take the line of the node they replace, so that errors found
   // later in the rewritten formula name the line the user wrote.
   const NodeLineScope line(node_get_lineno(e));
   const int kind = node_get_type(e);
-  if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_pop(nmgr, cdr(e)));
+  if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_pop(nmgr, memo, cdr(e)));
   if (cu_g_like(kind) || cu_f_like(kind)) {
     node_ptr arg = car(e);
     while (arg != nullptr && node_get_type(arg) == kind) arg = car(arg);
     const int inner = arg == nullptr ? 0 : node_get_type(arg);
     if ((cu_g_like(kind) && inner == AND) || (cu_f_like(kind) && inner == OR)) {
-      node_ptr l = cu_pop(nmgr, car(arg));
-      node_ptr r = cu_pop(nmgr, cdr(arg));
+      node_ptr l = cu_pop(nmgr, memo, car(arg));
+      node_ptr r = cu_pop(nmgr, memo, cdr(arg));
       bool lost = false;
       if (l != nullptr && node_get_type(l) == kind) {
         l = car(l);
@@ -215,23 +231,24 @@ static node_ptr cu_pop(NodeMgr_ptr nmgr, node_ptr e) {
         lost = true;
       }
       node_ptr res = NodeMgr_find_node(nmgr, kind, NodeMgr_find_node(nmgr, inner, l, r), nullptr);
-      return lost ? cu_pop(nmgr, res) : res;
+      return lost ? cu_pop(nmgr, memo, res) : res;
     }
-    return NodeMgr_find_node(nmgr, kind, cu_pop(nmgr, arg), cdr(e));
+    return NodeMgr_find_node(nmgr, kind, cu_pop(nmgr, memo, arg), cdr(e));
   }
   if (kind == AND || kind == OR) {
-    node_ptr l = cu_pop(nmgr, car(e));
-    node_ptr r = cu_pop(nmgr, cdr(e));
+    node_ptr l = cu_pop(nmgr, memo, car(e));
+    node_ptr r = cu_pop(nmgr, memo, cdr(e));
     if (l != nullptr && r != nullptr && node_get_type(l) == node_get_type(r)) {
       const int op = node_get_type(l);
       if ((kind == AND && cu_g_like(op)) || (kind == OR && cu_f_like(op))) {
-        return cu_pop(nmgr, NodeMgr_find_node(
-                                nmgr, op, NodeMgr_find_node(nmgr, kind, car(l), car(r)), nullptr));
+        return cu_pop(
+            nmgr, memo,
+            NodeMgr_find_node(nmgr, op, NodeMgr_find_node(nmgr, kind, car(l), car(r)), nullptr));
       }
     }
     return NodeMgr_find_node(nmgr, kind, l, r);
   }
-  return NodeMgr_find_node(nmgr, kind, cu_pop(nmgr, car(e)), cu_pop(nmgr, cdr(e)));
+  return NodeMgr_find_node(nmgr, kind, cu_pop(nmgr, memo, car(e)), cu_pop(nmgr, memo, cdr(e)));
 }
 
 static void cu_log_rewrite(KorvuEnv_ptr env, node_ptr in, node_ptr out, const char* same,
@@ -245,7 +262,8 @@ static void cu_log_rewrite(KorvuEnv_ptr env, node_ptr in, node_ptr out, const ch
 }
 
 node_ptr Compile_pop_distrib_ops(KorvuEnv_ptr env, node_ptr formula) {
-  node_ptr res = cu_pop(node_env_node_mgr(env), formula);
+  cu_memo memo;
+  node_ptr res = cu_pop(node_env_node_mgr(env), memo, formula);
   cu_log_rewrite(env, formula, res, "-- No simplification occured\n",
                  "-- The simplified formula is: \"%N\"\n");
   return res;
@@ -264,15 +282,24 @@ static long long cu_width(int a, int b) {
   return std::max(static_cast<long long>(b) - a, 0LL);
 }
 
-static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
+static node_ptr cu_bop_node(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e);
+
+static node_ptr cu_bop(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e) {
   if (e == nullptr || cu_unchanged_leaf(e)) return e;
+  if (auto it = memo.find(e); it != memo.end()) return it->second;
+  node_ptr res = cu_bop_node(nmgr, memo, e);
+  memo.emplace(e, res);
+  return res;
+}
+
+static node_ptr cu_bop_node(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e) {
   StackDepth_check(node_env_of(nmgr));
   const NodeLineScope line(node_get_lineno(e));
   const int kind = node_get_type(e);
-  if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_bop(nmgr, cdr(e)));
+  if (kind == CONTEXT) return NodeMgr_find_node(nmgr, CONTEXT, car(e), cu_bop(nmgr, memo, cdr(e)));
   auto shared = [&](int k, node_ptr l, node_ptr r) { return NodeMgr_find_node(nmgr, k, l, r); };
   if ((kind == G || kind == F || kind == H || kind == O) && cdr(e) != nullptr) {
-    node_ptr f = cu_bop(nmgr, car(e));
+    node_ptr f = cu_bop(nmgr, memo, car(e));
     const int step = kind == G || kind == F ? X : (kind == H ? Z : Y);
     const int comb = kind == F || kind == O ? OR : AND;
     const int a = node_get_int(car(cdr(e)));
@@ -290,8 +317,8 @@ static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
     return q;
   }
   if (kind == BOUNDED_U || kind == BOUNDED_S) {
-    node_ptr p = cu_bop(nmgr, car(car(e)));
-    node_ptr f = cu_bop(nmgr, cdr(car(e)));
+    node_ptr p = cu_bop(nmgr, memo, car(car(e)));
+    node_ptr f = cu_bop(nmgr, memo, cdr(car(e)));
     const int step = kind == BOUNDED_U ? X : Y;
     const int a = node_get_int(car(cdr(e)));
     const int b = node_get_int(cdr(cdr(e)));
@@ -301,7 +328,7 @@ static node_ptr cu_bop(NodeMgr_ptr nmgr, node_ptr e) {
     for (int i = 0; i < a; ++i) q = shared(AND, p, shared(step, q, nullptr));
     return q;
   }
-  return shared(kind, cu_bop(nmgr, car(e)), cu_bop(nmgr, cdr(e)));
+  return shared(kind, cu_bop(nmgr, memo, car(e)), cu_bop(nmgr, memo, cdr(e)));
 }
 
 namespace {
@@ -332,7 +359,8 @@ node_ptr Compile_next_over_temporal_to_x(KorvuEnv_ptr env, node_ptr formula) {
 }
 
 node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula) {
-  node_ptr res = cu_bop(node_env_node_mgr(env), formula);
+  cu_memo memo;
+  node_ptr res = cu_bop(node_env_node_mgr(env), memo, formula);
   cu_log_rewrite(env, formula, res, "-- No bounded operators have been rewritten\n",
                  "-- The rewritten formula is: \"%N\"\n");
   return res;

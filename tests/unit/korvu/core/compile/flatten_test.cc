@@ -342,6 +342,18 @@ TEST_F(CompileTest, TemporalRewritings) {
   EXPECT_EQ(Compile_pop_distrib_ops(env, n(NOT, nested)), n(NOT, n(F, a)));
   EXPECT_EQ(Compile_remove_ltl_bop(env, n(NOT, bounded)), n(NOT, n(AND, a, n(X, a))));
 
+  // The expanded body of a chain of defines that each name the previous one
+  // twice is a graph of a few nodes per link whose tree has 2^64 leaves: both
+  // rewritings answer at once, with the chain rebuilt over the rewritten
+  // first link.
+  auto chain = [&](node_ptr first) {
+    node_ptr d = first;
+    for (int i = 0; i < 64; ++i) d = n(OR, n(AND, d, a), n(AND, n(NOT, d), b));
+    return d;
+  };
+  EXPECT_EQ(Compile_pop_distrib_ops(env, chain(nested)), chain(n(F, a)));
+  EXPECT_EQ(Compile_remove_ltl_bop(env, chain(bounded)), chain(n(AND, a, n(X, a))));
+
   // An expansion as long as a bound near 2^31 could not be walked by
   // anything after it: it is refused at once, before its chain is built.
   auto range = [&](int low, int high) {
