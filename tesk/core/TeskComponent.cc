@@ -1915,6 +1915,12 @@ bool TeskComponent_param_sub_has_no_instance(node_ptr entry) {
   return size != nullptr && node_get_type(size) == NUMBER && node_get_int(size) <= 0;
 }
 
+void TeskComponent_remove_param_sub(TeskComponent_ptr self, node_ptr entry) {
+  node_ptr name = TeskComponent_get_param_sub_name(self, entry);
+  if (find_assoc(self->param_sub_table, name) == entry) remove_assoc(self->param_sub_table, name);
+  Olist_remove(self->param_subs, entry);
+}
+
 node_ptr TeskComponent_get_param_subcomp(const TeskComponent_ptr self, node_ptr instance) {
   if (TeskComponent_get_sub_type_name(self, instance) != nullptr) return nullptr;
   return param_sub_entry(self, instance);

@@ -283,6 +283,8 @@ node_ptr TeskComponent_get_param_sub_type(const TeskComponent_ptr self, node_ptr
 // An entry whose guard is false or whose array size is a number up to 0:
 // it makes no instance.
 bool TeskComponent_param_sub_has_no_instance(node_ptr entry);
+// Drops the entry from the list and the table.
+void TeskComponent_remove_param_sub(TeskComponent_ptr self, node_ptr entry);
 // None for an instance that is also a plain subcomponent.
 node_ptr TeskComponent_get_param_subcomp(const TeskComponent_ptr self, node_ptr instance);
 bool TeskComponent_is_param_subcomponent(const TeskComponent_ptr self, node_ptr instance);

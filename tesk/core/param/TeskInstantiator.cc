@@ -46,6 +46,10 @@ struct TeskInstantiator_TAG {
   std::unordered_map<node_ptr, long>* instance_counter;
   // Types being instantiated on the current descent.
   std::unordered_set<node_ptr>* path;
+  // Normalised names of the types the system reaches in the contract model
+  // before instantiation, through any subcomponent whatever its guard or
+  // size; null until an instantiation starts.
+  std::unordered_set<node_ptr>* reached_before;
 };
 
 namespace {
@@ -81,6 +85,7 @@ void instantiator_finalize(Object_ptr object, void*) {
   delete self->visited;
   delete self->instance_counter;
   delete self->path;
+  delete self->reached_before;
   env_object_deinit(ENV_OBJECT(self));
   MMfree(self);
 }
@@ -323,6 +328,7 @@ TeskInstantiator_ptr TeskInstantiator_create(TeskSpec_ptr spec, TeskParamFileHan
   self->visited = new std::unordered_map<node_ptr, TeskComponent_ptr>();
   self->instance_counter = new std::unordered_map<node_ptr, long>();
   self->path = new std::unordered_set<node_ptr>();
+  self->reached_before = nullptr;
   return self;
 }
 
@@ -363,10 +369,58 @@ void TeskInstantiator_preprocess_arch_parameters(TeskInstantiator_ptr self) {
   TeskArchParamHandler_recognize_arch_parameters(self);
 }
 
+namespace {
+
+// The types the system reaches through its subcomponents and theirs; with
+// every_guard, also through those a false guard or an empty array leaves
+// without an instance.
+std::unordered_set<TeskComponent_ptr> reached_types(TeskSpec_ptr spec, bool every_guard) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  auto named = [&](node_ptr name) {
+    return name != nullptr ? TeskSpec_get_component(spec, tesk_normalize(env, name)) : nullptr;
+  };
+  std::unordered_set<TeskComponent_ptr> reached;
+  std::vector<TeskComponent_ptr> open{TeskSpec_get_system(spec)};
+  while (!open.empty()) {
+    TeskComponent_ptr component = open.back();
+    open.pop_back();
+    if (component == nullptr || !reached.insert(component).second) continue;
+    OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+      auto* decl = static_cast<node_ptr>(Oiter_element(it));
+      open.push_back(named(TeskComponent_get_sub_type_name(component, car(decl))));
+    }
+    // A false guard or an empty array makes no instance; an undecided one
+    // may still make one, so its type stays.
+    OLIST_FOREACH(TeskComponent_get_param_sub_list(component), it) {
+      auto* entry = static_cast<node_ptr>(Oiter_element(it));
+      if (!every_guard && TeskComponent_param_sub_has_no_instance(entry)) continue;
+      open.push_back(named(TeskComponent_get_param_sub_type(
+          component, TeskComponent_get_param_sub_name(component, entry))));
+    }
+  }
+  return reached;
+}
+
+// Notes which types the contract model reaches before it is instantiated.
+void note_reached_before(TeskInstantiator_ptr self) {
+  TeskSpec_ptr spec = self->tesk_spec;
+  delete self->reached_before;
+  self->reached_before = nullptr;
+  if (spec == nullptr || TeskSpec_get_system(spec) == nullptr) return;
+  KorvuEnv_ptr env = node_env_of(spec);
+  self->reached_before = new std::unordered_set<node_ptr>();
+  for (TeskComponent_ptr component : reached_types(spec, true)) {
+    self->reached_before->insert(tesk_normalize(env, TeskComponent_get_name(component)));
+  }
+}
+
+}  // namespace
+
 TeskInstantiator_ptr Tesk_Instantiate(TeskSpec_ptr spec, TeskParamFileHandler_ptr handler) {
   TeskInstantiator_ptr self = TeskInstantiator_create(spec, handler);
   try {
     TeskInstantiator_preprocess_arch_parameters(self);
+    note_reached_before(self);
     TeskInstantiator_instantiate_component_levels(self, spec, TeskSpec_get_system(spec));
   } catch (...) {
     self->tesk_spec = nullptr;
@@ -426,25 +480,7 @@ void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self) {
   auto named = [&](node_ptr name) {
     return name != nullptr ? TeskSpec_get_component(spec, tesk_normalize(env, name)) : nullptr;
   };
-  std::unordered_set<TeskComponent_ptr> reached;
-  std::vector<TeskComponent_ptr> open{TeskSpec_get_system(spec)};
-  while (!open.empty()) {
-    TeskComponent_ptr component = open.back();
-    open.pop_back();
-    if (component == nullptr || !reached.insert(component).second) continue;
-    OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
-      auto* decl = static_cast<node_ptr>(Oiter_element(it));
-      open.push_back(named(TeskComponent_get_sub_type_name(component, car(decl))));
-    }
-    // A false guard or an empty array makes no instance; an undecided one
-    // may still make one, so its type stays.
-    OLIST_FOREACH(TeskComponent_get_param_sub_list(component), it) {
-      auto* entry = static_cast<node_ptr>(Oiter_element(it));
-      if (TeskComponent_param_sub_has_no_instance(entry)) continue;
-      open.push_back(named(TeskComponent_get_param_sub_type(
-          component, TeskComponent_get_param_sub_name(component, entry))));
-    }
-  }
+  const std::unordered_set<TeskComponent_ptr> reached = reached_types(spec, false);
 
   std::vector<TeskComponent_ptr> unreached;
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
@@ -461,12 +497,19 @@ void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self) {
   auto parametric = [&](TeskComponent_ptr c) {
     return TeskArchParamHandler_is_component_parametric(self, c);
   };
+  // A type the system reached before the configuration's guards were
+  // decided is one that only those guards leave unused: it is no part of
+  // this instance. A type that nothing ever used stays, as written.
+  auto guarded_out = [&](TeskComponent_ptr c) {
+    return self->reached_before != nullptr &&
+           self->reached_before->count(tesk_normalize(env, TeskComponent_get_name(c))) != 0;
+  };
   std::unordered_set<TeskComponent_ptr> removed;
   for (bool grown = true; grown;) {
     grown = false;
     for (TeskComponent_ptr component : unreached) {
       if (removed.count(component) != 0) continue;
-      bool goes = parametric(component);
+      bool goes = parametric(component) || guarded_out(component);
       Set_t types = TeskComponent_get_sub_component_types(component);
       for (node_ptr type : tesk_set_members(types)) {
         TeskComponent_ptr sub = named(type);
@@ -477,6 +520,24 @@ void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self) {
       if (goes) {
         removed.insert(component);
         grown = true;
+      }
+    }
+  }
+  if (removed.empty()) return;
+  // A declaration that makes no instance (a false guard, an empty array)
+  // still names its type, and the model kept would refuse an array over a
+  // type that is gone; the written model never shows it.
+  std::unordered_set<node_ptr> gone;
+  for (TeskComponent_ptr component : removed) {
+    gone.insert(tesk_normalize(env, TeskComponent_get_name(component)));
+  }
+  for (TeskComponent_ptr component : reached) {
+    for (node_ptr entry : tesk_olist_items<node_ptr>(TeskComponent_get_param_sub_list(component))) {
+      if (!TeskComponent_param_sub_has_no_instance(entry)) continue;
+      node_ptr type = TeskComponent_get_param_sub_type(
+          component, TeskComponent_get_param_sub_name(component, entry));
+      if (type != nullptr && gone.count(tesk_normalize(env, type)) != 0) {
+        TeskComponent_remove_param_sub(component, entry);
       }
     }
   }
@@ -610,6 +671,7 @@ void TeskInstantiator_instantiate_all_configs(TeskInstantiator_ptr self, const c
   TeskSpec_ptr original = self->tesk_spec;
   TeskParamFileHandler_ptr original_handler = self->param_file_handler;
   Set_t configurations = collect_configurations(self, bound);
+  note_reached_before(self);
   hash_ptr fixed = TeskParamFileHandler_get_param_assoc(original_handler);
   clear_visited(self);
   // Whatever happens below, the instantiator gets its contract model and

@@ -56,14 +56,16 @@ void TeskInstantiator_instantiate(TeskInstantiator_ptr self);
 void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, TeskSpec_ptr spec,
                                                    TeskComponent_ptr root);
 // Removes from the contract model the component types that no instance of
-// the system reaches and that are parametric or name, as a subcomponent
-// type, a parametric or removed type. A configuration whose guards leave a
-// parametric type unused is then an instance that reads back: the
-// compilation of the written model would ask for values that nothing
-// gives, and an unused type over a parametric one would hold an instance
-// made for other values. A type counts as reached through a subcomponent
-// that exists or whose guard or size is not yet decided. The other
-// unreached types stay as written.
+// the system reaches and that are parametric, that the system reached
+// before the instantiation decided its guards and sizes, or that name, as a
+// subcomponent type, a parametric or removed type; the declarations that
+// make no instance of a removed type go with it. A configuration whose
+// guards leave a type unused is then an instance that reads back, kept or
+// written: the compilation of the written model would ask for values that
+// nothing gives, and an unused type over a parametric one would hold an
+// instance made for other values. A type counts as reached through a
+// subcomponent that exists or whose guard or size is not yet decided. A
+// type that nothing used before the instantiation stays as written.
 void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self);
 // A new table (the caller frees it): normalised instance name -> CONS list
 // of EQDEF(parameter, value) for the architecture parameters of that

@@ -1,10 +1,12 @@
-# A configuration whose guards leave a parametric type unused is written
-# without it, and without an unused type over it; the instance kept and
-# the one written check alike. A type that another instance uses is
-# written (the second specification). The verdicts follow from the
-# comments of the specifications; the component lines show which types
-# each instance holds, the assignment beside them which n it is. Without
-# a value of n no guard is decided, and every type is written.
+# A configuration whose guards leave a type unused, parametric (Cell) or
+# not (Buf), is written without it, and without an unused type over it;
+# the instance kept and the one written check alike. A type that nothing
+# uses at any value (Spare) stays, with its warning, as in a model without
+# parameters. A type that another instance uses is written (the second
+# specification). The verdicts follow from the comments of the
+# specifications; the component lines show which types each instance
+# holds, the assignment beside them which n it is. Without a value of n no
+# guard is decided, and every type is written.
 set on_failure_script_quits 1
 set counter_examples 0
 tesk_instantiate_parametric_arch -i param_guard_unused.kyv -p "n = 0" -o zero.kyv
