@@ -87,6 +87,8 @@ struct Prepared {
   // break a subcomponent's: the candidates are not all the values those
   // assumptions allow.
   bool left_out = false;
+  // Those values, over the component's own parameters.
+  node_ptr left_out_region = nullptr;
 };
 
 }  // namespace
@@ -327,6 +329,7 @@ struct Checker {
         self->collector, component,
         "the check leaves these values out of its regions, as an instantiation with them is "
         "refused");
+    p.left_out_region = TeskAssignmentsCollector_left_out_region(self->collector, component);
     if (none) {
       Tesk_warning_or_error_message(env, 0,
                                     "Error: unable to find assignments that satisfy the "
@@ -1089,6 +1092,13 @@ struct Checker {
     const CounterExamplesOn counterexamples(node_env_options(env));
     Prepared& p = self->prepared[TeskComponent_get_name(component)];
     node_ptr valid = TeskParamRefinement_get_refinement_param_assumption(spec(), component);
+    // The parameter assumptions of the subcomponents in valid exclude the
+    // values a subcomponent refuses only one level down, and only in the
+    // subcomponents' parameters: the values refused at any depth are
+    // excluded in the component's own.
+    if (p.left_out_region != nullptr) {
+      valid = ExprMgr_and(exprs, valid, ExprMgr_not(exprs, p.left_out_region));
+    }
     node_ptr invalid = ExprMgr_false(exprs);
     std::vector<node_ptr> candidates = p.candidates;
     bool bounded = false;
@@ -1101,6 +1111,10 @@ struct Checker {
     } else if (ExprMgr_is_false(exprs, f)) {
       status = PARAM_CRR_STATUS_VALID;
     } else {
+      // A counterexample at a value left out would match no candidate.
+      if (p.left_out_region != nullptr) {
+        f = ExprMgr_and(exprs, f, ExprMgr_not(exprs, p.left_out_region));
+      }
       for (;;) {
         const int v = TeskSat_check_satisfiability(spec(), component, f, self->algorithm,
                                                    TESK_SAT_REFINEMENT_PROBLEM);

@@ -38,6 +38,19 @@ struct Answer {
   bool cut = false;
 };
 
+// Why no instance of a type with some given values can be instantiated,
+// however deep the refusing type lies: the instance below the type that
+// refuses (null: the type itself) and that instance's type. Exact when every
+// assignment of the type's own parameters meets that same refusal; the type
+// itself is named otherwise.
+struct Refusal {
+  bool refused = false;
+  node_ptr path = nullptr;
+  node_ptr type = nullptr;
+  bool exact = true;
+  bool operator==(const Refusal&) const = default;
+};
+
 }  // namespace
 
 struct TeskAssignmentsCollector_TAG {
@@ -46,10 +59,21 @@ struct TeskAssignmentsCollector_TAG {
   // CONS(type name, values given by the parent's connections) -> answer;
   // owns the sets.
   std::unordered_map<node_ptr, Answer>* cache;
+  // CONS(type name, given values) -> the assignments of the type's own
+  // free parameters; owns the sets. The collections and the refusals ask
+  // for them alike, and the getter warns each time its bound cuts them.
+  std::unordered_map<node_ptr, Answer>* own;
+  // CONS(type name, given values) -> whether it can be instantiated.
+  std::unordered_map<node_ptr, Refusal>* refusals;
+  // CONS(type name, CONS(given values, own assignment)) -> whether the
+  // subcomponents of the type so defined can be instantiated.
+  std::unordered_map<node_ptr, Refusal>* refusals_below;
   bool cut;      // the last collection left assignments out
   bool shallow;  // the last collection was the one of a refinement check
-  // CONS(assignment, CONS(instance, type name)) of the last collection's
-  // own assignments that a subcomponent refused, most recent first.
+  // CONS(assignment, CONS(CONS(instance path, type name), exact)) of the
+  // last collection's own assignments that a subcomponent refused, at any
+  // depth (exact: a non-null node when the path names the refusing type
+  // itself), most recent first.
   node_ptr left_out;
 };
 
@@ -59,6 +83,9 @@ TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_pt
   tesk_assignments_getter_init(TESK_ASSIGNMENTS_GETTER(self), env);
   self->instantiator = instantiator;
   self->cache = new std::unordered_map<node_ptr, Answer>();
+  self->own = new std::unordered_map<node_ptr, Answer>();
+  self->refusals = new std::unordered_map<node_ptr, Refusal>();
+  self->refusals_below = new std::unordered_map<node_ptr, Refusal>();
   self->cut = false;
   self->shallow = false;
   self->left_out = nullptr;
@@ -69,6 +96,10 @@ void TeskAssignmentsCollector_destroy(TeskAssignmentsCollector_ptr self) {
   if (self == nullptr) return;
   for (auto& [key, answer] : *self->cache) Set_ReleaseSet(answer.set);
   delete self->cache;
+  for (auto& [key, answer] : *self->own) Set_ReleaseSet(answer.set);
+  delete self->own;
+  delete self->refusals;
+  delete self->refusals_below;
   tesk_assignments_getter_deinit(TESK_ASSIGNMENTS_GETTER(self));
   MMfree(self);
 }
@@ -176,6 +207,31 @@ struct Collection {
     return answer;
   }
 
+  // The assignments of the type's own free parameters for the refusals:
+  // those a collection found already, or found now. The set stays the
+  // collector's.
+  Answer own_once(TeskComponent_ptr component, node_ptr given) {
+    node_ptr key = own_key(component, given);
+    auto found = self->own->find(key);
+    if (found != self->own->end()) return found->second;
+    const Answer answer = own_free_parameters(component, given);
+    (*self->own)[key] = answer;
+    return answer;
+  }
+
+  node_ptr own_key(TeskComponent_ptr component, node_ptr given) {
+    return NodeMgr_find_node(nodes, CONS, tesk_normalize(env, TeskComponent_get_name(component)),
+                             given);
+  }
+
+  // Keeps a copy of a collection's own assignments for the refusals, which
+  // would otherwise enumerate them again (and warn again of the bound).
+  Answer remember_own(TeskComponent_ptr component, node_ptr given, const Answer& answer) {
+    auto [it, added] = self->own->emplace(own_key(component, given), answer);
+    if (added) it->second.set = Set_Copy(answer.set);
+    return it->second;
+  }
+
   // The answer for an instance of the type, computed once per type and
   // values given by connections.
   Answer cached(node_ptr type_name, node_ptr given, bool recurse) {
@@ -185,7 +241,12 @@ struct Collection {
     TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
     Answer answer;
     if (type != nullptr) {
-      answer = recurse ? collect(type, given, true) : own_free_parameters(type, given);
+      if (recurse) {
+        answer = collect(type, given, true);
+      } else {
+        answer = own_free_parameters(type, given);
+        remember_own(type, given, answer);
+      }
     }
     (*self->cache)[key] = answer;
     return answer;
@@ -214,29 +275,6 @@ struct Collection {
     *set = combined;
   }
 
-  // Combines, into *set, the answers of the subcomponents of the defined
-  // component; false when one of them has no assignment (*refused is then
-  // CONS(instance, type name)). *cut is set when one of them was cut by
-  // the bound.
-  bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set, bool* cut,
-                          node_ptr* refused = nullptr) {
-    std::unique_ptr<st_table, AssocFree> values(
-        TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
-    for (node_ptr instance : TeskComponent_get_sub_instances(defined)) {
-      auto* type_name =
-          static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), instance));
-      auto* given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
-      const Answer sub = cached(tesk_normalize(env, type_name), given, !shallow);
-      if (sub.none) {
-        if (refused != nullptr) *refused = NodeMgr_find_node(nodes, CONS, instance, type_name);
-        return false;
-      }
-      *cut = *cut || sub.cut;
-      combine(defined, set, sub.set, instance);
-    }
-    return true;
-  }
-
   // Owns a set being built; a subcomponent's collection may throw (a
   // parameter without bounds) and must not take the set with it.
   struct OwnedSet {
@@ -248,6 +286,165 @@ struct Collection {
     Set_t release() { return std::exchange(set, nullptr); }
   };
 
+  // The given values and an assignment of the free parameters, as one
+  // assignment: the type defined with the free ones alone knows nothing of
+  // the values its parent gave it, and its connections that use them give
+  // its subcomponents no value.
+  node_ptr with_given(node_ptr given, node_ptr q) {
+    if (given == q) return q;
+    for (node_ptr l = given; l != nullptr; l = cdr(l)) {
+      q = NodeMgr_find_node(nodes, CONS, car(l), q);
+    }
+    return q;
+  }
+
+  // Whether an instance of the type with the given values can be
+  // instantiated: its own assumptions must allow them, and some assignment
+  // of its own parameters must leave every subcomponent, at any depth, as
+  // much. The enumeration of each collection stops at its depth; a value it
+  // keeps that a deeper type refuses would be a configuration that no
+  // instantiation accepts, and a region that covers it unchecked.
+  Refusal refusal(node_ptr type_name, node_ptr given) {
+    node_ptr key = NodeMgr_find_node(nodes, CONS, type_name, given);
+    auto found = self->refusals->find(key);
+    if (found != self->refusals->end()) return found->second;
+    TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
+    Refusal answer;
+    if (type != nullptr) {
+      const Answer own = own_once(type, given);
+      if (own.none) {
+        answer = Refusal{true, nullptr, type_name, true};
+      } else if (Set_IsEmpty(own.set)) {
+        answer = refusal_below(type, given, given);
+      } else {
+        bool first = true;
+        for (node_ptr q : tesk_set_members(own.set)) {
+          const Refusal below = refusal_below(type, given, q);
+          if (!below.refused) {
+            answer = below;
+            break;
+          }
+          if (first) {
+            answer = below;
+            first = false;
+          } else if (!(answer == below)) {
+            // Different ways down fail differently: the type is named.
+            answer = Refusal{true, nullptr, type_name, false};
+          }
+        }
+      }
+    }
+    (*self->refusals)[key] = answer;
+    return answer;
+  }
+
+  // Whether every subcomponent of the type defined with q (its own
+  // assignment, or the given values when it has none) can be instantiated;
+  // the first that cannot is named, with its path below the type.
+  Refusal refusal_below(TeskComponent_ptr type, node_ptr given, node_ptr q) {
+    node_ptr key = NodeMgr_find_node(nodes, CONS, tesk_normalize(env, TeskComponent_get_name(type)),
+                                     NodeMgr_find_node(nodes, CONS, given, q));
+    auto found = self->refusals_below->find(key);
+    if (found != self->refusals_below->end()) return found->second;
+    TeskComponent_ptr defined =
+        TeskParamCompDefiner_define_component(self->instantiator, type, with_given(given, q));
+    Refusal answer;
+    std::unique_ptr<st_table, AssocFree> values(
+        TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
+    for (node_ptr instance : TeskComponent_get_sub_instances(defined)) {
+      auto* type_name =
+          static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), instance));
+      auto* sub_given =
+          static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
+      const Refusal sub = refusal(tesk_normalize(env, type_name), sub_given);
+      if (!sub.refused) continue;
+      answer = sub;
+      answer.path = sub.path == nullptr
+                        ? instance
+                        : TeskNode_contextualize_expr(env, sub.path, instance, nullptr);
+      break;
+    }
+    (*self->refusals_below)[key] = answer;
+    return answer;
+  }
+
+  // CONS(CONS(instance path, type name), exact) of a refusal met through
+  // the instance.
+  node_ptr reason(node_ptr instance, const Refusal& why) {
+    node_ptr path = why.path == nullptr
+                        ? instance
+                        : TeskNode_contextualize_expr(env, why.path, instance, nullptr);
+    return NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, CONS, path, why.type),
+                             why.exact ? ExprMgr_true(wff_env_expr_mgr(env)) : nullptr);
+  }
+
+  // The assignments of the set whose type, so defined, has subcomponents
+  // that cannot be instantiated are left out; each goes into *dropped, as
+  // CONS(assignment qualified by the instance, reason), when it is given.
+  Set_t instantiable(node_ptr type_name, node_ptr given, Set_t set, node_ptr instance,
+                     std::vector<node_ptr>* dropped) {
+    TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
+    if (type == nullptr || Set_IsEmpty(set)) return Set_Copy(set);
+    Set_t kept = Set_MakeEmpty();
+    for (node_ptr a : tesk_set_members(set)) {
+      const Refusal why = refusal_below(type, given, a);
+      if (!why.refused) {
+        kept = Set_AddMember(kept, a);
+        continue;
+      }
+      if (dropped == nullptr) continue;
+      std::vector<node_ptr> items;
+      for (node_ptr l = a; l != nullptr; l = cdr(l)) items.push_back(car(l));
+      node_ptr qualified = nullptr;
+      for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        qualified = NodeMgr_find_node(
+            nodes, CONS, TeskNode_contextualize_expr(env, *it, instance, nullptr), qualified);
+      }
+      dropped->push_back(NodeMgr_find_node(nodes, CONS, qualified, reason(instance, why)));
+    }
+    return kept;
+  }
+
+  // Combines, into *set, the answers of the subcomponents of the defined
+  // component; false when one of them cannot be instantiated (*refused is
+  // then the reason of the type that refuses, at any depth). *cut is set
+  // when one of them was cut by the bound. The shallow collection takes a
+  // subcomponent's own assignments only, and leaves out those that a type
+  // further down refuses: into *dropped when it is given.
+  bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set, bool* cut,
+                          node_ptr* refused = nullptr, std::vector<node_ptr>* dropped = nullptr) {
+    std::unique_ptr<st_table, AssocFree> values(
+        TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
+    for (node_ptr instance : TeskComponent_get_sub_instances(defined)) {
+      node_ptr type_name = tesk_normalize(
+          env, static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), instance)));
+      auto* given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
+      const Answer sub = cached(type_name, given, !shallow);
+      Refusal why = refusal(type_name, given);
+      if (sub.none || why.refused) {
+        if (refused != nullptr) {
+          if (!why.refused) why = Refusal{true, nullptr, type_name, false};
+          *refused = reason(instance, why);
+        }
+        return false;
+      }
+      *cut = *cut || sub.cut;
+      if (!shallow) {
+        combine(defined, set, sub.set, instance);
+        continue;
+      }
+      Set_t kept = instantiable(type_name, given, sub.set, instance, dropped);
+      try {
+        combine(defined, set, kept, instance);
+      } catch (...) {
+        Set_ReleaseSet(kept);
+        throw;
+      }
+      Set_ReleaseSet(kept);
+    }
+    return true;
+  }
+
   int depth = 0;  // of the collections under way: 1 for the component asked about
 
   Answer collect(TeskComponent_ptr component, node_ptr given, bool shallow) {
@@ -257,6 +454,7 @@ struct Collection {
       ~Leave() { --depth; }
     } leave{depth};
     Answer own = own_free_parameters(component, given);
+    remember_own(component, given, own);
     if (own.none) return own;
     OwnedSet own_set;
     own_set.set = own.set;
@@ -274,12 +472,13 @@ struct Collection {
     bool any = false;
     bool cut = own.cut;
     for (node_ptr q : tesk_set_members(own.set)) {
-      TeskComponent_ptr defined =
-          TeskParamCompDefiner_define_component(self->instantiator, component, q);
+      TeskComponent_ptr defined = TeskParamCompDefiner_define_component(
+          self->instantiator, component, with_given(given, q));
       OwnedSet combined;
       combined.set = Set_AddMember(Set_MakeEmpty(), q);
       node_ptr refused = nullptr;
-      if (!with_subcomponents(defined, shallow, &combined.set, &cut, &refused)) {
+      std::vector<node_ptr> dropped;
+      if (!with_subcomponents(defined, shallow, &combined.set, &cut, &refused, &dropped)) {
         // The component's own assumptions allow q, so the caller names it:
         // an instantiation with q is refused, and a region read as every
         // value the assumptions allow would otherwise cover it unchecked.
@@ -288,6 +487,18 @@ struct Collection {
               nodes, CONS, NodeMgr_find_node(nodes, CONS, q, refused), self->left_out);
         }
         continue;
+      }
+      // So are the values of a subcomponent's own parameters that, with q,
+      // a type further down refuses.
+      for (node_ptr d : asked ? dropped : std::vector<node_ptr>{}) {
+        node_ptr assignment = car(d);
+        std::vector<node_ptr> own_items;
+        for (node_ptr l = q; l != nullptr; l = cdr(l)) own_items.push_back(car(l));
+        for (auto it = own_items.rbegin(); it != own_items.rend(); ++it) {
+          assignment = NodeMgr_find_node(nodes, CONS, *it, assignment);
+        }
+        self->left_out = NodeMgr_find_node(
+            nodes, CONS, NodeMgr_find_node(nodes, CONS, assignment, cdr(d)), self->left_out);
       }
       any = true;
       refuse_too_many(component, std::int64_t{Set_GiveCardinality(result.set)} +
@@ -328,25 +539,55 @@ bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollec
   return collect_with(self, component, given, true, out);
 }
 
+namespace {
+
+// The assignment as a conjunction of (parameter = value).
+node_ptr assignment_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr assignment) {
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  node_ptr conj = ExprMgr_true(exprs);
+  for (node_ptr a = assignment; a != nullptr; a = cdr(a)) {
+    node_ptr parameter =
+        tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(a))));
+    conj = ExprMgr_and(exprs, conj, ExprMgr_equal(exprs, parameter, cdr(car(a)), st));
+  }
+  return conj;
+}
+
+// The last collection's left-out assignments, in collection order.
+std::vector<node_ptr> left_out_in_order(const TeskAssignmentsCollector_ptr self) {
+  std::vector<node_ptr> left_out;
+  for (node_ptr l = self->left_out; l != nullptr; l = cdr(l)) left_out.push_back(car(l));
+  std::reverse(left_out.begin(), left_out.end());
+  return left_out;
+}
+
+}  // namespace
+
+node_ptr TeskAssignmentsCollector_left_out_region(const TeskAssignmentsCollector_ptr self,
+                                                  TeskComponent_ptr component) {
+  if (self->left_out == nullptr) return nullptr;
+  KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  node_ptr region = ExprMgr_false(exprs);
+  for (node_ptr entry : left_out_in_order(self)) {
+    region = ExprMgr_or(exprs, region, assignment_formula(env, st, car(entry)));
+  }
+  return region;
+}
+
 bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr self,
                                             TeskComponent_ptr component, const char* consequence) {
   if (self->left_out == nullptr) return false;
   KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
-  // CONS(instance, type name) -> the disjunction of the assignments it
-  // refused, in collection order.
+  // CONS(CONS(instance path, type name), exact) -> the disjunction of the
+  // assignments it refused, in collection order.
   std::vector<std::pair<node_ptr, node_ptr>> regions;
-  std::vector<node_ptr> left_out;
-  for (node_ptr l = self->left_out; l != nullptr; l = cdr(l)) left_out.push_back(car(l));
-  for (auto it = left_out.rbegin(); it != left_out.rend(); ++it) {
-    node_ptr conj = ExprMgr_true(exprs);
-    for (node_ptr a = car(*it); a != nullptr; a = cdr(a)) {
-      node_ptr parameter =
-          tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(a))));
-      conj = ExprMgr_and(exprs, conj, ExprMgr_equal(exprs, parameter, cdr(car(a)), st));
-    }
-    node_ptr refused = cdr(*it);
+  for (node_ptr entry : left_out_in_order(self)) {
+    node_ptr conj = assignment_formula(env, st, car(entry));
+    node_ptr refused = cdr(entry);
     auto found = std::find_if(regions.begin(), regions.end(),
                               [&](const auto& r) { return r.first == refused; });
     if (found == regions.end()) {
@@ -356,12 +597,16 @@ bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr s
     }
   }
   for (const auto& [refused, region] : regions) {
+    // The instantiation names the type that refuses with the types below
+    // it, as it always did; the check does when the path down is not the
+    // only one.
+    const bool exact = cdr(refused) != nullptr && self->shallow;
     Tesk_warning_or_error_message(
         env, 1,
         "Warning: for the parameter values '%N', which the parameter assumptions of component "
         "'%N' allow, subcomponent '%N' breaks the parameter assumptions of its type '%N'%s: %s.\n",
-        region, TeskComponent_get_name(component), car(refused), cdr(refused),
-        self->shallow ? "" : " or of the types below it", consequence);
+        region, TeskComponent_get_name(component), car(car(refused)), cdr(car(refused)),
+        exact ? "" : " or of the types below it", consequence);
   }
   return true;
 }

@@ -38,13 +38,18 @@ bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollec
 // True when the assignment bound left some assignments out of the last
 // collection (of the component or of a subcomponent).
 bool TeskAssignmentsCollector_was_cut(const TeskAssignmentsCollector_ptr self);
-// Warns, for each subcomponent of the component of the last collection, of
-// the assignments of the component's own parameters that its parameter
-// assumptions allow but that the collection left out, as the values they
-// give that subcomponent break its type's assumptions (or those of the types
-// below it); the message ends with what the caller does with them. True
-// when there were any.
+// Warns, for each subcomponent of the component of the last collection, at
+// any depth, of the assignments of the component's own parameters that its
+// parameter assumptions allow but that the collection left out, as the
+// values they give that subcomponent break its type's assumptions (or those
+// of the types below it); the message ends with what the caller does with
+// them. True when there were any.
 bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr self,
                                             TeskComponent_ptr component, const char* consequence);
+// Those left-out assignments as one formula over the component's own
+// parameters (a disjunction of conjunctions of parameter = value); null when
+// there were none.
+node_ptr TeskAssignmentsCollector_left_out_region(const TeskAssignmentsCollector_ptr self,
+                                                  TeskComponent_ptr component);
 
 #endif
