@@ -20,7 +20,8 @@ exist.
 Not part of the test suite:
 
     bench/tesk/param-env-diff.py TESK SEED COUNT [--domain discrete|timed|hybrid]
-                                 [--async] [--sub-param] [--keep DIR]
+                                 [--async] [--sub-param [--sub-depth 2]]
+                                 [--keep DIR]
 
 The domain is the time domain of both checks (discrete by default); with
 --async the refinement is asynchronous. The specifications of the cases
@@ -35,7 +36,10 @@ must be named by the check's warning, and it must lie in no printed region
 value is refused the check finds no assignment. The region of the others
 is read with e.k as n - c where e exists, and as any value Edge allows
 where it does not. An instance without e leaves Edge out, and is checked
-like every other.
+like every other. With --sub-depth 2 Edge allows every such k and passes
+it to a subcomponent d of type Leaf, which has the assumption instead (and
+Edge's contract, so that Edge's own refinement holds): the refused values
+are the same, and the warning names 'e.d'.
 
 Before the environment of a parametric refinement was judged as each
 configuration judges it, three faults showed in small fixtures (now
@@ -72,6 +76,15 @@ that disagreed. After the fix, with --sub-param, 10 cases a seed on the
 sanitizer build: discrete 86501 to 86515, timed 86516 to 86520, async
 86521 to 86525, hybrid 86526 to 86530 (300 cases, 3198 verdicts, the 431
 configurations without e among them): 0 disagreements.
+
+Before the values that a type two levels down refuses were named
+(tests/regress/tesk/param_sub_assumption_deep), the check named none of
+them and printed regions that held them: with --sub-param --sub-depth 2,
+discrete seed 86781 (10 cases), 5 cases disagreed. After the fix, 10 cases
+a seed on the sanitizer build, the domain by seed modulo 5 (discrete,
+timed, hybrid, async, async timed): --sub-depth 2 seeds 86781 to 86820
+(400 cases, 6863 verdicts) and --sub-depth 1 seeds 86821 to 86830 (100
+cases, 1274 verdicts): 0 disagreements.
 """
 import argparse
 import os
@@ -92,9 +105,10 @@ SYSTEM_GUARANTEES = ["TRUE", "always (y <-> x)", "always (y <-> !x)", "always y"
                      "in the future y"]
 
 
-def specification(rng, asynchronous, hybrid, sub_param=False):
+def specification(rng, asynchronous, hybrid, sub_param=False, depth=1):
     """The text, the largest n, whether b is a parameter, and with
-    sub_param the guard of e, the c of e.k := n - c and the least k."""
+    sub_param the guard of e, the c of e.k := n - c and the least k (in
+    Edge at depth 1, in the Leaf under it at depth 2)."""
     hi = rng.randint(2, 3)
     k = rng.randint(1, hi)
     boolean = rng.random() < 0.4
@@ -147,16 +161,35 @@ def specification(rng, asynchronous, hybrid, sub_param=False):
     if indexed:
         lines.append("    CONTRACT hop[j] (forall j, 0 <= j < n) REFINEDBY r[j].c;")
     assumes = ASSUMES if hybrid else ASSUMES + [TIMED_ASSUME]
+    deep = sub_param and depth == 2
     for name in ("Cell", "Edge"):
         lines += ["", f"COMPONENT {name}", "  INTERFACE"]
         if sub_param and name == "Edge":
+            # Two levels down, Edge allows every n - c and its Leaf refuses.
+            lowest = -2 if deep else least
             lines += ["    PARAMETER k : integer;",
-                      f"    PARAMETER ASSUMPTIONS k >= {least} & k <= {SUB_GREATEST};"]
+                      f"    PARAMETER ASSUMPTIONS k >= {lowest} & k <= {SUB_GREATEST};"]
+        contract = [f"      assume: {rng.choice(assumes)};",
+                    f"      guarantee: {rng.choice(GUARANTEES)};"]
         lines += ["    INPUT PORT inp : boolean;",
                   "    OUTPUT PORT outp : boolean;",
-                  "    CONTRACT c",
-                  f"      assume: {rng.choice(assumes)};",
-                  f"      guarantee: {rng.choice(GUARANTEES)};"]
+                  "    CONTRACT c"] + contract
+        if deep and name == "Edge":
+            # The Leaf's contract is Edge's: Edge's refinement holds.
+            lines += ["  REFINEMENT",
+                      "    SUB d : Leaf;",
+                      "    CONNECTION d.k := k;",
+                      "    CONNECTION d.inp := inp;",
+                      "    CONNECTION outp := d.outp;",
+                      "    CONTRACT c REFINEDBY d.c;",
+                      "",
+                      "COMPONENT Leaf",
+                      "  INTERFACE",
+                      "    PARAMETER k : integer;",
+                      f"    PARAMETER ASSUMPTIONS k >= {least} & k <= {SUB_GREATEST};",
+                      "    INPUT PORT inp : boolean;",
+                      "    OUTPUT PORT outp : boolean;",
+                      "    CONTRACT c"] + contract
     return "\n".join(lines) + "\n", hi, boolean, (guard, minus, least)
 
 
@@ -220,7 +253,8 @@ def left_out(out):
     """The regions the check names as left out, as Python."""
     return [python_region(m.group(1)) for m in
             re.finditer(r"Warning: for the parameter values '(.*?)', which the parameter "
-                        r"assumptions of component 'system' allow, subcomponent 'e' breaks", out)]
+                        r"assumptions of component 'system' allow, subcomponent 'e(\.d)?' "
+                        r"breaks", out)]
 
 
 def holds(region, n, b, guard_holds, minus, least):
@@ -247,6 +281,7 @@ def main():
     parser.add_argument("--domain", default="discrete", choices=sorted(DOMAINS))
     parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--sub-param", action="store_true")
+    parser.add_argument("--sub-depth", type=int, default=1, choices=(1, 2))
     parser.add_argument("--keep")
     args = parser.parse_args()
     tesk = os.path.abspath(args.tesk)
@@ -254,7 +289,7 @@ def main():
     bad = compared = 0
     for case in range(args.count):
         text, hi, boolean, (guard, minus, least) = specification(
-            rng, args.asynchronous, args.domain == "hybrid", args.sub_param)
+            rng, args.asynchronous, args.domain == "hybrid", args.sub_param, args.sub_depth)
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "p.kyv"), "w") as fh:
                 fh.write(text)

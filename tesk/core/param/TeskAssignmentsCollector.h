@@ -28,7 +28,8 @@ void TeskAssignmentsCollector_set_instantiator(TeskAssignmentsCollector_ptr self
 // a CONS list of EQDEF, or null), its subcomponents and theirs. True when
 // no assignment exists (*out is then null); otherwise *out is a new set
 // (the caller's), empty when nothing is left to choose. An evaluation that
-// fails ends the command.
+// fails ends the command. Both collections leave out the assignments with
+// which a type at any depth below cannot be instantiated.
 bool TeskAssignmentsCollector_collect(TeskAssignmentsCollector_ptr self,
                                       TeskComponent_ptr component, node_ptr given, Set_t* out);
 // The same over the component and its subcomponents' own assumptions only.
