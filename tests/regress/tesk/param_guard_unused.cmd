@@ -15,6 +15,7 @@ reset
 tesk_check_refinement -i zero.kyv
 reset
 tesk_instantiate_parametric_arch -i param_guard_unused.kyv -p "n = 2" -o two.kyv
+tesk_check_refinement
 reset
 tesk_check_refinement -i two.kyv
 reset
