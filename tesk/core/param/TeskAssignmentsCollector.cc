@@ -410,7 +410,8 @@ struct Collection {
   // then the reason of the type that refuses, at any depth). *cut is set
   // when one of them was cut by the bound. The shallow collection takes a
   // subcomponent's own assignments only, and leaves out those that a type
-  // further down refuses: into *dropped when it is given.
+  // further down refuses; in both, *dropped, when it is given, receives
+  // them.
   bool with_subcomponents(TeskComponent_ptr defined, bool shallow, Set_t* set, bool* cut,
                           node_ptr* refused = nullptr, std::vector<node_ptr>* dropped = nullptr) {
     std::unique_ptr<st_table, AssocFree> values(
@@ -430,6 +431,15 @@ struct Collection {
       }
       *cut = *cut || sub.cut;
       if (!shallow) {
+        // The full collection of the subcomponent has left them out
+        // already; they are only named.
+        if (dropped != nullptr) {
+          TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
+          if (type != nullptr) {
+            Set_ReleaseSet(
+                instantiable(type_name, given, own_once(type, given).set, instance, dropped));
+          }
+        }
         combine(defined, set, sub.set, instance);
         continue;
       }
