@@ -72,6 +72,12 @@ that disagreed. After the fix, with --sub-param, 10 cases a seed on the
 sanitizer build: discrete 86501 to 86515, timed 86516 to 86520, async
 86521 to 86525, hybrid 86526 to 86530 (300 cases, 3198 verdicts, the 431
 configurations without e among them): 0 disagreements.
+
+Release build, seeds 86531 to 86590 (15 cases each, then 10 each) and,
+with --sub-param, 86591 to 86650 (10 cases each, twice), the domain by
+seed modulo 4 (discrete, timed, hybrid, async) and then modulo 5 (with
+async timed); timed seeds 87161 to 87170 (15 each, async and
+--sub-param mixed): 0 disagreements in 2,850 cases (34,740 verdicts).
 """
 import argparse
 import os

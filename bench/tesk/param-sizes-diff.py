@@ -24,6 +24,13 @@ cases), 85123 (hybrid, 25) and 85131 to 85132 (async, 24).
 Not part of the test suite:
 
     bench/tesk/param-sizes-diff.py TESK SEED COUNT [hybrid] [async]
+
+Seeds 86726 to 86740 (10 cases each, discrete, hybrid and async by seed
+modulo 3): 6 cases stopped on the two runs' texts, whose regions named
+the same values grouped otherwise (a second check in the same session
+meets its counterexamples in another order); the runs are now compared
+value by value: 0 disagreements, also in seeds 86726 to 86731 with
+hybrid async (38 cases).
 """
 import os
 import random
