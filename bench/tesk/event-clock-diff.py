@@ -71,6 +71,15 @@ disagreements between the domains, all of the first kind above (85716,
 85764, 85802, 85829: the relay's output or input held true across
 elapses; 85802: system "(time_until(next(x)) > 3 -> time_until(next(x))
 <= 4)", relay "always (i)").
+
+Seeds 87111 to 87167 (runs of 8 and of 4, the options rotated over
+--ic3, --bound 6 --depth 4, --defines, --bound 1 --depth 5 and --bound 4
+--depth 2 --defines): no error, timed IC3 agreed with the default engine
+on every check, and 6 disagreements between the domains, all of the two
+kinds above: 87124, 87129, 87132 and 87141 of the first (the relay's
+input or output held true across elapses), 87151 and 87156 of the second
+(87156: system "y", relay "(((time_until(next(o)) > 0 & !i)) until ((o &
+o)) & in the future ((time_until(next(o)) > 0) until (o)))").
 """
 import os
 import random

@@ -28,6 +28,11 @@ which the discrete type check refuses as a range, 11 cases disagreed (37
 configurations refused where the parametric check decided them); with
 the bound folded to its number, 0 disagreements there and in seeds 86386
 and 86388 with -a bmc -k 12 (30 cases).
+
+Seeds 86651 to 86710, twice: 10 cases each by seed modulo 4 plain,
+arith, arith with -a bmc -k 12 and -a bmc -k 12; then 8 each with -a
+ic3, arith -a ic3, arith -a bmc -k 20 and arith -a bmc -k 6: 0
+disagreements in 1,080 cases.
 """
 import itertools
 import os

@@ -85,6 +85,12 @@ a seed on the sanitizer build, the domain by seed modulo 5 (discrete,
 timed, hybrid, async, async timed): --sub-depth 2 seeds 86781 to 86820
 (400 cases, 6863 verdicts) and --sub-depth 1 seeds 86821 to 86830 (100
 cases, 1274 verdicts): 0 disagreements.
+
+Release build, seeds 86531 to 86590 (15 cases each, then 10 each) and,
+with --sub-param, 86591 to 86650 (10 cases each, twice), the domain by
+seed modulo 4 (discrete, timed, hybrid, async) and then modulo 5 (with
+async timed); timed seeds 87161 to 87170 (15 each, async and
+--sub-param mixed): 0 disagreements in 2,850 cases (34,740 verdicts).
 """
 import argparse
 import os

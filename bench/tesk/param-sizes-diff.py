@@ -24,6 +24,13 @@ cases), 85123 (hybrid, 25) and 85131 to 85132 (async, 24).
 Not part of the test suite:
 
     bench/tesk/param-sizes-diff.py TESK SEED COUNT [hybrid] [async]
+
+Seeds 86726 to 86740 (10 cases each, discrete, hybrid and async by seed
+modulo 3): 6 cases stopped on the two runs' texts, whose regions named
+the same values grouped otherwise (a second check in the same session
+meets its counterexamples in another order); the runs are now compared
+value by value: 0 disagreements, also in seeds 86726 to 86731 with
+hybrid async (38 cases).
 """
 import os
 import random
@@ -103,8 +110,14 @@ for case in range(count):
     vs = VERD.findall(parts[0])
     if len(vs) != 2: probs.append(f"verdicts {vs} status {r.returncode} {r.stderr.strip().splitlines()[-3:]}")
     else:
-        if vs[0] != vs[1]: probs.append("text runs differ")
-        verdict, valid = vs[0]
+        # The two runs may find their counterexamples in another order and
+        # so group the failing values differently: they must agree on every
+        # configuration, not in their text.
+        if vs[0][0] != vs[1][0] or any(
+                region(vs[0][1], n, m) != region(vs[1][1], n, m)
+                for (n, m) in cfg if vs[0][1] and vs[1][1]):
+            probs.append("text runs differ")
+        verdict, valid = vs[1]
         for (n, m) in cfg:
             h = holds(n, m)
             got = True if verdict in ("OK", "BOUND OK") else (region(valid, n, m) if valid else False)

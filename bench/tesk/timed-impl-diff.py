@@ -80,6 +80,13 @@ Seeds 86901 to 86970 (70 runs of 15 leaves, by seed modulo 4 plain,
 --events, --discrete and both; depth 3 or 4): 0 disagreements in 1,050
 leaves. Out of 120 s, the default engine and ic3 on discrete leaves 86905,
 86914, 86933, 86947 and ic3 (once also the default) on 86944.
+
+Seeds 87041 to 87110 (70 runs of 15 leaves, plain, --events, --discrete
+and both by seed modulo 4, depth 3 or 4), then every other seed of them
+with 6 leaves at depth 5: 0 disagreements in 1,260 leaves. Out of 120 s:
+leaves 87056, 87083, 87096, 87097, 87100 and 87105, all with o := x <= y
+and TRANS next(y) = y, and 87073 (one clock, o := m), whose k0 every
+engine keeps BOUNDED OK after about a minute each.
 """
 import os
 import random
