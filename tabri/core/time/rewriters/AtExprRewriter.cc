@@ -120,12 +120,17 @@ int at_expr_rewriter_visit_node(BaseNodeWalker_ptr w, node_ptr node, int visit_t
       self->found = true;
       return BNW_STOP;
     }
+    if (self->check_only && node != nullptr && find_assoc(self->checked, node) != nullptr) {
+      return BNW_SKIP;
+    }
     if (self->check_only && is_at_expr(node)) {
       self->found = true;
       return BNW_STOP;
     }
     return BNW_CONTINUE;
   }
+  // The walk stops at the first at-expression: a node left is free of them.
+  if (self->check_only && node != nullptr) insert_assoc(self->checked, node, node);
   if (self->check_only || node == nullptr) return BNW_CONTINUE;
   if (is_at_expr(node)) {
     rewrite_at_expr(self, node);
@@ -151,6 +156,7 @@ void at_expr_rewriter_finalize(Object_ptr object, void*) {
 void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char* name) {
   next_rewriter_init(NEXT_REWRITER(self), env, name);
   self->memo = new_assoc();
+  self->checked = new_assoc();
   self->check_only = false;
   self->found = false;
   at_expr_rewriter_set_virtual_methods(self);
@@ -158,6 +164,7 @@ void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char
 
 void at_expr_rewriter_deinit(AtExprRewriter_ptr self) {
   free_assoc(self->memo);
+  free_assoc(self->checked);
   next_rewriter_deinit(NEXT_REWRITER(self));
 }
 
@@ -196,7 +203,15 @@ bool AtExprRewriter_is_rewriting_needed(AtExprRewriter_ptr self, node_ptr expr) 
   const bool saved = self->check_only;
   self->check_only = true;
   self->found = false;
-  BaseNodeWalker_walk(walker(self), expr);
+  clear_assoc(self->checked);
+  try {
+    BaseNodeWalker_walk(walker(self), expr);
+  } catch (...) {
+    self->check_only = saved;
+    clear_assoc(self->checked);
+    throw;
+  }
   self->check_only = saved;
+  clear_assoc(self->checked);
   return self->found;
 }

@@ -7,6 +7,9 @@
 struct AtExprRewriter_TAG {
   NextRewriter_TAG __parent__;
   hash_ptr memo;  // visited node -> CONS(rewritten node, its condition)
+  // In a search for at-expressions, the nodes searched and found without
+  // one, so that a shared subformula is searched once.
+  hash_ptr checked;
   bool check_only;
   bool found;
 };
