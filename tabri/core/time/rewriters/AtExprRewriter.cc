@@ -120,9 +120,7 @@ int at_expr_rewriter_visit_node(BaseNodeWalker_ptr w, node_ptr node, int visit_t
       self->found = true;
       return BNW_STOP;
     }
-    if (self->check_only && node != nullptr && find_assoc(self->checked, node) != nullptr) {
-      return BNW_SKIP;
-    }
+    if (self->check_only && node != nullptr && self->checked->count(node) != 0) return BNW_SKIP;
     if (self->check_only && is_at_expr(node)) {
       self->found = true;
       return BNW_STOP;
@@ -130,7 +128,7 @@ int at_expr_rewriter_visit_node(BaseNodeWalker_ptr w, node_ptr node, int visit_t
     return BNW_CONTINUE;
   }
   // The walk stops at the first at-expression: a node left is free of them.
-  if (self->check_only && node != nullptr) insert_assoc(self->checked, node, node);
+  if (self->check_only && node != nullptr) self->checked->insert(node);
   if (self->check_only || node == nullptr) return BNW_CONTINUE;
   if (is_at_expr(node)) {
     rewrite_at_expr(self, node);
@@ -156,7 +154,7 @@ void at_expr_rewriter_finalize(Object_ptr object, void*) {
 void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char* name) {
   next_rewriter_init(NEXT_REWRITER(self), env, name);
   self->memo = new_assoc();
-  self->checked = new_assoc();
+  self->checked = nullptr;
   self->check_only = false;
   self->found = false;
   at_expr_rewriter_set_virtual_methods(self);
@@ -164,7 +162,6 @@ void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char
 
 void at_expr_rewriter_deinit(AtExprRewriter_ptr self) {
   free_assoc(self->memo);
-  free_assoc(self->checked);
   next_rewriter_deinit(NEXT_REWRITER(self));
 }
 
@@ -201,17 +198,19 @@ node_ptr AtExprRewriter_rewrite(AtExprRewriter_ptr self, node_ptr expr, FlatHier
 
 bool AtExprRewriter_is_rewriting_needed(AtExprRewriter_ptr self, node_ptr expr) {
   const bool saved = self->check_only;
+  std::unordered_set<node_ptr>* const saved_checked = self->checked;
+  std::unordered_set<node_ptr> checked;
   self->check_only = true;
   self->found = false;
-  clear_assoc(self->checked);
+  self->checked = &checked;
   try {
     BaseNodeWalker_walk(walker(self), expr);
   } catch (...) {
     self->check_only = saved;
-    clear_assoc(self->checked);
+    self->checked = saved_checked;
     throw;
   }
   self->check_only = saved;
-  clear_assoc(self->checked);
+  self->checked = saved_checked;
   return self->found;
 }
