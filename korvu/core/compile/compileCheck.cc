@@ -2,6 +2,7 @@
 // assignments (multiple, mixed and circular).
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/FlatHierarchy.h"
@@ -65,8 +66,27 @@ static bool check_next(const NextCheck& c, node_ptr e, node_ptr ctx, bool inside
     node_ptr close;  // not null: settle this define with the answer of `frame`
     size_t parent;   // for a settled define, the answer it contributes to
   };
-  // One answer per define being examined, plus the outermost one.
+  // One answer per define being examined, plus the outermost one, each
+  // with a number of its own.
   std::vector<bool> found{false};
+  std::vector<size_t> serial{0};
+  size_t serials = 1;
+  // The nodes met for each answer: a shared subexpression met again for the
+  // same answer adds nothing to it, and any error it holds was met the
+  // first time.
+  struct Seen {
+    node_ptr e, ctx;
+    bool inside;
+    size_t serial;
+    bool operator==(const Seen&) const = default;
+  };
+  struct SeenHash {
+    size_t operator()(const Seen& s) const {
+      const size_t h = std::hash<const void*>()(s.e) * 1000003u ^ std::hash<const void*>()(s.ctx);
+      return (h * 31u + s.serial) * 2u + (s.inside ? 1u : 0u);
+    }
+  };
+  std::unordered_set<Seen, SeenHash> seen;
   std::vector<Item> todo{{e, ctx, inside, 0, nullptr, 0}};
   while (!todo.empty()) {
     Item it = todo.back();
@@ -76,10 +96,12 @@ static bool check_next(const NextCheck& c, node_ptr e, node_ptr ctx, bool inside
       insert_assoc(c.cache, it.close, NODE_FROM_INT(has ? 2 : 1));
       if (has) found[it.parent] = true;
       found.pop_back();
+      serial.pop_back();
       continue;
     }
     node_ptr n = it.e;
     if (n == nullptr || cc_is_constant_leaf(n)) continue;
+    if (!seen.insert({n, it.ctx, it.inside, serial[it.frame]}).second) continue;
     switch (node_get_type(n)) {
       case CONTEXT:
         todo.push_back({cdr(n), car(n), it.inside, it.frame, nullptr, 0});
@@ -135,6 +157,7 @@ static bool check_next(const NextCheck& c, node_ptr e, node_ptr ctx, bool inside
         }
         const size_t frame = found.size();
         found.push_back(false);
+        serial.push_back(serials++);
         todo.push_back({nullptr, nullptr, false, frame, name, it.frame});
         todo.push_back({body, bctx, it.inside, frame, nullptr, 0});
         break;

@@ -333,29 +333,47 @@ static node_ptr cu_bop_node(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e) {
 
 namespace {
 
-// Whether a formula has a temporal operator outside its atoms.
-bool cu_has_temporal(node_ptr n) {
-  if (n == nullptr) return false;
-  if (Node_is_temporal_op(n)) return true;
-  const int kind = node_get_type(n);
-  if (!node_kind_is_binary_boolean(kind) && kind != NOT && kind != NEXT) return false;
-  return cu_has_temporal(car(n)) || cu_has_temporal(cdr(n));
-}
+// The rewriting of next over temporal formulas, each node's answers kept:
+// a formula whose subformulas are shared (the expanded body of a chain of
+// defines) is walked once per node rather than once per path.
+struct NextToX {
+  NodeMgr_ptr nodes;
+  std::unordered_map<node_ptr, bool> temporal;
+  cu_memo rewritten;
 
-// next over a formula with temporal operators is that formula one step
-// later, X. Taken as an atom, it went into a monitor's transition or a
-// tableau's atom, which the encoders cannot evaluate.
-node_ptr cu_next_to_x(NodeMgr_ptr nodes, node_ptr n) {
-  if (n == nullptr || !cu_has_temporal(n)) return n;
-  const int kind = node_get_type(n);
-  if (kind == NEXT) return NodeMgr_find_node(nodes, X, cu_next_to_x(nodes, car(n)), nullptr);
-  return NodeMgr_find_node(nodes, kind, cu_next_to_x(nodes, car(n)), cu_next_to_x(nodes, cdr(n)));
-}
+  // Whether a formula has a temporal operator outside its atoms.
+  bool has_temporal(node_ptr n) {
+    if (n == nullptr) return false;
+    if (Node_is_temporal_op(n)) return true;
+    const int kind = node_get_type(n);
+    if (!node_kind_is_binary_boolean(kind) && kind != NOT && kind != NEXT) return false;
+    auto known = temporal.find(n);
+    if (known != temporal.end()) return known->second;
+    const bool res = has_temporal(car(n)) || has_temporal(cdr(n));
+    temporal.emplace(n, res);
+    return res;
+  }
+
+  // next over a formula with temporal operators is that formula one step
+  // later, X. Taken as an atom, it went into a monitor's transition or a
+  // tableau's atom, which the encoders cannot evaluate.
+  node_ptr rewrite(node_ptr n) {
+    if (n == nullptr || !has_temporal(n)) return n;
+    auto known = rewritten.find(n);
+    if (known != rewritten.end()) return known->second;
+    const int kind = node_get_type(n);
+    node_ptr res = kind == NEXT ? NodeMgr_find_node(nodes, X, rewrite(car(n)), nullptr)
+                                : NodeMgr_find_node(nodes, kind, rewrite(car(n)), rewrite(cdr(n)));
+    rewritten.emplace(n, res);
+    return res;
+  }
+};
 
 }  // namespace
 
 node_ptr Compile_next_over_temporal_to_x(KorvuEnv_ptr env, node_ptr formula) {
-  return cu_next_to_x(node_env_node_mgr(env), formula);
+  NextToX walk{node_env_node_mgr(env), {}, {}};
+  return walk.rewrite(formula);
 }
 
 node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula) {

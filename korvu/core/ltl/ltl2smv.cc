@@ -38,6 +38,10 @@ struct Tableau {
   int counter = 0;
   std::vector<node_ptr> defines, trans, inits, justice, future, past;
   std::unordered_map<node_ptr, node_ptr> names;
+  // The normal form of each node, and the translation of each node at
+  // each parity of negations: a shared subformula is translated once.
+  std::unordered_map<node_ptr, node_ptr> normal;
+  std::unordered_map<node_ptr, node_ptr> translated[2];
 
   void add(std::vector<node_ptr>& set, node_ptr item) {
     for (node_ptr x : set) {
@@ -65,10 +69,19 @@ node_ptr mk(const Tableau& t, int kind, node_ptr l, node_ptr r = nullptr) {
   return NodeMgr_find_node(t.nodes, kind, l, r);
 }
 
-node_ptr normalise(const Tableau& t, node_ptr n) {
-  if (n == nullptr) return n;
+node_ptr normalise_node(Tableau& t, node_ptr n);
+
+node_ptr normalise(Tableau& t, node_ptr n) {
+  if (n == nullptr || is_leaf(node_get_type(n))) return n;
+  auto known = t.normal.find(n);
+  if (known != t.normal.end()) return known->second;
+  node_ptr res = normalise_node(t, n);
+  t.normal.emplace(n, res);
+  return res;
+}
+
+node_ptr normalise_node(Tableau& t, node_ptr n) {
   const int kind = node_get_type(n);
-  if (is_leaf(kind)) return n;
   ExprMgr_ptr e = t.exprs;
   auto N = [&](node_ptr x) { return ExprMgr_not(e, x); };
   auto Or = [&](node_ptr a, node_ptr b) { return ExprMgr_or(e, a, b); };
@@ -140,9 +153,22 @@ node_ptr expr_to_name(Tableau& t, node_ptr n, bool force) {
   return name;
 }
 
+node_ptr transform_node(Tableau& t, node_ptr n, int polarity);
+
+// A subformula met again at the same parity names no new variable and adds
+// only what the sets hold already, so its first translation stands.
 node_ptr transform(Tableau& t, node_ptr n, int polarity) {
+  if (is_leaf(node_get_type(n))) return n;
+  auto& memo = t.translated[polarity % 2];
+  auto known = memo.find(n);
+  if (known != memo.end()) return known->second;
+  node_ptr res = transform_node(t, n, polarity);
+  memo.emplace(n, res);
+  return res;
+}
+
+node_ptr transform_node(Tableau& t, node_ptr n, int polarity) {
   const int kind = node_get_type(n);
-  if (is_leaf(kind)) return n;
   ExprMgr_ptr e = t.exprs;
   auto next = [&](node_ptr x) { return mk(t, NEXT, x); };
   auto eq = [&](node_ptr a, node_ptr b) { return ExprMgr_iff(e, a, b); };

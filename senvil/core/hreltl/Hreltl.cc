@@ -2,6 +2,8 @@
 
 #include <iterator>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileUtil.h"
@@ -189,13 +191,22 @@ const char* HreltlSatAlgorithm_to_string(int algorithm) {
 // ---------------------------------------------------------------------------
 // Fragments
 
+// Walked as a graph: a formula with the bodies of defines expanded shares
+// them, and a subformula met again holds no event clock the first meeting
+// did not find.
 bool hreltl_utils_contains_event_clock(node_ptr expr) {
-  while (expr != nullptr) {
-    const int kind = node_get_type(expr);
+  std::unordered_set<node_ptr> seen;
+  std::vector<node_ptr> todo{expr};
+  while (!todo.empty()) {
+    node_ptr e = todo.back();
+    todo.pop_back();
+    if (e == nullptr) continue;
+    const int kind = node_get_type(e);
     if (kind == HRELTL_TIME_UNTIL || kind == HRELTL_TIME_SINCE) return true;
-    if (hreltl_is_name(kind) || kind == NEXT || hreltl_is_constant(kind)) return false;
-    if (hreltl_utils_contains_event_clock(car(expr))) return true;
-    expr = cdr(expr);
+    if (hreltl_is_name(kind) || kind == NEXT || hreltl_is_constant(kind)) continue;
+    if (!seen.insert(e).second) continue;
+    todo.push_back(cdr(e));
+    todo.push_back(car(e));
   }
   return false;
 }

@@ -76,6 +76,9 @@ bool boolean_input(HrcNode_ptr module, node_ptr e) {
 struct Defines {
   std::unordered_map<node_ptr, node_ptr> body;
   std::map<std::pair<node_ptr, bool>, node_ptr> marked;
+  // What each expression marked to, as a formula and inside a predicate:
+  // a subformula shared by the expanded bodies of defines is marked once.
+  std::map<std::pair<node_ptr, bool>, node_ptr> done;
 
   explicit Defines(HrcNode_ptr module) {
     OLIST_FOREACH(module->defines, it) {
@@ -126,8 +129,19 @@ node_ptr mark_relation(HrcNode_ptr module, node_ptr p) {
                            hreltl_step_var(node_env_of(module)));
 }
 
+node_ptr mark_node(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate);
+
 node_ptr mark(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate) {
   if (e == nullptr) return nullptr;
+  const auto key = std::make_pair(e, in_predicate);
+  auto known = defines.done.find(key);
+  if (known != defines.done.end()) return known->second;
+  node_ptr result = mark_node(module, defines, e, in_predicate);
+  defines.done.emplace(key, result);
+  return result;
+}
+
+node_ptr mark_node(HrcNode_ptr module, Defines& defines, node_ptr e, bool in_predicate) {
   KorvuEnv_ptr env = node_env_of(module);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   node_ptr step = hreltl_step_var(env);

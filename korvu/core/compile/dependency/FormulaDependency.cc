@@ -4,6 +4,7 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 
 #include <initializer_list>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -232,10 +233,14 @@ static node_ptr dep_wrap_time(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr name,
 static void dep_collect_defines(SymbTable_ptr st, node_ptr body, node_ptr context,
                                 std::vector<node_ptr>* out) {
   std::vector<std::pair<node_ptr, node_ptr>> work{{body, context}};
+  // A body that shares subexpressions (an expanded define read twice) is
+  // walked as a graph: a subexpression met again names nothing new.
+  std::set<std::pair<node_ptr, node_ptr>> seen;
   while (!work.empty()) {
     auto [e, ctx] = work.back();
     work.pop_back();
     if (e == nullptr || node_is_leaf(e)) continue;
+    if (!seen.insert({e, ctx}).second) continue;
     const int kind = node_get_type(e);
     if (kind == NEXT || kind == ATTIME || kind == NUMBER || kind >= 1000) continue;
     if (kind == CONTEXT) {

@@ -976,6 +976,7 @@ void flattener_core_init(FlattenerCore_ptr self, KorvuEnv_ptr env, const char* n
   flattener_base_init(FLATTENER_BASE(self), env, name, low, num, can_handle_null);
   reinterpret_cast<Object_ptr>(self)->finalize = flattener_core_finalize;
   FLATTENER_BASE(self)->flatten = flattener_core_flatten;
+  FLATTENER_BASE(self)->pure = true;
 }
 
 void flattener_core_deinit(FlattenerCore_ptr self) {

@@ -2,6 +2,8 @@
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
@@ -33,6 +35,7 @@ void flattener_base_init(FlattenerBase_ptr self, KorvuEnv_ptr env, const char* n
   node_walker_init(NODE_WALKER(self), env, name, low, num, can_handle_null);
   reinterpret_cast<Object_ptr>(self)->finalize = flattener_base_finalize;
   self->flatten = flattener_base_flatten;
+  self->pure = false;
 }
 
 void flattener_base_deinit(FlattenerBase_ptr self) {
@@ -50,20 +53,174 @@ node_ptr FlattenerBase_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_pt
   return self->flatten(self, st, def_hash, sexp, context, mode);
 }
 
+static node_ptr flattener_memo_flatten(MasterCompileFlattener_ptr master, FlattenerBase_ptr walker,
+                                       SymbTable_ptr st, hash_ptr def_hash, node_ptr sexp,
+                                       node_ptr context, int mode);
+
 node_ptr flattener_base_throw_flatten(FlattenerBase_ptr self, SymbTable_ptr st, hash_ptr def_hash,
                                       node_ptr sexp, node_ptr context, int mode) {
   StackDepth_check(node_env_of(self));
+  auto* master = MASTER_COMPILE_FLATTENER(NODE_WALKER(self)->master);
   if (NodeWalker_can_handle(NODE_WALKER(self), sexp)) {
-    return FlattenerBase_flatten(self, st, def_hash, sexp, context, mode);
+    return flattener_memo_flatten(master, self, st, def_hash, sexp, context, mode);
   }
-  return master_compile_flattener_flatten(MASTER_COMPILE_FLATTENER(NODE_WALKER(self)->master), st,
-                                          def_hash, sexp, context, mode);
+  return master_compile_flattener_flatten(master, st, def_hash, sexp, context, mode);
 }
 
 // ---------------------------------------------------------------------------
 // Master
 
+namespace {
+
+struct MemoKey {
+  node_ptr sexp;
+  node_ptr context;
+  SymbTable_ptr st;
+  hash_ptr def_hash;
+  int mode;
+  bool operator==(const MemoKey&) const = default;
+};
+
+struct MemoKeyHash {
+  size_t operator()(const MemoKey& k) const {
+    size_t h = std::hash<const void*>()(k.sexp);
+    for (const void* p : {static_cast<const void*>(k.context), static_cast<const void*>(k.st),
+                          static_cast<const void*>(k.def_hash)}) {
+      h = h * 1000003u ^ std::hash<const void*>()(p);
+    }
+    return h * 31u + static_cast<size_t>(k.mode);
+  }
+};
+
+}  // namespace
+
+// An expression whose subexpressions are shared (the expanded body of a
+// define read twice, a tableau built over a formula's subformulas) is
+// flattened once per node rather than once per path to it: the core rules
+// depend on the node, its context and the mode alone, so a node met again
+// in the same flattening gets the same flat node. The result is then a
+// graph with the sharing of its input, where it used to be a tree that
+// doubles with each define of a chain naming the previous one twice.
+struct FlattenMemo {
+  std::unordered_map<MemoKey, node_ptr, MemoKeyHash> done;
+  // Whether a flat node is free of the kinds below, which stay apart.
+  std::unordered_map<node_ptr, bool> plain;
+};
+
+// Kinds whose occurrences are told apart after flattening: each
+// nondeterministic choice (a set, a range) is a choice of its own, and
+// each case without a default is reported where it occurs. A flat node
+// that holds one is built afresh for each occurrence, as before, so that
+// only nodes free of them are shared.
+static bool flattener_apart_kind(int kind) {
+  return kind == CASE || kind == IFTHENELSE || kind == UNION || kind == TWODOTS;
+}
+
+// The kinds whose children are no expressions to search (names, numbers,
+// words, array structures, types).
+static bool flattener_opaque_kind(node_ptr n) {
+  switch (node_get_type(n)) {
+    case ATOM:
+    case BIT:
+    case TYPEOF:
+    case ITYPE:
+    case INTERNAL_ARRAY_STRUCT:
+      return true;
+    default:
+      return node_is_leaf(n);
+  }
+}
+
+static bool flattener_is_plain(FlattenMemo& memo, node_ptr root) {
+  std::vector<std::pair<node_ptr, bool>> todo{{root, false}};
+  auto known = [&](node_ptr n, bool* value) {
+    if (n == nullptr || flattener_opaque_kind(n)) {
+      *value = true;
+      return true;
+    }
+    if (flattener_apart_kind(node_get_type(n))) {
+      *value = false;
+      return true;
+    }
+    auto it = memo.plain.find(n);
+    if (it == memo.plain.end()) return false;
+    *value = it->second;
+    return true;
+  };
+  while (!todo.empty()) {
+    auto [n, children_done] = todo.back();
+    todo.pop_back();
+    bool value;
+    if (known(n, &value)) continue;
+    if (children_done) {
+      bool l;
+      bool r;
+      known(car(n), &l);
+      known(cdr(n), &r);
+      memo.plain.emplace(n, l && r);
+      continue;
+    }
+    todo.push_back({n, true});
+    todo.push_back({cdr(n), false});
+    todo.push_back({car(n), false});
+  }
+  bool value;
+  known(root, &value);
+  return value;
+}
+
+// The core kinds that are expressions, whose flat form may be shared. A
+// list, an assignment or a statement is built afresh for each occurrence,
+// as callers may extend it in place.
+static bool flattener_memo_kind(node_ptr sexp) {
+  if (sexp == nullptr || node_is_leaf(sexp)) return false;
+  switch (node_get_type(sexp)) {
+    case CONS:
+    case EQDEF:
+    case PRED:
+    case SPEC:
+    case LTLSPEC:
+    case PSLSPEC:
+    case INVARSPEC:
+    case COMPUTE:
+    case DEFINE_PROPERTY:
+    case PSYNTH_PROB:
+    case KLTL_PROB:
+    case INTERNAL_ARRAY_STRUCT:
+      return false;
+    default:
+      return true;
+  }
+}
+
+static node_ptr flattener_memo_flatten(MasterCompileFlattener_ptr master, FlattenerBase_ptr walker,
+                                       SymbTable_ptr st, hash_ptr def_hash, node_ptr sexp,
+                                       node_ptr context, int mode) {
+  // The outermost call empties the memo, so that no result outlives a
+  // change of the symbol table.
+  const bool memo = walker->pure && flattener_memo_kind(sexp);
+  const MemoKey key{sexp, context, st, def_hash, mode};
+  if (memo) {
+    auto it = master->memo->done.find(key);
+    if (it != master->memo->done.end()) return it->second;
+  }
+  struct Depth {
+    MasterCompileFlattener_ptr m;
+    explicit Depth(MasterCompileFlattener_ptr master) : m(master) { ++m->depth; }
+    ~Depth() {
+      if (--m->depth == 0) {
+        m->memo->done.clear();
+        m->memo->plain.clear();
+      }
+    }
+  } depth(master);
+  node_ptr res = FlattenerBase_flatten(walker, st, def_hash, sexp, context, mode);
+  if (memo && flattener_is_plain(*master->memo, res)) master->memo->done.emplace(key, res);
+  return res;
+}
+
 static void master_compile_flattener_finalize(Object_ptr object, void*) {
+  delete MASTER_COMPILE_FLATTENER(object)->memo;
   Slist_ptr blocks = MASTER_COMPILE_FLATTENER(object)->array_blocks;
   while (!Slist_is_empty(blocks)) MMfree(Slist_pop(blocks));
   Slist_destroy(blocks);
@@ -74,6 +231,8 @@ static void master_compile_flattener_finalize(Object_ptr object, void*) {
 void master_compile_flattener_init(MasterCompileFlattener_ptr self, KorvuEnv_ptr env) {
   master_node_walker_init(MASTER_NODE_WALKER(self), env);
   self->array_blocks = Slist_create();
+  self->memo = new FlattenMemo;
+  self->depth = 0;
   reinterpret_cast<Object_ptr>(self)->finalize = master_compile_flattener_finalize;
 }
 
@@ -101,7 +260,7 @@ node_ptr master_compile_flattener_flatten(MasterCompileFlattener_ptr self, SymbT
        it = ListIter_get_next(it)) {
     NodeWalker_ptr w = NODE_WALKER(NodeList_get_elem_at(walkers, it));
     if (NodeWalker_can_handle(w, sexp)) {
-      return FlattenerBase_flatten(FLATTENER_BASE(w), st, def_hash, sexp, context, mode);
+      return flattener_memo_flatten(self, FLATTENER_BASE(w), st, def_hash, sexp, context, mode);
     }
   }
   KorvuEnv_ptr env = node_env_of(self);
@@ -131,10 +290,14 @@ node_ptr MasterCompileFlattener_flatten_expand_define(MasterCompileFlattener_ptr
 static void flattener_collect_defines(SymbTable_ptr st, node_ptr body, node_ptr context,
                                       std::vector<node_ptr>* out) {
   std::vector<std::pair<node_ptr, node_ptr>> work{{body, context}};
+  // A body that shares subexpressions is walked as a graph: a
+  // subexpression met again names nothing new.
+  std::set<std::pair<node_ptr, node_ptr>> seen;
   while (!work.empty()) {
     auto [e, ctx] = work.back();
     work.pop_back();
     if (e == nullptr || node_is_leaf(e)) continue;
+    if (!seen.insert({e, ctx}).second) continue;
     const int kind = node_get_type(e);
     if (kind == CONTEXT) {
       work.push_back({cdr(e), car(e)});

@@ -12,6 +12,10 @@ typedef node_ptr (*FlattenerFlattenFun)(FlattenerBase_ptr self, SymbTable_ptr st
 struct FlattenerBase_TAG {
   NodeWalker_TAG __parent__;
   FlattenerFlattenFun flatten;
+  // The walker's result depends on the expression, its context and the
+  // mode alone (the core rules, and walkers built on them that keep to
+  // that), so the master may reuse it for a node met again.
+  bool pure;
 };
 
 struct FlattenerCore_TAG {
@@ -23,6 +27,11 @@ struct MasterCompileFlattener_TAG {
   // The element blocks of the array structures built by flattening; they
   // live as long as the flattener.
   Slist_ptr array_blocks;
+  // The flattened form of each core expression met in the outermost
+  // flattening under way (see master_compile_flattener_flatten); emptied
+  // when it returns.
+  struct FlattenMemo* memo;
+  int depth;
 };
 
 void flattener_base_init(FlattenerBase_ptr self, KorvuEnv_ptr env, const char* name, int low,

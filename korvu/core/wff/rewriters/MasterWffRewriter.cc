@@ -225,12 +225,16 @@ Pair_ptr rewrite_generalized_property(MasterWffRewriter_ptr self, SymbTable_ptr 
     no_rewriter(self, e);
   }
   int code;
+  rw.memo = WffRewriteMemo_create();
   try {
     code = WffRewriterBase_rewrite_formula(walker, &rw, &e);
   } catch (...) {
+    WffRewriteMemo_destroy(rw.memo);
     free_monitors(rw.monitors);  // the command failed: nothing is declared
     throw;
   }
+  WffRewriteMemo_destroy(rw.memo);
+  rw.memo = nullptr;
   if (invar) e = car(e);
   if ((code & (WFF_CODE_INPUT | WFF_CODE_NEXT)) != 0) {
     node_ptr monitor = SymbTable_get_fresh_symbol_name(st, "__WFF_MONITOR_");

@@ -2,6 +2,9 @@
 
 #include "korvu/core/wff/rewriters/WffRewriterBase.h"
 
+#include <unordered_map>
+#include <utility>
+
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/utils/invalid_code.h"
@@ -67,9 +70,37 @@ static WffRewriterBase_ptr handler_of(WffRewriterBase_ptr self, node_ptr expr) {
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 
+struct WffRewriteMemo {
+  std::unordered_map<node_ptr, std::pair<node_ptr, int>> done;
+};
+
+WffRewriteMemo* WffRewriteMemo_create() {
+  return new WffRewriteMemo;
+}
+
+void WffRewriteMemo_destroy(WffRewriteMemo* memo) {
+  delete memo;
+}
+
+// A subformula's rewriting depends on the subformula alone, and a monitor
+// made for it serves every later occurrence, so a subformula met again
+// takes the form and code it was rewritten to the first time: the expanded
+// body of a chain of defines naming the previous one twice is rewritten
+// once per node, where it was rewritten once per path.
 int wff_rewriter_base_throw_rewrite_formula(WffRewriterBase_ptr self, WffRewrite* rw,
                                             node_ptr* expr) {
-  return WffRewriterBase_rewrite_formula(handler_of(self, *expr), rw, expr);
+  node_ptr e = *expr;
+  if (rw->memo == nullptr || e == nullptr) {
+    return WffRewriterBase_rewrite_formula(handler_of(self, e), rw, expr);
+  }
+  auto known = rw->memo->done.find(e);
+  if (known != rw->memo->done.end()) {
+    *expr = known->second.first;
+    return known->second.second;
+  }
+  const int code = WffRewriterBase_rewrite_formula(handler_of(self, e), rw, expr);
+  rw->memo->done.emplace(e, std::make_pair(*expr, code));
+  return code;
 }
 
 bool wff_rewriter_base_throw_is_rewriting_needed(WffRewriterBase_ptr self, SymbTable_ptr st,

@@ -28,10 +28,13 @@ enum {
   WFF_CODE_TEMPORAL = 8,
 };
 
+struct WffRewriteMemo;
+
 // One rewriting: its parameters and the monitors made so far, as Pairs
 // (monitor name, replaced subformula) in rewriting order. Rewriters that
 // define monitors of their own declare them in layer and constrain them in
-// fh.
+// fh. memo, when set, keeps the rewritten form and code of each subformula
+// rewritten, so that one shared by many parents is rewritten once.
 struct WffRewrite {
   SymbTable_ptr st;
   WffRewriteMethod method;
@@ -39,7 +42,12 @@ struct WffRewrite {
   NodeList_ptr monitors;
   SymbLayer_ptr layer;
   FlatHierarchy_ptr fh;
+  WffRewriteMemo* memo = nullptr;
 };
+
+// The memo of a rewriting, for whoever sets WffRewrite::memo.
+WffRewriteMemo* WffRewriteMemo_create();
+void WffRewriteMemo_destroy(WffRewriteMemo* memo);
 
 struct WffRewriterBase_TAG {
   NodeWalker_TAG __parent__;

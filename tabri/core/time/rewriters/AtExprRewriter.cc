@@ -120,12 +120,15 @@ int at_expr_rewriter_visit_node(BaseNodeWalker_ptr w, node_ptr node, int visit_t
       self->found = true;
       return BNW_STOP;
     }
+    if (self->check_only && node != nullptr && self->checked->count(node) != 0) return BNW_SKIP;
     if (self->check_only && is_at_expr(node)) {
       self->found = true;
       return BNW_STOP;
     }
     return BNW_CONTINUE;
   }
+  // The walk stops at the first at-expression: a node left is free of them.
+  if (self->check_only && node != nullptr) self->checked->insert(node);
   if (self->check_only || node == nullptr) return BNW_CONTINUE;
   if (is_at_expr(node)) {
     rewrite_at_expr(self, node);
@@ -151,6 +154,7 @@ void at_expr_rewriter_finalize(Object_ptr object, void*) {
 void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char* name) {
   next_rewriter_init(NEXT_REWRITER(self), env, name);
   self->memo = new_assoc();
+  self->checked = nullptr;
   self->check_only = false;
   self->found = false;
   at_expr_rewriter_set_virtual_methods(self);
@@ -194,9 +198,19 @@ node_ptr AtExprRewriter_rewrite(AtExprRewriter_ptr self, node_ptr expr, FlatHier
 
 bool AtExprRewriter_is_rewriting_needed(AtExprRewriter_ptr self, node_ptr expr) {
   const bool saved = self->check_only;
+  std::unordered_set<node_ptr>* const saved_checked = self->checked;
+  std::unordered_set<node_ptr> checked;
   self->check_only = true;
   self->found = false;
-  BaseNodeWalker_walk(walker(self), expr);
+  self->checked = &checked;
+  try {
+    BaseNodeWalker_walk(walker(self), expr);
+  } catch (...) {
+    self->check_only = saved;
+    self->checked = saved_checked;
+    throw;
+  }
   self->check_only = saved;
+  self->checked = saved_checked;
   return self->found;
 }

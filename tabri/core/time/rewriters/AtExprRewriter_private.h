@@ -1,12 +1,17 @@
 #ifndef TABRI_CORE_TIME_REWRITERS_AT_EXPR_REWRITER_PRIVATE_H
 #define TABRI_CORE_TIME_REWRITERS_AT_EXPR_REWRITER_PRIVATE_H
 
+#include <unordered_set>
+
 #include "tabri/core/time/rewriters/AtExprRewriter.h"
 #include "tabri/core/time/rewriters/NextRewriter_private.h"
 
 struct AtExprRewriter_TAG {
   NextRewriter_TAG __parent__;
   hash_ptr memo;  // visited node -> CONS(rewritten node, its condition)
+  // In a search for at-expressions, the nodes searched and found without
+  // one, so that a shared subformula is searched once; none outside.
+  std::unordered_set<node_ptr>* checked;
   bool check_only;
   bool found;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,54 @@ TEST_F(CompileTest, LongDefineChainFlattensEachDefineOnce) {
   Set_ReleaseSet(deps);
   opt_disable_daggifier(opts);
   EXPECT_EQ(count_of(write_flat(), " := x;"), n);
+}
+
+TEST_F(CompileTest, SharedSubexpressionsFlattenOnceUnlessTheyHoldAChoiceOrACase) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\n")) << errors();
+  auto* nmgr = node_env_node_mgr(env);
+  auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  };
+  node_ptr a = name("a");
+  node_ptr b = name("b");
+  auto distinct = [](node_ptr root) {
+    std::set<node_ptr> seen;
+    std::vector<node_ptr> todo{root};
+    while (!todo.empty()) {
+      node_ptr e = todo.back();
+      todo.pop_back();
+      if (e == nullptr || node_get_type(e) == ATOM || !seen.insert(e).second) continue;
+      todo.push_back(car(e));
+      todo.push_back(cdr(e));
+    }
+    return seen.size();
+  };
+  // A graph of a few nodes per link whose tree has 2^64 leaves, as the
+  // expanded body of a chain of defines naming the previous one twice: it
+  // flattens at once to a graph as small.
+  node_ptr d = a;
+  for (int i = 0; i < 64; ++i) d = n(OR, n(AND, d, a), n(AND, n(NOT, d), b));
+  EXPECT_LE(distinct(Compile_FlattenSexp(st(), d, nullptr)), 64u * 4 + 8);
+
+  // A subexpression holding a choice or a case stays one node per
+  // occurrence, as each is a choice, or a warning, of its own; one free of
+  // them is shared.
+  struct Case {
+    const char* what;
+    node_ptr inner;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"plain", n(AND, a, b), true},
+      {"case", n(CASE, n(COLON, a, b), b), false},
+      {"if-then-else", n(IFTHENELSE, n(COLON, a, b), a), false},
+      {"set", n(UNION, a, b), false},
+  };
+  for (const Case& c : cases) {
+    node_ptr twice = n(AND, n(OR, c.inner, a), n(OR, c.inner, a));
+    node_ptr flat = Compile_FlattenSexp(st(), twice, nullptr);
+    EXPECT_EQ(car(flat) == cdr(flat), c.shared) << c.what;
+  }
 }
 
 TEST_F(CompileTest, LongInvariantIsFlattenedAndWrittenConjunctByConjunct) {
@@ -353,6 +402,7 @@ TEST_F(CompileTest, TemporalRewritings) {
   };
   EXPECT_EQ(Compile_pop_distrib_ops(env, chain(nested)), chain(n(F, a)));
   EXPECT_EQ(Compile_remove_ltl_bop(env, chain(bounded)), chain(n(AND, a, n(X, a))));
+  EXPECT_EQ(Compile_next_over_temporal_to_x(env, chain(n(NEXT, n(F, a)))), chain(n(X, n(F, a))));
 
   // An expansion as long as a bound near 2^31 could not be walked by
   // anything after it: it is refused at once, before its chain is built.
