@@ -330,6 +330,131 @@ void IC3SmtCubeGeneralizer::widen_bounds(SmtGeneralizer& g, Cube& cube, int k) {
   }
 }
 
+namespace {
+
+// A bound or relation "sum <= c", "sum < c", "sum >= c" or "sum > c" of a
+// real literal, as the mapper reads it; false for anything else.
+bool real_form_of(TermManager* tm, la::LinearTermMapper& mapper, TheoryLit l, la::LinearTerm& out) {
+  using LT = la::LinearTerm;
+  const Term_* a = l.atom();
+  if (a->get_arity() != 2 || a->get_symbol() != tm->rat_leq_symbol) return false;
+  try {
+    out = mapper.make_linear(a, l.negative());
+  } catch (const Exception&) {
+    return false;
+  }
+  return !out.coeffs_.empty() &&
+         (out.op_ == LT::LT || out.op_ == LT::LEQ || out.op_ == LT::GT || out.op_ == LT::GEQ);
+}
+
+}  // namespace
+
+std::vector<TheoryLit> rounder_relations(TermManager* tm, la::LinearTermMapper& mapper,
+                                         const Cube& cube, size_t index, int64_t min_den) {
+  using LT = la::LinearTerm;
+  std::vector<TheoryLit> out;
+  LT rel;
+  if (!real_form_of(tm, mapper, cube[index], rel) || rel.coeffs_.size() < 2) return out;
+  QNumber top(0);
+  for (const auto& t : rel.coeffs_.terms()) top = std::max(top, abs(t.coeff));
+  const bool fine =
+      std::any_of(rel.coeffs_.terms().begin(), rel.coeffs_.terms().end(),
+                  [&](const auto& t) { return !((t.coeff / top).get_den() < QNumber(min_den)); });
+  if (!fine) return out;
+  // The cube's bounds on single variables: x >= lo and x <= hi.
+  hsh::HashMap<int32_t, QNumber> lo, hi;
+  for (TheoryLit l : cube) {
+    LT b;
+    if (!real_form_of(tm, mapper, l, b) || b.coeffs_.size() != 1) continue;
+    const auto& t = b.coeffs_.terms().front();
+    const QNumber v = b.constant_ / t.coeff;
+    const bool upper = (b.op_ == LT::LT || b.op_ == LT::LEQ) == (t.coeff.sign() > 0);
+    const auto [it, fresh] = (upper ? hi : lo).insert({t.var, v});
+    if (!fresh && (upper ? v < it->second : it->second < v)) it->second = v;
+  }
+  // As sum b_i x_i <= d (or <), the largest |b_i| being 1.
+  const bool upper = rel.op_ == LT::LT || rel.op_ == LT::LEQ;
+  const bool strict = rel.op_ == LT::LT || rel.op_ == LT::GT;
+  const QNumber scale = upper ? top : top.neg();
+  const QNumber d = rel.constant_ / scale;
+  for (QNumber s(1); !(top < s); s *= QNumber(2)) {
+    QNumber shift(0);
+    bool changed = false;
+    const Term_* sum = nullptr;
+    for (const auto& t : rel.coeffs_.terms()) {
+      const QNumber c = t.coeff / scale;
+      QNumber c2 = c;
+      if (!(c * s).is_integer()) {
+        // Where x >= lo, a smaller coefficient changes the sum by at most
+        // (c2 - c) lo; where x <= hi, a larger one by (c2 - c) hi.
+        if (const auto it = lo.find(t.var); it != lo.end()) {
+          c2 = (c * s).floor() / s;
+          shift += (c2 - c) * it->second;
+        } else if (const auto jt = hi.find(t.var); jt != hi.end()) {
+          c2 = ceiling(c * s) / s;
+          shift += (c2 - c) * jt->second;
+        }
+      }
+      changed = changed || !(c2 == c);
+      if (c2.sign() == 0) continue;
+      const Term_* x = mapper.term(t.var);
+      const Term_* m = c2 == QNumber(1) ? x : tm->make_times(tm->make_number(c2), x);
+      sum = sum == nullptr ? m : tm->make_plus(sum, m);
+    }
+    if (!changed) continue;
+    if (sum == nullptr) break;
+    const Term_* n = tm->make_number(ceiling((d + shift) * s) / s);
+    const TheoryLit l =
+        strict ? TheoryLit(tm->make_leq(n, sum), true) : TheoryLit(tm->make_leq(sum, n), false);
+    if (out.empty() || !(out.back() == l)) out.push_back(l);
+  }
+  return out;
+}
+
+// A relation approached step by step through its direction, such as
+// (1 - 2^-k) x0 - x1 <= c_k for k = 1, 2, ..., yields one lemma per step
+// whose coefficients need ever more digits, while a rounder direction can
+// block them all. As for the bounds, the first candidate that stays
+// blocked is found by bisection.
+void IC3SmtCubeGeneralizer::widen_coefficients(SmtGeneralizer& g, Cube& cube, int k) {
+  TermManager* tm = state->model->get_term_manager();
+  bool open = false;
+  for (size_t i = 0; i < cube.size(); ++i) {
+    const std::vector<TheoryLit> cands =
+        rounder_relations(tm, *mapper, cube, i, min_coefficient_den);
+    if (cands.empty()) continue;
+    if (!open) {
+      g.begin_compute();
+      add_previous_frame(g, *state, k);
+      open = true;
+    }
+    auto candidate = [&](size_t n) {
+      Cube c = cube;
+      c[i] = cands[n];
+      return c;
+    };
+    size_t lo = 0, hi = cands.size();
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      const Cube c = candidate(mid);
+      if (!state->is_initial(c) && g.is_unreachable_alone(c)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (lo < cands.size()) {
+      cube = candidate(lo);
+      ++num_coefficient_widenings;
+    }
+  }
+  if (open) {
+    g.end_compute();
+    std::sort(cube.begin(), cube.end(), cube_lt);
+    initializer->add_atoms(cube);
+  }
+}
+
 int IC3SmtCubeGeneralizer::rank(TheoryLit l) {
   const Term_* a = l.atom();
   if (a->get_arity() == 0) return 0;
@@ -352,6 +477,7 @@ void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
   SmtGeneralizer& g = *generalizer;
   if (!enabled) {
     widen_bounds(g, cube, k);
+    widen_coefficients(g, cube, k);
     return;
   }
   Cube wide;
@@ -374,10 +500,12 @@ void IC3SmtCubeGeneralizer::operator()(Cube& cube, int& k) {
   if (k >= 1 && pushable(g, cube, k) && (!widened || !pushable(g, wide, k)) &&
       widen_pushable(g, cube, k)) {
     widen_bounds(g, cube, k);
+    widen_coefficients(g, cube, k);
     return;
   }
   if (widened) accept(cube, wide);
   widen_bounds(g, cube, k);
+  widen_coefficients(g, cube, k);
 }
 
 int IC3SmtCexHandler::operator()(CubeList& out) {
@@ -693,6 +821,7 @@ StatList IC3Smt::get_stats() {
   StatList out = core->get_stats();
   add_stat(out, "num_smt_generalizations", cube_generalizer.num_generalizations);
   add_stat(out, "num_bound_widenings", cube_generalizer.num_bound_widenings);
+  add_stat(out, "num_coefficient_widenings", cube_generalizer.num_coefficient_widenings);
   add_stat(out, "smt_generalization_time", cube_generalizer.generalization_time);
   add_stat(out, "num_smt_preimages", model_generalizer.num_preimages);
   add_stat(out, "smt_preimage_time", model_generalizer.preimage_time);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ic3smt/ic3/IC3Sat.h"
 #include "ic3smt/ic3/SmtGeneralizer.h"
@@ -79,6 +80,17 @@ class IC3SmtModelGeneralizer : public IC3SatModelGeneralizer {
 // frames from k - 1 on for k > 1, nothing below.
 void add_previous_frame(SmtGeneralizer& g, const IC3State& s, int k);
 
+// The rounder forms of the real relation cube[index] (two variables or
+// more) when its coefficients, scaled so that the largest is 1, have a
+// denominator of min_den or more; empty otherwise. Candidate j has its
+// coefficients rounded to multiples of 2^-j, each down where the cube bounds
+// its variable from below and up where it bounds it from above (one the
+// cube does not bound stays), and its constant moved by the change times
+// that bound and then rounded outwards to a multiple of 2^-j: the cube with
+// the candidate in place of the relation contains the cube.
+std::vector<TheoryLit> rounder_relations(TermManager* tm, la::LinearTermMapper& mapper,
+                                         const Cube& cube, size_t index, int64_t min_den);
+
 class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
  public:
   explicit IC3SmtCubeGeneralizer(bool enabled) : enabled(enabled) {}
@@ -96,6 +108,11 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   // point) at which the cube, with its own clause, stays unreachable from
   // frame k - 1 and apart from the initial states.
   void widen_bounds(SmtGeneralizer& g, Cube& cube, int k);
+  // Moves each real relation of the cube with fine coefficients to the
+  // roundest of its rounder_relations found that keeps the cube, with its
+  // own clause, unreachable from frame k - 1 and apart from the initial
+  // states.
+  void widen_coefficients(SmtGeneralizer& g, Cube& cube, int k);
   // Bounds on one variable (and Boolean atoms) first, every other literal
   // after them. Integer steps such as x0' = x0 - x1 + c turn a successor's
   // x0 - k x1 into x0 - (k + 1) x1, so each preimage brings a form with a
@@ -109,8 +126,13 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   double generalization_time = 0;
   uint64_t num_generalizations = 0;
   uint64_t num_bound_widenings = 0;
+  uint64_t num_coefficient_widenings = 0;
   // Constants with smaller denominators are left as they are.
   static constexpr int64_t min_bound_den = 128;
+  // Relations with coarser coefficients are left as they are: from 128 on,
+  // relations that a few steps had made finer were rounded too, and a
+  // proof that took 0.1 s took 1.6.
+  static constexpr int64_t min_coefficient_den = 1024;
   std::unique_ptr<SmtGeneralizer> generalizer;
   IC3SmtInitializer* initializer = nullptr;
 

@@ -24,6 +24,7 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/quendle.h"
 #include "smtsolver/terms/TermManager.h"
+#include "smtsolver/terms/TermOutput.h"
 #include "tests/unit/ic3smt/ArithSystems.h"
 #include "tests/unit/ic3smt/FlatProve.h"
 #include "tests/unit/ic3smt/Z3Oracle.h"
@@ -694,6 +695,69 @@ TEST(IC3Smt, HalvingRealBoundsWidenToTheirLimit) {
           ::testing::ExitedWithCode(0), "")
           << "cubegen_use_itp=" << itp << "\n"
           << c.text;
+    }
+  }
+}
+
+// Relations whose direction is approached by halving steps, such as
+// (1 - 2^-k) x0 - x1 <= c, come back with rounder coefficients. Every
+// candidate must contain the cube it replaces a relation of (asked of a
+// solver: the cube and the candidate's negation are unsatisfiable), which
+// holds by construction only when each coefficient moves the way the
+// cube's bound on its variable allows and the constant follows; the
+// roundest candidate drops the fine part altogether. A relation whose fine
+// coefficient has no bound in the cube, or with coarse coefficients, has
+// none.
+TEST_F(Smt, FineRelationsOfACubeRoundOutwards) {
+  const Term_* x0 = var("x0", tm->rat_type);
+  const Term_* x1 = var("x1", tm->rat_type);
+  auto q = [&](int64_t n, int64_t d) { return tm->make_number(QNumber(n, d)); };
+  auto times = [&](int64_t n, int64_t d, const Term_* v) { return tm->make_times(q(n, d), v); };
+  const TheoryLit x0_nonneg(tm->make_leq(q(0, 1), x0)), x0_le_5(tm->make_leq(x0, q(5, 1)));
+  // x1 - (1023/1024) x0 <= 3/2, and its mirror (1023/1024) x0 - x1 > -3/2
+  // over x0 <= 5.
+  const Term_* fine = tm->make_plus(x1, times(-1023, 1024, x0));
+  const TheoryLit upper(tm->make_leq(fine, q(3, 2)));
+  const TheoryLit lower(
+      tm->make_leq(tm->make_plus(times(1023, 1024, x0), tm->make_times(q(-1, 1), x1)), q(-3, 2)),
+      true);
+  const TheoryLit coarse(tm->make_leq(tm->make_plus(x1, times(-3, 4, x0)), q(1, 1)));
+  const Term_* roundest_upper =
+      tm->make_leq(tm->make_plus(x1, tm->make_times(q(-1, 1), x0)), q(2, 1));
+  const struct {
+    const char* name;
+    Cube cube;
+    size_t index;
+    bool some;
+    const Term_* roundest;  // the first candidate, when given
+  } cases[] = {
+      {"x0 >= 0, upper", {x0_nonneg, upper}, 1, true, roundest_upper},
+      {"x0 <= 5, strict lower", {x0_le_5, lower}, 1, true, nullptr},
+      {"x0 unbounded", {upper}, 0, false, nullptr},
+      {"coarse", {x0_nonneg, coarse}, 1, false, nullptr},
+  };
+  la::LinearTermMapper mapper(tm);
+  for (const auto& c : cases) {
+    const std::vector<TheoryLit> cands =
+        rounder_relations(tm, mapper, c.cube, c.index, IC3SmtCubeGeneralizer::min_coefficient_den);
+    const bool expect_some =
+        c.roundest != nullptr || std::string(c.name) == "x0 <= 5, strict lower";
+    EXPECT_EQ(!cands.empty(), expect_some) << c.name;
+    const Term_* cube = tm->true_term;
+    for (TheoryLit l : c.cube)
+      cube = tm->make_and(cube, l.negative() ? tm->make_not(l.atom()) : l.atom());
+    for (TheoryLit cand : cands) {
+      const Term_* t = cand.negative() ? tm->make_not(cand.atom()) : cand.atom();
+      brox::Environment check(config, tm, false);
+      check.assert_formula(tm->make_and(cube, tm->make_not(t)));
+      EXPECT_EQ(check.check(), 0) << c.name << ": " << outterm(tm, t);
+    }
+    if (c.roundest != nullptr && !cands.empty()) {
+      const TheoryLit first = cands.front();
+      const Term_* t = first.negative() ? tm->make_not(first.atom()) : first.atom();
+      brox::Environment check(config, tm, false);
+      check.assert_formula(tm->make_not(tm->make_iff(t, c.roundest)));
+      EXPECT_EQ(check.check(), 0) << c.name << ": " << outterm(tm, t);
     }
   }
 }
