@@ -37,6 +37,20 @@ bdd_ptr image(const ClusterList_ptr self, bdd_ptr s, Cube which) {
   for (node_ptr cell = self->first; cell != nullptr; cell = cdr(cell)) {
     Cluster_ptr c = cluster_of(cell);
     bdd_ptr cube = cube_of(c, which);
+    // A variable of the cube that the cluster does not read is quantified
+    // out of the product first: otherwise the conjunction pairs every node
+    // of the product with every node of the cluster below it before the
+    // variable goes (a state set over the current copy of wide words
+    // against a cluster over their next copy meets nothing but such pairs).
+    bdd_ptr support = bdd_support(dd, c->curr_cluster);
+    bdd_ptr alone = bdd_cube_diff(dd, cube, support);
+    bdd_free(dd, support);
+    if (!bdd_is_true(dd, alone)) {
+      bdd_ptr reduced = bdd_forsome(dd, result, alone);
+      bdd_free(dd, result);
+      result = reduced;
+    }
+    bdd_free(dd, alone);
     bdd_ptr next = bdd_and_abstract(dd, result, c->curr_cluster, cube);
     bdd_free(dd, result);
     result = next;
