@@ -25,9 +25,23 @@ where the other engines answered at once (four systems of seeds 380103 to
 380105): the tableau walked the tree that the bit graph of a word
 comparison unfolds to, once for each temporal operator. Mended: they
 now answer in under 0.1 s, as the other engines do. Four
-systems of width 8 (seeds 380133, 380137, 380145 and 380157) keep the BDD
-engine past 120 s on products of two word inputs, as BDDs of multipliers
-are; IC3 and bounded model checking agree there. Seeds 380201 to 380260
+systems of width 8 (seeds 380133, 380137, 380145 and 380157) kept the BDD
+engine past 120 s on products of two word inputs; IC3 and bounded model
+checking agree there. Not the multipliers: the image of a state set over
+the inputs' current bits through the tableau's relation over their next
+bits conjoined the two whole before any bit could be quantified (each of
+the four reduced to one entailment took over 120 CPU s in the second
+forward step). Mended by quantifying first the variables a cluster does
+not read, and by taking the clusters alone when the set reads none of
+the quantified variables (the fair states' backward step); comparisons
+no longer build the difference's sum bits. The four entailments take 2
+to 4.5 CPU s. Seeds 380101 to 380200 at widths 6 and 8 (1,000 systems
+each, the BDD engine alone, 30 CPU s a system): width 6, 61 CPU s in all
+before, 33 s after, the slowest 3.7 s before, 0.8 s after; width 8,
+1,529 s and 36 time-outs before, 780 s and 10 after, the same verdicts
+wherever both answered. Two of the 10 left, reduced: a product of three
+inputs under mod and a min of products, 39 and 24 CPU s even with
+dynamic reordering off. Seeds 380201 to 380260
 (by seed modulo 3: width 5, depth 6; width 6, depth 5; width 5, depth 6
 in hybrid time): 0 problems in 600 systems.
 

@@ -99,6 +99,12 @@ Bits adder(DDMgr_ptr dd, const Bits& a, const Bits& b, add_ptr carry_in, add_ptr
     add_ptr bi = b.at(i);
     add_ptr s = bxor(dd, a[i], bi);
     sum[i] = bxor(dd, s, carry);
+    // The carry out of the top bit is the largest of all; nobody reads it
+    // unless asked for.
+    if (i + 1 == a.size() && carry_out == nullptr) {
+      add_free(dd, s);
+      break;
+    }
     add_ptr both = band(dd, a[i], bi);
     add_ptr propagated = band(dd, s, carry);
     add_ptr next = bor(dd, both, propagated);
@@ -131,14 +137,20 @@ Bits minus_bits(DDMgr_ptr dd, const Bits& a, const Bits& b) {
   return r;
 }
 
-// The carry out of x + y + carry_in, the sum released.
+// The carry out of x + y + carry_in, built without the sum bits: the sum
+// of two wide terms (products, say) is far larger than the carry chain
+// and would only be thrown away. The carry is the adder's own formula, so
+// that a failure leaf in a bit goes where it went through the adder.
 add_ptr carry_of(DDMgr_ptr dd, const Bits& x, const Bits& y, bool carry_in) {
-  add_ptr c = carry_in ? add_true(dd) : add_false(dd);
-  add_ptr out = nullptr;
-  Bits sum = adder(dd, x, y, c, &out);
-  free_bits(dd, &sum);
-  add_free(dd, c);
-  return out;
+  add_ptr carry = carry_in ? add_true(dd) : add_false(dd);
+  for (size_t i = 0; i < x.size(); ++i) {
+    add_ptr s = bxor(dd, x[i], y.at(i));
+    add_ptr both = band(dd, x[i], y.at(i));
+    add_ptr propagated = band(dd, s, carry);
+    assign(dd, &carry, bor(dd, both, propagated));
+    for (add_ptr t : {s, both, propagated}) add_free(dd, t);
+  }
+  return carry;
 }
 
 // a < b: the carry out of not(a) + b.
@@ -539,11 +551,17 @@ AddArray_ptr AddArray_word_times(DDMgr_ptr dd, AddArray_ptr arg1, AddArray_ptr a
       add_ptr p = band(dd, a[j], b.at(l));
       add_ptr s = bxor(dd, result[d], p);
       add_ptr sum = bxor(dd, s, carry);
-      add_ptr both = band(dd, result[d], p);
-      add_ptr propagated = band(dd, s, carry);
-      assign(dd, &carry, bor(dd, both, propagated));
+      // No row reads the carry out of the top bit.
+      if (d + 1 < w) {
+        add_ptr both = band(dd, result[d], p);
+        add_ptr propagated = band(dd, s, carry);
+        assign(dd, &carry, bor(dd, both, propagated));
+        add_free(dd, both);
+        add_free(dd, propagated);
+      }
       assign(dd, &result[d], sum);
-      for (add_ptr x : {p, s, both, propagated}) add_free(dd, x);
+      add_free(dd, p);
+      add_free(dd, s);
     }
     add_free(dd, carry);
   }

@@ -29,7 +29,9 @@ bdd_ptr cube_of(Cluster_ptr c, Cube which) {
   return which == Cube::state_input ? c->ex_state_input : c->ex_state;
 }
 
-bdd_ptr image(const ClusterList_ptr self, bdd_ptr s, Cube which) {
+void accumulate_cubes(const ClusterList_ptr list, Cube which, bdd_ptr* acc);
+
+bdd_ptr scheduled_image(const ClusterList_ptr self, bdd_ptr s, Cube which) {
   DDMgr_ptr dd = self->dd;
   const bool verbose = cluster_list_verbose_gt(dd, 5);
   long max_trans = 0, max_cube = 0, max_product = 0;
@@ -37,6 +39,20 @@ bdd_ptr image(const ClusterList_ptr self, bdd_ptr s, Cube which) {
   for (node_ptr cell = self->first; cell != nullptr; cell = cdr(cell)) {
     Cluster_ptr c = cluster_of(cell);
     bdd_ptr cube = cube_of(c, which);
+    // A variable of the cube that the cluster does not read is quantified
+    // out of the product first: otherwise the conjunction pairs every node
+    // of the product with every node of the cluster below it before the
+    // variable goes (a state set over the current copy of wide words
+    // against a cluster over their next copy meets nothing but such pairs).
+    bdd_ptr support = bdd_support(dd, c->curr_cluster);
+    bdd_ptr alone = bdd_cube_diff(dd, cube, support);
+    bdd_free(dd, support);
+    if (!bdd_is_true(dd, alone)) {
+      bdd_ptr reduced = bdd_forsome(dd, result, alone);
+      bdd_free(dd, result);
+      result = reduced;
+    }
+    bdd_free(dd, alone);
     bdd_ptr next = bdd_and_abstract(dd, result, c->curr_cluster, cube);
     bdd_free(dd, result);
     result = next;
@@ -59,6 +75,28 @@ bdd_ptr image(const ClusterList_ptr self, bdd_ptr s, Cube which) {
     cluster_list_log(dd, "Max. BDD size for intermediate product = %10ld (BDD nodes)\n",
                      max_product);
   }
+  return result;
+}
+
+// A set that reads none of the variables the image quantifies (the
+// reachable states as the constraint of a backward step) only restricts
+// the result: its conjunction with the clusters would pair every node of
+// it with every node of a relation over the next copy of the variables,
+// so the clusters are taken alone and the set conjoined after.
+bdd_ptr image(const ClusterList_ptr self, bdd_ptr s, Cube which) {
+  DDMgr_ptr dd = self->dd;
+  if (bdd_is_true(dd, s) || bdd_is_false(dd, s)) return scheduled_image(self, s, which);
+  bdd_ptr quantified = bdd_true(dd);
+  accumulate_cubes(self, which, &quantified);
+  bdd_ptr support = bdd_support(dd, s);
+  bdd_ptr shared = bdd_cube_intersection(dd, quantified, support);
+  const bool apart = bdd_is_true(dd, shared);
+  for (bdd_ptr b : {quantified, support, shared}) bdd_free(dd, b);
+  if (!apart) return scheduled_image(self, s, which);
+  bdd_ptr one = bdd_true(dd);
+  bdd_ptr result = scheduled_image(self, one, which);
+  bdd_free(dd, one);
+  bdd_and_accumulate(dd, &result, s);
   return result;
 }
 
