@@ -298,36 +298,48 @@ void IC3SmtCubeGeneralizer::widen_bounds(SmtGeneralizer& g, Cube& cube, int k) {
       if (den < scale) break;
     }
     if (cands.empty()) continue;
-    if (!open) {
-      g.begin_compute();
-      add_previous_frame(g, *state, k);
-      open = true;
-    }
-    auto candidate = [&](size_t n) {
-      Cube c = cube;
-      c[i] = bound_literal(tm, b.term, cands[n].first, b.upper, cands[n].second);
-      return c;
-    };
-    size_t lo = 0, hi = cands.size();
-    while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      const Cube c = candidate(mid);
-      if (!state->is_initial(c) && g.is_unreachable_alone(c)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    if (lo < cands.size()) {
-      cube = candidate(lo);
+    if (widen_literal(g, cube, k, i, cands.size(), open, [&](size_t n) {
+          return bound_literal(tm, b.term, cands[n].first, b.upper, cands[n].second);
+        })) {
       ++num_bound_widenings;
     }
   }
-  if (open) {
-    g.end_compute();
-    std::sort(cube.begin(), cube.end(), cube_lt);
-    initializer->add_atoms(cube);
+  end_widening(g, cube, open);
+}
+
+bool IC3SmtCubeGeneralizer::widen_literal(SmtGeneralizer& g, Cube& cube, int k, size_t i,
+                                          size_t count, bool& open,
+                                          const std::function<TheoryLit(size_t)>& literal) {
+  if (!open) {
+    g.begin_compute();
+    add_previous_frame(g, *state, k);
+    open = true;
   }
+  auto candidate = [&](size_t n) {
+    Cube c = cube;
+    c[i] = literal(n);
+    return c;
+  };
+  size_t lo = 0, hi = count;
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const Cube c = candidate(mid);
+    if (!state->is_initial(c) && g.is_unreachable_alone(c)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (lo == count) return false;
+  cube = candidate(lo);
+  return true;
+}
+
+void IC3SmtCubeGeneralizer::end_widening(SmtGeneralizer& g, Cube& cube, bool open) {
+  if (!open) return;
+  g.end_compute();
+  std::sort(cube.begin(), cube.end(), cube_lt);
+  initializer->add_atoms(cube);
 }
 
 namespace {
@@ -423,36 +435,11 @@ void IC3SmtCubeGeneralizer::widen_coefficients(SmtGeneralizer& g, Cube& cube, in
     const std::vector<TheoryLit> cands =
         rounder_relations(tm, *mapper, cube, i, min_coefficient_den);
     if (cands.empty()) continue;
-    if (!open) {
-      g.begin_compute();
-      add_previous_frame(g, *state, k);
-      open = true;
-    }
-    auto candidate = [&](size_t n) {
-      Cube c = cube;
-      c[i] = cands[n];
-      return c;
-    };
-    size_t lo = 0, hi = cands.size();
-    while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      const Cube c = candidate(mid);
-      if (!state->is_initial(c) && g.is_unreachable_alone(c)) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    if (lo < cands.size()) {
-      cube = candidate(lo);
+    if (widen_literal(g, cube, k, i, cands.size(), open, [&](size_t n) { return cands[n]; })) {
       ++num_coefficient_widenings;
     }
   }
-  if (open) {
-    g.end_compute();
-    std::sort(cube.begin(), cube.end(), cube_lt);
-    initializer->add_atoms(cube);
-  }
+  end_widening(g, cube, open);
 }
 
 int IC3SmtCubeGeneralizer::rank(TheoryLit l) {

@@ -9,6 +9,7 @@
 #define IC3SMT_IC3_IC3SMT_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,15 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   // own clause, unreachable from frame k - 1 and apart from the initial
   // states.
   void widen_coefficients(SmtGeneralizer& g, Cube& cube, int k);
+  // Replaces literal i of the cube by the first of count candidates (made
+  // by literal(n)) that keeps the cube, with its own clause, unreachable
+  // from frame k - 1 and apart from the initial states, found by
+  // bisection; opens the query over frame k - 1 on first use. Answers
+  // whether a candidate was taken.
+  bool widen_literal(SmtGeneralizer& g, Cube& cube, int k, size_t i, size_t count, bool& open,
+                     const std::function<TheoryLit(size_t)>& literal);
+  // Closes what widen_literal opened, and registers the cube's atoms.
+  void end_widening(SmtGeneralizer& g, Cube& cube, bool open);
   // Bounds on one variable (and Boolean atoms) first, every other literal
   // after them. Integer steps such as x0' = x0 - x1 + c turn a successor's
   // x0 - k x1 into x0 - (k + 1) x1, so each preimage brings a form with a
