@@ -551,18 +551,6 @@ bool TeskAssignmentsCollector_collect_for_check_refinement(TeskAssignmentsCollec
 
 namespace {
 
-// The assignment as a conjunction of (parameter = value).
-node_ptr assignment_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr assignment) {
-  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
-  node_ptr conj = ExprMgr_true(exprs);
-  for (node_ptr a = assignment; a != nullptr; a = cdr(a)) {
-    node_ptr parameter =
-        tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(a))));
-    conj = ExprMgr_and(exprs, conj, ExprMgr_equal(exprs, parameter, cdr(car(a)), st));
-  }
-  return conj;
-}
-
 // The last collection's left-out assignments, in collection order.
 std::vector<node_ptr> left_out_in_order(const TeskAssignmentsCollector_ptr self) {
   std::vector<node_ptr> left_out;
@@ -581,7 +569,7 @@ node_ptr TeskAssignmentsCollector_left_out_region(const TeskAssignmentsCollector
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
   node_ptr region = ExprMgr_false(exprs);
   for (node_ptr entry : left_out_in_order(self)) {
-    region = ExprMgr_or(exprs, region, assignment_formula(env, st, car(entry)));
+    region = ExprMgr_or(exprs, region, TeskParamUtil_assignment_formula(env, st, car(entry)));
   }
   return region;
 }
@@ -596,7 +584,7 @@ bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr s
   // assignments it refused, in collection order.
   std::vector<std::pair<node_ptr, node_ptr>> regions;
   for (node_ptr entry : left_out_in_order(self)) {
-    node_ptr conj = assignment_formula(env, st, car(entry));
+    node_ptr conj = TeskParamUtil_assignment_formula(env, st, car(entry));
     node_ptr refused = cdr(entry);
     auto found = std::find_if(regions.begin(), regions.end(),
                               [&](const auto& r) { return r.first == refused; });

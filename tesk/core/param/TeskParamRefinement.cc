@@ -874,17 +874,6 @@ struct Transformation {
     return result;
   }
 
-  // The assignment as a formula, (p = v) for each of its parameters.
-  node_ptr assignment_formula(node_ptr assignment) {
-    node_ptr conj = ExprMgr_true(exprs);
-    for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
-      node_ptr parameter =
-          tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(l))));
-      conj = ExprMgr_and(exprs, conj, ExprMgr_equal(exprs, parameter, cdr(car(l)), st));
-    }
-    return conj;
-  }
-
   node_ptr bound_under(node_ptr b, node_ptr assignment) {
     if (is_fixed_bound(b)) return b;
     node_ptr value = TeskParamUtil_value_under_assignment(component, b, assignment);
@@ -894,7 +883,8 @@ struct Transformation {
           "Error: the time bound '%N' of a temporal operator in component '%N' has no integer "
           "value for the parameter values '%N' the assumptions allow: a bound names parameters "
           "and numbers only.\n",
-          b, TeskComponent_get_name(component), assignment_formula(assignment));
+          b, TeskComponent_get_name(component),
+          TeskParamUtil_assignment_formula(env, st, assignment));
     }
     return value;
   }
@@ -929,7 +919,7 @@ struct Transformation {
           "Error: the time bounds [%N, %N] of a temporal operator in component '%N' make the "
           "%s range [%N, %N] for the parameter values '%N' the assumptions allow.\n",
           lower, upper, TeskComponent_get_name(component), negative ? "negative" : "empty", l, u,
-          assignment_formula(a));
+          TeskParamUtil_assignment_formula(env, st, a));
     }
   }
 

@@ -159,6 +159,17 @@ node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
   return result;
 }
 
+node_ptr TeskParamUtil_assignment_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr assignment) {
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  node_ptr conj = ExprMgr_true(exprs);
+  for (node_ptr a = assignment; a != nullptr; a = cdr(a)) {
+    node_ptr parameter =
+        tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, car(car(a))));
+    conj = ExprMgr_and(exprs, conj, ExprMgr_equal(exprs, parameter, cdr(car(a)), st));
+  }
+  return conj;
+}
+
 node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component, node_ptr expr,
                                               node_ptr assignment) {
   KorvuEnv_ptr env = node_env_of(component);

@@ -88,6 +88,9 @@ node_ptr TeskParamUtil_get_unique_assignment(TeskInstantiator_ptr inst,
 // every name has one, otherwise what is left.
 node_ptr TeskParamUtil_value_under_assignment(const TeskComponent_ptr component, node_ptr expr,
                                               node_ptr assignment);
+// The assignment (a list of parameter . value pairs) as the conjunction
+// of (parameter = value), each parameter normalised without empty contexts.
+node_ptr TeskParamUtil_assignment_formula(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr assignment);
 // The first remainder in the expression that the SMT engine cannot encode:
 // one over integers with a name in it, outside a test of divisibility by a
 // positive constant ("(x mod k) = 0", which it takes as a congruence);
