@@ -101,6 +101,13 @@ def verdicts(tesk, work, engine):
 
 
 def main():
+    usage = "usage: hybrid-bdd-diff.py TESK [COUNT] [SEED] [bmc|-] [DEPTH]"
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(usage + "\n" + __doc__)
+        return 0
+    if len(sys.argv) < 2:
+        print(usage, file=sys.stderr)
+        return 2
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
