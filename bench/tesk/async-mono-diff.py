@@ -187,6 +187,8 @@ def main():
     for n in range(a.count):
         rng = random.Random(a.seed * 1000 + n)
         gs, kyv = spec(rng, not (a.fair or a.liveness), a.nested, a.reuse)
+        if a.keep:
+            os.makedirs(a.keep, exist_ok=True)
         work = tempfile.mkdtemp(prefix="am.", dir=a.keep)
         open(os.path.join(work, "s.kyv"), "w").write(kyv)
         open(os.path.join(work, "a.smv"), "w").write(smv(rng, "La", "x"))
