@@ -47,6 +47,11 @@ turn plain, --fair, --nested, --reuse and --fair --nested, then 12 each
 with the turn shifted by one: 0 problems in 410 specifications (the first
 pass's first three seeds did not run).
 
+Seeds 381151 to 381180 (release build): 5 specifications each, by seed
+modulo 5 plain, --fair, --nested, --reuse and --fair --nested: 0
+disagreements (with a --keep directory that did not exist yet, every
+specification used to stop the script).
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
