@@ -55,6 +55,10 @@ and word --impl, then 8 each with the turn shifted by one; then every
 other seed, 4 each at --size 2 (finite --wide, word --signed --wide,
 integer, hybrid): 0 disagreements in 457 specifications.
 
+Seeds 381121 to 381150 (release build): 5 specifications each, by seed
+modulo 5 finite, word --wide, integer --async, real --impl and hybrid: 0
+disagreements in 150 specifications.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

@@ -47,6 +47,11 @@ turn plain, --fair, --nested, --reuse and --fair --nested, then 12 each
 with the turn shifted by one: 0 problems in 410 specifications (the first
 pass's first three seeds did not run).
 
+Seeds 381151 to 381180 (release build): 5 specifications each, by seed
+modulo 5 plain, --fair, --nested, --reuse and --fair --nested: 0
+disagreements (with a --keep directory that did not exist yet, every
+specification used to stop the script).
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
@@ -187,6 +192,8 @@ def main():
     for n in range(a.count):
         rng = random.Random(a.seed * 1000 + n)
         gs, kyv = spec(rng, not (a.fair or a.liveness), a.nested, a.reuse)
+        if a.keep:
+            os.makedirs(a.keep, exist_ok=True)
         work = tempfile.mkdtemp(prefix="am.", dir=a.keep)
         open(os.path.join(work, "s.kyv"), "w").write(kyv)
         open(os.path.join(work, "a.smv"), "w").write(smv(rng, "La", "x"))

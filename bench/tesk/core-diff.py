@@ -60,6 +60,10 @@ then 8 each with the turn shifted by one: 0 problems in 265
 specifications (the first pass's hybrid seeds were given a wrong
 --domain and did not run).
 
+Seeds 380991 to 381020 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole: 0 disagreements in 150
+specifications.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]

@@ -92,6 +92,14 @@ seed modulo 4 (finite --async --size 1, integer --depth 4 --size 1,
 domains --async --size 1, finite --depth 4 --size 1): 0 disagreements in
 500 hierarchies. The slowest, 376012 (second pass), took 356 s.
 
+Seeds 376101 to 376250 (release build), twice: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then
+(376101 to 376197 before it was stopped for time) 2 each with the
+rotation shifted by five: 0 disagreements in 344 hierarchies. Seed
+376133 (domains --size 1, second pass, 13 subcomponents) ran out of the
+600 s limit in the BDD engine's -w -j run, as 356622 and 372804 above;
+run again alone it took 445 s and agreed.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

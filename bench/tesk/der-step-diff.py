@@ -100,6 +100,12 @@ modulo 6 --plain, --choices, --next, --connect, --defines and --connect
 --defines, then 30 each with the rotation shifted by three: 0 wrong
 verdicts in 6,000 cases.
 
+Seeds 377101 to 377250 (release build), twice: 8 cases each, by seed
+modulo 5 --choices, --next, --connect, --defines and --connect --defines
+(the script refuses --next with --connect), then (377101 to 377196
+before it was stopped for time) 16 each with the rotation shifted by
+two: 0 wrong verdicts in 2,736 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

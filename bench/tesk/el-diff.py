@@ -15,6 +15,10 @@ turn finite, word --signed, finite --wide, word --async and finite --size
 each at --size 2 (finite --wide, word --signed --wide): 0 disagreements
 in 327 specifications.
 
+Seeds 381181 to 381210 (release build): 5 specifications each, finite and
+word by turns, by seed modulo 3 plain, --wide and --async: 0 disagreements
+in 150 specifications.
+
 Not part of the test suite:
 
     bench/tesk/el-diff.py TESK [--mode finite|word] [--count N] [--seed S]

@@ -124,6 +124,15 @@ With --async the refinements are asynchronous and only the engines are
 compared (and the fault trees checked). With a corebatch driver, every refinement counterexample of discrete time
 on finite ports is replayed on its obligation (refine-replay.py).
 
+Seeds 85351 to 85450 (release build, 600 s limit each), twice: 3
+specifications each, the mode by seed modulo 11 (finite, domains,
+integer, integer-domains, real, word, word-domains, timed, hybrid,
+hybrid-integer, continuous) and by seed modulo 5 plain, --wide, --async
+(--params in the continuous modes), --events (--signed --wide in the
+discrete ones) and --size 1; then (85351 to 85447 before it was stopped
+for time) 5 each with the mode shifted by three: 0 disagreements in 785
+specifications, no time-out.
+
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|

@@ -40,6 +40,11 @@ Seeds 376951 to 377100 (release build), twice: 5 cases each, by seed
 modulo 4 plain, --boolean, --indexed and both, then 10 each with the
 rotation shifted by two: 0 disagreements in 2,250 cases.
 
+Seeds 377101 to 377250 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then (377101 to 377196
+before it was stopped for time) 10 each with the rotation shifted by
+one: 0 disagreements in 1,710 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

@@ -49,6 +49,9 @@ the oracle.
 Seeds 380481 to 380505 (release build), twice: 3 specifications each,
 then 8 each: 0 problems in 275 specifications.
 
+Seeds 380921 to 380940 (release build): 5 specifications each: 0 problems
+in 100 specifications.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

@@ -58,6 +58,9 @@ Seeds 380506 to 380530 (release build), twice: 3 specifications each, in
 turn plain, --size 1 and --edge, then 8 each with the turn shifted by
 one: 0 problems in 187 specifications and 16 runs of edge libraries.
 
+Seeds 380941 to 380960 (release build): 5 specifications each, --edge for
+every third seed: 0 problems.
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

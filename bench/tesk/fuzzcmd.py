@@ -156,6 +156,11 @@ Sessions before the models, shell commands, engine options and verdicts
 were added (seeds below 210000) are reproduced by the revision before that
 change.
 
+Seeds 332201 to 332700 (release build), twice: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round; and once more by the sanitizer build
+with --recheck: 0 findings in 1,500 sessions.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -16,6 +16,9 @@ Seeds 380581 to 380600 (release build), twice: 5 specifications each, in
 turn plain, bmc, bmc at depth 4 and plain, then 15 each with the turn
 shifted by one: 0 disagreements in 400 specifications.
 
+Seeds 381211 to 381230 (release build): 10 specifications each, with bmc
+for the odd seeds: 0 disagreements in 200 specifications.
+
 Not part of the test suite:
 
     bench/tesk/hybrid-bdd-diff.py build/release/tesk [count] [seed] [bmc|-] [depth]
@@ -101,6 +104,13 @@ def verdicts(tesk, work, engine):
 
 
 def main():
+    usage = "usage: hybrid-bdd-diff.py TESK [COUNT] [SEED] [bmc|-] [DEPTH]"
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(usage + "\n" + __doc__)
+        return 0
+    if len(sys.argv) < 2:
+        print(usage, file=sys.stderr)
+        return 2
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1

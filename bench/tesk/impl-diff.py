@@ -44,6 +44,10 @@ every other five), then 8 each with the rotation shifted by one; then
 every other seed, 4 each at --size 2: 0 disagreements in 650
 specifications.
 
+Seeds 380801 to 380830 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word: 0 disagreements in 150
+specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

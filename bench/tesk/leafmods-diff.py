@@ -49,6 +49,10 @@ Seeds 380321 to 380340 (plain), 380341 to 380360 (--clocks) and 380361
 to 380380 (--async), release build, twice: 3 systems each, then 8 each:
 0 problems in 660 systems.
 
+Seeds 381061 to 381080 (plain), 381081 to 381100 (--clocks) and 381101 to
+381120 (--async), release build: 20 systems each: 0 problems in 1,200
+systems.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -17,6 +17,9 @@ Seeds 380436 to 380460 (release build), twice: 3 specifications each, in
 turn finite, word and integer, then 8 each with the turn shifted by one:
 0 failing in 275 specifications.
 
+Seeds 380831 to 380850 (release build): 5 specifications each, by seed
+modulo 3 finite, word and integer: 0 failing in 100 specifications.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

@@ -52,6 +52,10 @@ turn finite, word, finite --outputs, finite with the z3 oracle and word
 --outputs, then 8 each with the turn shifted by one: 0 disagreements in
 275 specifications.
 
+Seeds 380961 to 380990 (release build): 5 specifications each, finite with
+--oracle z3 for the even seeds and word for the odd ones, --outputs for
+every third: 0 disagreements in 150 specifications.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

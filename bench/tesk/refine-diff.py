@@ -33,6 +33,9 @@ in turn discrete and hybrid at sizes 0 and 2, then 60 each with the turn
 shifted by one: 0 disagreements in 4,800 obligations and 5,618 validation
 properties.
 
+Seeds 380851 to 380880 (release build): 10 specifications each, hybrid
+time and size 1 for the odd seeds: 0 disagreements in 900 obligations.
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]
@@ -288,6 +291,13 @@ def verdicts(document):
 
 
 def main():
+    usage = "usage: refine-diff.py TESK [COUNT] [SEED] [hybrid] [SIZE]"
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(usage + "\n" + __doc__)
+        return 0
+    if len(sys.argv) < 2:
+        print(usage, file=sys.stderr)
+        return 2
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)

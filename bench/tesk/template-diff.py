@@ -70,6 +70,10 @@ turn finite --wide, word --signed --wide, --system, --hybrid with
 hybrid-integer, continuous and hybrid, then 8 each with the turn shifted
 by one: 0 disagreements in 330 specifications.
 
+Seeds 381231 to 381260 (release build): 5 specifications each, by seed
+modulo 6 plain, --wide, --system, --hybrid, --hybrid --mode continuous and
+--mode word: 0 disagreements in 150 specifications.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 

@@ -47,6 +47,10 @@ turn --mode finite, word, integer, real, finite --async, --shared, --tree
 other seed, 3 each at --size 2 (finite, word, integer --async, finite
 --tree 3): 0 disagreements, 299 refinements that hold of 1,557 drawn.
 
+Seeds 381021 to 381060 (release build): 5 refinements each, by seed modulo
+4 finite, word, integer and real, and by seed modulo 5 plain, --async,
+--shared, --tree 3 and --defines: 0 disagreements.
+
 Not part of the test suite:
 
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer|real] [--async] [--shared]

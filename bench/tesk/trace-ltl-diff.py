@@ -121,6 +121,11 @@ the script refuses), then 8 each with the turn shifted by one (hybrid
 --size 2 (finite --wide, word, hybrid, integer --async): 0 disagreements
 in 448 specifications.
 
+Seeds 381261 to 381300 (release build): 5 specifications each, by seed
+modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async,
+--fair and --events (--wide --async where the script refuses --events): 0
+disagreements in 200 specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

@@ -46,6 +46,11 @@ turn finite, domains, integer, hybrid, finite --async and hybrid --events
 every other seed, 3 each at --size 2 (finite, integer, hybrid, domains
 --async): 0 disagreements in 292 hierarchies.
 
+Seeds 380881 to 380920 (release build): 3 hierarchies each, by seed modulo
+4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
+--async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params): 0 disagreements in 120 hierarchies.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]

@@ -45,6 +45,18 @@ dynamic reordering off. Seeds 380201 to 380260
 (by seed modulo 3: width 5, depth 6; width 6, depth 5; width 5, depth 6
 in hybrid time): 0 problems in 600 systems.
 
+Seeds 380601 to 380800 (release build), twice: 5 systems each, by seed
+modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid
+time and width 4 depth 7, then (380601 to 380697 before it was stopped
+for time) 10 each with the turn shifted by one; and every seed, 3 each
+by the sanitizer build (widths 4 to 6, depths 4 to 6, a third in hybrid
+time): 0 problems in 2,570 systems. With depth 16 (seed 380701, width 4)
+IC3 runs past 120 s and 5 GB on one entailment that the BDD engine and
+bounded model checking answer at once: min, max and ?: name their
+operands twice, and nested ones make a graph whose tree the checks walk
+(a chain of 18 max(t, b) takes seconds in every engine, and each further
+level about doubles it; tesk_check_syntax too). Open.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]
@@ -59,6 +71,13 @@ import tempfile
 
 
 def main():
+    usage = "usage: word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]"
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(usage + "\n" + __doc__)
+        return 0
+    if len(sys.argv) < 4:
+        print(usage, file=sys.stderr)
+        return 2
     tesk = os.path.abspath(sys.argv[1])
     seed = int(sys.argv[2])
     count = int(sys.argv[3])
