@@ -1098,7 +1098,10 @@ struct Checker {
     return !candidates.empty() && TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED;
   }
 
-  // The obligation with the assignment's values in place of its parameters.
+  // The obligation with the assignment's values in place of its parameters,
+  // and the parameters bound to those values: a DEFINE or the model may
+  // still name them, and a parameter is frozen, so the binding at the
+  // first step holds at every step.
   node_ptr obligation_under(TeskComponent_ptr component, node_ptr f, node_ptr assignment) {
     node_ptr fa = f;
     for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
@@ -1107,7 +1110,8 @@ struct Checker {
     // The obligation was read over unbounded integers; the simplification
     // folds at 32 bits.
     TeskNode_refuse_wrapped_substitution(env, f, fa, 0);
-    return ExprMgr_simplify(exprs, TeskComponent_get_symb_table(component), fa);
+    fa = ExprMgr_simplify(exprs, TeskComponent_get_symb_table(component), fa);
+    return ExprMgr_and(exprs, region_formula(component, {assignment}), fa);
   }
 
   // The regions of perform_check_ppo's loop, found one assignment at a time.
