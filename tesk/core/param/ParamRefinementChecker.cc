@@ -1086,6 +1086,82 @@ struct Checker {
     return r;
   }
 
+  // In timed time a counterexample refutes only the one assignment whose
+  // values it carries (the obligation is not checked on its trace), and
+  // each question asked again over the whole parameter space grows harder
+  // as the refuted regions pile up in it: a chain of n delays against a
+  // bound m took minutes where all its configurations alone take seconds.
+  // There each assignment is asked on its own, its values in place of the
+  // parameters, so that the conditions over them fold away before the
+  // engine sees them.
+  bool per_assignment(const std::vector<node_ptr>& candidates) const {
+    return !candidates.empty() && TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED;
+  }
+
+  // The obligation with the assignment's values in place of its parameters,
+  // and the parameters bound to those values: a DEFINE or the model may
+  // still name them, and a parameter is frozen, so the binding at the
+  // first step holds at every step.
+  node_ptr obligation_under(TeskComponent_ptr component, node_ptr f, node_ptr assignment) {
+    node_ptr fa = f;
+    for (node_ptr l = assignment; l != nullptr; l = cdr(l)) {
+      fa = TeskNode_substitute(nodes, fa, plain(car(car(l))), cdr(car(l)));
+    }
+    // The obligation was read over unbounded integers; the simplification
+    // folds at 32 bits.
+    TeskNode_refuse_wrapped_substitution(env, f, fa, 0);
+    fa = ExprMgr_simplify(exprs, TeskComponent_get_symb_table(component), fa);
+    return ExprMgr_and(exprs, region_formula(component, {assignment}), fa);
+  }
+
+  // The regions of perform_check_ppo's loop, found one assignment at a time.
+  void check_each_assignment(TeskComponent_ptr component, TeskContract_ptr contract,
+                             const Prepared& p, node_ptr f, node_ptr& valid, node_ptr& invalid,
+                             int& status, bool& bounded) {
+    std::vector<node_ptr> refuted;
+    bool unknown = false;
+    for (node_ptr a : p.candidates) {
+      node_ptr fa = obligation_under(component, f, a);
+      // Folded to a constant, it is decided as a constant obligation is
+      // above: TRUE fails, FALSE holds.
+      int v = TESK_SAT_SAT;
+      if (ExprMgr_is_false(exprs, fa)) {
+        v = TESK_SAT_UNSAT;
+      } else if (!ExprMgr_is_true(exprs, fa)) {
+        v = TeskSat_check_satisfiability(spec(), component, fa, self->algorithm,
+                                         TESK_SAT_REFINEMENT_PROBLEM);
+      }
+      if (v == TESK_SAT_SAT) {
+        refuted.push_back(a);
+      } else if (v == TESK_SAT_UNSAT_UP_TO_BOUND) {
+        bounded = true;
+      } else if (v != TESK_SAT_UNSAT) {
+        unknown = true;
+      }
+    }
+    if (!refuted.empty()) {
+      invalid = region_formula(component, refuted);
+      status = PARAM_CRR_STATUS_INVALID;
+    }
+    if (unknown) {
+      valid = undecided(component, contract);
+      return;
+    }
+    if (refuted.size() == p.candidates.size()) {
+      valid = ExprMgr_false(exprs);
+      // Values the assignment bound or a subcomponent's assumptions left
+      // out were never checked.
+      if (!p.cut && !p.left_out) invalid = ExprMgr_true(exprs);
+      return;
+    }
+    valid = ExprMgr_and(exprs, ExprMgr_not(exprs, invalid), valid);
+    if (p.cut) {
+      valid = ExprMgr_and(exprs, valid, region_formula(component, p.candidates));
+      bounded = true;
+    }
+    if (refuted.empty()) status = bounded ? PARAM_CRR_STATUS_BOUND_OK : PARAM_CRR_STATUS_VALID;
+  }
+
   void perform_check_ppo(TeskComponent_ptr component, TeskContract_ptr contract,
                          TeskContract_ptr subcontract, int proof_type, node_ptr f) {
     const BmcLengthScope bound(node_env_options(env), self->alg_bound);
@@ -1115,7 +1191,11 @@ struct Checker {
       if (p.left_out_region != nullptr) {
         f = ExprMgr_and(exprs, f, ExprMgr_not(exprs, p.left_out_region));
       }
-      for (;;) {
+      const bool each = per_assignment(candidates);
+      if (each) {
+        check_each_assignment(component, contract, p, f, valid, invalid, status, bounded);
+      }
+      while (!each) {
         const int v = TeskSat_check_satisfiability(spec(), component, f, self->algorithm,
                                                    TESK_SAT_REFINEMENT_PROBLEM);
         if (v == TESK_SAT_UNSAT || v == TESK_SAT_UNSAT_UP_TO_BOUND) {
