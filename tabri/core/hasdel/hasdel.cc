@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
@@ -68,9 +69,14 @@ bool numeric_frozen_var(SymbTable_ptr st, node_ptr name) {
 }
 
 // Numeric constants (and, unless numbers_only, numeric frozen variables) of
-// an expression, walked as a cons structure.
-void collect_consts(SymbTable_ptr st, node_ptr e, Set_t* set, bool numbers_only) {
-  while (e != nullptr) {
+// an expression, walked as a cons structure. The model and the property
+// share subexpressions (a define named twice is one node): seen holds the
+// nodes already walked, whose constants are in the set, so that a chain of
+// defines is walked once and not once per path. The set gets its members
+// in the order of a walk of the tree.
+void collect_consts(SymbTable_ptr st, node_ptr e, Set_t* set, bool numbers_only,
+                    std::unordered_set<node_ptr>& seen) {
+  while (e != nullptr && seen.insert(e).second) {
     switch (node_get_type(e)) {
       case NUMBER:
       case NUMBER_FRAC:
@@ -95,7 +101,7 @@ void collect_consts(SymbTable_ptr st, node_ptr e, Set_t* set, bool numbers_only)
       case SWCONST:
         return;
       default:
-        collect_consts(st, car(e), set, numbers_only);
+        collect_consts(st, car(e), set, numbers_only, seen);
         e = cdr(e);
     }
   }
@@ -132,10 +138,11 @@ std::vector<node_ptr> bound_candidates(KorvuEnv_ptr env, Prop_ptr prop, SymbTabl
                                        bool numbers_only) {
   SexpFsm_ptr fsm = Prop_compute_ground_sexp_fsm(env, prop);
   Set_t set = Set_MakeEmpty();
-  collect_consts(st, SexpFsm_get_init(fsm), &set, numbers_only);
-  collect_consts(st, SexpFsm_get_invar(fsm), &set, numbers_only);
-  collect_consts(st, SexpFsm_get_trans(fsm), &set, numbers_only);
-  collect_consts(st, Prop_get_expr(prop), &set, numbers_only);
+  std::unordered_set<node_ptr> seen;
+  for (node_ptr e : {SexpFsm_get_init(fsm), SexpFsm_get_invar(fsm), SexpFsm_get_trans(fsm),
+                     Prop_get_expr(prop)}) {
+    collect_consts(st, e, &set, numbers_only, seen);
+  }
   std::vector<node_ptr> consts;
   for (Set_Iterator_t it = Set_GetFirstIter(set); !Set_IsEndIter(it); it = Set_GetNextIter(it)) {
     consts.push_back(reinterpret_cast<node_ptr>(Set_GetMember(set, it)));

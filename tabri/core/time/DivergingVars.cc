@@ -187,19 +187,6 @@ bool relation_step(const DivergingMap& map, node_ptr n, node_ptr* v, node_ptr* s
   return !mentions_candidate(map, *s);
 }
 
-// A step relation under a negation, or as the condition of a case, also
-// holds the other way (v may fall): its variable goes.
-void drop_relation_vars(DivergingMap& map, node_ptr e) {
-  if (e == nullptr || is_leaf(e)) return;
-  node_ptr v = nullptr, s = nullptr;
-  if (relation_step(map, e, &v, &s)) {
-    map.erase(v);
-    return;
-  }
-  drop_relation_vars(map, car(e));
-  drop_relation_vars(map, cdr(e));
-}
-
 class Walk {
  public:
   Walk(DivergingVarsWalker* w)
@@ -433,40 +420,88 @@ class Walk {
   SymbTable_ptr st_;
 };
 
-void polarity(DivergingMap& map, node_ptr e, bool positive) {
-  if (e == nullptr || is_leaf(e)) return;
-  const int kind = node_get_type(e);
-  if (!positive) {
-    node_ptr v = nullptr, s = nullptr;
-    if (relation_step(map, e, &v, &s)) map.erase(v);
+// Removes the candidates that an expression lets fall: a step relation
+// under a negation, or as the condition of a case, also holds the other way
+// (v may fall), and an equality with a next value in negative position
+// does not fix it.
+//
+// The expression is a graph (a define named twice is one node), and
+// following every path through a chain of defines doubled the work with
+// each define. What a visit does depends on the node, its polarity and the
+// candidates still in the map; the map only loses candidates, so its size
+// tells whether it changed. A visit that removed nothing is remembered
+// with that size, and a visit of the same node and polarity while the map
+// still has that size, which would do the same nothing, is skipped. A
+// visit that removed something is not skipped: with fewer candidates a
+// relation s may no longer mention one and match where it did not.
+class Polarity {
+ public:
+  explicit Polarity(DivergingMap& map) : map_(map) {}
+
+  void visit(node_ptr e, bool positive) {
+    if (e == nullptr || is_leaf(e)) return;
+    auto& quiet = quiet_[positive ? 1 : 0];
+    const size_t before = map_.size();
+    if (auto it = quiet.find(e); it != quiet.end() && it->second == before) return;
+    step(e, positive);
+    if (map_.size() == before) quiet[e] = before;
   }
-  if ((kind == CASE || kind == IFTHENELSE) && car(e) != nullptr) {
-    drop_relation_vars(map, car(car(e)));
-  }
-  if (kind == EQUAL && !positive) {
-    for (node_ptr side : {car(e), cdr(e)}) {
-      if (side != nullptr && node_get_type(side) == NEXT) map.erase(car(side));
+
+ private:
+  void step(node_ptr e, bool positive) {
+    const int kind = node_get_type(e);
+    if (!positive) {
+      node_ptr v = nullptr, s = nullptr;
+      if (relation_step(map_, e, &v, &s)) map_.erase(v);
+    }
+    if ((kind == CASE || kind == IFTHENELSE) && car(e) != nullptr) drop_relation_vars(car(car(e)));
+    if (kind == EQUAL && !positive) {
+      for (node_ptr side : {car(e), cdr(e)}) {
+        if (side != nullptr && node_get_type(side) == NEXT) map_.erase(car(side));
+      }
+    }
+    switch (kind) {
+      case NOT:
+        visit(car(e), false);
+        return;
+      case IMPLIES:
+        visit(car(e), false);
+        visit(cdr(e), true);
+        return;
+      case IFF:
+      case XOR:
+      case XNOR:
+        visit(car(e), false);
+        visit(cdr(e), false);
+        return;
+      default:
+        visit(car(e), true);
+        visit(cdr(e), true);
     }
   }
-  switch (kind) {
-    case NOT:
-      polarity(map, car(e), false);
-      return;
-    case IMPLIES:
-      polarity(map, car(e), false);
-      polarity(map, cdr(e), true);
-      return;
-    case IFF:
-    case XOR:
-    case XNOR:
-      polarity(map, car(e), false);
-      polarity(map, cdr(e), false);
-      return;
-    default:
-      polarity(map, car(e), true);
-      polarity(map, cdr(e), true);
+
+  // A step relation in e, outside another one, loses its variable;
+  // remembered as the visits are.
+  void drop_relation_vars(node_ptr e) {
+    if (e == nullptr || is_leaf(e)) return;
+    const size_t before = map_.size();
+    if (auto it = quiet_drop_.find(e); it != quiet_drop_.end() && it->second == before) return;
+    node_ptr v = nullptr, s = nullptr;
+    if (relation_step(map_, e, &v, &s)) {
+      map_.erase(v);
+    } else {
+      drop_relation_vars(car(e));
+      drop_relation_vars(cdr(e));
+    }
+    if (map_.size() == before) quiet_drop_[e] = before;
   }
-}
+
+  DivergingMap& map_;
+  // Per polarity (negative, positive): node -> map size of its last visit
+  // that removed nothing.
+  std::unordered_map<node_ptr, size_t> quiet_[2];
+  std::unordered_map<node_ptr, size_t> quiet_drop_;
+};
 
 enum st_retval free_entry(void*, void* value, void*) {
   NodeList_destroy(static_cast<NodeList_ptr>(value));
@@ -489,7 +524,7 @@ void diverging_vars_walker_deinit(DivergingVarsWalker* self) {
 }
 
 void check_next_assignment_polarity(DivergingVarsWalker* self, node_ptr expr, int polarity_flag) {
-  if (self->map != nullptr) polarity(*self->map, expr, polarity_flag == 1);
+  if (self->map != nullptr) Polarity(*self->map).visit(expr, polarity_flag == 1);
 }
 
 void collect_diverging_vars(DivergingVarsWalker* self, DivergingMap* map, node_ptr expr) {

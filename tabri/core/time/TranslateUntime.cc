@@ -1,6 +1,7 @@
 #include "tabri/core/time/TranslateUntime.h"
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -173,12 +174,20 @@ bool discrete_time(TranslateUntime_ptr self) {
   return SymbType_is_integer(self->clock_inner_type);
 }
 
-bool mentions_time(node_ptr e) {
+// Whether e reads the builtin `time`. Flattened bodies share their
+// subexpressions (a define named twice is one node): timeless holds the
+// nodes found not to read it, kept across the bodies of one search, so
+// that none is looked into twice, where following every path through a
+// chain of defines doubled the work with each define.
+bool mentions_time(node_ptr e, std::unordered_set<node_ptr>& timeless) {
   if (e == nullptr) return false;
   const int kind = node_get_type(e);
   if (kind == TIME) return true;
   if (node_is_leaf(e) || kind == ATOM || kind == BIT) return false;
-  return mentions_time(car(e)) || mentions_time(cdr(e));
+  if (timeless.count(e) != 0) return false;
+  if (mentions_time(car(e), timeless) || mentions_time(cdr(e), timeless)) return true;
+  timeless.insert(e);
+  return false;
 }
 
 // A define that reads the builtin `time` is untimed as the constraints that
@@ -189,11 +198,12 @@ void untime_timed_defines(TranslateUntime_ptr self, UntimeWalker& w) {
   SymbTable_ptr src_st = translate_untime_src_st(self);
   SymbTable_ptr st = translate_untime_disc_st(self);
   std::vector<node_ptr> timed;
+  std::unordered_set<node_ptr> timeless;
   SymbTableIter iter;
   SymbTable_gen_iter(src_st, &iter, STT_DEFINE);
   for (; !SymbTable_iter_is_end(src_st, &iter); SymbTable_iter_next(src_st, &iter)) {
     node_ptr d = SymbTable_iter_get_symbol(src_st, &iter);
-    if (mentions_time(SymbTable_get_define_flatten_body(src_st, d))) timed.push_back(d);
+    if (mentions_time(SymbTable_get_define_flatten_body(src_st, d), timeless)) timed.push_back(d);
   }
   for (node_ptr d : timed) {
     node_ptr body = w.untime(SymbTable_get_define_flatten_body(src_st, d));

@@ -1,5 +1,6 @@
 // The divergence candidates that a constraint keeps: the conditions each
 // form adds, and the uses that take a candidate away.
+#include <iterator>
 #include <string>
 
 #include "korvu/core/compile/compile_env.h"
@@ -194,6 +195,32 @@ TEST_F(DivergingVarsTest, WhatTheValueOfARemovedCandidateDoesToTheOthers) {
   for (const auto& c : cases) {
     EXPECT_EQ(fate_of_x(c.constraint, z), c.fate) << print(c.constraint);
     EXPECT_EQ(fate_of_x(c.constraint, z, x), c.fate) << print(c.constraint) << " (x the time)";
+  }
+}
+
+// Constraints share nodes (a define named twice is one node). A shared
+// negated relation next(x) >= x + z keeps x while z is a candidate, and
+// takes x away when met again after z went; a chain of sixty levels, each
+// naming the one below twice, is walked at once.
+TEST_F(DivergingVarsTest, SharedNodesMetAgain) {
+  node_ptr relation = node(NOT, node(GE, next(x), ExprMgr_plus(em, x, z)));
+  node_ptr z_goes = node(NOT, eq(next(z), num(0)));
+  auto chain = [&](node_ptr bottom) {
+    for (int i = 0; i < 60; ++i) bottom = node(AND, bottom, node(OR, b, bottom));
+    return bottom;
+  };
+  const struct {
+    node_ptr constraint;
+    const char* fate;
+  } cases[] = {
+      {node(AND, relation, z_goes), "z >= 0"},
+      {node(AND, relation, node(AND, z_goes, relation)), "removed"},
+      {chain(node(GE, next(x), x)), ""},
+      {chain(node(NOT, eq(next(x), num(0)))), "removed"},
+      {node(AND, chain(relation), node(AND, z_goes, chain(relation))), "removed"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(fate_of_x(cases[i].constraint), cases[i].fate) << "case " << i;
   }
 }
 
