@@ -48,6 +48,8 @@ import subprocess
 import sys
 import tempfile
 
+from teskrun import usage_status
+
 SPEC = """COMPONENT system
   INTERFACE
     INPUT PORT x: integer;
@@ -105,12 +107,9 @@ def verdicts(tesk, work, engine):
 
 def main():
     usage = "usage: hybrid-bdd-diff.py TESK [COUNT] [SEED] [bmc|-] [DEPTH]"
-    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
-        print(usage + "\n" + __doc__)
-        return 0
-    if len(sys.argv) < 2:
-        print(usage, file=sys.stderr)
-        return 2
+    status = usage_status(usage, __doc__, 1)
+    if status is not None:
+        return status
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1

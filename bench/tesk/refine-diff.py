@@ -56,6 +56,8 @@ import xml.etree.ElementTree as ET
 
 import z3
 
+from teskrun import usage_status
+
 NS = "{http://localhost/tesk/TeskOutput}"
 
 
@@ -292,12 +294,9 @@ def verdicts(document):
 
 def main():
     usage = "usage: refine-diff.py TESK [COUNT] [SEED] [hybrid] [SIZE]"
-    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
-        print(usage + "\n" + __doc__)
-        return 0
-    if len(sys.argv) < 2:
-        print(usage, file=sys.stderr)
-        return 2
+    status = usage_status(usage, __doc__, 1)
+    if status is not None:
+        return status
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)

@@ -2,6 +2,7 @@
 import os
 import resource
 import subprocess
+import sys
 
 
 def run_command(tesk, work, command, wrapper=(), discrete=True):
@@ -17,3 +18,16 @@ def run_command(tesk, work, command, wrapper=(), discrete=True):
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return run, seconds
+
+
+def usage_status(usage, doc, least):
+    """For scripts read by position: 0 after printing the usage and doc on
+    -h or --help, 2 after printing the usage when fewer than least
+    arguments are given, None when the script should go on."""
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(usage + "\n" + doc)
+        return 0
+    if len(sys.argv) < least + 1:
+        print(usage, file=sys.stderr)
+        return 2
+    return None

@@ -69,15 +69,14 @@ import subprocess
 import sys
 import tempfile
 
+from teskrun import usage_status
+
 
 def main():
     usage = "usage: word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]"
-    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
-        print(usage + "\n" + __doc__)
-        return 0
-    if len(sys.argv) < 4:
-        print(usage, file=sys.stderr)
-        return 2
+    status = usage_status(usage, __doc__, 3)
+    if status is not None:
+        return status
     tesk = os.path.abspath(sys.argv[1])
     seed = int(sys.argv[2])
     count = int(sys.argv[3])
