@@ -663,8 +663,12 @@ struct RefWalk {
     }
   }
 
-  void walk(node_ptr e) const {
-    if (e == nullptr || node_is_leaf(e)) return;
+  // Each report stops the check, so a part walked to its end holds none
+  // for a later visit: max, min, abs and ?: name their operands twice.
+  std::unordered_set<node_ptr> walked{};
+
+  void walk(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e) || !walked.insert(e).second) return;
     const int kind = node_get_type(e);
     if (kind == ATOM || kind == DOT) {
       if (TeskComponent_is_symbol_define(component, e)) return;
@@ -689,7 +693,7 @@ struct RefWalk {
 void check_property_refs(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr expr,
                          node_ptr property, bool allow_declared) {
   KorvuEnv_ptr env = object_env_of(spec);
-  const RefWalk walk{spec, component, env, property, allow_declared};
+  RefWalk walk{spec, component, env, property, allow_declared};
   if (!ErrorMgr_protect(node_env_error_mgr(env), [&] { walk.walk(expr); })) {
     Tesk_warning_or_error_message(env, 0,
                                   "Error: an error ocurred during tesk_check_validation_prop \n");
@@ -1209,10 +1213,12 @@ namespace {
 struct EventCheck {
   TeskComponent_ptr component;
   KorvuEnv_ptr env;
-  // A define's body is walked once per walk: a chain of defines that each
-  // name the previous one twice would otherwise be walked exponentially
-  // often. The walks that report stop at their first report, so a body
-  // walked once without one holds none for a later visit either.
+  // A define's body, and a node of a formula, is walked once per walk: a
+  // chain of defines that each name the previous one twice, or nested max,
+  // min, abs and ?: that name their operands twice, would otherwise be
+  // walked exponentially often. The walks that report stop at their first
+  // report, so a part walked once without one holds none for a later visit
+  // either.
   // Answers by define and depth (the walks stop past a depth, so a deeper
   // visit may see less).
   mutable std::map<std::pair<node_ptr, int>, bool> next_event_of{};
@@ -1265,7 +1271,14 @@ struct EventCheck {
       return is_event(e);
     }
     if (node_is_leaf(e)) return false;
-    return is_next_event(car(e), depth) || is_next_event(cdr(e), depth);
+    // Operands named twice (max, min, abs, ?:) are answered once, on the
+    // terms of a define's answer.
+    const auto key = std::make_pair(e, depth);
+    if (auto it = next_event_of.find(key); it != next_event_of.end()) return it->second;
+    const int cycles_before = cycles_met;
+    const bool found = is_next_event(car(e), depth) || is_next_event(cdr(e), depth);
+    if (found || cycles_met == cycles_before) next_event_of.emplace(key, found);
+    return found;
   }
 
   void clock_operands(node_ptr e, int depth = 0) const {
@@ -1276,7 +1289,7 @@ struct EventCheck {
       }
       return;
     }
-    if (node_is_leaf(e)) return;
+    if (node_is_leaf(e) || !first_visit(clocks_walked, e, depth)) return;
     const int kind = node_get_type(e);
     if ((kind == TESK_TIME_UNTIL || kind == TESK_TIME_SINCE) && !is_next_event(car(e))) {
       fail(env, "%s at line %d: %s%N\n", "Error", node_get_lineno(e),
@@ -1301,7 +1314,7 @@ struct EventCheck {
       }
       return;
     }
-    if (node_is_leaf(e)) return;
+    if (node_is_leaf(e) || !first_visit(operands_walked, e, depth)) return;
     if (node_get_type(e) == NEXT) {
       fail(env, "%s at line %d: %s%N\n", "Error", node_get_lineno(outer),
            "next operator inside a next operator\n", e);
@@ -1318,7 +1331,7 @@ struct EventCheck {
       }
       return;
     }
-    if (node_is_leaf(e)) return;
+    if (node_is_leaf(e) || !first_visit(nexts_walked, e, depth)) return;
     if (node_get_type(e) == NEXT) {
       next_operand(car(e), e, depth);
       return;

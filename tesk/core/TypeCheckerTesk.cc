@@ -1,5 +1,7 @@
 #include "tesk/core/TypeCheckerTesk.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -122,43 +124,106 @@ class DefineLines {
 // A part of a validation property's formula that the component's table
 // types alone: no name of another property (c.GUARANTEE, an assertion) and
 // no name the table does not hold, such as a port deeper in the hierarchy.
-bool typed_by_table(TeskSpec_ptr spec, TeskComponent_ptr component, SymbTable_ptr st, node_ptr e,
-                    int depth = 0) {
-  if (e == nullptr || depth > 1000) return e == nullptr;
-  const int kind = node_get_type(e);
-  if (kind == ATOM || kind == DOT || kind == ARRAY) {
-    if (TeskSyntacticCheck_is_prop_ltlspec(spec, component, e)) return false;
-    node_ptr resolved = TeskSymbTable_resolve_symbol(st, e, nullptr);
-    if (resolved != nullptr && SymbTable_is_symbol_declared(st, resolved)) return true;
-    if (kind != ARRAY) return false;
+// max, min, abs and ?: name their operands twice, so a formula is a graph
+// that a walk per path visits exponentially often: each node's answer is
+// kept. The answer depends on the depth only through the bound, and a node
+// typed at some depth is typed at every smaller one, refused because of the
+// bound at every larger one, and refused for a name at any depth.
+class TableTyping {
+ public:
+  TableTyping(TeskSpec_ptr spec, TeskComponent_ptr component, SymbTable_ptr st)
+      : spec_(spec), component_(component), st_(st) {}
+
+  bool typed(node_ptr e, int depth = 0) {
+    if (e == nullptr || depth > kMaxDepth) {
+      if (e != nullptr) bounded_ = true;
+      return e == nullptr;
+    }
+    auto known = memo_.find(e);
+    if (known != memo_.end()) {
+      const Answer& a = known->second;
+      if (a.typed ? depth <= a.depth : (!a.bounded || depth >= a.depth)) {
+        bounded_ = bounded_ || (!a.typed && a.bounded);
+        return a.typed;
+      }
+    }
+    const bool outer_bounded = bounded_;
+    bounded_ = false;
+    const bool result = compute(e, depth);
+    memo_[e] = Answer{result, bounded_, depth};
+    bounded_ = outer_bounded || bounded_;
+    return result;
   }
-  if (node_is_leaf(e)) return true;
-  return typed_by_table(spec, component, st, car(e), depth + 1) &&
-         typed_by_table(spec, component, st, cdr(e), depth + 1);
-}
+
+ private:
+  static constexpr int kMaxDepth = 1000;
+
+  struct Answer {
+    bool typed;
+    bool bounded;  // refused (or partly searched) because of the depth bound
+    int depth;
+  };
+
+  bool compute(node_ptr e, int depth) {
+    const int kind = node_get_type(e);
+    if (kind == ATOM || kind == DOT || kind == ARRAY) {
+      if (TeskSyntacticCheck_is_prop_ltlspec(spec_, component_, e)) return false;
+      node_ptr resolved = TeskSymbTable_resolve_symbol(st_, e, nullptr);
+      if (resolved != nullptr && SymbTable_is_symbol_declared(st_, resolved)) return true;
+      if (kind != ARRAY) return false;
+    }
+    if (node_is_leaf(e)) return true;
+    return typed(car(e), depth + 1) && typed(cdr(e), depth + 1);
+  }
+
+  TeskSpec_ptr spec_;
+  TeskComponent_ptr component_;
+  SymbTable_ptr st_;
+  std::unordered_map<node_ptr, Answer> memo_;
+  bool bounded_ = false;
+};
 
 // The formula of a POSSIBILITY or an ENTAILMENT is read by no other check
 // before the engines: an ill-typed comparison (an event or a truth value
 // against a number) reached the encoders as an internal error. Each
 // largest part the table types is checked; the whole, when typed, must be
 // a truth value.
+struct FormulaWalk {
+  TableTyping table;
+  // The least depth each part was walked at without a refusal: a later
+  // visit as deep or deeper refuses nothing either. A part refused is
+  // walked again, so that each occurrence is refused as before.
+  std::unordered_map<node_ptr, int> clean{};
+  int refusals = 0;
+};
+
 void check_validation_formula(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
-                              TypeChecker_ptr tc, node_ptr e, bool top, int depth = 0) {
+                              TypeChecker_ptr tc, FormulaWalk& walk, node_ptr e, bool top,
+                              int depth = 0) {
   if (e == nullptr || depth > 1000 || node_is_leaf(e)) return;
   if (depth == 0 && !tco_check_constants(self, tc, e)) return;
-  SymbTable_ptr st = TeskComponent_get_symb_table(component);
-  if (typed_by_table(self->spec, component, st, e)) {
+  if (!top) {
+    auto known = walk.clean.find(e);
+    if (known != walk.clean.end() && known->second <= depth) return;
+  }
+  const int refusals_before = walk.refusals;
+  if (walk.table.typed(e)) {
     if (top) {
       tco_check_assertion(self, tc, e, nullptr);
     } else if (!TypeChecker_is_expression_wellformed(tc, e, nullptr)) {
+      ++walk.refusals;
       tco_raise_error(self, TCO_EXPRESSION, e, nullptr, nullptr);
     }
-    return;
+  } else {
+    const int kind = node_get_type(e);
+    if (kind == ATOM || kind == DOT) return;
+    check_validation_formula(self, component, tc, walk, car(e), false, depth + 1);
+    check_validation_formula(self, component, tc, walk, cdr(e), false, depth + 1);
   }
-  const int kind = node_get_type(e);
-  if (kind == ATOM || kind == DOT) return;
-  check_validation_formula(self, component, tc, car(e), false, depth + 1);
-  check_validation_formula(self, component, tc, cdr(e), false, depth + 1);
+  if (!top && walk.refusals == refusals_before) {
+    auto [it, fresh] = walk.clean.emplace(e, depth);
+    if (!fresh && depth < it->second) it->second = depth;
+  }
 }
 
 // The array indices of the component's own definitions, at their lines:
@@ -213,8 +278,10 @@ void check_component(TypeCheckerTesk_ptr self, TeskComponent_ptr component) {
   each_node(TeskComponent_get_ltlspec_ref_list(component), assertion);
   each_node(TeskComponent_get_parameter_assumptions(component),
             [&](node_ptr a) { tco_check_assertion(self, tc, a, nullptr); });
+  FormulaWalk walk{TableTyping(self->spec, component, TeskComponent_get_symb_table(component))};
   for (TeskValidationProp_ptr prop : TeskComponent_get_validation_props(component)) {
-    check_validation_formula(self, component, tc, TeskValidationProp_get_assertion(prop), true);
+    check_validation_formula(self, component, tc, walk, TeskValidationProp_get_assertion(prop),
+                             true);
   }
 }
 
@@ -382,10 +449,16 @@ bool tco_check_constants(TypeCheckerTesk_ptr self, TypeChecker_ptr checker, node
   SymbTable_ptr st = TypeChecker_get_symb_table(checker);
   // Each node with the line of the nearest node above it that has one.
   std::vector<std::pair<node_ptr, int>> todo{{expr, node_get_lineno(expr)}};
+  // A node met again (max, min, abs and ?: name their operands twice) was
+  // searched to its end without a refusal, since the walk stops at the
+  // first and goes depth first: what a refusal is does not depend on the
+  // line, only its message does.
+  std::unordered_set<node_ptr> entered;
   while (!todo.empty()) {
     auto [e, line] = todo.back();
     todo.pop_back();
     if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) continue;
+    if (!entered.insert(e).second) continue;
     if (node_get_lineno(e) > 0) line = node_get_lineno(e);
     long long exponent = 0;
     if (powers && TranscendentalChecker_pow_exponent_too_large(e, &exponent)) {

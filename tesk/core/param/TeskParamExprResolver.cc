@@ -1,6 +1,7 @@
 #include "tesk/core/param/TeskParamExprResolver.h"
 
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -51,34 +52,58 @@ node_ptr rebuild(NodeMgr_ptr nodes, node_ptr n, node_ptr left, node_ptr right) {
 // Replaces the plain names of an expression (ATOMs and names with an empty
 // context) for which fn answers a node. The name of a dotted symbol and an
 // array's own name are not plain names; the contexts and indexes inside a
-// symbol are walked.
+// symbol are walked. Each node is replaced once: max, min, abs and ?: name
+// their operands twice, and nested ones are walked per path otherwise (fn
+// answers a name the same each time it is asked).
+template <typename Fn>
+class NameSubstitution {
+ public:
+  NameSubstitution(NodeMgr_ptr nodes, Fn& fn) : nodes_(nodes), fn_(fn) {}
+
+  node_ptr operator()(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e)) return e;
+    auto known = done_.find(e);
+    if (known != done_.end()) return known->second;
+    node_ptr result = replaced(e);
+    done_.emplace(e, result);
+    return result;
+  }
+
+ private:
+  node_ptr named(node_ptr e) {
+    node_ptr r = fn_(e);
+    return r != nullptr ? r : e;
+  }
+
+  node_ptr replaced(node_ptr e) {
+    auto& self = *this;
+    switch (node_get_type(e)) {
+      case ATOM:
+        return named(e);
+      case DOT:
+        if (car(e) == nullptr) return named(e);
+        return rebuild(nodes_, e, self(car(e)), cdr(e));
+      case ARRAY: {
+        node_ptr base = node_get_type(car(e)) == ATOM ? car(e) : self(car(e));
+        return rebuild(nodes_, e, base, self(cdr(e)));
+      }
+      case TESK_DIRECTED_PORT:
+        return rebuild(nodes_, e, car(e), self(cdr(e)));
+      case BIT:
+        return rebuild(nodes_, e, self(car(e)), cdr(e));
+      default:
+        return rebuild(nodes_, e, self(car(e)), self(cdr(e)));
+    }
+  }
+
+  NodeMgr_ptr nodes_;
+  Fn& fn_;
+  std::unordered_map<node_ptr, node_ptr> done_;
+};
+
 template <typename Fn>
 node_ptr substitute_names(NodeMgr_ptr nodes, node_ptr e, Fn&& fn) {
-  if (e == nullptr || node_is_leaf(e)) return e;
-  switch (node_get_type(e)) {
-    case ATOM: {
-      node_ptr r = fn(e);
-      return r != nullptr ? r : e;
-    }
-    case DOT: {
-      if (car(e) == nullptr) {
-        node_ptr r = fn(e);
-        return r != nullptr ? r : e;
-      }
-      return rebuild(nodes, e, substitute_names(nodes, car(e), fn), cdr(e));
-    }
-    case ARRAY: {
-      node_ptr base = node_get_type(car(e)) == ATOM ? car(e) : substitute_names(nodes, car(e), fn);
-      return rebuild(nodes, e, base, substitute_names(nodes, cdr(e), fn));
-    }
-    case TESK_DIRECTED_PORT:
-      return rebuild(nodes, e, car(e), substitute_names(nodes, cdr(e), fn));
-    case BIT:
-      return rebuild(nodes, e, substitute_names(nodes, car(e), fn), cdr(e));
-    default:
-      return rebuild(nodes, e, substitute_names(nodes, car(e), fn),
-                     substitute_names(nodes, cdr(e), fn));
-  }
+  return NameSubstitution<std::remove_reference_t<Fn>>(nodes, fn)(e);
 }
 
 bool set_has_name(KorvuEnv_ptr env, Set_t set, node_ptr name) {

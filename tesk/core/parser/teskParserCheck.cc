@@ -2,6 +2,7 @@
 // contain where the grammar reads it.
 
 #include <cstdio>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -167,14 +168,18 @@ bool check_one(node_ptr e, TeskPermissionSet p, Pending& pending) {
 }  // namespace
 
 // An explicit stack keeps long operator chains (deep left-leaning trees)
-// off the call stack.
+// off the call stack. A node met again under the same permissions (max,
+// min and abs name their operands twice) was checked to its end without a
+// report, since the walk goes depth first and stops at its first report.
 bool isCorrectExp(node_ptr expression, TeskPermissionSet set) {
   Pending pending;
   pending.emplace_back(expression, set);
+  std::set<std::pair<node_ptr, unsigned>> entered;
   while (!pending.empty()) {
     auto [e, p] = pending.back();
     pending.pop_back();
-    if (e != nullptr && !check_one(e, p, pending)) return false;
+    if (e == nullptr || !entered.emplace(e, static_cast<unsigned>(p)).second) continue;
+    if (!check_one(e, p, pending)) return false;
   }
   return true;
 }

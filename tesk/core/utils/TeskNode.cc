@@ -355,18 +355,23 @@ node_ptr TeskNode_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, node_ptr c
 // ---------------------------------------------------------------------------
 // Searches
 
-// Calls visit on each node of expr in preorder, left before right. A stack
-// of its own: a kyv expression is as deep as its longest chain of binary
-// operators, which the parser reads into a tree of any depth.
+// Calls visit on each node of expr once, in preorder, left before right. A
+// stack of its own: a kyv expression is as deep as its longest chain of
+// binary operators, which the parser reads into a tree of any depth. A node
+// shared by several parents (max, min, abs and ?: name their operands
+// twice) is visited and entered only the first time.
 template <typename Visit>
 static void preorder(node_ptr expr, Visit visit) {
   std::vector<node_ptr> pending{expr};
+  std::unordered_set<node_ptr> entered;
   while (!pending.empty()) {
     node_ptr n = pending.back();
     pending.pop_back();
     if (n == nullptr) continue;
+    const bool inner = !is_leaf_or_atom(n);
+    if (inner && !entered.insert(n).second) continue;
     if (!visit(n)) return;
-    if (is_leaf_or_atom(n)) continue;
+    if (!inner) continue;
     pending.push_back(cdr(n));
     pending.push_back(left_expr(n));
   }

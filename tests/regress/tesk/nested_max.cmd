@@ -1,0 +1,6 @@
+# A syntax check of forty nested max and min answers at once: the walks of
+# the reader and of the checks visit each shared node once, where they used
+# to follow every path (twenty deep took 2.5 s optimised, each level
+# doubling it). The fixture is well formed by construction.
+tesk_check_syntax -i nested_max.kyv
+quit
