@@ -549,7 +549,10 @@ primary
   | LP expr RP { $$ = $2; }
   | ABS LP primary RP
       {
-        node_ptr positive = NEWL(GE, $3, ZERO($1), $1);
+        // The zero is written "x - x" so that it has x's type: an integer
+        // 0 compares with no word. On an unsigned word the test always
+        // holds and abs(x) is x.
+        node_ptr positive = NEWL(GE, $3, NEWL(MINUS, $3, $3, $1), $1);
         $$ = NEWL(IFTHENELSE, NEWL(COLON, positive, $3, $1), NEWL(UMINUS, $3, nullptr, $1), $1);
       }
   | MIN LP primary COMMA primary RP

@@ -108,7 +108,7 @@ TEST_F(SmvGrammarTest, Precedence) {
       {"a[i].b[2:1]", "BIT_SELECTION(DOT(ARRAY(a,i),b),COLON(2,1))"},
       {"f(a, b)", "NFUNCTION(f,CONS(a,CONS(b)))"},
       {"(a)[3]", "ARRAY(a,3)"},
-      {"abs(x)", "IFTHENELSE(COLON(GE(x,0),x),UMINUS(x))"},
+      {"abs(x)", "IFTHENELSE(COLON(GE(x,MINUS(x,x)),x),UMINUS(x))"},
       {"max(a, b)", "IFTHENELSE(COLON(LT(a,b),b),a)"},
       {"signed word[4](x)", "CAST_SIGNED(CAST_TO_UNSIGNED_WORD(x,4))"},
       {"WRITE(m, i, v)", "WAWRITE(m,WAWRITE(i,v))"},

@@ -55,7 +55,7 @@ TEST_F(KyvFormulaTest, OperatorsBindAsDocumented) {
       {"change(p)", "NOTEQUAL(NEXT(p),p)"},
       {"rise(p)", "AND(NOT(p),NEXT(p))"},
       {"fall(p)", "AND(p,AND(NEXT(TRUE),NOT(NEXT(p))))"},
-      {"abs(x) > 1", "GT(IFTHENELSE(COLON(GE(x,0),x),UMINUS(x)),1)"},
+      {"abs(x) > 1", "GT(IFTHENELSE(COLON(GE(x,MINUS(x,x)),x),UMINUS(x)),1)"},
       {"min(a, b) = max(a, b)",
        "EQUAL(IFTHENELSE(COLON(LT(a,b),a),b),IFTHENELSE(COLON(LT(a,b),b),a))"},
       {"f(x, y) = g()", "<fail>"},
