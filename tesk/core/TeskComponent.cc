@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
@@ -1016,8 +1017,12 @@ bool TeskComponent_is_element_picked_at_run_time(const TeskComponent_ptr self, n
          node_get_type(cdr(name)) != NUMBER && !TeskComponent_is_symbol_declared(self, name);
 }
 
-static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set) {
-  if (f == nullptr || node_is_leaf(f)) return set;
+// A node met again adds what it added the first time: max, min, abs and
+// ?: name their operands twice, and a walk per path takes exponentially
+// long.
+static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set,
+                             std::unordered_set<node_ptr>& seen) {
+  if (f == nullptr || node_is_leaf(f) || !seen.insert(f).second) return set;
   if (Node_is_symbol(f)) {
     if (SymbTable_is_symbol_constant(self->st, f) ||
         SymbTable_is_symbol_constant(self->st, resolve(self, f))) {
@@ -1027,18 +1032,19 @@ static Set_t vars_in_formula(const TeskComponent_ptr self, node_ptr f, Set_t set
     // Such an element is no declared name: its array and whatever its
     // index reads are read as well.
     if (TeskComponent_is_element_picked_at_run_time(self, f)) {
-      set = vars_in_formula(self, car(f), set);
-      set = vars_in_formula(self, cdr(f), set);
+      set = vars_in_formula(self, car(f), set, seen);
+      set = vars_in_formula(self, cdr(f), set, seen);
     }
     return set;
   }
-  if (node_get_type(f) == TESK_DIRECTED_PORT) return vars_in_formula(self, cdr(f), set);
-  set = vars_in_formula(self, car(f), set);
-  return vars_in_formula(self, cdr(f), set);
+  if (node_get_type(f) == TESK_DIRECTED_PORT) return vars_in_formula(self, cdr(f), set, seen);
+  set = vars_in_formula(self, car(f), set, seen);
+  return vars_in_formula(self, cdr(f), set, seen);
 }
 
 Set_t Tesk_get_vars_in_formula(const TeskComponent_ptr self, node_ptr formula) {
-  return vars_in_formula(self, formula, Set_MakeEmpty());
+  std::unordered_set<node_ptr> seen;
+  return vars_in_formula(self, formula, Set_MakeEmpty(), seen);
 }
 
 bool TeskComponent_does_language_require_quendle(const TeskComponent_ptr self) {

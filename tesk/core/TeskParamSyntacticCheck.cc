@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
@@ -106,6 +107,27 @@ struct Checker {
 
     int line_at(node_ptr n) const { return line != 0 ? line : line_of(n); }
 
+    // Every report stops the check, so a node checked once in the same
+    // place (component, instance and index names) holds none for a later
+    // visit: max, min, abs and ?: name their operands twice, and a walk
+    // per path takes exponentially long. Inside an iterative formula the
+    // index names differ from those the answers were kept under, and
+    // nothing is kept.
+    struct Visit {
+      TeskComponent_ptr current;
+      node_ptr e;
+      TeskComponent_ptr outer;
+      bool operator==(const Visit&) const = default;
+    };
+    struct VisitHash {
+      size_t operator()(const Visit& v) const {
+        const std::hash<const void*> h;
+        return h(v.current) ^ (h(v.e) * 31) ^ (h(v.outer) * 131);
+      }
+    };
+    std::unordered_set<Visit, VisitHash> checked{};
+    int iterative_depth = 0;
+
     void undefined(node_ptr name) const {
       if (interface_only) return;
       error(checker.env, "Error at line %d, in expression '%N', '%N' is not defined\n",
@@ -115,6 +137,7 @@ struct Checker {
     void check(TeskComponent_ptr current, node_ptr e, TeskComponent_ptr outer) {
       if (e == nullptr || node_is_leaf(e)) return;
       StackDepth_check(checker.env);
+      if (iterative_depth == 0 && !checked.insert(Visit{current, e, outer}).second) return;
       if (TeskNode_is_iterative_formula(e)) {
         iterative(current, e, outer);
         return;
@@ -183,7 +206,9 @@ struct Checker {
               line_at(index), index, whole);
       }
       indexes.push_back(index);
+      ++iterative_depth;
       check(current, car(e), outer);
+      --iterative_depth;
       indexes.pop_back();
     }
 

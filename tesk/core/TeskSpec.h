@@ -6,6 +6,7 @@
 #define TESK_CORE_TESK_SPEC_H
 
 #include <cstdio>
+#include <functional>
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
@@ -179,6 +180,10 @@ int TeskSpec_get_default_algorithm(const TeskSpec_ptr self);
 
 // kyv text. The contract model must have a system component.
 void TeskSpec_print(const TeskSpec_ptr self, FILE* out);
+// Runs print with the expression printers writing kyv text, as the kyv
+// writer does (min, max and abs as calls): for messages that show the
+// user's expressions.
+void TeskSpec_with_kyv_syntax(KorvuEnv_ptr env, const std::function<void()>& print);
 // The summary of the information command, on the output stream.
 void TeskSpec_print_info(const TeskSpec_ptr self);
 // Writes "tmp.kyv" in the working directory: a copy whose system contracts

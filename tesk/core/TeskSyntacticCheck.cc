@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -484,6 +485,12 @@ struct DeclWalk {
   // The answers by define and depth, so that each body of a chain of
   // defines is read once per depth it is reached at.
   mutable std::map<std::pair<node_ptr, int>, bool> constant_defines{};
+  // Every report stops the walk, so a node walked once holds none for a
+  // later visit: max, min, abs and ?: name their operands twice, and a
+  // walk per path takes exponentially long. The copies that name a
+  // define's line share it (what holds no report holds none on any line).
+  std::shared_ptr<std::unordered_set<node_ptr>> walked =
+      std::make_shared<std::unordered_set<node_ptr>>();
 
   // A symbol followed through define bodies; plus infinity is no constant.
   bool is_integer_constant(node_ptr e, int depth = 0) const {
@@ -552,6 +559,7 @@ struct DeclWalk {
 
   void walk(node_ptr e, node_ptr parent) const {
     while (e != nullptr) {
+      if (!walked->insert(e).second) return;
       switch (node_get_type(e)) {
         case ATOM:
         case DOT:
@@ -990,6 +998,9 @@ struct DirectionCheck {
   // is not walked once per path through it. A body that warns is walked at
   // every visit, so that the messages stay those of each occurrence.
   mutable std::unordered_map<node_ptr, int> quiet_defines{};
+  // The same for the nodes of an expression: max, min, abs and ?: name
+  // their operands twice.
+  mutable std::unordered_map<node_ptr, int> quiet_nodes{};
   mutable int messages = 0;
 
   bool is_sub(node_ptr n) const {
@@ -1149,8 +1160,12 @@ struct DirectionCheck {
       return;
     }
     if (node_is_leaf(e)) return;
+    auto quiet = quiet_nodes.find(e);
+    if (quiet != quiet_nodes.end() && quiet->second <= depth) return;
+    const int before = messages;
     walk_expr(car(e), depth);
     walk_expr(cdr(e), depth);
+    if (messages == before) quiet_nodes[e] = depth;
   }
 
   void right(node_ptr r) const {
@@ -1355,15 +1370,20 @@ void TeskSyntacticCheck_event_type(TeskSpec_ptr spec) {
         if (!Hreltl_isCorrectExp(
                 source, HRELTL_ALLOW_NEXT | HRELTL_ALLOW_PREDICATE | HRELTL_ALLOW_BOOLEAN) ||
             !check.is_next_event(source)) {
-          notice(env, "%s at line %d: %s%N\n", "Warning", node_get_lineno(connection),
-                 "CONNECTION between an event and a non next/event boolean expression\n",
-                 connection);
+          // In kyv text: nested max and min are written once each.
+          TeskSpec_with_kyv_syntax(env, [&] {
+            notice(env, "%s at line %d: %s%N\n", "Warning", node_get_lineno(connection),
+                   "CONNECTION between an event and a non next/event boolean expression\n",
+                   connection);
+          });
         }
       } else if (!Hreltl_isCorrectExp(
                      source, HRELTL_IN_TERM | HRELTL_ALLOW_PREDICATE | HRELTL_ALLOW_BOOLEAN) ||
                  check.is_next_event(source)) {
-        notice(env, "%s at line %d: %s%N\n", "Warning", node_get_lineno(connection),
-               "CONNECTION between a non event and a next/event expression\n", connection);
+        TeskSpec_with_kyv_syntax(env, [&] {
+          notice(env, "%s at line %d: %s%N\n", "Warning", node_get_lineno(connection),
+                 "CONNECTION between a non event and a next/event expression\n", connection);
+        });
       }
     }
     for (auto* contract : olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(c))) {

@@ -246,17 +246,28 @@ struct Resolver {
   // Array indexes are simplified, not strictly evaluated: an index may be a
   // port (a[sel]), which keeps its place, while parameters and constants
   // fold to a number.
+  // Each node is rewritten once (max, min, abs and ?: name their operands
+  // twice): the values the indexes evaluate to stay what they are during
+  // one rewriting.
+  std::unordered_map<node_ptr, node_ptr> indexed{};
+
   node_ptr array_indexes(node_ptr e) {
     if (e == nullptr || node_is_leaf(e) || node_get_type(e) == ATOM) return e;
+    if (node_get_type(e) == TESK_DIRECTED_PORT) return e;
+    if (auto it = indexed.find(e); it != indexed.end()) return it->second;
+    node_ptr result = nullptr;
     if (node_get_type(e) == ARRAY) {
       node_ptr index = cdr(e);
       node_ptr value =
           index != nullptr && !node_is_leaf(index) ? evaluate(index, nullptr, false) : index;
-      return rebuild(nodes, e, array_indexes(car(e)), value);
+      result = rebuild(nodes, e, array_indexes(car(e)), value);
+    } else if (node_get_type(e) == BIT) {
+      result = rebuild(nodes, e, array_indexes(car(e)), cdr(e));
+    } else {
+      result = rebuild(nodes, e, array_indexes(car(e)), array_indexes(cdr(e)));
     }
-    if (node_get_type(e) == TESK_DIRECTED_PORT) return e;
-    if (node_get_type(e) == BIT) return rebuild(nodes, e, array_indexes(car(e)), cdr(e));
-    return rebuild(nodes, e, array_indexes(car(e)), array_indexes(cdr(e)));
+    indexed.emplace(e, result);
+    return result;
   }
 
   node_ptr resolve_type(node_ptr type) {

@@ -59,19 +59,36 @@ static node_ptr remove_nil_context_symbol(KorvuEnv_ptr env, node_ptr name) {
   return name;
 }
 
+// Each node is rewritten once: max, min, abs and ?: name their operands
+// twice, and nested ones are walked per path otherwise.
+static node_ptr remove_nil_context_from_expr(KorvuEnv_ptr env, node_ptr expr,
+                                             std::unordered_map<node_ptr, node_ptr>& done) {
+  if (expr == nullptr || node_get_type(expr) == ATOM || node_is_leaf(expr)) return expr;
+  if (node_get_type(expr) == DOT) return remove_nil_context_symbol(env, expr);
+  if (auto it = done.find(expr); it != done.end()) return it->second;
+  node_ptr result = expr;
+  if (node_get_type(expr) == TESK_DIRECTED_PORT) {
+    node_ptr right = remove_nil_context_from_expr(env, cdr(expr), done);
+    if (right != cdr(expr)) {
+      result = NodeMgr_find_node(node_env_node_mgr(env), TESK_DIRECTED_PORT, car(expr), right);
+    }
+  } else {
+    node_ptr left = remove_nil_context_from_expr(env, car(expr), done);
+    node_ptr right = remove_nil_context_from_expr(env, cdr(expr), done);
+    if (left != car(expr) || right != cdr(expr)) {
+      if (node_get_type(expr) == ARRAY) left = remove_nil_context_symbol(env, left);
+      result = NodeMgr_find_node(node_env_node_mgr(env), node_get_type(expr), left, right);
+    }
+  }
+  done.emplace(expr, result);
+  return result;
+}
+
 node_ptr TeskNode_remove_nil_context_from_expr(KorvuEnv_ptr env, node_ptr expr) {
   if (expr == nullptr || node_get_type(expr) == ATOM || node_is_leaf(expr)) return expr;
   if (node_get_type(expr) == DOT) return remove_nil_context_symbol(env, expr);
-  if (node_get_type(expr) == TESK_DIRECTED_PORT) {
-    node_ptr right = TeskNode_remove_nil_context_from_expr(env, cdr(expr));
-    if (right == cdr(expr)) return expr;
-    return NodeMgr_find_node(node_env_node_mgr(env), TESK_DIRECTED_PORT, car(expr), right);
-  }
-  node_ptr left = TeskNode_remove_nil_context_from_expr(env, car(expr));
-  node_ptr right = TeskNode_remove_nil_context_from_expr(env, cdr(expr));
-  if (left == car(expr) && right == cdr(expr)) return expr;
-  if (node_get_type(expr) == ARRAY) left = remove_nil_context_symbol(env, left);
-  return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(expr), left, right);
+  std::unordered_map<node_ptr, node_ptr> done;
+  return remove_nil_context_from_expr(env, expr, done);
 }
 
 node_ptr Tesk_get_atom_from_symbol(node_ptr name) {
