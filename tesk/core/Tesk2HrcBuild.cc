@@ -817,9 +817,16 @@ void t2h_process_define(Tesk2Hrc_ptr self, TeskComponent_ptr component, HrcNode_
   self->formal2actual.clear();
   self->array2arraydefine.clear();
   for (node_ptr connection : constraints) {
-    node_ptr iff = ExprMgr_iff(wff_env_expr_mgr(env), t2h_no_nil(self, car(connection)),
-                               t2h_no_nil(self, cdr(connection)));
-    tesk2hrc_formula2smv(self, module, mk(self, G, iff));
+    node_ptr target = t2h_no_nil(self, car(connection));
+    node_ptr source = t2h_no_nil(self, cdr(connection));
+    // A port that is no truth value (a word or a number whose expression
+    // nests choices, which the expression test refuses) equals its
+    // expression: "<->" of the two is ill-typed.
+    SymbType_ptr type = TeskComponent_get_symbol_type(component, car(connection));
+    node_ptr bond = type == nullptr || SymbType_is_boolean(type)
+                        ? ExprMgr_iff(wff_env_expr_mgr(env), target, source)
+                        : mk(self, EQUAL, target, source);
+    tesk2hrc_formula2smv(self, module, mk(self, G, bond));
   }
   for (node_ptr invariant : element_invariants) HrcNode_add_invar_expr(module, invariant);
   if (!element_conditions.empty()) {

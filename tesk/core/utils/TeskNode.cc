@@ -530,20 +530,24 @@ const char* TeskNode_get_iterative_node_type_name(node_ptr iterative) {
   }
 }
 
-static void it_index_vars(NodeMgr_ptr nmgr, node_ptr f, Set_t* set) {
-  if (f == nullptr || is_leaf_or_atom(f)) return;
+// A node met again adds nothing (max, min, abs and ?: name their operands
+// twice): the set keeps the order of first insertion.
+static void it_index_vars(NodeMgr_ptr nmgr, node_ptr f, Set_t* set,
+                          std::unordered_set<node_ptr>& seen) {
+  if (f == nullptr || is_leaf_or_atom(f) || !seen.insert(f).second) return;
   if (TeskNode_is_iterative_formula(f)) {
     add_to(set, TeskNode_get_iterative_formula_index_var(nmgr, f));
-    it_index_vars(nmgr, car(f), set);
+    it_index_vars(nmgr, car(f), set, seen);
     return;
   }
-  it_index_vars(nmgr, left_expr(f), set);
-  it_index_vars(nmgr, cdr(f), set);
+  it_index_vars(nmgr, left_expr(f), set, seen);
+  it_index_vars(nmgr, cdr(f), set, seen);
 }
 
 Set_t TeskNode_get_it_index_vars_from_formula(NodeMgr_ptr nmgr, node_ptr formula) {
   Set_t set = Set_MakeEmpty();
-  it_index_vars(nmgr, formula, &set);
+  std::unordered_set<node_ptr> seen;
+  it_index_vars(nmgr, formula, &set, seen);
   return set;
 }
 
