@@ -710,7 +710,10 @@ primary_expr
   | LP basic_expr RP { $$ = $2; }
   | ABS LP basic_expr RP
       {
-        node_ptr zero = NEWL(NUMBER, NODE_FROM_INT(0), nullptr, $1);
+        // The zero is written "e - e" so that it has e's type: an integer
+        // 0 compares with no word. On an unsigned word the test always
+        // holds and abs(e) is e.
+        node_ptr zero = NEWL(MINUS, $3, $3, $1);
         $$ = NEWL(IFTHENELSE, NEWL(COLON, NEWL(GE, $3, zero, $1), $3, $1),
                   NEWL(UMINUS, $3, nullptr, $1), $1);
       }
