@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -275,30 +276,46 @@ bool hreltl_is_next_present(const Hreltl_ptr self, node_ptr expr) {
 
 namespace {
 
-// Below a term, a connective is part of the condition of a choice: a next
-// state or an input read there is read by the predicate that holds the
-// choice. A connective above every term stays unread: its operands are
-// predicates of their own.
-bool next_in_term(const HrcNode_ptr module, node_ptr expr) {
-  if (expr != nullptr && hreltl_is_connective(node_get_type(expr))) {
-    return next_in_term(module, car(expr)) || next_in_term(module, cdr(expr));
+// Each node is answered once per search: max, min, abs and ?: name their
+// operands twice, and nested ones are walked per path otherwise.
+struct NextSearch {
+  HrcNode_ptr module;
+  std::unordered_map<node_ptr, bool> present_in{};
+  std::unordered_map<node_ptr, bool> in_term_of{};
+
+  // Below a term, a connective is part of the condition of a choice: a
+  // next state or an input read there is read by the predicate that holds
+  // the choice. A connective above every term stays unread: its operands
+  // are predicates of their own.
+  bool next_in_term(node_ptr expr) {
+    if (expr == nullptr || !hreltl_is_connective(node_get_type(expr))) return present(expr);
+    if (auto it = in_term_of.find(expr); it != in_term_of.end()) return it->second;
+    const bool found = next_in_term(car(expr)) || next_in_term(cdr(expr));
+    in_term_of.emplace(expr, found);
+    return found;
   }
-  return hreltl_module_is_next_present(module, expr);
-}
+
+  bool present(node_ptr expr) {
+    if (expr == nullptr) return false;
+    const int kind = node_get_type(expr);
+    if (kind == NEXT) return true;
+    if (auto it = present_in.find(expr); it != present_in.end()) return it->second;
+    bool found = false;
+    if (kind == ATOM || kind == ARRAY || kind == DOT) {
+      found = HrcNode_find_var(module, expr, IVAR) != nullptr;
+    } else if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
+      found = next_in_term(car(expr)) || next_in_term(cdr(expr));
+    }
+    present_in.emplace(expr, found);
+    return found;
+  }
+};
 
 }  // namespace
 
 bool hreltl_module_is_next_present(const HrcNode_ptr module, node_ptr expr) {
-  if (expr == nullptr) return false;
-  const int kind = node_get_type(expr);
-  if (kind == NEXT) return true;
-  if (kind == ATOM || kind == ARRAY || kind == DOT) {
-    return HrcNode_find_var(module, expr, IVAR) != nullptr;
-  }
-  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind)) {
-    return next_in_term(module, car(expr)) || next_in_term(module, cdr(expr));
-  }
-  return false;
+  NextSearch search{module};
+  return search.present(expr);
 }
 
 // ---------------------------------------------------------------------------
