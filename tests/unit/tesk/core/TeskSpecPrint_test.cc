@@ -102,6 +102,47 @@ TEST_F(TeskSpecPrintTest, PrintReadPrintGivesTheSameText) {
   }
 }
 
+// The reader's forms of min, max and abs are written as the calls, which
+// read back to the same forms; a choice of any other shape stays a choice
+// (the old form of abs, x >= 0 ? x : -x, reads back otherwise than abs(x)).
+// Forty nested calls are written once each, not once per path.
+TEST_F(TeskSpecPrintTest, MinMaxAndAbsAreWrittenAsCalls) {
+  std::string chain = "i";
+  for (int k = 0; k < 40; ++k) chain = std::string(k % 2 == 0 ? "max(" : "min(") + chain + ", j)";
+  const struct {
+    const char* formula;
+    const char* written;  // in the written text
+    const char* absent;   // not in it, or null
+  } cases[] = {
+      {"max(i, j) = min(i, (j + 1))", "max(i, j) = min(i, (j + 1))", "?"},
+      {"abs((i - j)) >= 0 & abs(w) = w", "abs((i - j)) >= 0 & abs(w) = w", "?"},
+      {"min((v[0]), (-1)) <= i", "min((v[0]), (-1)) <= i", "?"},
+      {"(i >= 0 ? i : -i) >= 0", "?", "abs"},
+      {"(i < j ? i : 2) = i", "?", "min"},
+      {"(i < j ? j : i) = (i < j ? i : j)", "max(i, j) = min(i, j)", "?"},
+  };
+  const auto model = [](const std::string& formula) {
+    return "COMPONENT system INTERFACE INPUT PORT i : -3..3; INPUT PORT j : -3..3;\n"
+           "  INPUT PORT v : array 2 of -3..3; INPUT PORT w : unsigned word[4];\n"
+           "  CONTRACT k assume: TRUE; guarantee: always (" +
+           formula + ");\n";
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(compile(model(c.formula)), nullptr) << c.formula << "\n" << errors();
+    const std::string first = printed(spec);
+    EXPECT_NE(first.find(c.written), std::string::npos) << c.written << " not in\n" << first;
+    if (c.absent != nullptr) {
+      EXPECT_EQ(first.find(c.absent), std::string::npos) << c.absent << " in\n" << first;
+    }
+    ASSERT_NE(compile(first), nullptr) << first << errors();
+    EXPECT_EQ(printed(spec), first) << c.formula;
+  }
+  ASSERT_NE(compile(model(chain + " = i")), nullptr) << errors();
+  const std::string nested = printed(spec);
+  EXPECT_NE(nested.find(chain), std::string::npos) << nested.substr(0, 2000);
+  EXPECT_LT(nested.size(), 2000u);
+}
+
 // The instantiation commands write a specification compiled only in part,
 // before its refinement variables are in its symbol table: the variables are
 // written as declared, enumerations in their own order, and read back.
