@@ -174,9 +174,9 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
   OStream_destroy_safe(log);
 }
 
-// Ties the stretch of levels from the first model variable that anchors
-// tableau variables to the last tableau variable into one block, which
-// dynamic reordering moves as a whole but leaves intact inside. The
+// Ties the stretch of levels from the first variable that tableau
+// variables were put below to the last tableau variable into one block,
+// which dynamic reordering moves as a whole but leaves intact inside. The
 // stretch is the order built above, each tableau variable under its model
 // variable; sifting its variables one by one, or even each model variable
 // with its own tableau variables, takes most of the check's time (every
@@ -185,9 +185,17 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
 // over the product are where reordering pays (a tableau over words, its
 // variables below all the words' bits, passed through images of 300,000
 // nodes in the built order and of 42,000 once sifted).
+// Tableau variables anchored on a word go below the last bit of the run
+// of interleaved words that holds the word's deepest bit, and the stretch
+// starts there: that interleaving is the encoding's, not built here, and
+// a block from the word's first bit would keep every reordering during
+// the product's construction off the bits of all the words in the run
+// (the tableau of a property over a product of two 8-bit inputs, compared
+// with a third, grew to 2.5 million nodes that one sifting after the
+// product took to 35,000, in 8 s).
 // A stretch that would cut an existing block is left free.
 void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
-                         const std::map<node_ptr, std::vector<node_ptr>>& below) {
+                         const std::unordered_map<node_ptr, std::vector<node_ptr>>& below) {
   SymbTable_ptr st = self->symb_table;
   NodeMgr_ptr nodes = node_env_node_mgr(env_of(self));
   int lowest = -1, highest = -1;
@@ -215,8 +223,8 @@ void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
     NODE_LIST_FOREACH(bits, it) add_bool(NodeList_get_elem_at(bits, it));
     NodeList_destroy(bits);
   };
-  for (const auto& [model_var, tableau_vars] : below) {
-    add(model_var);
+  for (const auto& [place, tableau_vars] : below) {
+    add(place);
     for (node_ptr t : tableau_vars) add(t);
   }
   if (lowest < 0) return;
@@ -495,14 +503,12 @@ void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr 
   const std::vector<node_ptr> placed = order_with_monitors_placed(self, hierarchy);
   const std::unordered_map<node_ptr, int> position = order_positions(placed);
   const std::map<node_ptr, Anchor> anchor = find_anchors(self, hierarchy, position, true);
-  // The tableau variables by their model variable, and by the variable of
-  // the order they go below (a word's deepest bit).
-  std::map<node_ptr, std::vector<node_ptr>> below;
+  // The tableau variables by the variable of the order they go below (a
+  // word's deepest bit).
   std::unordered_map<node_ptr, std::vector<node_ptr>> below_place;
   for (node_ptr v : placed) {
     auto found = anchor.find(v);
     if (found == anchor.end()) continue;
-    below[found->second.model_var].push_back(v);
     below_place[placed[static_cast<size_t>(position.at(found->second.model_var))]].push_back(v);
   }
   std::vector<node_ptr> wanted;
@@ -522,7 +528,7 @@ void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr 
     OrdGroups_destroy(groups);
     NodeList_destroy(names);
   }
-  bundle_tableau_vars(self, below);
+  bundle_tableau_vars(self, below_place);
 }
 
 // Commits the tableau layer and makes the product of the tableau and the
