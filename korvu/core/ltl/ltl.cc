@@ -106,6 +106,8 @@ struct Ltl_StructCheckLtlSpec_TAG {
   bool rewriter_updated;
   // Owned, over the tableau variables and their anchors while the product is built.
   dd_block bundle;
+  // Whether the bundle holds at least half of the levels there were when it was made.
+  bool bundle_holds_most;
 };
 
 namespace {
@@ -127,17 +129,23 @@ Logger_ptr logger_of(Ltl_StructCheckLtlSpec_ptr self) {
 }
 
 // Frees the block that ties the tableau variables to the model variables,
-// before the tableau variables go. The automatic reorderings made while the
-// block held could move little of the order, and one that shrinks the
-// diagrams by less than a twentieth makes the next wait four times longer:
-// the wait they earned goes with the block. Else the product's first
-// images, in the built order, grow to hundreds of thousands of nodes before
-// the next reordering (a word refinement whose reachable states took 450 s).
+// before the tableau variables go. When the block held most of the order,
+// the automatic reorderings made meanwhile could move little of it, and
+// one that shrinks the diagrams by less than a twentieth makes the next
+// wait four times longer: the wait they earned goes with the block. Else
+// the product's first images, in the built order, grow to hundreds of
+// thousands of nodes before the next reordering (a word refinement whose
+// reachable states took 450 s). A block over a small part of the order
+// left those reorderings the rest, and the wait they earned stands: made
+// to wait no longer than twice the live nodes of the last, the first
+// reordering after a product over 8-bit words sifted 1.3 million nodes for
+// 10 s to gain a quarter.
 void free_bundle(Ltl_StructCheckLtlSpec_ptr self) {
   if (self->bundle == nullptr) return;
   dd_free_var_block(self->dd, self->bundle);
-  dd_forget_fruitless_reorderings(self->dd);
+  if (self->bundle_holds_most) dd_forget_fruitless_reorderings(self->dd);
   self->bundle = nullptr;
+  self->bundle_holds_most = false;
 }
 
 void remove_tableau_layer(Ltl_StructCheckLtlSpec_ptr self) {
@@ -228,8 +236,9 @@ void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
     for (node_ptr t : tableau_vars) add(t);
   }
   if (lowest < 0) return;
-  self->bundle =
-      dd_try_new_var_block(self->dd, dd_get_index_at_level(self->dd, lowest), highest - lowest + 1);
+  const int size = highest - lowest + 1;
+  self->bundle = dd_try_new_var_block(self->dd, dd_get_index_at_level(self->dd, lowest), size);
+  self->bundle_holds_most = 2 * size >= dd_get_size(self->dd);
 }
 
 struct Anchor {
@@ -709,6 +718,7 @@ Ltl_StructCheckLtlSpec_ptr Ltl_StructCheckLtlSpec_create(KorvuEnv_ptr env, Prop_
   self->rewriter_updated = false;
   self->tableau_layer = nullptr;
   self->bundle = nullptr;
+  self->bundle_holds_most = false;
 
   BddFsm_ptr model = Prop_compute_ground_bdd_fsm(env, prop);
   self->bdd_enc = BddFsm_get_bdd_encoding(model);
