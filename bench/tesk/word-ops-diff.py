@@ -57,6 +57,28 @@ operands twice, and nested ones make a graph whose tree the checks walk
 (a chain of 18 max(t, b) takes seconds in every engine, and each further
 level about doubles it; tesk_check_syntax too). Open.
 
+The BDD engine alone on width 8, depth 4 (release, 30 CPU s a system,
+the draws of this script), seeds 380101 to 380200 with 10 systems each
+and 380601 to 381300 with one each: the block that keeps the tableau
+variables below their anchor began at a word's first bit and so held the
+bits of every word interleaved with it while the product was built. Each
+automatic reordering then could move nothing, three made the next wait
+128 times the live nodes, and G(a*b >= c) -> G(b*a >= c) over three 8-bit
+inputs grew to 2.5 million nodes before one sifting, once the block was
+freed, took it to 35,000 in 8 s. The block now starts at the bit its
+tableau variables go below, and its freeing keeps the wait the
+reorderings earned unless it held half of the levels or more. Seeds
+380101 to 380200: 802 CPU s and 10 time-outs before (the ten listed
+above), 163 s and none after, the slowest 7.6 s (a min of products);
+the product of three inputs under mod 126 s alone before, 0.2 s after.
+Seeds 380601 to 381300: 793 s and 12 time-outs before, 184 s and 1 after
+(381017, a difference of products of three inputs, 55 s alone: its
+diagrams reach 3.3 million nodes, which a sifting there cuts by 8%;
+open). The same verdicts wherever both answered; the BDD goldens and
+pipelines of 100 and 200 relays print the same. This script on seeds
+380102, 380122, 380130 and 380176 (10 each, width 8): 0 problems in 40
+systems.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]

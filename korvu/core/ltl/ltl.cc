@@ -106,6 +106,8 @@ struct Ltl_StructCheckLtlSpec_TAG {
   bool rewriter_updated;
   // Owned, over the tableau variables and their anchors while the product is built.
   dd_block bundle;
+  // Whether the bundle holds at least half of the levels there were when it was made.
+  bool bundle_holds_most;
 };
 
 namespace {
@@ -127,17 +129,23 @@ Logger_ptr logger_of(Ltl_StructCheckLtlSpec_ptr self) {
 }
 
 // Frees the block that ties the tableau variables to the model variables,
-// before the tableau variables go. The automatic reorderings made while the
-// block held could move little of the order, and one that shrinks the
-// diagrams by less than a twentieth makes the next wait four times longer:
-// the wait they earned goes with the block. Else the product's first
-// images, in the built order, grow to hundreds of thousands of nodes before
-// the next reordering (a word refinement whose reachable states took 450 s).
+// before the tableau variables go. When the block held most of the order,
+// the automatic reorderings made meanwhile could move little of it, and
+// one that shrinks the diagrams by less than a twentieth makes the next
+// wait four times longer: the wait they earned goes with the block. Else
+// the product's first images, in the built order, grow to hundreds of
+// thousands of nodes before the next reordering (a word refinement whose
+// reachable states took 450 s). A block over a small part of the order
+// left those reorderings the rest, and the wait they earned stands: made
+// to wait no longer than twice the live nodes of the last, the first
+// reordering after a product over 8-bit words sifted 1.3 million nodes for
+// 10 s to gain a quarter.
 void free_bundle(Ltl_StructCheckLtlSpec_ptr self) {
   if (self->bundle == nullptr) return;
   dd_free_var_block(self->dd, self->bundle);
-  dd_forget_fruitless_reorderings(self->dd);
+  if (self->bundle_holds_most) dd_forget_fruitless_reorderings(self->dd);
   self->bundle = nullptr;
+  self->bundle_holds_most = false;
 }
 
 void remove_tableau_layer(Ltl_StructCheckLtlSpec_ptr self) {
@@ -174,9 +182,9 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
   OStream_destroy_safe(log);
 }
 
-// Ties the stretch of levels from the first model variable that anchors
-// tableau variables to the last tableau variable into one block, which
-// dynamic reordering moves as a whole but leaves intact inside. The
+// Ties the stretch of levels from the first variable that tableau
+// variables were put below to the last tableau variable into one block,
+// which dynamic reordering moves as a whole but leaves intact inside. The
 // stretch is the order built above, each tableau variable under its model
 // variable; sifting its variables one by one, or even each model variable
 // with its own tableau variables, takes most of the check's time (every
@@ -185,9 +193,17 @@ void log_evaluating(Ltl_StructCheckLtlSpec_ptr self) {
 // over the product are where reordering pays (a tableau over words, its
 // variables below all the words' bits, passed through images of 300,000
 // nodes in the built order and of 42,000 once sifted).
+// Tableau variables anchored on a word go below the last bit of the run
+// of interleaved words that holds the word's deepest bit, and the stretch
+// starts there: that interleaving is the encoding's, not built here, and
+// a block from the word's first bit would keep every reordering during
+// the product's construction off the bits of all the words in the run
+// (the tableau of a property over a product of two 8-bit inputs, compared
+// with a third, grew to 2.5 million nodes that one sifting after the
+// product took to 35,000, in 8 s).
 // A stretch that would cut an existing block is left free.
 void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
-                         const std::map<node_ptr, std::vector<node_ptr>>& below) {
+                         const std::unordered_map<node_ptr, std::vector<node_ptr>>& below) {
   SymbTable_ptr st = self->symb_table;
   NodeMgr_ptr nodes = node_env_node_mgr(env_of(self));
   int lowest = -1, highest = -1;
@@ -215,13 +231,14 @@ void bundle_tableau_vars(Ltl_StructCheckLtlSpec_ptr self,
     NODE_LIST_FOREACH(bits, it) add_bool(NodeList_get_elem_at(bits, it));
     NodeList_destroy(bits);
   };
-  for (const auto& [model_var, tableau_vars] : below) {
-    add(model_var);
+  for (const auto& [place, tableau_vars] : below) {
+    add(place);
     for (node_ptr t : tableau_vars) add(t);
   }
   if (lowest < 0) return;
-  self->bundle =
-      dd_try_new_var_block(self->dd, dd_get_index_at_level(self->dd, lowest), highest - lowest + 1);
+  const int size = highest - lowest + 1;
+  self->bundle = dd_try_new_var_block(self->dd, dd_get_index_at_level(self->dd, lowest), size);
+  self->bundle_holds_most = 2 * size >= dd_get_size(self->dd);
 }
 
 struct Anchor {
@@ -495,14 +512,12 @@ void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr 
   const std::vector<node_ptr> placed = order_with_monitors_placed(self, hierarchy);
   const std::unordered_map<node_ptr, int> position = order_positions(placed);
   const std::map<node_ptr, Anchor> anchor = find_anchors(self, hierarchy, position, true);
-  // The tableau variables by their model variable, and by the variable of
-  // the order they go below (a word's deepest bit).
-  std::map<node_ptr, std::vector<node_ptr>> below;
+  // The tableau variables by the variable of the order they go below (a
+  // word's deepest bit).
   std::unordered_map<node_ptr, std::vector<node_ptr>> below_place;
   for (node_ptr v : placed) {
     auto found = anchor.find(v);
     if (found == anchor.end()) continue;
-    below[found->second.model_var].push_back(v);
     below_place[placed[static_cast<size_t>(position.at(found->second.model_var))]].push_back(v);
   }
   std::vector<node_ptr> wanted;
@@ -522,7 +537,7 @@ void interleave_tableau_vars(Ltl_StructCheckLtlSpec_ptr self, FlatHierarchy_ptr 
     OrdGroups_destroy(groups);
     NodeList_destroy(names);
   }
-  bundle_tableau_vars(self, below);
+  bundle_tableau_vars(self, below_place);
 }
 
 // Commits the tableau layer and makes the product of the tableau and the
@@ -703,6 +718,7 @@ Ltl_StructCheckLtlSpec_ptr Ltl_StructCheckLtlSpec_create(KorvuEnv_ptr env, Prop_
   self->rewriter_updated = false;
   self->tableau_layer = nullptr;
   self->bundle = nullptr;
+  self->bundle_holds_most = false;
 
   BddFsm_ptr model = Prop_compute_ground_bdd_fsm(env, prop);
   self->bdd_enc = BddFsm_get_bdd_encoding(model);
