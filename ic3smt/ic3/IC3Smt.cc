@@ -30,6 +30,7 @@ void IC3SmtInitializer::init(IC3State* s) {
     mm->setup_klive(idx, kzeno, live.kzeno_increment_frequency < 0);
   }
   atoms.clear();
+  formula_atoms.clear();
 }
 
 void IC3SmtInitializer::operator()() {
@@ -44,6 +45,7 @@ void IC3SmtInitializer::operator()() {
   std::sort(found.begin(), found.end(), term_lt);
   for (const Term_* a : found) {
     atoms.insert(a);
+    formula_atoms.insert(a);
     state->solver->ensure_var(a);
   }
 }
@@ -67,6 +69,7 @@ void IC3SmtInitializer::add_formula_atoms(const TermList& formulas) {
   TermList found;
   for (const Term_* f : formulas) collect_atoms(tm, f, seen, found);
   std::sort(found.begin(), found.end(), term_lt);
+  for (const Term_* a : found) formula_atoms.insert(a);
   add_atoms(found);
 }
 
@@ -111,6 +114,7 @@ void IC3SmtModelGeneralizer::init(IC3State* s) {
 
 void IC3SmtModelGeneralizer::reset() {
   preimage = std::make_unique<SmtPreimage>(state->model, state->options);
+  preimage->set_formula_atoms(&initializer->formula_atoms);
 }
 
 // A bad cube is blocked as a set of states: an atom that also reads inputs

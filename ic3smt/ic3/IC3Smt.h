@@ -42,6 +42,11 @@ class IC3SmtInitializer : public IC3SatInitializer {
   void add_formula_atoms(const TermList& formulas);
 
   hsh::HashSet<const Term_*> atoms;
+  // The atoms of the formulas alone (initial states, transition relation,
+  // property, and the encodings, bounds and bad conditions added later),
+  // not those of lemmas: every constraint of a step is over these, which
+  // the preimage relies on.
+  hsh::HashSet<const Term_*> formula_atoms;
 };
 
 class IC3SmtModelExtractor : public IC3ModelExtractor {

@@ -476,7 +476,8 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_lo
   lits.resize(kept);
 }
 
-void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
+void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out,
+                              const Cube& whole) {
   TermManager* tm = mm->get_term_manager();
   // The cubes' terms in one order whatever the compiler: the last first.
   const Term_* t_term = cube2term(t, false);
@@ -486,16 +487,48 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   env->check();
   hsh::HashMap<const Term_*, const Term_*> values;
   get_model_map(values, true);
-  const Term_* g = existelim::exist_elim_model(tm, &env->get_logger(), f, elim_vars, values);
-  Cube lits;
+  out.clear();
   // A result that is no cube over the state variables would be weakened
   // by any part of it: the concrete state is the sound answer then.
-  if (!conj2cube(g, lits) || !over_state_vars(lits)) {
+  if (!project_vts(f, p, s, values, out)) {
     out.clear();
     concrete_state(out);
     return;
   }
-  out.clear();
+  // p decides every state atom the engine knows, the atoms of the lemmas
+  // and widenings met so far among them, and the projection keeps every
+  // literal of p: past twice the concrete state the cube gives way to that
+  // state below, and on real systems whose obligations then chained from
+  // point to point the frames filled with lemmas cut around single states
+  // (hundreds of them on a system of three reachable states). A step is a
+  // formula over the atoms of the system's formulas only: the literals of
+  // p on those atoms fix, with t, the value of every atom a step reads, so
+  // every state of their projection with s steps into s. It is taken at
+  // the same model, whose state lies in p and so in the frame p came
+  // from. Over the integers the concrete state stays: it is what ends the
+  // chains of relations k x0 + L <= c, one per k, that the cap is for.
+  if (formula_atoms == nullptr || int_model || out.size() <= 2 * point_size()) return;
+  Cube guards;
+  for (TheoryLit l : whole) {
+    if (formula_atoms->contains(l.atom())) guards.push_back(l);
+  }
+  if (guards.size() == whole.size()) return;
+  // A bound of the formulas that a lemma bound implied is gone from p, so
+  // the literals are taken from the whole cube.
+  keep_tightest_bounds(guards, true, true);
+  Cube fewer;
+  if (project_vts(tm->make_and(cube2term(guards, false), st), guards, s, values, fewer) &&
+      fewer.size() < out.size()) {
+    out.swap(fewer);
+  }
+}
+
+bool SmtPreimage::project_vts(const Term_* f, const Cube& p, const Cube& s,
+                              const hsh::HashMap<const Term_*, const Term_*>& values, Cube& out) {
+  TermManager* tm = mm->get_term_manager();
+  const Term_* g = existelim::exist_elim_model(tm, &env->get_logger(), f, elim_vars, values);
+  Cube lits;
+  if (!conj2cube(g, lits) || !over_state_vars(lits)) return false;
   fix_compounded_congruences(p, s, values, lits);
   drop_fixed(lits);
   // Looser bounds on several variables stay in the result: the core widens
@@ -516,6 +549,7 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
     }
     out.push_back(l);
   }
+  return true;
 }
 
 void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out) {
@@ -535,7 +569,7 @@ void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& 
   const bool qelim = om->ic3smt.preimage_use_qelim;
   try {
     if (qelim && (om->ic3smt.preimage_use_vts || int_model)) {
-      compute_vts(pred, t, s, out);
+      compute_vts(pred, t, s, out, p);
     } else {
       compute_fm(pred, t, s, out);
     }

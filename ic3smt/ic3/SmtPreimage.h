@@ -38,10 +38,19 @@ class SmtPreimage {
   // predecessor state of the model instead.
   void operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out);
 
+  // The atoms of the formulas the solver holds (initial states, every
+  // constraint of a step, the bad states), when the caller keeps them: on
+  // a real system, a projection longer than twice the concrete state is
+  // then taken again from the literals of p on these atoms alone, before
+  // it gives way to that state. Null (the default) leaves it to the
+  // concrete state.
+  void set_formula_atoms(const hsh::HashSet<const Term_*>* atoms) { formula_atoms = atoms; }
+
   // Fourier-Motzkin on one model of the step, bounded by the pivot limit.
   void compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& out);
-  // Model-based virtual term substitution.
-  void compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out);
+  // Model-based virtual term substitution; whole is p before its implied
+  // bounds were dropped.
+  void compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out, const Cube& whole);
 
   // The conjunction of the cube's literals; with split, a negated equality
   // a = b becomes a < b or a > b.
@@ -56,6 +65,11 @@ class SmtPreimage {
 
  private:
   void initialize();
+  // The model-based projection of f at the model values onto the state
+  // variables as a cube, rewritten as compute_vts gives it; false when the
+  // projection is no cube over the state variables.
+  bool project_vts(const Term_* f, const Cube& p, const Cube& s,
+                   const hsh::HashMap<const Term_*, const Term_*>& values, Cube& out);
   // The concrete predecessor state of the environment's model.
   void concrete_state(Cube& out);
   // The number of literals concrete_state writes at most: two bounds for a
@@ -85,6 +99,7 @@ class SmtPreimage {
   std::unique_ptr<brox::Environment> env;
   bool int_model;
   size_t point_lits = 0;
+  const hsh::HashSet<const Term_*>* formula_atoms = nullptr;
 };
 
 }  // namespace brox::ic3

@@ -207,12 +207,15 @@ TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {
 // Runs the preimage on a step whose successors are known to come from the
 // states of `from`: every literal of the result is over the state, the
 // result lies inside `from` and shares a state with p. Gives the result.
+// With atoms, the preimage knows the atoms of the system's formulas.
 Cube checked_preimage(TermManager* tm, ModelManager& mm, bool vts, const Cube& p, const Cube& t,
-                      const Cube& succ, const Term_* from, const std::string& name) {
+                      const Cube& succ, const Term_* from, const std::string& name,
+                      const hsh::HashSet<const Term_*>* atoms = nullptr) {
   OptionsManager om;
   om.update_options(mm.get_features());
   om.ic3smt.preimage_use_vts = vts;
   SmtPreimage pre(&mm, &om);
+  pre.set_formula_atoms(atoms);
   Cube out;
   pre(p, t, succ, out);
   auto conj = [&](const Cube& c) {
@@ -281,6 +284,68 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
         EXPECT_LE(out.size(), 3u) << name;
       }
     }
+  }
+}
+
+// x' = x + y while x < 5, else x' = 0, and y' = y: from a state such as
+// x = 2, y = 9 the step reaches x' >= 10, and exactly the states with
+// x < 5 and x + y >= 10 do. p holds the guard beside lemma bounds, one of
+// which (x <= 3) implies it, and relations x + k y <= 1000 that make the
+// projection longer than twice the concrete state. Over the reals, knowing
+// the atoms of the system's formulas, the preimage projects from the guard
+// alone: a region that still keeps the guard the lemma bound had implied
+// (checked_preimage: inside the states that reach x' >= 10). Without the
+// atoms, and over the integers, it gives the concrete state.
+TEST(SmtPreimageBounds, AnOverlongProjectionIsTakenFromTheAtomsOfTheFormulas) {
+  const struct {
+    bool real, know_atoms, region;
+  } cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    Configuration config;
+    brox::Environment solver(config, false);
+    TermManager* tm = solver.get_term_manager();
+    const DataType* sort = c.real ? tm->rat_type : tm->int_type;
+    auto var = [&](const char* name) { return tm->make_constant(tm->make_symbol(name, sort)); };
+    auto num = [&](int n) { return tm->make_number(n); };
+    const Term_ *x = var("x"), *y = var("y"), *xn = var("x.n"), *yn = var("y.n");
+    const Term_* guard = tm->make_not(tm->make_leq(num(5), x));
+    const Term_* adds = tm->make_equal(xn, tm->make_plus(x, y));
+    const Term_* resets = tm->make_equal(xn, num(0));
+    const Term_* keeps = tm->make_equal(yn, y);
+    const Term_* trans = tm->make_and(
+        tm->make_and(tm->make_or(tm->make_not(guard), adds), tm->make_or(guard, resets)), keeps);
+    TransitionSystem ts(tm);
+    ts.add_state_var(x, xn);
+    ts.add_state_var(y, yn);
+    ts.set_init(tm->make_and(tm->make_equal(x, num(0)), tm->make_equal(y, num(0))));
+    ts.set_trans(trans);
+    ts.add_property(tm->make_leq(x, num(20)), Property::INVARIANT);
+    ModelManager mm(tm);
+    mm.init(ts);
+    hsh::HashSet<const Term_*> atoms;
+    TermList found;
+    collect_atoms(tm, trans, atoms, found);
+    Cube p{TheoryLit(tm->make_leq(num(5), x), true), TheoryLit(tm->make_leq(x, num(3))),
+           TheoryLit(tm->make_leq(num(0), x))};
+    for (int k = 1; k <= 6; ++k) {
+      p.emplace_back(tm->make_leq(tm->make_plus(x, tm->make_times(num(k), y)), num(1000)));
+    }
+    const Cube t{TheoryLit(adds), TheoryLit(resets, true), TheoryLit(keeps)};
+    const Cube succ{TheoryLit(tm->make_leq(num(10), xn))};
+    const Term_* from = tm->make_and(guard, tm->make_leq(num(10), tm->make_plus(x, y)));
+    const std::string name = std::string(c.real ? "real" : "int") +
+                             (c.know_atoms ? " with the atoms" : " without the atoms");
+    const Cube out =
+        checked_preimage(tm, mm, true, p, t, succ, from, name, c.know_atoms ? &atoms : nullptr);
+    // x = 4, y = 9 lies outside p but steps into succ: a region taken from
+    // the guard holds it, the concrete state (two bounds a variable) not.
+    Configuration check;
+    brox::Environment e(check, tm, false);
+    for (TheoryLit l : out) e.assert_formula(lit_term(tm, l));
+    e.assert_formula(tm->make_and(tm->make_equal(x, num(4)), tm->make_equal(y, num(9))));
+    EXPECT_EQ(e.check() == 1, c.region) << name;
+    if (!c.region) EXPECT_EQ(out.size(), 4u) << name;
   }
 }
 
