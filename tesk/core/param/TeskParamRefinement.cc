@@ -932,17 +932,17 @@ struct Transformation {
       if (kind != DOT && kind != ARRAY) return false;
       node_ptr instance = car(n);
       if (instance == nullptr) continue;
-      if (kind == ARRAY) {
-        node_ptr size = TeskComponent_get_sub_array_size_node(component, instance);
-        node_ptr k = index_of(n);
-        if (size == nullptr || k == nullptr || node_get_type(k) != NUMBER) continue;
+      node_ptr size =
+          kind == ARRAY ? TeskComponent_get_sub_array_size_node(component, instance) : nullptr;
+      node_ptr k = index_of(n);
+      if (size != nullptr && k != nullptr && node_get_type(k) == NUMBER) {
         node_ptr s = TeskParamUtil_value_under_assignment(component, size, assignment);
         if (s != nullptr && node_get_type(s) == NUMBER &&
             (node_get_int(k) < 0 || node_get_int(k) >= node_get_int(s))) {
           return true;
         }
-        continue;
       }
+      // The guard of an instance, or of the array an element belongs to.
       node_ptr entry = static_cast<node_ptr>(
           find_assoc(TeskComponent_get_param_sub_assoc(component), tesk_normalize(env, instance)));
       node_ptr guard = entry != nullptr ? cdr(entry) : nullptr;
@@ -981,7 +981,8 @@ struct Transformation {
       std::pair<node_ptr, node_ptr> p{bound_under(lower, a), bound_under(upper, a)};
       if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
     }
-    // No candidate has the instance: the operator is never in force.
+    // No candidate has the instance, so none has the operator in force:
+    // it stays as written.
     if (pairs.empty()) return NodeMgr_find_node(nodes, node_get_type(g), operand, cdr(g));
     node_ptr result = nullptr;
     for (auto p = pairs.rbegin(); p != pairs.rend(); ++p) {
