@@ -40,6 +40,15 @@ other guarantee implies for m >= 1: the verdicts are those without it.
 Before a bound was valued only under the values that create its element
 (tests/regress/tesk/param_sub_time_bound), seed 87072 with arith (6
 cases): 3 stopped, the bound of r[1] left naming r[1].k where n = 1.
+After the fix, with sub (and arith on odd seeds, -a ic3 or -a bmc -k 12
+on some): seeds 86831 to 86870 and 86951 to 87080, 8 or 10 cases each: 0
+disagreements in 1,440 cases.
+
+Without sub, seeds 86951 to 87010, 10 cases each by seed modulo 6 (plain,
+arith, arith -a bmc -k 12, -a ic3, arith -a ic3, -a bmc -k 12), then 25
+each by seed modulo 8 (adding arith -a bmc -k 20 and arith -a bmc -k 6),
+then 4 each on every other seed on the sanitizer build: 0 disagreements
+in 2,220 cases.
 """
 import itertools
 import os

@@ -97,7 +97,17 @@ With --sub-bound (discrete or timed time) Edge's assumption or guarantee
 F [0, (k + 2)]. Before such a bound was valued only under the values that
 create e (tests/regress/tesk/param_sub_time_bound), the discrete check
 stopped wherever e is absent, its bound left naming e.k: seed 87071 (5
-cases), 4 cases stopped.
+cases), 4 cases stopped. After the fix, release build, 10 to 25 cases a
+seed, the domain by seed modulo 4 (discrete, timed, async, async timed)
+and depth 1 or 2 by blocks: seeds 86831 to 86950, and 86911 to 86950 on
+the sanitizer build (4 each): 0 disagreements in 2,760 cases (39,754
+verdicts).
+
+Seeds 86831 to 86950 without --sub-bound (plain 86831 to 86870,
+--sub-param 86871 to 86910, --sub-depth 2 86911 to 86950), 6 cases each
+by seed modulo 4 (discrete, timed, hybrid, async), then 20 each by seed
+modulo 5 (with async timed), then 4 each on every other seed on the
+sanitizer build: 0 disagreements in 3,360 cases (45,924 verdicts).
 """
 import argparse
 import os
