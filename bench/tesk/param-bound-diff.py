@@ -18,7 +18,7 @@ fix 0 disagreements, also with -a bmc -k 12.
 
 Not part of the test suite:
 
-    bench/tesk/param-bound-diff.py build/release/tesk [COUNT [SEED [arith] [ENGINE OPTIONS]]]
+    bench/tesk/param-bound-diff.py build/release/tesk [COUNT [SEED [arith] [sub] [ENGINE OPTIONS]]]
 
 With "arith" the bounds are also arithmetic over n and m (F [m - 1, m + 1],
 x U [m, m + 1], O [0, 2 * m], TRUE S [0, m], F [0, m + n]), and never make
@@ -33,6 +33,22 @@ Seeds 86651 to 86710, twice: 10 cases each by seed modulo 4 plain,
 arith, arith with -a bmc -k 12 and -a bmc -k 12; then 8 each with -a
 ic3, arith -a ic3, arith -a bmc -k 20 and arith -a bmc -k 6: 0
 disagreements in 1,080 cases.
+
+With "sub" each delay has a parameter k, connected to m for the elements
+that exist, and also guarantees always (inp -> F [0, k] outp), which its
+other guarantee implies for m >= 1: the verdicts are those without it.
+Before a bound was valued only under the values that create its element
+(tests/regress/tesk/param_sub_time_bound), seed 87072 with arith (6
+cases): 3 stopped, the bound of r[1] left naming r[1].k where n = 1.
+After the fix, with sub (and arith on odd seeds, -a ic3 or -a bmc -k 12
+on some): seeds 86831 to 86870 and 86951 to 87080, 8 or 10 cases each: 0
+disagreements in 1,440 cases.
+
+Without sub, seeds 86951 to 87010, 10 cases each by seed modulo 6 (plain,
+arith, arith -a bmc -k 12, -a ic3, arith -a ic3, -a bmc -k 12), then 25
+each by seed modulo 8 (adding arith -a bmc -k 20 and arith -a bmc -k 6),
+then 4 each on every other seed on the sanitizer build: 0 disagreements
+in 2,220 cases.
 """
 import itertools
 import os
@@ -59,7 +75,17 @@ ARITH_FORMS = [
 ]
 
 
+# Set by "sub": each delay has a parameter k, given m by a connection for
+# the elements that exist, and guarantees an answer within k steps too.
+SUB = False
+
+
 def model(guarantee, sub_guarantee, assumption):
+    sub_parameter = sub_connection = ""
+    if SUB:
+        sub_parameter = "\n    PARAMETER k : integer;\n    PARAMETER ASSUMPTIONS k >= 0 & k <= 5;"
+        sub_connection = "\n    CONNECTION r[i].k := m for 0 <= i < n;"
+        sub_guarantee = f"({sub_guarantee}) & always (inp -> F [0, k] outp)"
     return f"""COMPONENT system
   INTERFACE
     PARAMETER n : integer;
@@ -71,14 +97,14 @@ def model(guarantee, sub_guarantee, assumption):
       assume: TRUE;
       guarantee: {guarantee};
   REFINEMENT
-    SUB r : array (n) of Delay;
+    SUB r : array (n) of Delay;{sub_connection}
     CONNECTION r[0].inp := x;
     CONNECTION r[i].inp := r[i - 1].outp for 1 <= i < n;
     CONNECTION y := r[n - 1].outp;
     CONTRACT pass REFINEDBY r[i].delay for 0 <= i < n;
 
 COMPONENT Delay
-  INTERFACE
+  INTERFACE{sub_parameter}
     INPUT PORT inp : boolean;
     OUTPUT PORT outp : boolean;
     CONTRACT delay
@@ -95,6 +121,17 @@ def run(tesk, work, script):
 
 
 def holds(region, n, m):
+    # With "sub" the region also bounds the delays' k, each of which is m:
+    # every element's (a big_and over them) holds.
+    while "big_and(" in region:
+        at = region.index("big_and(")
+        depth, end = 0, at + len("big_and")
+        for end in range(end, len(region)):
+            depth += {"(": 1, ")": -1}.get(region[end], 0)
+            if depth == 0:
+                break
+        region = region[:at] + "TRUE" + region[end + 1:]
+    region = re.sub(r"r\[\d+\]\.k", "m", region)
     text = re.sub(r"\bn\b", str(n), re.sub(r"\bm\b", str(m), region))
     text = text.replace("!=", " ne ").replace(">=", " ge ").replace("<=", " le ")
     text = text.replace("=", "==").replace(" ne ", "!=").replace(" ge ", ">=").replace(" le ", "<=")
@@ -155,6 +192,10 @@ def main():
     forms = FORMS
     if extra and extra[0] == "arith":
         forms = FORMS + ARITH_FORMS
+        extra = extra[1:]
+    global SUB
+    if extra and extra[0] == "sub":
+        SUB = True
         extra = extra[1:]
     options = " ".join(extra)
     rng = random.Random(seed)

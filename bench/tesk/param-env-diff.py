@@ -20,8 +20,8 @@ exist.
 Not part of the test suite:
 
     bench/tesk/param-env-diff.py TESK SEED COUNT [--domain discrete|timed|hybrid]
-                                 [--async] [--sub-param [--sub-depth 2]]
-                                 [--keep DIR]
+                                 [--async] [--sub-param [--sub-depth 2]
+                                 [--sub-bound]] [--keep DIR]
 
 The domain is the time domain of both checks (discrete by default); with
 --async the refinement is asynchronous. The specifications of the cases
@@ -91,6 +91,23 @@ with --sub-param, 86591 to 86650 (10 cases each, twice), the domain by
 seed modulo 4 (discrete, timed, hybrid, async) and then modulo 5 (with
 async timed); timed seeds 87161 to 87170 (15 each, async and
 --sub-param mixed): 0 disagreements in 2,850 cases (34,740 verdicts).
+
+With --sub-bound (discrete or timed time) Edge's assumption or guarantee
+(and its Leaf's) also holds a bounded operator whose bound names k, as
+F [0, (k + 2)]. Before such a bound was valued only under the values that
+create e (tests/regress/tesk/param_sub_time_bound), the discrete check
+stopped wherever e is absent, its bound left naming e.k: seed 87071 (5
+cases), 4 cases stopped. After the fix, release build, 10 to 25 cases a
+seed, the domain by seed modulo 4 (discrete, timed, async, async timed)
+and depth 1 or 2 by blocks: seeds 86831 to 86950, and 86911 to 86950 on
+the sanitizer build (4 each): 0 disagreements in 2,760 cases (39,754
+verdicts).
+
+Seeds 86831 to 86950 without --sub-bound (plain 86831 to 86870,
+--sub-param 86871 to 86910, --sub-depth 2 86911 to 86950), 6 cases each
+by seed modulo 4 (discrete, timed, hybrid, async), then 20 each by seed
+modulo 5 (with async timed), then 4 each on every other seed on the
+sanitizer build: 0 disagreements in 3,360 cases (45,924 verdicts).
 """
 import argparse
 import os
@@ -111,7 +128,16 @@ SYSTEM_GUARANTEES = ["TRUE", "always (y <-> x)", "always (y <-> !x)", "always y"
                      "in the future y"]
 
 
-def specification(rng, asynchronous, hybrid, sub_param=False, depth=1):
+# With --sub-bound, a bounded operator whose bound names Edge's k, added
+# to Edge's assumption or guarantee; k + 2 stays at 0 or more for every k
+# Edge allows.
+SUB_BOUNDS = [("assume", "always (inp -> F [0, (k + 2)] !inp)"),
+              ("guarantee", "always (inp -> F [0, (k + 2)] outp)"),
+              ("guarantee", "always (outp -> O [0, (k + 2)] inp)"),
+              ("assume", "always (inp -> G [0, (k + 2)] inp)")]
+
+
+def specification(rng, asynchronous, hybrid, sub_param=False, depth=1, sub_bound=False):
     """The text, the largest n, whether b is a parameter, and with
     sub_param the guard of e, the c of e.k := n - c and the least k (in
     Edge at depth 1, in the Leaf under it at depth 2)."""
@@ -177,6 +203,10 @@ def specification(rng, asynchronous, hybrid, sub_param=False, depth=1):
                       f"    PARAMETER ASSUMPTIONS k >= {lowest} & k <= {SUB_GREATEST};"]
         contract = [f"      assume: {rng.choice(assumes)};",
                     f"      guarantee: {rng.choice(GUARANTEES)};"]
+        if sub_bound and sub_param and name == "Edge":
+            where, bounded = rng.choice(SUB_BOUNDS)
+            at = 0 if where == "assume" else 1
+            contract[at] = contract[at].replace(": ", f": ({bounded}) & (", 1)[:-1] + ");"
         lines += ["    INPUT PORT inp : boolean;",
                   "    OUTPUT PORT outp : boolean;",
                   "    CONTRACT c"] + contract
@@ -288,6 +318,7 @@ def main():
     parser.add_argument("--async", dest="asynchronous", action="store_true")
     parser.add_argument("--sub-param", action="store_true")
     parser.add_argument("--sub-depth", type=int, default=1, choices=(1, 2))
+    parser.add_argument("--sub-bound", action="store_true")
     parser.add_argument("--keep")
     args = parser.parse_args()
     tesk = os.path.abspath(args.tesk)
@@ -295,7 +326,8 @@ def main():
     bad = compared = 0
     for case in range(args.count):
         text, hi, boolean, (guard, minus, least) = specification(
-            rng, args.asynchronous, args.domain == "hybrid", args.sub_param, args.sub_depth)
+            rng, args.asynchronous, args.domain == "hybrid", args.sub_param, args.sub_depth,
+            args.sub_bound)
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "p.kyv"), "w") as fh:
                 fh.write(text)

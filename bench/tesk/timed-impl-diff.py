@@ -87,6 +87,14 @@ with 6 leaves at depth 5: 0 disagreements in 1,260 leaves. Out of 120 s:
 leaves 87056, 87083, 87096, 87097, 87100 and 87105, all with o := x <= y
 and TRANS next(y) = y, and 87073 (one clock, o := m), whose k0 every
 engine keeps BOUNDED OK after about a minute each.
+
+Seeds 87181 to 87250 (5 leaves a run, plain, --events, --discrete and
+both by run, depth 3 or 4), then every leaf in all four modes at depth 4
+and 5 (10 a run), then depth 3 on the sanitizer build, and seeds 87251 to
+87320 (depth 3 to 5): 0 disagreements in 770 leaves. Out of 120 s: leaf
+87223 (--discrete --events, depth 5; default and ic3) and, on the
+sanitizer build only, 87184 (--events, depth 3; about 64 s each on the
+release build), both with o := x <= y and TRANS next(y) = y.
 """
 import os
 import random

@@ -923,15 +923,67 @@ struct Transformation {
     }
   }
 
+  // Whether the candidate has no instance of the subcomponent the symbol
+  // belongs to: an element at or past its array's size under the
+  // candidate's values, or an instance whose guard those values make false.
+  bool instance_absent(node_ptr symbol, node_ptr assignment) {
+    for (node_ptr n = symbol; n != nullptr && !node_is_leaf(n); n = car(n)) {
+      const int kind = node_get_type(n);
+      if (kind != DOT && kind != ARRAY) return false;
+      node_ptr instance = car(n);
+      if (instance == nullptr) continue;
+      node_ptr size =
+          kind == ARRAY ? TeskComponent_get_sub_array_size_node(component, instance) : nullptr;
+      node_ptr k = index_of(n);
+      if (size != nullptr && k != nullptr && node_get_type(k) == NUMBER) {
+        node_ptr s = TeskParamUtil_value_under_assignment(component, size, assignment);
+        if (s != nullptr && node_get_type(s) == NUMBER &&
+            (node_get_int(k) < 0 || node_get_int(k) >= node_get_int(s))) {
+          return true;
+        }
+      }
+      // The guard of an instance, or of the array an element belongs to.
+      node_ptr entry = static_cast<node_ptr>(
+          find_assoc(TeskComponent_get_param_sub_assoc(component), tesk_normalize(env, instance)));
+      node_ptr guard = entry != nullptr ? cdr(entry) : nullptr;
+      if (guard != nullptr && ExprMgr_is_false(exprs, TeskParamUtil_value_under_assignment(
+                                                          component, guard, assignment))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A bound in a contract of a subcomponent instance names the instance's
+  // parameter, which the connections give a value only where the instance
+  // exists: under a candidate without the instance the bound keeps the
+  // parameter itself. The contract is not in force there, so the
+  // candidate decides no branch of the operator.
+  bool bound_of_absent_instance(node_ptr b, node_ptr assignment) {
+    if (is_fixed_bound(b) || assignment == nullptr) return false;
+    node_ptr value = TeskParamUtil_value_under_assignment(component, b, assignment);
+    if (value == nullptr || node_get_type(value) == NUMBER) return false;
+    Set_t symbols = Set_MakeEmpty();
+    TeskNode_get_symbols_in_expr(value, &symbols);
+    bool absent = !Set_IsEmpty(symbols);
+    for (node_ptr s : tesk_set_members(symbols)) absent = absent && instance_absent(s, assignment);
+    Set_ReleaseSet(symbols);
+    return absent;
+  }
+
   node_ptr bounds_case(node_ptr g, node_ptr operand, node_ptr lower, node_ptr upper) {
     // Without candidates a bound has its value as it is (a define, say).
     const TeskParamAssignments valued =
         assignments.empty() ? TeskParamAssignments{nullptr} : assignments;
     std::vector<std::pair<node_ptr, node_ptr>> pairs;
     for (node_ptr a : valued) {
+      if (bound_of_absent_instance(lower, a) || bound_of_absent_instance(upper, a)) continue;
       std::pair<node_ptr, node_ptr> p{bound_under(lower, a), bound_under(upper, a)};
       if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
     }
+    // No candidate has the instance, so none has the operator in force:
+    // it stays as written.
+    if (pairs.empty()) return NodeMgr_find_node(nodes, node_get_type(g), operand, cdr(g));
     node_ptr result = nullptr;
     for (auto p = pairs.rbegin(); p != pairs.rend(); ++p) {
       node_ptr branch = NodeMgr_find_node(nodes, node_get_type(g), operand,
