@@ -201,6 +201,10 @@ node_ptr AtExprRewriter_rewrite(AtExprRewriter_ptr self, node_ptr expr, FlatHier
   return entry != nullptr ? entry : NodeMgr_find_node(node_env_node_mgr(env), CONS, e, nullptr);
 }
 
+void AtExprRewriter_forget_searches(AtExprRewriter_ptr self) {
+  ++self->memo_changes;
+}
+
 bool AtExprRewriter_is_rewriting_needed(AtExprRewriter_ptr self, node_ptr expr) {
   const bool saved = self->check_only;
   if (self->checked_at != self->memo_changes) {
