@@ -280,17 +280,25 @@ node_ptr TeskSat_architecture_premises(TeskSpec_ptr spec, TeskComponent_ptr comp
 }
 
 void TeskSat_drop_event_clock_defines(SymbTable_ptr names, SymbTable_ptr model) {
-  std::vector<node_ptr> clocked;
+  std::vector<node_ptr> defines;
+  std::vector<node_ptr> flat;
   SymbTableIter iter;
   for (SymbTable_gen_iter(model, &iter, STT_DEFINE); !SymbTable_iter_is_end(model, &iter);
        SymbTable_iter_next(model, &iter)) {
     node_ptr d = SymbTable_iter_get_symbol(model, &iter);
-    if (SymbTable_is_symbol_define(names, d) &&
-        hreltl_has_event_clock(hreltl_flatten_with_event_clocks(names, d, nullptr))) {
-      clocked.push_back(d);
+    if (SymbTable_is_symbol_define(names, d)) {
+      defines.push_back(d);
+      flat.push_back(Compile_FlattenSexp(names, d, nullptr));
     }
   }
-  for (node_ptr d : clocked) SymbLayer_remove_define(SymbTable_symbol_get_layer(model, d), d);
+  // A chain of defines names each body below another: one search for all.
+  const std::vector<bool> clocked = hreltl_event_clocks_of(names, flat);
+  for (size_t i = 0; i < defines.size(); ++i) {
+    if (clocked[i]) {
+      node_ptr d = defines[i];
+      SymbLayer_remove_define(SymbTable_symbol_get_layer(model, d), d);
+    }
+  }
 }
 
 void TeskSat_release_proxy(KorvuEnv_ptr env, ReqanProxy_ptr proxy, FlatHierarchy_ptr fh) {

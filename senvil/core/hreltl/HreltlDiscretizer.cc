@@ -46,6 +46,8 @@ struct HreltlDiscretizer_TAG {
   // step, and each term's form with them false, as in a continuous step.
   std::unordered_set<node_ptr> step_guards;
   std::unordered_map<node_ptr, node_ptr> flow_form_memo;
+  // Whether a translated formula holds a temporal operator.
+  std::unordered_map<node_ptr, bool> temporal_memo;
 };
 
 namespace {
@@ -98,18 +100,6 @@ bool is_leaf(int kind) {
     default:
       return false;
   }
-}
-
-// Whether a translated formula holds a temporal operator, looking through
-// its connectives and choices.
-bool is_temporal(node_ptr e) {
-  if (e == nullptr) return false;
-  if (Hreltl_is_temporal_op(e)) return true;
-  const int kind = node_get_type(e);
-  if (hreltl_is_connective(kind) || kind == IFTHENELSE || kind == COLON || kind == CASE) {
-    return is_temporal(car(e)) || is_temporal(cdr(e));
-  }
-  return false;
 }
 
 bool has_derivative(node_ptr e) {
@@ -483,6 +473,23 @@ struct Builder {
     node_ptr l = guard_boolean_inputs(car(e));
     node_ptr r = guard_boolean_inputs(cdr(e));
     return l == car(e) && r == cdr(e) ? e : n(kind, l, r);
+  }
+
+  // Whether a translated formula holds a temporal operator, looking through
+  // its connectives and choices. The formula is a graph when it reads a
+  // define twice, so each node is asked once.
+  bool is_temporal(node_ptr e) {
+    if (e == nullptr) return false;
+    if (Hreltl_is_temporal_op(e)) return true;
+    const int kind = node_get_type(e);
+    if (!(hreltl_is_connective(kind) || kind == IFTHENELSE || kind == COLON || kind == CASE)) {
+      return false;
+    }
+    auto memo = self->temporal_memo.find(e);
+    if (memo != self->temporal_memo.end()) return memo->second;
+    const bool result = is_temporal(car(e)) || is_temporal(cdr(e));
+    self->temporal_memo[e] = result;
+    return result;
   }
 
   node_ptr relation(node_ptr e) {

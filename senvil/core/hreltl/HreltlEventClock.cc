@@ -209,6 +209,14 @@ node_ptr hreltl_expand_event_clock_defines(SymbTable_ptr st, node_ptr expr) {
   return walk.expand(expr);
 }
 
+std::vector<bool> hreltl_event_clocks_of(SymbTable_ptr st, const std::vector<node_ptr>& exprs) {
+  ClockDefines walk{st, node_env_node_mgr(node_env_of(st))};
+  std::vector<bool> clocked;
+  clocked.reserve(exprs.size());
+  for (node_ptr e : exprs) clocked.push_back(walk.has_event_clock(walk.expand(e)));
+  return clocked;
+}
+
 node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context) {
   return hreltl_expand_event_clock_defines(st, Compile_FlattenSexp(st, expr, context));
 }

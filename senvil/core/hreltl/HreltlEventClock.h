@@ -6,6 +6,8 @@
 #ifndef SENVIL_CORE_HRELTL_HRELTL_EVENT_CLOCK_H
 #define SENVIL_CORE_HRELTL_HRELTL_EVENT_CLOCK_H
 
+#include <vector>
+
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
@@ -30,5 +32,9 @@ bool hreltl_has_event_clock(node_ptr expr);
 node_ptr hreltl_flatten_with_event_clocks(SymbTable_ptr st, node_ptr expr, node_ptr context);
 // The same expansion of a flat expr (borrowed), whose names st declares.
 node_ptr hreltl_expand_event_clock_defines(SymbTable_ptr st, node_ptr expr);
+// Which of the flat exprs (borrowed, over st's names) hold an event clock
+// once expanded as above: one walk for all, so that each shared node
+// (the body of a define others name) is searched once, not once per expr.
+std::vector<bool> hreltl_event_clocks_of(SymbTable_ptr st, const std::vector<node_ptr>& exprs);
 
 #endif

@@ -31,6 +31,12 @@ struct MasterTransWff_TAG {
   Set_t new_symbols;
   bool hierarchy_mode;
   SymbTable_ptr st;
+  // The normalized form of each node met in the translation under way: the
+  // cache key of every subformula is its normalized form, which would
+  // otherwise walk the subformula's nodes again at each level. Emptied
+  // when the outermost translation returns.
+  hash_ptr normalized;
+  int depth;
 };
 
 namespace {
@@ -194,7 +200,8 @@ node_ptr translate_node(MasterTransWff_ptr self, node_ptr e) {
   // defines expanded would hand back another formula that only means the
   // same, such as d = 2 for x + 1 = 2. An entry is (subformula .
   // translation); a subformula left as it was comes back itself.
-  node_ptr key = tesk_normalize(env, e);
+  node_ptr key =
+      MasterNormalizer_normalize_node_with(node_env_normalizer(env), self->normalized, e);
   node_ptr cached = static_cast<node_ptr>(find_assoc(self->cache, key));
   if (cached != nullptr) {
     trace(self, kRecur, "%s\n", "Reusing cached value");
@@ -241,6 +248,7 @@ node_ptr translate(MasterTransWff_ptr self, node_ptr e) {
 void master_trans_wff_finalize(Object_ptr object, void*) {
   MasterTransWff_ptr self = MASTER_TRANS_WFF(object);
   free_assoc(self->cache);
+  free_assoc(self->normalized);
   Set_ReleaseSet(self->local_constraints);
   Set_ReleaseSet(self->global_constraints);
   Set_ReleaseSet(self->new_symbols);
@@ -257,6 +265,8 @@ MasterTransWff_ptr MasterTransWff_create(KorvuEnv_ptr env, HrcNode_ptr hrc, Symb
   OBJECT(self)->finalize = master_trans_wff_finalize;
   self->hrc = hrc;
   self->cache = new_assoc();
+  self->normalized = new_assoc();
+  self->depth = 0;
   self->local_constraints = Set_MakeEmpty();
   self->global_constraints = Set_MakeEmpty();
   self->new_symbols = Set_MakeEmpty();
@@ -282,6 +292,15 @@ Set_t MasterTransWff_get_new_symbols(const MasterTransWff_ptr self) {
 }
 
 node_ptr MasterTransWff_translate(MasterTransWff_ptr self, node_ptr formula) {
+  struct Outermost {
+    MasterTransWff_ptr m;
+    explicit Outermost(MasterTransWff_ptr self) : m(self) { ++m->depth; }
+    Outermost(const Outermost&) = delete;
+    Outermost& operator=(const Outermost&) = delete;
+    ~Outermost() {
+      if (--m->depth == 0) clear_assoc(m->normalized);
+    }
+  } outermost(self);
   node_ptr result = translate(self, formula);
   if (!self->hierarchy_mode) {
     node_ptr premise =

@@ -2,6 +2,7 @@
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -103,17 +104,60 @@ struct MemoKeyHash {
 // doubles with each define of a chain naming the previous one twice.
 struct FlattenMemo {
   std::unordered_map<MemoKey, node_ptr, MemoKeyHash> done;
-  // Whether a flat node is free of the kinds below, which stay apart.
+  // Whether a flat node is free of the nodes below, which stay apart.
   std::unordered_map<node_ptr, bool> plain;
+  // The answer of plain for the flat body of each define (keyed by the
+  // cache of flat bodies and the define's name), with the body it was given
+  // for. Unlike the above it outlives a flattening: a chain of defines,
+  // each flattened on its own, would otherwise search the bodies below each
+  // one again. An answer counts only while the cache still holds its body.
+  std::map<std::pair<hash_ptr, node_ptr>, std::pair<node_ptr, bool>> define_plain;
 };
 
-// Kinds whose occurrences are told apart after flattening: each
+namespace {
+
+// One flattening under way, the outermost of which empties the memo on
+// its way out, so that no result outlives a change of the symbol table.
+struct FlattenSession {
+  MasterCompileFlattener_ptr m;
+  explicit FlattenSession(MasterCompileFlattener_ptr master) : m(master) { ++m->depth; }
+  FlattenSession(const FlattenSession&) = delete;
+  FlattenSession& operator=(const FlattenSession&) = delete;
+  ~FlattenSession() {
+    if (--m->depth == 0) {
+      m->memo->done.clear();
+      m->memo->plain.clear();
+    }
+  }
+};
+
+}  // namespace
+
+// Nodes whose occurrences are told apart after flattening: each
 // nondeterministic choice (a set, a range) is a choice of its own, and
 // each case without a default is reported where it occurs. A flat node
 // that holds one is built afresh for each occurrence, as before, so that
-// only nodes free of them are shared.
-static bool flattener_apart_kind(int kind) {
-  return kind == CASE || kind == IFTHENELSE || kind == UNION || kind == TWODOTS;
+// only nodes free of them are shared. A case or if-then-else is no choice
+// by itself (it is one only through a set or range among its operands,
+// which the walk below finds), so it stays apart only for its note: the
+// last cell of every case chain ends in a failure, which the checks
+// report unless the cell's condition is TRUE (a default).
+static bool flattener_apart_node(node_ptr n) {
+  switch (node_get_type(n)) {
+    case UNION:
+    case TWODOTS:
+      return true;
+    case CASE:
+    case IFTHENELSE: {
+      node_ptr rest = cdr(n);
+      if (rest == nullptr || node_get_type(rest) != FAILURE) return false;
+      node_ptr item = car(n);
+      return item == nullptr || node_get_type(item) != COLON || car(item) == nullptr ||
+             node_get_type(car(item)) != TRUE;
+    }
+    default:
+      return false;
+  }
 }
 
 // The kinds whose children are no expressions to search (names, numbers,
@@ -138,7 +182,7 @@ static bool flattener_is_plain(FlattenMemo& memo, node_ptr root) {
       *value = true;
       return true;
     }
-    if (flattener_apart_kind(node_get_type(n))) {
+    if (flattener_apart_node(n)) {
       *value = false;
       return true;
     }
@@ -196,24 +240,13 @@ static bool flattener_memo_kind(node_ptr sexp) {
 static node_ptr flattener_memo_flatten(MasterCompileFlattener_ptr master, FlattenerBase_ptr walker,
                                        SymbTable_ptr st, hash_ptr def_hash, node_ptr sexp,
                                        node_ptr context, int mode) {
-  // The outermost call empties the memo, so that no result outlives a
-  // change of the symbol table.
   const bool memo = walker->pure && flattener_memo_kind(sexp);
   const MemoKey key{sexp, context, st, def_hash, mode};
   if (memo) {
     auto it = master->memo->done.find(key);
     if (it != master->memo->done.end()) return it->second;
   }
-  struct Depth {
-    MasterCompileFlattener_ptr m;
-    explicit Depth(MasterCompileFlattener_ptr master) : m(master) { ++m->depth; }
-    ~Depth() {
-      if (--m->depth == 0) {
-        m->memo->done.clear();
-        m->memo->plain.clear();
-      }
-    }
-  } depth(master);
+  const FlattenSession session(master);
   node_ptr res = FlattenerBase_flatten(walker, st, def_hash, sexp, context, mode);
   if (memo && flattener_is_plain(*master->memo, res)) master->memo->done.emplace(key, res);
   return res;
@@ -327,11 +360,15 @@ static void flattener_collect_defines(SymbTable_ptr st, node_ptr body, node_ptr 
 static node_ptr flattener_flatten_define_body(MasterCompileFlattener_ptr self, SymbTable_ptr st,
                                               hash_ptr def_hash, node_ptr name) {
   ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(self));
+  const FlattenSession session(self);
   node_ptr body = master_compile_flattener_flatten(
       self, st, def_hash, SymbTable_get_define_body(st, name),
       SymbTable_get_define_context(st, name), Flattener_Expand_Def_Mode);
   ErrorMgr_io_atom_pop(errmgr);
   insert_assoc(def_hash, name, body);
+  if (body != nullptr) {
+    self->memo->define_plain[{def_hash, name}] = {body, flattener_is_plain(*self->memo, body)};
+  }
   return body;
 }
 
@@ -397,6 +434,12 @@ static node_ptr flattener_get_definition(MasterCompileFlattener_ptr self, SymbTa
     }
     if (mode == Flattener_Expand_Def_Mode ||
         (body != nullptr && node_get_type(body) == INTERNAL_ARRAY_STRUCT)) {
+      if (body != nullptr && self->depth > 0) {
+        auto known = self->memo->define_plain.find({def_hash, name});
+        if (known != self->memo->define_plain.end() && known->second.first == body) {
+          self->memo->plain.emplace(body, known->second.second);
+        }
+      }
       return body;
     }
     return name;
@@ -423,6 +466,7 @@ void MasterCompileFlattener_remove_define_info(MasterCompileFlattener_ptr self, 
                                                node_ptr name) {
   hash_ptr h = master_compile_flattener_get_def_hash(self, st);
   if (find_assoc(h, name) != nullptr) insert_assoc(h, name, nullptr);
+  self->memo->define_plain.erase({h, name});
 }
 
 // ---------------------------------------------------------------------------

@@ -51,6 +51,21 @@ node_ptr MasterNormalizer_normalize_node(MasterNormalizer_ptr self, node_ptr n) 
   return result;
 }
 
+node_ptr MasterNormalizer_normalize_node_with(MasterNormalizer_ptr self, hash_ptr cache,
+                                              node_ptr n) {
+  hash_ptr own = self->cache;
+  self->cache = cache;
+  node_ptr result;
+  try {
+    result = master_normalizer_normalize_node(self, n);
+  } catch (...) {
+    self->cache = own;
+    throw;
+  }
+  self->cache = own;
+  return result;
+}
+
 node_ptr MasterNormalizer_lookup_cache(MasterNormalizer_ptr self, node_ptr n) {
   return static_cast<node_ptr>(find_assoc(self->cache, n));
 }

@@ -27,6 +27,7 @@ node_ptr entry_of(AtExprRewriter_ptr self, node_ptr n) {
 }
 
 void record(AtExprRewriter_ptr self, node_ptr n, node_ptr rewritten, node_ptr condition) {
+  ++self->memo_changes;
   insert_assoc(self->memo, n,
                NodeMgr_find_node(node_env_node_mgr(node_env_of(self)), CONS, rewritten, condition));
 }
@@ -154,7 +155,9 @@ void at_expr_rewriter_finalize(Object_ptr object, void*) {
 void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char* name) {
   next_rewriter_init(NEXT_REWRITER(self), env, name);
   self->memo = new_assoc();
-  self->checked = nullptr;
+  self->checked = new std::unordered_set<node_ptr>;
+  self->memo_changes = 0;
+  self->checked_at = 0;
   self->check_only = false;
   self->found = false;
   at_expr_rewriter_set_virtual_methods(self);
@@ -162,6 +165,7 @@ void at_expr_rewriter_init(AtExprRewriter_ptr self, KorvuEnv_ptr env, const char
 
 void at_expr_rewriter_deinit(AtExprRewriter_ptr self) {
   free_assoc(self->memo);
+  delete self->checked;
   next_rewriter_deinit(NEXT_REWRITER(self));
 }
 
@@ -187,6 +191,7 @@ node_ptr AtExprRewriter_rewrite(AtExprRewriter_ptr self, node_ptr expr, FlatHier
   base_rewriter_set_symb_layer(BASE_REWRITER(self), layer);
   free_assoc(self->memo);
   self->memo = new_assoc();
+  ++self->memo_changes;
   self->check_only = false;
   self->found = false;
   auto* normalizer = node_env_normalizer(env);
@@ -196,21 +201,24 @@ node_ptr AtExprRewriter_rewrite(AtExprRewriter_ptr self, node_ptr expr, FlatHier
   return entry != nullptr ? entry : NodeMgr_find_node(node_env_node_mgr(env), CONS, e, nullptr);
 }
 
+void AtExprRewriter_forget_searches(AtExprRewriter_ptr self) {
+  ++self->memo_changes;
+}
+
 bool AtExprRewriter_is_rewriting_needed(AtExprRewriter_ptr self, node_ptr expr) {
   const bool saved = self->check_only;
-  std::unordered_set<node_ptr>* const saved_checked = self->checked;
-  std::unordered_set<node_ptr> checked;
+  if (self->checked_at != self->memo_changes) {
+    self->checked->clear();
+    self->checked_at = self->memo_changes;
+  }
   self->check_only = true;
   self->found = false;
-  self->checked = &checked;
   try {
     BaseNodeWalker_walk(walker(self), expr);
   } catch (...) {
     self->check_only = saved;
-    self->checked = saved_checked;
     throw;
   }
   self->check_only = saved;
-  self->checked = saved_checked;
   return self->found;
 }

@@ -18,7 +18,11 @@ void AtExprRewriter_destroy(AtExprRewriter_ptr self);
 // added to fh.
 node_ptr AtExprRewriter_rewrite(AtExprRewriter_ptr self, node_ptr expr, FlatHierarchy_ptr fh,
                                 SymbLayer_ptr layer);
-// Whether expr holds an at-expression; stops at the first one.
+// Whether expr holds an at-expression; stops at the first one. The nodes
+// found without one are kept for the next search, until the rewriter's
+// memo changes or AtExprRewriter_forget_searches is called: a caller calls
+// it before a node searched may be freed.
 bool AtExprRewriter_is_rewriting_needed(AtExprRewriter_ptr self, node_ptr expr);
+void AtExprRewriter_forget_searches(AtExprRewriter_ptr self);
 
 #endif

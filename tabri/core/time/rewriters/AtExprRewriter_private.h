@@ -9,9 +9,14 @@
 struct AtExprRewriter_TAG {
   NextRewriter_TAG __parent__;
   hash_ptr memo;  // visited node -> CONS(rewritten node, its condition)
-  // In a search for at-expressions, the nodes searched and found without
-  // one, so that a shared subformula is searched once; none outside.
+  // The nodes searched for at-expressions and found without one, so that a
+  // shared subformula is searched once. They stay known from one search to
+  // the next while the memo is unchanged (a search also stops at a node the
+  // memo rewrites) and no caller has forgotten them: each change, counted
+  // by memo_changes, empties them.
   std::unordered_set<node_ptr>* checked;
+  unsigned long memo_changes;
+  unsigned long checked_at;
   bool check_only;
   bool found;
 };

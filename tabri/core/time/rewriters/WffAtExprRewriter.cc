@@ -17,12 +17,21 @@ struct WffAtExprRewriter_TAG {
   bool (*core_is_rewriting_needed)(WffRewriterBase_ptr self, SymbTable_ptr st,
                                    WffRewriterExpectedProperty kind, node_ptr expr,
                                    node_ptr context);
+  // The rewriting under way, whose formula's nodes the at-expression
+  // searches may keep: a search within another forgets them first.
+  const WffRewrite* round;
+  const WffRewriteMemo* round_memo;
 };
 
 namespace {
 
 int wff_at_expr_rewriter_rewrite_formula(WffRewriterBase_ptr base, WffRewrite* rw, node_ptr* expr) {
   WffAtExprRewriter_ptr self = WFF_AT_EXPR_REWRITER(base);
+  if (rw != self->round || rw->memo != self->round_memo) {
+    AtExprRewriter_forget_searches(self->at_expr);
+    self->round = rw;
+    self->round_memo = rw->memo;
+  }
   if (AtExprRewriter_is_rewriting_needed(self->at_expr, *expr)) {
     node_ptr result = AtExprRewriter_rewrite(self->at_expr, *expr, rw->fh, rw->layer);
     auto* exprs = wff_env_expr_mgr(node_env_of(self));
@@ -38,6 +47,10 @@ bool wff_at_expr_rewriter_is_rewriting_needed(WffRewriterBase_ptr base, SymbTabl
                                               WffRewriterExpectedProperty kind, node_ptr expr,
                                               node_ptr context) {
   WffAtExprRewriter_ptr self = WFF_AT_EXPR_REWRITER(base);
+  // A question of its own, asked before a rewriting.
+  AtExprRewriter_forget_searches(self->at_expr);
+  self->round = nullptr;
+  self->round_memo = nullptr;
   return AtExprRewriter_is_rewriting_needed(self->at_expr, expr) ||
          self->core_is_rewriting_needed(base, st, kind, expr, context);
 }
@@ -55,6 +68,8 @@ Object_ptr wff_at_expr_rewriter_copy(const Object_ptr object) {
   copy->core_rewrite_formula = self->core_rewrite_formula;
   copy->core_is_rewriting_needed = self->core_is_rewriting_needed;
   copy->at_expr = AtExprRewriter_create(node_env_of(self));
+  copy->round = nullptr;
+  copy->round_memo = nullptr;
   return OBJECT(copy);
 }
 
@@ -74,6 +89,8 @@ void wff_at_expr_rewriter_init(WffAtExprRewriter_ptr self, KorvuEnv_ptr env) {
   self->core_rewrite_formula = base->rewrite_formula;
   self->core_is_rewriting_needed = base->is_rewriting_needed;
   self->at_expr = AtExprRewriter_create(env);
+  self->round = nullptr;
+  self->round_memo = nullptr;
   OBJECT(self)->finalize = wff_at_expr_rewriter_finalize;
   OBJECT(self)->copy = wff_at_expr_rewriter_copy;
   base->rewrite_formula = wff_at_expr_rewriter_rewrite_formula;

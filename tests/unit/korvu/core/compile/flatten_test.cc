@@ -170,21 +170,28 @@ TEST_F(CompileTest, LongDefineChainFlattensEachDefineOnce) {
   EXPECT_EQ(count_of(write_flat(), " := x;"), n);
 }
 
-TEST_F(CompileTest, SharedSubexpressionsFlattenOnceUnlessTheyHoldAChoiceOrACase) {
-  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\n")) << errors();
+TEST_F(CompileTest, SharedSubexpressionsFlattenOnceUnlessTheyHoldAChoiceOrACaseWithoutDefault) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean; c : 0..3;\n")) << errors();
   auto* nmgr = node_env_node_mgr(env);
+  auto* emgr = wff_env_expr_mgr(env);
   auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
     return NodeMgr_find_node(nmgr, kind, l, r);
   };
   node_ptr a = name("a");
   node_ptr b = name("b");
+  node_ptr c = name("c");
+  node_ptr t = ExprMgr_true(emgr);
+  // The cell the parser puts after the last item of every case.
+  node_ptr missing = ErrorMgr_failure_make(errmgr(), "case conditions are not exhaustive",
+                                           FAILURE_CASE_NOT_EXHAUSTIVE, 3);
   auto distinct = [](node_ptr root) {
     std::set<node_ptr> seen;
     std::vector<node_ptr> todo{root};
     while (!todo.empty()) {
       node_ptr e = todo.back();
       todo.pop_back();
-      if (e == nullptr || node_get_type(e) == ATOM || !seen.insert(e).second) continue;
+      if (e == nullptr || node_get_type(e) == ATOM || node_is_leaf(e) || !seen.insert(e).second)
+        continue;
       todo.push_back(car(e));
       todo.push_back(cdr(e));
     }
@@ -192,14 +199,21 @@ TEST_F(CompileTest, SharedSubexpressionsFlattenOnceUnlessTheyHoldAChoiceOrACase)
   };
   // A graph of a few nodes per link whose tree has 2^64 leaves, as the
   // expanded body of a chain of defines naming the previous one twice: it
-  // flattens at once to a graph as small.
-  node_ptr d = a;
-  for (int i = 0; i < 64; ++i) d = n(OR, n(AND, d, a), n(AND, n(NOT, d), b));
-  EXPECT_LE(distinct(Compile_FlattenSexp(st(), d, nullptr)), 64u * 4 + 8);
+  // flattens at once to a graph as small, whether the link is written with
+  // connectives or as a case with a default.
+  for (const bool as_case : {false, true}) {
+    node_ptr d = a;
+    for (int i = 0; i < 64; ++i) {
+      d = as_case ? n(CASE, n(COLON, n(AND, d, a), t),
+                      n(CASE, n(COLON, t, n(AND, n(NOT, d), b)), missing))
+                  : n(OR, n(AND, d, a), n(AND, n(NOT, d), b));
+    }
+    EXPECT_LE(distinct(Compile_FlattenSexp(st(), d, nullptr)), 64u * 8 + 8) << as_case;
+  }
 
-  // A subexpression holding a choice or a case stays one node per
-  // occurrence, as each is a choice, or a warning, of its own; one free of
-  // them is shared.
+  // A subexpression holding a choice (a set, a range) or a case without a
+  // default stays one node per occurrence, as each is a choice, or a
+  // warning, of its own; one free of them is shared.
   struct Case {
     const char* what;
     node_ptr inner;
@@ -207,14 +221,48 @@ TEST_F(CompileTest, SharedSubexpressionsFlattenOnceUnlessTheyHoldAChoiceOrACase)
   };
   const Case cases[] = {
       {"plain", n(AND, a, b), true},
-      {"case", n(CASE, n(COLON, a, b), b), false},
-      {"if-then-else", n(IFTHENELSE, n(COLON, a, b), a), false},
+      {"case with a default value", n(CASE, n(COLON, a, b), b), true},
+      {"case ending in TRUE", n(CASE, n(COLON, a, b), n(CASE, n(COLON, t, a), missing)), true},
+      {"if-then-else", n(IFTHENELSE, n(COLON, a, b), a), true},
+      {"case without default", n(CASE, n(COLON, a, b), missing), false},
+      {"case whose last condition is not TRUE",
+       n(CASE, n(COLON, a, b), n(CASE, n(COLON, b, a), missing)), false},
+      {"case holding a set", n(CASE, n(COLON, a, n(UNION, a, b)), b), false},
       {"set", n(UNION, a, b), false},
+      {"range", n(EQUAL, c, n(TWODOTS, ExprMgr_number(emgr, 0), ExprMgr_number(emgr, 1))), false},
   };
-  for (const Case& c : cases) {
-    node_ptr twice = n(AND, n(OR, c.inner, a), n(OR, c.inner, a));
+  for (const Case& k : cases) {
+    node_ptr twice = n(AND, n(OR, k.inner, a), n(OR, k.inner, a));
     node_ptr flat = Compile_FlattenSexp(st(), twice, nullptr);
-    EXPECT_EQ(car(flat) == cdr(flat), c.shared) << c.what;
+    EXPECT_EQ(car(flat) == cdr(flat), k.shared) << k.what;
+  }
+}
+
+TEST_F(CompileTest, ADefineBelowAnotherKeepsACaseWithoutDefaultApartInLaterFlattenings) {
+  // Each define's body is flattened on its own and what is known of it is
+  // kept for the next: p's chain ends in a case without default, q's in one
+  // with a default, and a formula naming the last of each twice is
+  // flattened after them.
+  std::string model = "MODULE main\nVAR a : boolean; b : boolean;\nDEFINE\n";
+  for (const char* chain : {"p", "q"}) {
+    const std::string last = std::string(chain) == "p" ? "" : " TRUE : b;";
+    model += std::string(chain) + "0 := case a : b;" + last + " esac;\n";
+    for (int i = 1; i <= 6; ++i) {
+      const std::string prev = chain + std::to_string(i - 1);
+      model += chain + std::to_string(i) + " := (" + prev + " & a) | (!" + prev + " & b);\n";
+    }
+  }
+  ASSERT_TRUE(load(model)) << errors();
+  auto* nmgr = node_env_node_mgr(env);
+  for (const char* chain : {"p", "q"}) {
+    for (int i = 1; i <= 6; ++i) {
+      Compile_FlattenSexpExpandDefine(st(), name((chain + std::to_string(i)).c_str()), nullptr);
+    }
+    node_ptr last = name((std::string(chain) + "6").c_str());
+    node_ptr once = NodeMgr_find_node(nmgr, OR, last, name("a"));
+    node_ptr flat =
+        Compile_FlattenSexpExpandDefine(st(), NodeMgr_find_node(nmgr, AND, once, once), nullptr);
+    EXPECT_EQ(car(flat) == cdr(flat), std::string(chain) == "q") << chain;
   }
 }
 

@@ -3,6 +3,7 @@
 // and the installation of the at-expression formula rewriter. The verdicts
 // of rewritten properties are checked by the smtcheck cases at_expr_*.
 #include <string>
+#include <vector>
 
 #include "korvu/core/compile/compilePkg.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -68,8 +69,22 @@ TEST_F(AtExprRewriterTest, FindsAtExpressionsAnywhere) {
       {"G (c = 2 -> (c @F~ p) = 3)", true},     {"F ((y @O~ (c = 1)) > 2 & (c @F~ p) = 1)", true},
       {"G (c = 1 -> X ((c @O~ p) = 0))", true},
   };
+  // The nodes found free of at-expressions stay known to the next search:
+  // each formula is searched again, alone and below a conjunction with the
+  // one before, after the others.
+  std::vector<node_ptr> formulas;
   for (const auto& c : cases) {
-    EXPECT_EQ(AtExprRewriter_is_rewriting_needed(rw, formula(c.text)), c.needed) << c.text;
+    formulas.push_back(formula(c.text));
+    EXPECT_EQ(AtExprRewriter_is_rewriting_needed(rw, formulas.back()), c.needed) << c.text;
+  }
+  auto* nmgr = node_env_node_mgr(env);
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    EXPECT_EQ(AtExprRewriter_is_rewriting_needed(rw, formulas[i]), cases[i].needed)
+        << cases[i].text;
+    if (i == 0) continue;
+    node_ptr both = NodeMgr_find_node(nmgr, AND, formulas[i - 1], formulas[i]);
+    EXPECT_EQ(AtExprRewriter_is_rewriting_needed(rw, both), cases[i - 1].needed || cases[i].needed)
+        << cases[i].text;
   }
   AtExprRewriter_destroy(rw);
 }
