@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
@@ -105,6 +106,9 @@ class VariableBounds {
 
   Stack stack;
 };
+// A map of bounds that grows moves them: a finite bound read from the top
+// of a stack stays where it is.
+static_assert(std::is_nothrow_move_constructible_v<VariableBounds>);
 
 // The constraints of one variable, a list per kind sorted by bound (ties in
 // telling order), with a flag per place for those that a bound may still
