@@ -95,6 +95,19 @@ and 5 (10 a run), then depth 3 on the sanitizer build, and seeds 87251 to
 87223 (--discrete --events, depth 5; default and ic3) and, on the
 sanitizer build only, 87184 (--events, depth 3; about 64 s each on the
 release build), both with o := x <= y and TRANS next(y) = y.
+
+Seeds 86831 to 87180, one leaf each (by seed modulo 4 plain, --events,
+--discrete and both; depth 3 or 4 by blocks of 4), --against the build
+before the k-zeno factor took the integer type of discrete time: 3,141
+contract verdicts that both builds gave, all alike; 87043 (discrete), out of
+120 s for the default engine before, now answers as ic3 does. Out of 120 s
+in both builds: 86914 (discrete, o := x <= y, TRANS next(y) = y). Its
+contract H [0, 3] (...) alone took past 300 s and takes 75 to 95 s now; the
+rest of the time goes to the lasso search that runs beside k-zeno: unit time
+elapses make each step of the k-zeno counter (time beyond the largest
+constant) several steps long, and the search follows the IC3 obligations to
+that depth. Leaf 86905 (discrete, --events, depth 4), default engine: 130 s
+before, 60 s after.
 """
 import os
 import random

@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "smtsolver/foundation/Hashtable.h"
@@ -66,7 +67,28 @@ class VariableBounds {
     DNumber upper;
   };
 
-  VariableBounds() { stack.push_back({-1, false, DNumber::minus_inf, DNumber::plus_inf}); }
+  // The bounds told, oldest first, over the unbounded element that is
+  // always at the bottom. That element lives in place: a simplex sizes its
+  // bounds by the largest variable number, which keeps growing with the
+  // terms of the whole run, and each fresh simplex (one per internal
+  // branch and bound) then made and freed one heap block per variable.
+  class Stack {
+   public:
+    Stack() : bottom_{-1, false, DNumber::minus_inf, DNumber::plus_inf} {}
+    size_t size() const { return told_.size() + 1; }
+    const BoundElement& operator[](size_t i) const { return i == 0 ? bottom_ : told_[i - 1]; }
+    const BoundElement& back() const { return told_.empty() ? bottom_ : told_.back(); }
+    void push_back(const BoundElement& e) { told_.push_back(e); }
+    // Never the bottom element.
+    void pop_back() {
+      if (!told_.empty()) told_.pop_back();
+    }
+
+   private:
+    BoundElement bottom_;
+    std::vector<BoundElement> told_;
+  };
+
   void push_bounds(int c, bool sets_upper, const DNumber& lower, const DNumber& upper) {
     stack.push_back({c, sets_upper, lower, upper});
   }
@@ -82,8 +104,11 @@ class VariableBounds {
     if (stack.size() > 1) stack.pop_back();
   }
 
-  std::vector<BoundElement> stack;
+  Stack stack;
 };
+// A map of bounds that grows moves them: a finite bound read from the top
+// of a stack stays where it is.
+static_assert(std::is_nothrow_move_constructible_v<VariableBounds>);
 
 // The constraints of one variable, a list per kind sorted by bound (ties in
 // telling order), with a flag per place for those that a bound may still

@@ -58,7 +58,8 @@ const DNumber& value_or_zero(const VarMap<DNumber, true, false>& m, int v) {
 std::string VariableBounds::to_str() const {
   std::ostringstream out;
   out << "{ ";
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+  for (size_t i = stack.size(); i-- > 0;) {
+    const BoundElement* it = &stack[i];
     out << "<" << it->constraint << "," << (it->sets_upper ? 1 : 0) << "," << it->lower.to_str()
         << "," << it->upper.to_str() << ">"
         << " ; ";

@@ -152,6 +152,30 @@ std::vector<node_ptr> bound_candidates(KorvuEnv_ptr env, Prop_ptr prop, SymbTabl
   return consts;
 }
 
+// Whether the time and every bound candidate are whole numbers (integer
+// constants, integer frozen variables), as in discrete time. The factor is
+// then an integer too: it equals one of the candidates, and the time copies
+// the engine compares with the time plus the factor have the time's type.
+// A real factor mixed reals into every comparison of the time with its
+// copies, and the solver searched for integer points by branch and bound on
+// nearly every query, which made discrete-time checks many times slower.
+bool whole_number_bound(SymbTable_ptr st, node_ptr time_var, const std::vector<node_ptr>& consts) {
+  if (time_var == nullptr || !SymbTable_is_symbol_var(st, time_var) ||
+      !SymbType_is_integer(SymbTable_get_var_type(st, time_var))) {
+    return false;
+  }
+  for (node_ptr c : consts) {
+    if (node_get_type(c) == NUMBER) continue;
+    if (node_get_type(c) == NUMBER_FRAC || node_get_type(c) == NUMBER_REAL ||
+        node_get_type(c) == NUMBER_EXP || !SymbTable_is_symbol_var(st, c)) {
+      return false;
+    }
+    SymbType_ptr type = SymbTable_get_var_type(st, c);
+    if (!SymbType_is_integer(type) && !SymbType_is_pure_int_enum(type)) return false;
+  }
+  return true;
+}
+
 void set_engine_number(brox_ic3 ic3, const char* name, int value) {
   brox_ic3_setopt(ic3, name, std::to_string(value).c_str());
 }
@@ -278,12 +302,14 @@ int kzeno_check(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const HasdelZe
   ic3.max_frames = 0;
   BroxEnc_ptr enc = Brox_get_brox_encoding(env);
   HasdelArtifactLayer layer(env, kKzenoLayer);
-  node_ptr factor = layer.declare_real("factor");
-  layer.commit();
   int res = 1;
   const bool ran = ErrorMgr_protect(node_env_error_mgr(env), [&] {
-    node_ptr constraint = max_constraint(
-        env, enc, layer.table(), bound_candidates(env, prop, layer.table(), numbers_only), factor);
+    const std::vector<node_ptr> consts = bound_candidates(env, prop, layer.table(), numbers_only);
+    node_ptr factor = whole_number_bound(layer.table(), opts.time_var, consts)
+                          ? layer.declare_integer("factor")
+                          : layer.declare_real("factor");
+    layer.commit();
+    node_ptr constraint = max_constraint(env, enc, layer.table(), consts, factor);
     if (bound != nullptr) *bound = bound_of(constraint, factor);
     HasdelZenoCallbackParam param{
         opts.time_var,       factor,         constraint, opts.bmc_lockstep, opts.k_zeno_max_k,
@@ -342,6 +368,12 @@ HasdelArtifactLayer::HasdelArtifactLayer(KorvuEnv_ptr env, const char* name)
 node_ptr HasdelArtifactLayer::declare_real(const char* base) {
   node_ptr name = SymbTable_get_fresh_symbol_name(st_, base);
   SymbLayer_declare_state_var(layer_, name, SymbTablePkg_real_type(env_));
+  return name;
+}
+
+node_ptr HasdelArtifactLayer::declare_integer(const char* base) {
+  node_ptr name = SymbTable_get_fresh_symbol_name(st_, base);
+  SymbLayer_declare_state_var(layer_, name, SymbTablePkg_integer_type(env_));
   return name;
 }
 

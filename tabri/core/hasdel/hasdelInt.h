@@ -24,8 +24,9 @@ class HasdelArtifactLayer {
   HasdelArtifactLayer(const HasdelArtifactLayer&) = delete;
   HasdelArtifactLayer& operator=(const HasdelArtifactLayer&) = delete;
 
-  // A real state variable named fresh from base.
+  // A real (an integer) state variable named fresh from base.
   node_ptr declare_real(const char* base);
+  node_ptr declare_integer(const char* base);
   void commit();
   void remove();
   SymbLayer_ptr layer() const { return layer_; }
