@@ -94,6 +94,10 @@ class IC3 : public Prover {
 
   Property::kind prop_kind() const;
   literal prop_aig() const;
+  // Whether some run the trace's values admit is a counterexample; if not,
+  // the trace is replaced by one that is.
+  bool completes_to_violation(const Rows& trace);
+  void rebuild_trace(Rows& trace);
 
   bool rec_block_cube(const Cube& cube, uint64_t level);
   bool propagate_blocked_cubes();

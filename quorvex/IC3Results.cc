@@ -121,9 +121,75 @@ int IC3::get_counterexample_trace(Rows* out) {
       break;
     }
   }
+  // The violation search starts from the latches the three-valued
+  // simulation of the chain knows. A latch it leaves unknown (an open
+  // initial value that no cube of the chain fixes, or a value the
+  // simulation loses) is free there, so the search may end in a violation
+  // that no run agreeing with the trace reaches. Such a trace is
+  // replaced by one read off an unrolling from the initial states: with
+  // the chain's inputs where it gives them, else with any inputs, to the
+  // depth the chain and the unrolled property span.
+  if (prop_kind() != Property::LIVENESS && !completes_to_violation(trace)) rebuild_trace(trace);
   *out = std::move(trace);
   cex_loop = -1;
   return -1;
+}
+
+// A partial trace is a counterexample when some run from an initial state
+// that agrees with the latches of its first row and the inputs of every row
+// keeps the constraint at each step and violates the property at the last.
+// The later rows' latches are left out: they follow from those values.
+bool IC3::completes_to_violation(const Rows& trace) {
+  if (trace.empty()) return false;
+  std::unique_ptr<SatSolver> sat(sat_factory->new_satsolver(false));
+  sat->set_random_seed(opts.seed);
+  CnfConv cnf(model->aigmgr(), sat.get(), false, false);
+  ModelUnroll u(model, false);
+  for (literal s : model->statevars())
+    sat->add_clause({cnf.clausify(u.unroll(model->init_formula(s), 0))});
+  const literal c = model->constraint();
+  const bool constrained = c != model->aigmgr()->aig_true();
+  for (size_t j = 0; j < trace.size(); ++j) {
+    for (literal l : trace[j])
+      if ((j == 0 && model->is_statevar(aig_plain(l))) || model->is_inputvar(aig_plain(l)))
+        sat->add_clause({cnf.clausify(u.unroll(l, int(j)))});
+    if (constrained) sat->add_clause({cnf.clausify(u.unroll(c, int(j)))});
+  }
+  return sat->solve({-cnf.clausify(u.unroll(prop_aig(), int(trace.size()) - 1))});
+}
+
+void IC3::rebuild_trace(Rows& trace) {
+  const int last = int(cex.size()) - 1 + std::max(0, opts.ic3_unroll);
+  const literal c = model->constraint();
+  const bool constrained = c != model->aigmgr()->aig_true();
+  const literal p = prop_aig();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::unique_ptr<SatSolver> sat(sat_factory->new_satsolver(false));
+    sat->set_random_seed(opts.seed);
+    CnfConv cnf(model->aigmgr(), sat.get(), false, false);
+    ModelUnroll u(model, false);
+    for (literal s : model->statevars())
+      sat->add_clause({cnf.clausify(u.unroll(model->init_formula(s), 0))});
+    if (attempt == 0) {
+      // The first row names the chain's first cube; every row before the
+      // last, the inputs of its step.
+      for (size_t j = 0; j + 1 < cex.size(); ++j)
+        for (literal l : cex[j])
+          if (j == 0 || model->is_inputvar(aig_plain(l)))
+            sat->add_clause({cnf.clausify(u.unroll(l, int(j)))});
+    }
+    for (int i = 0; i <= last; ++i) {
+      if (constrained) sat->add_clause({cnf.clausify(u.unroll(c, i))});
+      if (!sat->solve({-cnf.clausify(u.unroll(p, i))})) continue;
+      Rows rows;
+      for (int k = 0; k <= i; ++k) {
+        rows.emplace_back();
+        read_step(*model, u, cnf, *sat, k, rows.back());
+      }
+      trace = std::move(rows);
+      return;
+    }
+  }
 }
 
 bool IC3::get_final_invariant(Rows* out) {
