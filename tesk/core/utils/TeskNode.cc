@@ -410,6 +410,10 @@ class TimeFlowSearch {
         context = car(e);
         continue;
       }
+      // The search stops at its first find, so a node entered before under
+      // the same context held none: max, min, abs and ?: name their
+      // operands twice, and nested calls would be searched once per path.
+      if (!entered_.insert({e, context}).second) return nullptr;
       if (node_ptr found = find(left_expr(e), context)) return found;
     }
     return nullptr;
@@ -426,8 +430,15 @@ class TimeFlowSearch {
     return find(SymbTable_get_define_body(st_, define), SymbTable_get_define_context(st_, define));
   }
 
+  struct PairHash {
+    size_t operator()(const std::pair<node_ptr, node_ptr>& p) const {
+      return std::hash<node_ptr>()(p.first) * 31 + std::hash<node_ptr>()(p.second);
+    }
+  };
+
   SymbTable_ptr st_;
   std::unordered_set<node_ptr> searched_;
+  std::unordered_set<std::pair<node_ptr, node_ptr>, PairHash> entered_;
 };
 
 }  // namespace

@@ -460,6 +460,13 @@ TEST_F(TeskNodeTest, TimeFlowOperatorsAreFoundThroughDefines) {
   TeskComponent_declare_refinement_define(c, define("after", node(GT, since, num(1))));
   TeskComponent_declare_refinement_define(c, define("falls", node(LE, der, num(0))));
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  // Sixty-four levels that each name the level below twice: followed per
+  // path, the search would not end.
+  node_ptr shared = atom("plain");
+  for (int i = 0; i < 64; ++i) shared = conj(shared, shared);
+  // One node met under a context where near names nothing, then where it
+  // names the define.
+  node_ptr near_later = node(G, atom("near"), nullptr);
   struct Case {
     const char* what;
     node_ptr expr;
@@ -476,6 +483,9 @@ TEST_F(TeskNodeTest, TimeFlowOperatorsAreFoundThroughDefines) {
       {"derivative through a define", conj(atom("plain"), atom("falls")), der, nullptr},
       {"first in preorder", conj(atom("after"), node(LE, until, num(1))), since, until},
       {"define holding none", conj(atom("plain"), next(atom("plain"))), nullptr, nullptr},
+      {"after a shared graph holding none", conj(shared, atom("falls")), der, nullptr},
+      {"shared node under another context",
+       conj(node(CONTEXT, atom("other"), near_later), near_later), until, nullptr},
       {"port", e, nullptr, nullptr},
       {"undeclared name", atom("nowhere"), nullptr, nullptr},
       {"constant", num(3), nullptr, nullptr},
