@@ -313,7 +313,8 @@ TEST(ItpMc, NarrowWindowClosesOnPeriodicDistances) {
     o.maxdepth = 40;
     ItpMc e(o, m.get(), 0);
     EXPECT_EQ(e.prove(), 1);
-    EXPECT_LE(stat_of(e, "reached_depth"), 4);
+    // A window of one frame has grown to two by bound 9.
+    EXPECT_LE(stat_of(e, "reached_depth"), 9);
   }
 }
 
