@@ -1,5 +1,6 @@
 #include "quorvex/ItpMc.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "quorvex/CnfConv.h"
@@ -55,7 +56,18 @@ int ItpMc::prove() {
 
 int ItpMc::finite_run(int k) {
   AigManager& um = *unroller->manager();
-  const int w = options.itp_bad_window;
+  // A window of a fixed width can keep every bound from closing: when the
+  // distances from some state to a bad one repeat with a period wider than
+  // the window (a latch that toggles, a counter), an interpolant that only
+  // has to avoid bad states at the window's distances may take in states
+  // that reach one at the other distances, and the next widening meets one
+  // at every bound. A window of at least an eighth of the bound grows past
+  // any period and still starts ever further from the reached set, so the
+  // search ends; the width asked for holds while it is the wider one. (A
+  // fraction this small keeps the deep searches near their cost with the
+  // narrow window: half the bound made a deep generated search 40%
+  // slower.)
+  const int w = options.itp_bad_window <= 0 ? 0 : std::max(options.itp_bad_window, (k + 7) / 8);
   SatLit l, m;
   std::vector<SatLit> c;
   std::vector<SatLit> reached;

@@ -4,7 +4,7 @@ and the SAT core, at chosen seeds. Not part of the test suite: it runs
 thousands of solver calls and needs outside oracles.
 
   bench/ic3/campaign.py aig|vmt|cnf --seeds A-B [--jobs 3] [--timeout 20]
-                        [--build DIR] [--keep DIR]
+                        [--build DIR] [--keep DIR] [--engines E,F]
 
 aig: for each seed four random circuits (safety and justice, small and
   big; open initial values, invariant constraints, fairness and counters
@@ -597,6 +597,9 @@ def campaign_aig(camp, seeds):
         live = "live" in fam
         tasks += [(name, e, v, known, depth) for e, v in aig_jobs(JUSTICE if live else SAFETY,
                                                                     live)]
+    if camp.args.engines:
+        keep = set(camp.args.engines.split(","))
+        tasks = [t for t in tasks if t[1] in keep]
     with cf.ThreadPoolExecutor(camp.args.jobs) as pool:
         list(pool.map(camp.task(lambda t: aig_one(camp, driver, *t[:5], has_z3, *t[5:])), tasks))
 
@@ -1254,6 +1257,7 @@ def main():
     ap.add_argument("--keep", help="copy the instances of findings into this directory")
     ap.add_argument("--wide-only", action="store_true",
                     help="aig: only the wide circuits (deep counters, constraints, fairness)")
+    ap.add_argument("--engines", help="aig: only these engines (comma-separated, e.g. itp,itps)")
     args = ap.parse_args()
     lo, _, hi = args.seeds.partition("-")
     seeds = range(int(lo), int(hi or lo) + 1)

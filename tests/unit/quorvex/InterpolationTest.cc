@@ -294,6 +294,30 @@ int stat_of(Prover& p, const std::string& name) {
   return -1;
 }
 
+TEST(ItpMc, NarrowWindowClosesOnPeriodicDistances) {
+  // Two latches from 0 that both toggle: only 00 and 11 are reachable, bad
+  // is a and not b, so the property holds. From the unreachable 10 a bad
+  // state lies at every even distance, from 01 at every odd one: a window
+  // of one frame lets each bound's interpolant keep the state of the other
+  // parity, which the next widening reaches bad from, bound after bound.
+  Circuit c;
+  const unsigned a = c.latch(), b = c.latch();
+  c.set_latch(a, Circuit::neg(a));
+  c.set_latch(b, Circuit::neg(b));
+  aiger_add_bad(c.a, c.and_(a, Circuit::neg(b)), nullptr);
+  auto m = c.load();
+  for (int window : {0, 1, 2, 3}) {
+    SCOPED_TRACE(window);
+    Options o;
+    o.itp_bad_window = window;
+    o.maxdepth = 40;
+    ItpMc e(o, m.get(), 0);
+    EXPECT_EQ(e.prove(), 1);
+    // A window of one frame has grown to two by bound 9.
+    EXPECT_LE(stat_of(e, "reached_depth"), 9);
+  }
+}
+
 TEST(ItpDar, ProgressAndIterations) {
   {
     // A line of four latches: each iteration strengthens locally, one more
