@@ -59,6 +59,13 @@ Seeds 381121 to 381150 (release build): 5 specifications each, by seed
 modulo 5 finite, word --wide, integer --async, real --impl and hybrid: 0
 disagreements in 150 specifications.
 
+Seeds 381821 to 381850 (release build): 5 specifications each, by seed
+modulo 5 finite, word --wide, integer --async, real --impl and hybrid;
+then 28 of these seeds again (drawn at random before the campaign was
+stopped for time, partly on the revision that switches BDD reordering on
+in hybrid time), 8 each with the turn shifted by one: 0 disagreements in
+374 specifications.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

@@ -52,6 +52,12 @@ modulo 5 plain, --fair, --nested, --reuse and --fair --nested: 0
 disagreements (with a --keep directory that did not exist yet, every
 specification used to stop the script).
 
+Seeds 381851 to 381880 (release build): 5 specifications each, by seed
+modulo 5 plain, --fair, --nested, --reuse and --fair --nested; then 26 of
+these seeds again (drawn at random before the campaign was stopped for
+time, partly on the revision that switches BDD reordering on in hybrid
+time), 8 each: 0 disagreements in 358 specifications.
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]

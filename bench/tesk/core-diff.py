@@ -64,6 +64,12 @@ Seeds 380991 to 381020 (release build): 5 specifications each, by seed
 modulo 4 plain, --ints, --async and --whole: 0 disagreements in 150
 specifications.
 
+Seeds 381691 to 381720 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole; then 26 of these seeds again
+(drawn at random before the campaign was stopped for time, partly on the
+revision that switches BDD reordering on in hybrid time), 8 each with the
+turn shifted by one: 0 disagreements in 358 specifications.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]

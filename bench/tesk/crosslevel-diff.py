@@ -100,6 +100,18 @@ rotation shifted by five: 0 disagreements in 344 hierarchies. Seed
 600 s limit in the BDD engine's -w -j run, as 356622 and 372804 above;
 run again alone it took 445 s and agreed.
 
+Seeds 376251 to 376400 (release build), twice: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 2
+each with the rotation shifted by five: 1 finding in 450 hierarchies. Seed
+376398 (domains --size 1, 13 subcomponents) ran out of the 600 s limit in
+the BDD engine's -w run in hybrid time (over 400 s alone, where IC3 took 6
+s and bounded model checking 3 s): its images over nested past and future
+operators on the range ports grew in the order the hybrid encoding first
+builds, as satisfiability checks of hybrid time left dynamic reordering
+off. Mended (reordering on in every time domain): 2.5 s, and the seed
+agrees. From seed 376302 of the second pass on the runs had the revision
+that switches BDD reordering on in hybrid time.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

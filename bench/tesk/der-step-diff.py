@@ -106,6 +106,12 @@ modulo 5 --choices, --next, --connect, --defines and --connect --defines
 before it was stopped for time) 16 each with the rotation shifted by
 two: 0 wrong verdicts in 2,736 cases.
 
+Seeds 377251 to 377400 (release build), twice: 8 cases each, by seed
+modulo 5 --choices, --next, --connect, --defines and --connect --defines,
+then 16 each with the rotation shifted by two: 0 wrong verdicts in 3,600
+cases. From seed 377302 of the second pass on the runs had the revision
+that switches BDD reordering on in hybrid time.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -19,6 +19,12 @@ Seeds 381181 to 381210 (release build): 5 specifications each, finite and
 word by turns, by seed modulo 3 plain, --wide and --async: 0 disagreements
 in 150 specifications.
 
+Seeds 381881 to 381910 (release build): 5 specifications each, finite and
+word by turns, by seed modulo 3 plain, --wide and --async; then 25 of
+these seeds again (drawn at random before the campaign was stopped for
+time, partly on the revision that switches BDD reordering on in hybrid
+time), 8 each: 0 disagreements in 350 specifications.
+
 Not part of the test suite:
 
     bench/tesk/el-diff.py TESK [--mode finite|word] [--count N] [--seed S]

@@ -133,6 +133,16 @@ discrete ones) and --size 1; then (85351 to 85447 before it was stopped
 for time) 5 each with the mode shifted by three: 0 disagreements in 785
 specifications, no time-out.
 
+Seeds 85451 to 85550 (release build, 600 s limit each), twice: 3
+specifications each, the mode by seed modulo 11 (finite, domains, integer,
+integer-domains, real, word, word-domains, timed, hybrid, hybrid-integer,
+continuous) and by seed modulo 5 plain, --wide, --async (--params in the
+continuous modes), --events in the continuous modes (--signed --wide in
+the word ones, --wide --async in the others) and --size 1; then 8 each
+with the mode shifted by three and the options by two: 0 disagreements in
+1,100 specifications, no time-out. From seed 85502 of the second pass on
+the runs had the revision that switches BDD reordering on in hybrid time.
+
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|

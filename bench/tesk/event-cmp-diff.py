@@ -45,6 +45,15 @@ modulo 4 plain, --boolean, --indexed and both, then (377101 to 377196
 before it was stopped for time) 10 each with the rotation shifted by
 one: 0 disagreements in 1,710 cases.
 
+Seeds 377251 to 377400 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one: 2 verdict pairs differ in 2,250 cases, both in
+seed 377267 (--boolean --indexed, case 0, default engine and ic3): the
+connective form is BOUND OK where the comparison form is OK. It is the IC3
+bound, as for 376601 above: with -k 20 both are OK. From seed 377302 of
+the second pass on the runs had the revision that switches BDD reordering
+on in hybrid time.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

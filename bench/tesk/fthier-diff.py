@@ -52,6 +52,11 @@ then 8 each: 0 problems in 275 specifications.
 Seeds 380921 to 380940 (release build): 5 specifications each: 0 problems
 in 100 specifications.
 
+Seeds 381621 to 381640 (release build): 5 specifications each; then 18 of
+these seeds again (drawn at random before the campaign was stopped for
+time, partly on the revision that switches BDD reordering on in hybrid
+time), 8 each: 0 problems in 244 specifications.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

@@ -61,6 +61,12 @@ one: 0 problems in 187 specifications and 16 runs of edge libraries.
 Seeds 380941 to 380960 (release build): 5 specifications each, --edge for
 every third seed: 0 problems.
 
+Seeds 381641 to 381660 (release build): 5 specifications each, --edge for
+every third seed; then 20 of these seeds again (drawn at random before the
+campaign was stopped for time, partly on the revision that switches BDD
+reordering on in hybrid time), 8 each: 0 disagreements in 169
+specifications.
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

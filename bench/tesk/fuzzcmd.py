@@ -161,6 +161,12 @@ Seeds 332201 to 332700 (release build), twice: --recheck and --recheck
 sessions, then the other way round; and once more by the sanitizer build
 with --recheck: 0 findings in 1,500 sessions.
 
+Seeds 332701 to 333200 (release build), twice: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round; and once more by
+the sanitizer build with --recheck, on the revision that switches BDD
+reordering on in hybrid time: 0 findings in 1,500 sessions.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

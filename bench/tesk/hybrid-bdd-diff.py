@@ -40,6 +40,11 @@ Seeds 349907 (40 specifications, bmc, depth 4), 349916 (100, depth 6),
 depth 7) and 349970 (150, bmc, depth 6), every run by the release build
 and by a clang build with the undefined-behaviour checks, outputs
 compared: 0 disagreements in 1,380 checks.
+
+Seeds 381911 to 381930 (release build): 40 specifications each, bmc for
+the odd seeds, depth 4 to 8 by seed modulo 5; then 18 of these seeds again
+(partly on the revision that switches BDD reordering on in hybrid time),
+60 each, bmc for the even seeds: 0 disagreements in 1,880 specifications.
 """
 import os
 import random

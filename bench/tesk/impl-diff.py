@@ -48,6 +48,12 @@ Seeds 380801 to 380830 (release build): 5 specifications each, by seed
 modulo 5 finite, hybrid, integer, real and word: 0 disagreements in 150
 specifications.
 
+Seeds 381501 to 381530 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 24 of these seeds
+again (drawn at random before the campaign was stopped for time, partly on
+the revision that switches BDD reordering on in hybrid time), 8 each with
+the turn shifted by one: 0 disagreements in 342 specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

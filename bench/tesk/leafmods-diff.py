@@ -53,6 +53,12 @@ Seeds 381061 to 381080 (plain), 381081 to 381100 (--clocks) and 381101 to
 381120 (--async), release build: 20 systems each: 0 problems in 1,200
 systems.
 
+Seeds 381761 to 381780 (plain), 381781 to 381800 (--clocks) and 381801 to
+381820 (--async), release build: 20 systems each; then 54 of these seeds
+again (drawn at random before the campaign was stopped for time, partly on
+the revision that switches BDD reordering on in hybrid time), 30 each: 0
+problems in 2,820 systems.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

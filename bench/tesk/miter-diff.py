@@ -20,6 +20,12 @@ turn finite, word and integer, then 8 each with the turn shifted by one:
 Seeds 380831 to 380850 (release build): 5 specifications each, by seed
 modulo 3 finite, word and integer: 0 failing in 100 specifications.
 
+Seeds 381531 to 381550 (release build): 5 specifications each, by seed
+modulo 3 finite, word and integer; then 18 of these seeds again (drawn at
+random before the campaign was stopped for time, partly on the revision
+that switches BDD reordering on in hybrid time), 8 each with the turn
+shifted by one: 0 failing in 244 specifications.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

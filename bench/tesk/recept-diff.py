@@ -56,6 +56,13 @@ Seeds 380961 to 380990 (release build): 5 specifications each, finite with
 --oracle z3 for the even seeds and word for the odd ones, --outputs for
 every third: 0 disagreements in 150 specifications.
 
+Seeds 381661 to 381690 (release build): 5 specifications each, finite with
+--oracle z3 for the even seeds and word for the odd ones, --outputs for
+every third; then 29 of these seeds again (drawn at random before the
+campaign was stopped for time, partly on the revision that switches BDD
+reordering on in hybrid time), 8 each: 0 disagreements in 382
+specifications.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

@@ -36,6 +36,13 @@ properties.
 Seeds 380851 to 380880 (release build): 10 specifications each, hybrid
 time and size 1 for the odd seeds: 0 disagreements in 900 obligations.
 
+Seeds 381551 to 381580 (release build): 10 specifications each, hybrid
+time and size 1 for the odd seeds; then 27 of these seeds again (drawn at
+random before the campaign was stopped for time, partly on the revision
+that switches BDD reordering on in hybrid time), 10 each, hybrid time for
+the odd seeds and size 1 for the even ones: 0 disagreements in 1,710
+obligations.
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]

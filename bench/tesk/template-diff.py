@@ -74,6 +74,13 @@ Seeds 381231 to 381260 (release build): 5 specifications each, by seed
 modulo 6 plain, --wide, --system, --hybrid, --hybrid --mode continuous and
 --mode word: 0 disagreements in 150 specifications.
 
+Seeds 381931 to 381960 (release build): 5 specifications each, by seed
+modulo 6 plain, --wide, --system, --hybrid, --hybrid --mode continuous and
+--mode word; then 27 of these seeds again (drawn at random before the
+campaign was stopped for time, partly on the revision that switches BDD
+reordering on in hybrid time), 8 each with the turn shifted by one: 0
+disagreements in 366 specifications.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 

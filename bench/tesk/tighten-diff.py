@@ -51,6 +51,13 @@ Seeds 381021 to 381060 (release build): 5 refinements each, by seed modulo
 4 finite, word, integer and real, and by seed modulo 5 plain, --async,
 --shared, --tree 3 and --defines: 0 disagreements.
 
+Seeds 381721 to 381760 (release build): 5 refinements each, by seed modulo
+4 finite, word, integer and real, and by seed modulo 5 plain, --async,
+--shared, --tree 3 and --defines; then 33 of these seeds again (drawn at
+random before the campaign was stopped for time, partly on the revision
+that switches BDD reordering on in hybrid time), 8 each: 0 disagreements
+in 464 refinements.
+
 Not part of the test suite:
 
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer|real] [--async] [--shared]

@@ -126,6 +126,14 @@ modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async,
 --fair and --events (--wide --async where the script refuses --events): 0
 disagreements in 200 specifications.
 
+Seeds 381961 to 382000 (release build): 5 specifications each, by seed
+modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async,
+--fair and --events (--wide --async where the script refuses --events);
+then 35 of these seeds again (drawn at random before the campaign was
+stopped for time, partly on the revision that switches BDD reordering on
+in hybrid time), 8 each with the mode shifted by one: 0 disagreements in
+480 specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

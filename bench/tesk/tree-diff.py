@@ -51,6 +51,14 @@ Seeds 380881 to 380920 (release build): 3 hierarchies each, by seed modulo
 --async, --events, --size 1 and --params (--async --size 1 where the
 script refuses --events or --params): 0 disagreements in 120 hierarchies.
 
+Seeds 381581 to 381620 (release build): 3 hierarchies each, by seed modulo
+4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
+--async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params); then 36 of these seeds again (drawn
+at random before the campaign was stopped for time, partly on the revision
+that switches BDD reordering on in hybrid time), 5 each with the mode
+shifted by one: 0 disagreements in 300 hierarchies.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]

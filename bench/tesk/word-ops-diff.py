@@ -79,6 +79,16 @@ pipelines of 100 and 200 relays print the same. This script on seeds
 380102, 380122, 380130 and 380176 (10 each, width 8): 0 problems in 40
 systems.
 
+Seeds 381301 to 381500 (release build), twice: 5 systems each, by seed
+modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
+and width 4 depth 7, then 10 each with the turn shifted by one: 1 problem
+in 3,000 systems. Seed 381497 (second pass, width 5 depth 6 in hybrid
+time), system 6: IC3 ran past the 120 s limit where the BDD engine and
+bounded model checking refute all six entailments; nested min, max and ?:
+over word inputs, as with seed 380701 above. Open. (From seed 381352 of
+the second pass on the runs had the revision that switches BDD reordering
+on for hybrid refinement checks; validation checks had it on before.)
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]

@@ -161,6 +161,11 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
       formula = TeskAsync_add_gf_not_stutter(component, formula);
     }
     ErrorMgr_disable_tag(node_env_error_mgr(env), kSatFsmInitEmpty);
+    // Reordering in every time domain: the hybrid BDD engine's images over
+    // nested past and future operators grow by orders of magnitude in the
+    // order its encoding first builds, and whether an earlier validation
+    // check had switched the option on must not decide how long this takes.
+    set_dynamic_reorder(node_env_options(env));
     if (domain == TESK_TIME_DOMAIN_HYBRID) {
       // The hybrid analysis compiles the hierarchy itself; the formula stays
       // over the component's names until the check flattens it.
@@ -174,7 +179,6 @@ TeskSatResult TeskSat_check_satisfiability(TeskSpec_ptr spec, TeskComponent_ptr 
       c.proxy = ReqanProxy_create(env, c.root, REQAN_PROXY_TYPE_HYBRID,
                                   TeskReqan_get_language_fragment(spec), false);
     } else {
-      set_dynamic_reorder(node_env_options(env));
       c.root = TeskSat_build_problem_hrc(spec, component, kind);
       c.names = TeskSymbTable_create(env);
       declare_problem_names(env, c.root, c.names);
@@ -210,6 +214,7 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
     ErrorMgr_disable_tag(node_env_error_mgr(env), kSatFsmInitEmpty);
     c.lent = arch;
     c.lent_table = HrcNode_get_symbol_table(arch);
+    set_dynamic_reorder(node_env_options(env));
     if (domain == TESK_TIME_DOMAIN_HYBRID) {
       // Asked as the validation check asks over the architecture: the
       // hybrid analysis compiles the hierarchy itself, without a table of
@@ -254,7 +259,6 @@ TeskSatResult TeskSat_check_satisfiability_in_context(TeskSpec_ptr spec,
                                   TeskReqan_get_language_fragment(spec), false);
     } else {
       formula = TeskAsync_add_gf_not_stutter(component, formula);
-      set_dynamic_reorder(node_env_options(env));
       c.st = TeskSymbTable_create(env);
       HrcNode_set_symbol_table(arch, c.st);
       c.fh = TeskSat_flatten_hierarchy(env, arch, c.st);
