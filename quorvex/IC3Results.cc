@@ -135,18 +135,36 @@ int IC3::get_counterexample_trace(Rows* out) {
   return -1;
 }
 
+namespace {
+
+// A fresh solver over an unrolling of the model, its initial states at
+// step 0.
+struct InitialUnrolling {
+  std::unique_ptr<SatSolver> sat;
+  CnfConv cnf;
+  ModelUnroll u;
+  InitialUnrolling(SatSolverFactory* factory, Model* model, int seed)
+      : sat(factory->new_satsolver(false)),
+        cnf(model->aigmgr(), sat.get(), false, false),
+        u(model, false) {
+    sat->set_random_seed(seed);
+    for (literal s : model->statevars())
+      sat->add_clause({cnf.clausify(u.unroll(model->init_formula(s), 0))});
+  }
+};
+
+}  // namespace
+
 // A partial trace is a counterexample when some run from an initial state
 // that agrees with the latches of its first row and the inputs of every row
 // keeps the constraint at each step and violates the property at the last.
 // The later rows' latches are left out: they follow from those values.
 bool IC3::completes_to_violation(const Rows& trace) {
   if (trace.empty()) return false;
-  std::unique_ptr<SatSolver> sat(sat_factory->new_satsolver(false));
-  sat->set_random_seed(opts.seed);
-  CnfConv cnf(model->aigmgr(), sat.get(), false, false);
-  ModelUnroll u(model, false);
-  for (literal s : model->statevars())
-    sat->add_clause({cnf.clausify(u.unroll(model->init_formula(s), 0))});
+  InitialUnrolling run(sat_factory, model, opts.seed);
+  SatSolver* sat = run.sat.get();
+  CnfConv& cnf = run.cnf;
+  ModelUnroll& u = run.u;
   const literal c = model->constraint();
   const bool constrained = c != model->aigmgr()->aig_true();
   for (size_t j = 0; j < trace.size(); ++j) {
@@ -164,12 +182,10 @@ void IC3::rebuild_trace(Rows& trace) {
   const bool constrained = c != model->aigmgr()->aig_true();
   const literal p = prop_aig();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    std::unique_ptr<SatSolver> sat(sat_factory->new_satsolver(false));
-    sat->set_random_seed(opts.seed);
-    CnfConv cnf(model->aigmgr(), sat.get(), false, false);
-    ModelUnroll u(model, false);
-    for (literal s : model->statevars())
-      sat->add_clause({cnf.clausify(u.unroll(model->init_formula(s), 0))});
+    InitialUnrolling run(sat_factory, model, opts.seed);
+    SatSolver* sat = run.sat.get();
+    CnfConv& cnf = run.cnf;
+    ModelUnroll& u = run.u;
     if (attempt == 0) {
       // The first row names the chain's first cube; every row before the
       // last, the inputs of its step.
