@@ -576,6 +576,12 @@ void IC3SmtLiveHandler::operator()() {
   // the ones made since it was built included.
   if (model_generalizer != nullptr) model_generalizer->reset();
   if (mode() == 1) {
+    // On the copy of liveness to safety the preimage projects from the
+    // formulas' atoms only a cube over the cap: projecting every real cube
+    // so lost a liveness file there and won none.
+    if (model_generalizer != nullptr) {
+      model_generalizer->preimage->set_formula_atoms(&initializer->formula_atoms, false);
+    }
     TermManager* tm = state->model->get_term_manager();
     get_predicates(tm, state->model->init(), predicates, false);
     get_predicates(tm, current_property, predicates, false);

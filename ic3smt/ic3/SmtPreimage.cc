@@ -497,17 +497,26 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   }
   // p decides every state atom the engine knows, the atoms of the lemmas
   // and widenings met so far among them, and the projection keeps every
-  // literal of p: past twice the concrete state the cube gives way to that
-  // state below, and on real systems whose obligations then chained from
-  // point to point the frames filled with lemmas cut around single states
-  // (hundreds of them on a system of three reachable states). A step is a
-  // formula over the atoms of the system's formulas only: the literals of
-  // p on those atoms fix, with t, the value of every atom a step reads, so
-  // every state of their projection with s steps into s. It is taken at
-  // the same model, whose state lies in p and so in the frame p came
-  // from. Over the integers the concrete state stays: it is what ends the
-  // chains of relations k x0 + L <= c, one per k, that the cap is for.
-  if (formula_atoms == nullptr || int_model || out.size() <= 2 * point_size()) return;
+  // literal of p. A model of the solver lies on the boundary of the bounds
+  // it meets, so p may hold both bounds of a lemma's relation: the cube is
+  // then a line cut by a lemma, and under an invertible real step its
+  // preimage is a line again whose coefficients grow (55 x0 + 89 x1 = c,
+  // 144 x0 + 233 x1 = c', ... on one system), each blocked by one more
+  // lemma, for ever. Past twice the concrete state the cube gives way to
+  // that state below, and chains from point to point filled the frames
+  // likewise (hundreds of lemmas on a system of three reachable states).
+  // A step is a formula over the atoms of the system's formulas only: the
+  // literals of p on those atoms fix, with t, the value of every atom a
+  // step reads, so every state of their projection with s steps into s.
+  // It is taken at the same model, whose state lies in p and so in the
+  // frame p came from: in place of a cube that holds a lemma's relation
+  // at equality (with lemma_lines), or of one over the cap when
+  // shorter. Over the integers the full projection stays, capped by the
+  // concrete state: that state is what ends the chains of relations
+  // k x0 + L <= c, one per k, that the cap is for.
+  if (formula_atoms == nullptr || int_model) return;
+  const bool on_lemma_line = lemma_lines && holds_lemma_equality(out);
+  if (!on_lemma_line && out.size() <= 2 * point_size()) return;
   Cube guards;
   for (TheoryLit l : whole) {
     if (formula_atoms->contains(l.atom())) guards.push_back(l);
@@ -518,9 +527,25 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   keep_tightest_bounds(guards, true, true);
   Cube fewer;
   if (project_vts(tm->make_and(cube2term(guards, false), st), guards, s, values, fewer) &&
-      fewer.size() < out.size()) {
+      (on_lemma_line || fewer.size() < out.size())) {
     out.swap(fewer);
   }
+}
+
+bool SmtPreimage::holds_lemma_equality(const Cube& lits) const {
+  TermManager* tm = mm->get_term_manager();
+  std::vector<std::pair<const Term_*, const Term_*>> upper;
+  for (TheoryLit l : lits) {
+    const Term_* a = l.atom();
+    if (l.negative() || formula_atoms->contains(a) || a->get_arity() != 2 ||
+        (a->get_symbol() != tm->rat_leq_symbol && a->get_symbol() != tm->int_leq_symbol)) {
+      continue;
+    }
+    const auto reversed = std::make_pair(a->get_child(1), a->get_child(0));
+    if (std::find(upper.begin(), upper.end(), reversed) != upper.end()) return true;
+    upper.emplace_back(a->get_child(0), a->get_child(1));
+  }
+  return false;
 }
 
 bool SmtPreimage::project_vts(const Term_* f, const Cube& p, const Cube& s,

@@ -40,11 +40,15 @@ class SmtPreimage {
 
   // The atoms of the formulas the solver holds (initial states, every
   // constraint of a step, the bad states), when the caller keeps them: on
-  // a real system, a projection longer than twice the concrete state is
-  // then taken again from the literals of p on these atoms alone, before
-  // it gives way to that state. Null (the default) leaves it to the
-  // concrete state.
-  void set_formula_atoms(const hsh::HashSet<const Term_*>* atoms) { formula_atoms = atoms; }
+  // a real system a projection that holds both bounds of a lemma's
+  // relation (a line cut by a lemma) is then taken from the literals of p
+  // on these atoms alone, and one longer than twice the concrete state is
+  // taken so too and kept when shorter, before it gives way to that state.
+  // With lines false only the latter. Null (the default) projects p whole.
+  void set_formula_atoms(const hsh::HashSet<const Term_*>* atoms, bool lines = true) {
+    formula_atoms = atoms;
+    lemma_lines = lines;
+  }
 
   // Fourier-Motzkin on one model of the step, bounded by the pivot limit.
   void compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& out);
@@ -68,6 +72,9 @@ class SmtPreimage {
   // The model-based projection of f at the model values onto the state
   // variables as a cube, rewritten as compute_vts gives it; false when the
   // projection is no cube over the state variables.
+  // Whether the cube holds both bounds a <= b and b <= a of one relation
+  // whose atoms are not the formulas' (a lemma's, at equality).
+  bool holds_lemma_equality(const Cube& lits) const;
   bool project_vts(const Term_* f, const Cube& p, const Cube& s,
                    const hsh::HashMap<const Term_*, const Term_*>& values, Cube& out);
   // The concrete predecessor state of the environment's model.
@@ -100,6 +107,7 @@ class SmtPreimage {
   bool int_model;
   size_t point_lits = 0;
   const hsh::HashSet<const Term_*>* formula_atoms = nullptr;
+  bool lemma_lines = true;
 };
 
 }  // namespace brox::ic3

@@ -207,15 +207,17 @@ TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {
 // Runs the preimage on a step whose successors are known to come from the
 // states of `from`: every literal of the result is over the state, the
 // result lies inside `from` and shares a state with p. Gives the result.
-// With atoms, the preimage knows the atoms of the system's formulas.
+// With atoms, the preimage knows the atoms of the system's formulas (for
+// a lemma's line and an overlong projection, or with every false for an
+// overlong one only).
 Cube checked_preimage(TermManager* tm, ModelManager& mm, bool vts, const Cube& p, const Cube& t,
                       const Cube& succ, const Term_* from, const std::string& name,
-                      const hsh::HashSet<const Term_*>* atoms = nullptr) {
+                      const hsh::HashSet<const Term_*>* atoms = nullptr, bool every = true) {
   OptionsManager om;
   om.update_options(mm.get_features());
   om.ic3smt.preimage_use_vts = vts;
   SmtPreimage pre(&mm, &om);
-  pre.set_formula_atoms(atoms);
+  pre.set_formula_atoms(atoms, every);
   Cube out;
   pre(p, t, succ, out);
   auto conj = [&](const Cube& c) {
@@ -290,17 +292,25 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
 // x' = x + y while x < 5, else x' = 0, and y' = y: from a state such as
 // x = 2, y = 9 the step reaches x' >= 10, and exactly the states with
 // x < 5 and x + y >= 10 do. p holds the guard beside lemma bounds, one of
-// which (x <= 3) implies it, and relations x + k y <= 1000 that make the
-// projection longer than twice the concrete state. Over the reals, knowing
-// the atoms of the system's formulas, the preimage projects from the guard
-// alone: a region that still keeps the guard the lemma bound had implied
-// (checked_preimage: inside the states that reach x' >= 10). Without the
-// atoms, and over the integers, it gives the concrete state.
-TEST(SmtPreimageBounds, AnOverlongProjectionIsTakenFromTheAtomsOfTheFormulas) {
+// which (x <= 3) implies it, and either relations x + k y <= 1000 that
+// make the projection longer than twice the concrete state, or both bounds
+// of one lemma relation x + 2 y = 22 (a model on a lemma's boundary), a
+// short cube that the cap leaves alone. Over the reals, knowing the atoms
+// of the system's formulas, the preimage projects from the guard alone: a
+// region that still keeps the guard the lemma bound had implied
+// (checked_preimage: inside the states that reach x' >= 10), never the
+// line; asked for overlong projections only (as under liveness to safety)
+// it still does so over the cap but keeps the short line. Without the
+// atoms, and over the integers, the lemma literals stay (the concrete state
+// when over the cap).
+TEST(SmtPreimageBounds, ARealProjectionIsTakenFromTheAtomsOfTheFormulas) {
   const struct {
-    bool real, know_atoms, region;
-  } cases[] = {
-      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    bool real, know_atoms, line, every, region;
+  } cases[] = {{true, true, false, true, true},    {true, true, false, false, true},
+               {true, false, false, true, false},  {false, true, false, true, false},
+               {false, false, false, true, false}, {true, true, true, true, true},
+               {true, true, true, false, false},   {true, false, true, true, false},
+               {false, true, true, true, false}};
   for (const auto& c : cases) {
     Configuration config;
     brox::Environment solver(config, false);
@@ -328,24 +338,32 @@ TEST(SmtPreimageBounds, AnOverlongProjectionIsTakenFromTheAtomsOfTheFormulas) {
     collect_atoms(tm, trans, atoms, found);
     Cube p{TheoryLit(tm->make_leq(num(5), x), true), TheoryLit(tm->make_leq(x, num(3))),
            TheoryLit(tm->make_leq(num(0), x))};
-    for (int k = 1; k <= 6; ++k) {
-      p.emplace_back(tm->make_leq(tm->make_plus(x, tm->make_times(num(k), y)), num(1000)));
+    if (c.line) {
+      const Term_* form = tm->make_plus(x, tm->make_times(num(2), y));
+      p.emplace_back(tm->make_leq(form, num(22)));
+      p.emplace_back(tm->make_leq(num(22), form));
+    } else {
+      for (int k = 1; k <= 6; ++k) {
+        p.emplace_back(tm->make_leq(tm->make_plus(x, tm->make_times(num(k), y)), num(1000)));
+      }
     }
     const Cube t{TheoryLit(adds), TheoryLit(resets, true), TheoryLit(keeps)};
     const Cube succ{TheoryLit(tm->make_leq(num(10), xn))};
     const Term_* from = tm->make_and(guard, tm->make_leq(num(10), tm->make_plus(x, y)));
     const std::string name = std::string(c.real ? "real" : "int") +
-                             (c.know_atoms ? " with the atoms" : " without the atoms");
-    const Cube out =
-        checked_preimage(tm, mm, true, p, t, succ, from, name, c.know_atoms ? &atoms : nullptr);
+                             (c.know_atoms ? " with the atoms" : " without the atoms") +
+                             (c.line ? ", on a lemma line" : "") +
+                             (c.every ? "" : ", overlong only");
+    const Cube out = checked_preimage(tm, mm, true, p, t, succ, from, name,
+                                      c.know_atoms ? &atoms : nullptr, c.every);
     // x = 4, y = 9 lies outside p but steps into succ: a region taken from
-    // the guard holds it, the concrete state (two bounds a variable) not.
+    // the guard holds it; x <= 3 of p, or the concrete state, does not.
     Configuration check;
     brox::Environment e(check, tm, false);
     for (TheoryLit l : out) e.assert_formula(lit_term(tm, l));
     e.assert_formula(tm->make_and(tm->make_equal(x, num(4)), tm->make_equal(y, num(9))));
     EXPECT_EQ(e.check() == 1, c.region) << name;
-    if (!c.region) EXPECT_EQ(out.size(), 4u) << name;
+    if (!c.region && !c.line) EXPECT_EQ(out.size(), 4u) << name;
   }
 }
 
