@@ -58,6 +58,43 @@ bool is_leaf(int kind) {
          (kind >= 241 && kind <= 245) || kind == NFUNCTION || kind == 252;
 }
 
+// Whether a comparison in f has a choice among its operands: lifting it
+// above the comparison is what multiplies the atoms, one per path through
+// nested choices. Each shared node is searched once.
+struct ChoiceSearch {
+  std::unordered_map<node_ptr, bool> holds_choice;
+  std::unordered_map<node_ptr, bool> found;
+
+  static bool is_comparison(int kind) {
+    return kind == EQUAL || kind == NOTEQUAL || kind == LT || kind == GT || kind == LE ||
+           kind == GE;
+  }
+
+  static bool stops(node_ptr n) { return n == nullptr || node_is_leaf(n) || Node_is_symbol(n); }
+
+  bool choice_below(node_ptr n) {
+    if (stops(n)) return false;
+    const auto it = holds_choice.find(n);
+    if (it != holds_choice.end()) return it->second;
+    const int kind = node_get_type(n);
+    const bool r =
+        kind == CASE || kind == IFTHENELSE || choice_below(car(n)) || choice_below(cdr(n));
+    holds_choice[n] = r;
+    return r;
+  }
+
+  bool comparison_over_choice(node_ptr n) {
+    if (stops(n)) return false;
+    const auto it = found.find(n);
+    if (it != found.end()) return it->second;
+    const bool r = is_comparison(node_get_type(n))
+                       ? choice_below(car(n)) || choice_below(cdr(n))
+                       : comparison_over_choice(car(n)) || comparison_over_choice(cdr(n));
+    found[n] = r;
+    return r;
+  }
+};
+
 [[noreturn]] void unexpected(const Tableau& t, const char* where, node_ptr n) {
   StreamMgr_ptr streams = node_env_streams(t.env);
   StreamMgr_nprint_error(streams, node_env_wff_printer(t.env),
@@ -261,6 +298,8 @@ node_ptr ltl2smv_core_extended(SymbTable_ptr st, unsigned int uniqueId, node_ptr
   node_ptr f = Compile_next_over_temporal_to_x(env, Compile_remove_ltl_bop(env, formula));
   if (flags & LTL2SMV_FLAG_MEMSHARING) {
     f = Compile_pop_distrib_ops(env, f);
+  } else if ((flags & LTL2SMV_FLAG_KEEP_ATOMS) && ChoiceSearch().comparison_over_choice(f)) {
+    Compile_check_next(st, f, nullptr, false);
   } else {
     Compile_check_next(st, f, nullptr, false);
     MasterCompilePredicateNormaliser_ptr pn = MasterCompilePredicateNormaliser_create(st);

@@ -13,6 +13,12 @@ typedef struct NodeList_TAG* NodeList_ptr;
 #define LTL2SMV_FLAG_NO_NEGATED_JUSTICE 4
 #define LTL2SMV_FLAG_SINGLE_JUSTICE 8
 #define LTL2SMV_FLAG_NO_PAST_INIT 16
+// When a comparison has a choice among its operands, the atoms stay as
+// written: no choice is lifted above them. For encodings that take a choice
+// between words as a term of its own; lifted, nested choices give an atom
+// per path through them. A formula with no such comparison is normalised
+// as ever.
+#define LTL2SMV_FLAG_KEEP_ATOMS 32
 
 typedef struct Ltl2SmvNames_TAG {
   const char* var_prefix;     // "LTL_" when null

@@ -462,6 +462,17 @@ void commit_layer(BroxEnc_ptr enc, const char* name) {
   }
 }
 
+// The single-justice tableau with the formula's atoms as written: the SMT
+// encoding takes a choice inside an atom as a term, and the predicates the
+// abstraction starts from are the tableau's atoms, so lifting nested min,
+// max and ?: above the comparisons would give it one predicate per path.
+node_ptr tableau_keeping_atoms(SymbTable_ptr st, unsigned int id, node_ptr formula) {
+  return ltl2smv_core_extended(
+      st, id, formula, nullptr,
+      LTL2SMV_FLAG_NO_NEGATED_JUSTICE | LTL2SMV_FLAG_SINGLE_JUSTICE | LTL2SMV_FLAG_KEEP_ATOMS,
+      nullptr);
+}
+
 // The property whose expression is NOT of the justice condition of the
 // tableau of the negated formula (fairness constraints J turning f into
 // (G F J) -> f), over the product of the tableau and the model.
@@ -513,7 +524,7 @@ Prop_ptr ltl2livesignal(Ic3Check& c) {
       context = car(f);
       f = cdr(f);
     }
-    Ltl_spec_to_hierarchy(env, ExprMgr_not(exprs, f), context, ltl2smv_single_justice, c.layer, fh);
+    Ltl_spec_to_hierarchy(env, ExprMgr_not(exprs, f), context, tableau_keeping_atoms, c.layer, fh);
   } catch (...) {
     FlatHierarchy_destroy(fh);
     commit_layer(c.enc, kLtlLayer);
