@@ -151,7 +151,9 @@ int IC3SatCexHandler::operator()(CubeList& out) {
     }
     if (i + 1 < chain.size()) solver->add_formula(u.at_time(mm->trans(), static_cast<int>(i)), {});
   }
-  solver->solve({});
+  // A chain that no run of the model follows leaves no model to read: its
+  // values would be garbage, and over SMT there would be no model at all.
+  if (!solver->solve({})) return -2;
   if (chain.size() == 1) {
     out.emplace_back();
     get_cex_state(u, *solver, 0, out.back());
@@ -371,7 +373,7 @@ IC3SolverFactory* IC3SatDebugger::get_factory() {
 }
 
 IC3Sat::IC3Sat(Logger* logger, ModelManager* model, OptionsManager* options)
-    : IC3CoreProver(model, "Boolean IC3", true),
+    : IC3CoreProver(model, "Boolean IC3", true, true),
       factory(IC3SolverFactory::get(options)),
       initializer(factory, false),
       cex_handler(factory) {
@@ -389,7 +391,26 @@ lbool IC3CoreProver::prove(int prop_idx) {
     throw Prover::error(
         std::string("liveness checking is not available in the ") + name + " prover", -1);
   }
-  return core->prove(prop_idx);
+  confirmed.clear();
+  confirmed_loop = -2;
+  const lbool r = core->prove(prop_idx);
+  if (r != l_False || !confirms_trace) return r;
+  // The chain of obligations that ended the search says only that each
+  // cube reaches the next through the frames; a faulty predecessor would
+  // make it no run at all. With no abstraction to refine there is nothing
+  // to go on searching with, so the run is refused before the property is
+  // called violated, rather than after, when its trace is asked for.
+  confirmed_loop = core->get_counterexample_trace(confirmed);
+  if (confirmed_loop == -2) {
+    throw Prover::error("the counterexample found could not be confirmed on the model", -1);
+  }
+  return r;
+}
+
+int IC3CoreProver::get_counterexample_trace(CubeList& out) {
+  if (confirmed_loop == -2) return core->get_counterexample_trace(out);
+  out.insert(out.end(), confirmed.begin(), confirmed.end());
+  return confirmed_loop;
 }
 
 // Only k-liveness keeps its encoding (the counter or the flags) in the

@@ -147,10 +147,12 @@ class IC3CoreProver : public Prover {
  public:
   // A liveness property needs a liveness handler; a prover without one
   // refuses it.
+  // A prover that confirms its traces reports a violation only once the
+  // core's chain has replayed on the model; a chain that does not is an
+  // error of the run.
   lbool prove(int prop_idx) override;
-  int get_counterexample_trace(CubeList& out) override {
-    return core->get_counterexample_trace(out);
-  }
+  // The trace confirmed by the last proof, when there is one.
+  int get_counterexample_trace(CubeList& out) override;
   bool get_final_invariant(CubeList& out) override { return core->get_final_invariant(out); }
   StatList get_stats() override { return core->get_stats(); }
   void set_search_bound_callback(const SearchBoundCallback* cb) override {
@@ -167,14 +169,22 @@ class IC3CoreProver : public Prover {
   const Term_* get_invariant_property() const override;
 
  protected:
-  IC3CoreProver(ModelManager* model, const char* name, bool live_supported)
-      : model(model), name(name), live_supported(live_supported) {}
+  // confirms_trace: the core's chain is replayed as soon as the search ends
+  // on it (the abstraction provers have their refiners judge it instead).
+  IC3CoreProver(ModelManager* model, const char* name, bool live_supported,
+                bool confirms_trace = false)
+      : model(model), name(name), live_supported(live_supported), confirms_trace(confirms_trace) {}
   void get_learnt_clauses(CubeList& out);
 
   ModelManager* model;
   const char* name;
   bool live_supported;
   std::unique_ptr<IC3Core> core;
+
+ private:
+  bool confirms_trace;
+  CubeList confirmed;
+  int confirmed_loop = -2;
 };
 
 class IC3Sat : public IC3CoreProver {

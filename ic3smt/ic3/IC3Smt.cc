@@ -792,7 +792,7 @@ int IC3SmtLiveHandler::operator()(CubeList& out) {
 }
 
 IC3Smt::IC3Smt(Logger* logger, ModelManager* model, OptionsManager* options)
-    : IC3CoreProver(model, "SMT IC3", true),
+    : IC3CoreProver(model, "SMT IC3", true, true),
       factory(IC3SolverFactory::get(options)),
       initializer(factory),
       cube_generalizer(options->ic3smt.cubegen_use_itp),

@@ -23,6 +23,7 @@
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/api/quendle.h"
+#include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 #include "tests/unit/ic3smt/ArithSystems.h"
@@ -759,6 +760,109 @@ TEST_F(Smt, FineRelationsOfACubeRoundOutwards) {
       check.assert_formula(tm->make_not(tm->make_iff(t, c.roundest)));
       EXPECT_EQ(check.check(), 0) << c.name << ": " << outterm(tm, t);
     }
+  }
+}
+
+// A chain of obligations is a trace only when a run of the model follows
+// it: x starts at 0 and moves by the input, so x = 0 then x = 5 is a run
+// with in = 5 and none with in = 1, and x = 3 is no initial state. A chain
+// that is no run has no trace (and no model to read one from).
+TEST_F(Smt, CexHandlerGivesATraceOnlyForAChainThatIsARun) {
+  IC3State state(1);
+  state.model = &mm;
+  state.options = &om;
+  IC3SmtCexHandler handler(IC3SolverFactory::get(&om));
+  handler.init(&state);
+  const TheoryLit x0(tm->make_equal(x, num(0))), x5(tm->make_equal(x, num(5)));
+  const struct {
+    const char* name;
+    CubeList chain;
+    int answer;
+  } cases[] = {
+      {"run", {{x0, TheoryLit(tm->make_equal(in, num(5)))}, {x5}}, -1},
+      {"wrong input", {{x0, TheoryLit(tm->make_equal(in, num(1)))}, {x5}}, -2},
+      {"not initial", {{TheoryLit(tm->make_equal(x, num(3)))}}, -2},
+  };
+  for (const auto& c : cases) {
+    state.cex_trace = c.chain;
+    CubeList trace;
+    EXPECT_EQ(handler(trace), c.answer) << c.name;
+    if (c.answer == -2) {
+      EXPECT_TRUE(trace.empty()) << c.name;
+    } else {
+      ASSERT_EQ(trace.size(), c.chain.size()) << c.name;
+      const TheoryLit five = handler.make_model_equal(x, num(5));
+      EXPECT_NE(std::find(trace[1].begin(), trace[1].end(), five), trace[1].end()) << c.name;
+    }
+  }
+}
+
+// The SMT IC3 modules with an extractor that may give, for the initial
+// states that break the property, a state that is not initial: the chain
+// the search then ends on is no run.
+class ProverOverExtractor : public IC3CoreProver {
+ public:
+  class Extractor : public IC3SmtModelExtractor {
+   public:
+    bool operator()(int frame, Cube& state_cube, Cube& others) override {
+      IC3SmtModelExtractor::operator()(frame, state_cube, others);
+      if (wrong != nullptr) state_cube = {TheoryLit(wrong)};
+      return true;
+    }
+    const Term_* wrong = nullptr;
+  };
+
+  ProverOverExtractor(Logger* logger, ModelManager* mm, OptionsManager* om, const Term_* wrong)
+      : IC3CoreProver(mm, "SMT IC3", false, true),
+        factory(IC3SolverFactory::get(om)),
+        initializer(factory),
+        cube_generalizer(false),
+        cex_handler(factory),
+        cube_blocker(false) {
+    extractor.wrong = wrong;
+    extractor.initializer = &initializer;
+    model_generalizer.initializer = &initializer;
+    cube_generalizer.initializer = &initializer;
+    core = std::make_unique<IC3Core>(logger, mm, om, &initializer, &extractor, &model_generalizer,
+                                     &cube_generalizer, &cex_handler, &cube_blocker, nullptr,
+                                     nullptr, nullptr, nullptr);
+  }
+  ~ProverOverExtractor() override { core.reset(); }
+
+ private:
+  IC3SolverFactory* factory;
+  IC3SmtInitializer initializer;
+  Extractor extractor;
+  IC3SmtModelGeneralizer model_generalizer;
+  IC3SmtCubeGeneralizer cube_generalizer;
+  IC3SmtCexHandler cex_handler;
+  IC3SmtCubeBlocker cube_blocker;
+};
+
+// x <= -1 fails at once (x starts at 0). The violation is reported only
+// with its trace confirmed: a chain that does not replay is refused by the
+// proof itself, before any verdict, not when the trace is asked for.
+TEST_F(Smt, AViolationIsReportedOnlyOnceItsTraceReplays) {
+  TransitionSystem ts(tm);
+  ts.add_state_var(x, var("x'", tm->int_type));
+  ts.set_init(tm->make_equal(x, num(0)));
+  ts.set_trans(tm->make_equal(mm_next("x'"), tm->make_plus(x, in)));
+  ts.add_property(tm->make_leq(x, num(-1)), Property::INVARIANT);
+  Logger logger;
+  for (const Term_* wrong : {static_cast<const Term_*>(nullptr), tm->make_equal(x, num(5))}) {
+    ModelManager model(tm);
+    model.init(ts);
+    OptionsManager options;
+    options.update_options(model.get_features());
+    ProverOverExtractor prover(&logger, &model, &options, wrong);
+    if (wrong != nullptr) {
+      EXPECT_THROW(prover.prove(0), Prover::error);
+      continue;
+    }
+    EXPECT_EQ(prover.prove(0), l_False);
+    CubeList trace;
+    EXPECT_EQ(prover.get_counterexample_trace(trace), -1);
+    EXPECT_EQ(trace.size(), 1u);
   }
 }
 
