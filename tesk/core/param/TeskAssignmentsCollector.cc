@@ -56,12 +56,11 @@ struct Refusal {
 struct TeskAssignmentsCollector_TAG {
   TeskAssignmentsGetter_TAG getter;
   TeskInstantiator_ptr instantiator;
-  // CONS(type name, values given by the parent's connections) -> answer;
-  // owns the sets.
+  // CONS(type name, values given by the parent's connections) -> the
+  // answer of a shallow collection of the type; owns the sets.
   std::unordered_map<node_ptr, Answer>* cache;
   // CONS(type name, given values) -> the assignments of the type's own
-  // free parameters; owns the sets. The collections and the refusals ask
-  // for them alike, and the getter warns each time its bound cuts them.
+  // free parameters; owns the sets.
   std::unordered_map<node_ptr, Answer>* own;
   // CONS(type name, given values) -> whether it can be instantiated.
   std::unordered_map<node_ptr, Refusal>* refusals;
@@ -207,15 +206,22 @@ struct Collection {
     return answer;
   }
 
-  // The assignments of the type's own free parameters for the refusals:
-  // those a collection found already, or found now. The set stays the
-  // collector's.
-  Answer own_once(TeskComponent_ptr component, node_ptr given) {
-    node_ptr key = own_key(component, given);
-    auto found = self->own->find(key);
-    if (found != self->own->end()) return found->second;
-    const Answer answer = own_free_parameters(component, given);
-    (*self->own)[key] = answer;
+  // The answer for an instance of the type with the values its parent's
+  // connections give, computed once: its own assignments (deep false), or
+  // those of a shallow collection of it, which has its subcomponents' own
+  // assignments too. The two differ as soon as a subcomponent has free
+  // parameters, and one full collection asks for both (its subcomponents'
+  // collections, and within those their subcomponents' own assignments), so
+  // each has a table of its own. The refusals ask for the own assignments
+  // alike, and the getter warns each time its bound cuts them. The sets
+  // stay the collector's.
+  Answer memo(TeskComponent_ptr type, node_ptr given, bool deep) {
+    std::unordered_map<node_ptr, Answer>& table = deep ? *self->cache : *self->own;
+    node_ptr key = own_key(type, given);
+    auto found = table.find(key);
+    if (found != table.end()) return found->second;
+    const Answer answer = deep ? collect(type, given, true) : own_free_parameters(type, given);
+    table[key] = answer;
     return answer;
   }
 
@@ -232,24 +238,10 @@ struct Collection {
     return it->second;
   }
 
-  // The answer for an instance of the type, computed once per type and
-  // values given by connections.
   Answer cached(node_ptr type_name, node_ptr given, bool recurse) {
-    node_ptr key = NodeMgr_find_node(nodes, CONS, type_name, given);
-    auto found = self->cache->find(key);
-    if (found != self->cache->end()) return found->second;
     TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
-    Answer answer;
-    if (type != nullptr) {
-      if (recurse) {
-        answer = collect(type, given, true);
-      } else {
-        answer = own_free_parameters(type, given);
-        remember_own(type, given, answer);
-      }
-    }
-    (*self->cache)[key] = answer;
-    return answer;
+    if (type == nullptr) return Answer{};
+    return memo(type, given, recurse);
   }
 
   void refuse_too_many(TeskComponent_ptr component, std::int64_t count) {
@@ -311,7 +303,7 @@ struct Collection {
     TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
     Refusal answer;
     if (type != nullptr) {
-      const Answer own = own_once(type, given);
+      const Answer own = memo(type, given, false);
       if (own.none) {
         answer = Refusal{true, nullptr, type_name, true};
       } else if (Set_IsEmpty(own.set)) {
@@ -437,7 +429,7 @@ struct Collection {
           TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
           if (type != nullptr) {
             Set_ReleaseSet(
-                instantiable(type_name, given, own_once(type, given).set, instance, dropped));
+                instantiable(type_name, given, memo(type, given, false).set, instance, dropped));
           }
         }
         combine(defined, set, sub.set, instance);
