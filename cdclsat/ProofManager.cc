@@ -14,6 +14,7 @@ namespace {
 struct NodeHead {
   uint32_t refOrClause;  // reference count of a resolution node, clause of a leaf
   int32_t n;             // number of antecedents, 0 for a leaf
+  uint64_t serial;       // the node's number in creation order, from 1
 };
 
 inline NodeHead* head(ProofNode p) {
@@ -35,7 +36,11 @@ void* xmalloc(size_t size) {
 }  // namespace
 
 ProofManager::ProofManager(Solver* s)
-    : solver(s), refutation(nullptr), clauseProofs(new ClauseProofMap()), updatedProofs(nullptr) {}
+    : solver(s),
+      refutation(nullptr),
+      clauseProofs(new ClauseProofMap()),
+      updatedProofs(nullptr),
+      lastSerial(0) {}
 
 ProofManager::~ProofManager() {
   reset();
@@ -65,6 +70,7 @@ ProofNode ProofManager::mkLeaf(ClauseRef cr) {
   NodeHead* h = static_cast<NodeHead*>(xmalloc(sizeof(NodeHead)));
   h->refOrClause = cr;
   h->n = 0;
+  h->serial = ++lastSerial;
   return h;
 }
 
@@ -74,6 +80,7 @@ ProofNode ProofManager::mkRes(const vec<int>& pvts, const vec<ProofNode>& ants) 
   NodeHead* h = static_cast<NodeHead*>(xmalloc(bytes));
   h->refOrClause = 1;
   h->n = n;
+  h->serial = ++lastSerial;
   for (int i = 0; i < n; i++) antes(h)[i] = ants[i];
   for (int i = 0; i < n - 1; i++) pivots(h)[i] = pvts[i];
   return h;
@@ -111,6 +118,10 @@ bool ProofManager::leaf(ProofNode p) const {
 const Clause* ProofManager::cls(ProofNode p) const {
   if (!leaf(p)) return nullptr;
   return &solver->arena[head(p)->refOrClause];
+}
+
+uint64_t ProofManager::serial(ProofNode p) const {
+  return head(p)->serial;
 }
 
 int ProofManager::size(ProofNode p) const {

@@ -34,6 +34,10 @@ class ProofManager {
   bool leaf(ProofNode p) const;
   const Clause* cls(ProofNode p) const;
   int size(ProofNode p) const;
+  // Unique over the manager's life: a node freed and another made at the
+  // same address have different serials, so callers that remember facts
+  // about nodes across solves can tell a live node from a reused address.
+  uint64_t serial(ProofNode p) const;
   int pivot(ProofNode p, int i) const;
   ProofNode ante(ProofNode p, int i) const;
 
@@ -61,6 +65,8 @@ class ProofManager {
   ClauseProofMap* updatedProofs;
 
  private:
+  uint64_t lastSerial;
+
   ProofManager(const ProofManager&) = delete;
   ProofManager& operator=(const ProofManager&) = delete;
 };

@@ -195,6 +195,10 @@ bool CdclSatSolver::proof_res(ProofNode n, unsigned long index, SatLit& pivot,
   return true;
 }
 
+uint64_t CdclSatSolver::proof_serial(ProofNode n) {
+  return impl->proofManager->serial(to_node(n));
+}
+
 SatSolver* CdclSatSolverFactory::new_satsolver(bool proof) {
   if (proof) return new CdclSatSolver(false, true);
   return new CdclSatSolver(simp, false);

@@ -47,6 +47,7 @@ class CdclSatSolver : public SatSolver {
   unsigned long proof_size(ProofNode n) override;
   SatLit proof_lit(ProofNode n, unsigned long index) override;
   bool proof_res(ProofNode n, unsigned long index, SatLit& pivot, unsigned long& ante) override;
+  uint64_t proof_serial(ProofNode n) override;
 
  private:
   Cdcl::SimpSolver* simp_impl() const;

@@ -179,7 +179,16 @@ class ItpManager::GroupSink : public CnfSink {
 };
 
 ItpManager::ItpManager(AigManager* m, SatSolver* s, bool simple)
-    : aig_manager(m), solver(s), simple_cnf(simple), max_var(0) {}
+    : aig_manager(m),
+      solver(s),
+      simple_cnf(simple),
+      max_var(0),
+      keep_known(false),
+      known_unroller(nullptr),
+      known_target(nullptr),
+      known_max_var(0),
+      known_call(0),
+      known_prune_at(size_t(1) << 16) {}
 
 ItpManager::~ItpManager() {
   // Converters write through the adapters: they go first.
@@ -321,13 +330,15 @@ class NodePositions {
 
 }  // namespace
 
-void ItpManager::flatten_proof(uint64_t root) {
+void ItpManager::flatten_proof(uint64_t root, bool use_known) {
   // Depth first with each chain resumed at the antecedent it stopped at, so
   // every antecedent is read and looked up once (and once more when the walk
   // went down into it). A chain's items wait on a scratch stack while its
   // antecedents finish, and move to their slice when it is complete.
   proof_steps.clear();
   proof_items.clear();
+  proof_nodes.clear();
+  known_lits.clear();
   NodePositions position(proof_steps.capacity());
   struct Frame {
     uint64_t node;
@@ -336,17 +347,31 @@ void ItpManager::flatten_proof(uint64_t root) {
   };
   std::vector<Frame> stack;
   std::vector<std::pair<SatLit, uint32_t>> scratch;
-  auto finish = [&](uint64_t node, bool chain, uint32_t first, uint32_t size) {
+  auto finish = [&](uint64_t node, StepKind kind, uint32_t first, uint32_t size) {
     position.insert(node, uint32_t(proof_steps.size()));
-    proof_steps.push_back({chain, first, size});
+    proof_steps.push_back({kind, first, size});
+    if (use_known) proof_nodes.push_back(node);
   };
   auto enter = [&](uint64_t node) {
+    if (use_known) {
+      auto it = known.find(node);
+      if (it != known.end()) {
+        if (it->second.serial == solver->proof_serial(node)) {
+          it->second.used = known_call;
+          finish(node, KNOWN, uint32_t(known_lits.size()), 0);
+          known_lits.push_back(it->second.itp);
+          return;
+        }
+        // The node the label was for is gone; another took its handle.
+        known.erase(it);
+      }
+    }
     const unsigned long size = solver->proof_size(node);
     if (!solver->proof_is_res(node)) {
       const uint32_t first = uint32_t(proof_items.size());
       for (unsigned long i = 0; i < size; ++i)
         proof_items.emplace_back(solver->proof_lit(node, i), 0);
-      finish(node, false, first, uint32_t(size));
+      finish(node, LEAF, first, uint32_t(size));
       return;
     }
     stack.push_back({node, 0, size, scratch.size()});
@@ -377,15 +402,46 @@ void ItpManager::flatten_proof(uint64_t root) {
     const uint64_t node = f.node;
     const uint32_t size = uint32_t(f.size);
     stack.pop_back();
-    finish(node, true, first, size);
+    finish(node, CHAIN, first, size);
   }
+}
+
+void ItpManager::keep_partial_interpolants(bool keep) {
+  keep_known = keep;
+  if (!keep) known.clear();
+}
+
+bool ItpManager::labels_still_hold(const std::vector<int>& b_groups, ItpUnroll* unroller,
+                                   AigManager* target) const {
+  if (b_groups != known_groups || unroller != known_unroller || target != known_target)
+    return false;
+  // A label is a function of the B side of the variables below its node,
+  // all of them at most known_max_var.
+  for (size_t v = 0; v <= size_t(known_max_var); ++v) {
+    const bool now = v < mask.size() && mask[v];
+    const bool then = v < known_mask.size() && known_mask[v];
+    if (now != then) return false;
+  }
+  return true;
 }
 
 std::vector<literal> ItpManager::interpolants_base(uint64_t root,
                                                    const std::vector<std::vector<int>>& b_lists,
                                                    ItpUnroll* unroller) {
   AigManager& m = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
-  flatten_proof(root);
+  const bool use_known =
+      keep_known && b_lists.size() == 1 && root != 0 && solver->proof_serial(root) != 0;
+  if (use_known) {
+    setup_groups_mask(b_lists[0]);
+    if (!known.empty() && !labels_still_hold(b_lists[0], unroller, &m)) known.clear();
+    if (known.empty()) known_max_var = 0;
+    known_groups = b_lists[0];
+    known_unroller = unroller;
+    known_target = &m;
+    known_mask = mask;
+    ++known_call;
+  }
+  flatten_proof(root, use_known);
   // The AIG literal of each variable, read once per call.
   std::vector<literal> var_lit(size_t(max_var) + 1, 0);
   std::vector<bool> var_read(size_t(max_var) + 1, false);
@@ -404,8 +460,10 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
   for (const std::vector<int>& b_groups : b_lists) {
     // A list that extends the one before it only adds its new groups'
     // variables to the mask.
-    if (last && last->size() <= b_groups.size() &&
-        std::equal(last->begin(), last->end(), b_groups.begin())) {
+    if (use_known) {
+      // The mask is already the list's.
+    } else if (last && last->size() <= b_groups.size() &&
+               std::equal(last->begin(), last->end(), b_groups.begin())) {
       for (size_t g = last->size(); g < b_groups.size(); ++g)
         for (int32_t v : *group_vars[size_t(b_groups[g])]) mask[size_t(v)] = true;
     } else {
@@ -418,12 +476,17 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     };
     for (size_t n = 0; n < proof_steps.size(); ++n) {
       const ProofStep& step = proof_steps[n];
+      if (step.kind == KNOWN) {
+        memo[n] = known_lits[step.first];
+        continue;
+      }
       const auto* item = proof_items.data() + step.first;
-      if (!step.chain) {
+      if (step.kind == LEAF) {
         literal itp = m.aig_false();
         bool outside_b = false;
         for (uint32_t i = 0; i < step.size; ++i) {
           const SatLit l = item[i].first;
+          if (use_known) known_max_var = std::max(known_max_var, int32_t(std::abs(l)));
           if (!in_b(l)) {
             outside_b = true;
             continue;
@@ -442,6 +505,19 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
       memo[n] = itp;
     }
     out.push_back(memo.back());
+  }
+  if (use_known) {
+    // The root is the solver's and goes with the next solve.
+    for (size_t n = 0; n + 1 < proof_steps.size(); ++n)
+      if (proof_steps[n].kind != KNOWN)
+        known[proof_nodes[n]] = {solver->proof_serial(proof_nodes[n]), memo[n], known_call};
+    if (known.size() > known_prune_at) {
+      // Labels neither this call nor the one before met: mostly nodes the
+      // solver freed with the learnt clauses it dropped.
+      for (auto it = known.begin(); it != known.end();)
+        it = it->second.used + 1 < known_call ? known.erase(it) : std::next(it);
+      known_prune_at = std::max(known_prune_at, 2 * known.size());
+    }
   }
   return out;
 }

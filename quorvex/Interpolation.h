@@ -125,6 +125,15 @@ class ItpManager {
   std::vector<literal> interpolants_base(uint64_t root,
                                          const std::vector<std::vector<int>>& b_lists,
                                          ItpUnroll* unroller);
+  // Whether interpolant_base remembers the partial interpolant of each
+  // proof node for later calls. An incremental solver's refutations rest on
+  // the learnt clauses of all its earlier solves, so without it every call
+  // walks and rebuilds the derivations of the whole run; with it a call
+  // stops at the nodes an earlier call already labelled. What is remembered
+  // is dropped when the B list, the unroller, or the B side of a variable
+  // the remembered nodes mention changes, and is never used for a node the
+  // solver cannot tell from a later one at the same handle.
+  void keep_partial_interpolants(bool keep);
 
  private:
   class GroupSink;
@@ -145,13 +154,40 @@ class ItpManager {
   // The refutation below a root flattened in the order the walk finishes
   // its nodes: a leaf's literals, or a chain's pivots and antecedents (by
   // position in that order), each a slice of `proof_items`.
+  // A known step is a node labelled by an earlier call: `first` indexes
+  // known_lits, and the walk does not go below it.
+  enum StepKind : uint8_t { LEAF, CHAIN, KNOWN };
   struct ProofStep {
-    bool chain;
+    StepKind kind;
     uint32_t first, size;
   };
   std::vector<ProofStep> proof_steps;
   std::vector<std::pair<SatLit, uint32_t>> proof_items;
-  void flatten_proof(uint64_t root);
+  // With the labels kept: each step's node, and the labels of known steps.
+  std::vector<uint64_t> proof_nodes;
+  std::vector<literal> known_lits;
+  void flatten_proof(uint64_t root, bool use_known);
+
+  // The labels kept across calls, by node handle, each with the node's
+  // serial and the call that last met it (stale entries age out).
+  struct Known {
+    uint64_t serial;
+    literal itp;
+    uint32_t used;
+  };
+  bool keep_known;
+  std::unordered_map<uint64_t, Known> known;
+  std::vector<int> known_groups;
+  ItpUnroll* known_unroller;
+  AigManager* known_target;
+  // The B mask the labels were made under, and the largest variable of a
+  // labelled leaf: only a change at or below it can alter a label.
+  std::vector<bool> known_mask;
+  int32_t known_max_var;
+  uint32_t known_call;
+  size_t known_prune_at;
+  bool labels_still_hold(const std::vector<int>& b_groups, ItpUnroll* unroller,
+                         AigManager* target) const;
 };
 
 }  // namespace quorvex

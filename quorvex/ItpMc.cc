@@ -14,6 +14,9 @@ ItpMc::ItpMc(const Options& o, Model* m, uint64_t idx)
 
 void ItpMc::reset_itp() {
   reset_itp_solver();
+  // Every interpolant has the same B side, and the run's refutations share
+  // most of their derivations.
+  itp_mgr->keep_partial_interpolants(true);
   g_trans = itp_mgr->new_group();
   g_reach = itp_mgr->new_group();
   g_bad = itp_mgr->new_group();

@@ -39,6 +39,10 @@ class SatSolver : public CnfSink {
   virtual unsigned long proof_size(ProofNode) { return 0; }
   virtual SatLit proof_lit(ProofNode, unsigned long) { return 0; }
   virtual bool proof_res(ProofNode, unsigned long, SatLit&, unsigned long&) { return false; }
+  // A number that tells this node from any other the solver made, even one
+  // at the same handle after this one was freed; 0 when the solver keeps no
+  // such numbers (a caller then cannot remember nodes across solves).
+  virtual uint64_t proof_serial(ProofNode) { return 0; }
 };
 
 class SatSolverFactory {

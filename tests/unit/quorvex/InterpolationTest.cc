@@ -187,6 +187,42 @@ TEST(ItpManager, EveryCutOfOneRefutation) {
   EXPECT_GE(refuted, 10);
 }
 
+// A variable that joins the B side between two refutations changes the
+// labels of the clauses over it that both refutations use: A is "x, x -> v,
+// v -> w", B is "w -> not p" under the assumption p, and before the second
+// solve B also reads v. Labels kept from the first refutation would give w
+// again where labelling afresh reads v.
+TEST(ItpManager, KeptLabelsFollowAVariableThatJoinsB) {
+  auto m = testmodels::counter(0);
+  ItpUnroll u(m.get());
+  AigManager& um = *u.manager();
+  const auto& l = m->statevars();
+  const literal x = u.unroll(l[0], 0), v = u.unroll(l[1], 0), w = u.unroll(l[2], 0),
+                p = u.unroll(l[0], 1), z = u.unroll(l[1], 1);
+  const auto implies = [&](literal a, literal b) { return um.aig_or(AigManager::aig_not(a), b); };
+  literal itp[2][2];
+  for (int keep = 0; keep < 2; ++keep) {
+    std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(true));
+    ItpManager mgr(&um, s.get(), false);
+    mgr.keep_partial_interpolants(keep != 0);
+    const int ga = mgr.new_group(), gb = mgr.new_group();
+    // Each its own root, so that the graph cannot fold them into x, v, w.
+    for (literal f : {x, implies(x, v), implies(v, w)}) s->add_clause({mgr.clausify(f, ga)});
+    s->add_clause({mgr.clausify(implies(w, AigManager::aig_not(p)), gb)});
+    const SatLit assume = mgr.clausify(p, gb);
+    for (int call = 0; call < 2; ++call) {
+      if (call == 1) s->add_clause({mgr.clausify(implies(v, z), gb)});
+      ASSERT_FALSE(mgr.solve({assume}));
+      itp[keep][call] = mgr.interpolant(s->get_unsat_proof(), {gb});
+    }
+  }
+  EXPECT_EQ(itp[0][0], w);
+  ASSERT_NE(itp[0][1], w);
+  EXPECT_EQ(support(itp[0][1]).count(v), 1u);
+  EXPECT_EQ(itp[1][0], itp[0][0]);
+  EXPECT_EQ(itp[1][1], itp[0][1]);
+}
+
 TEST(ItpManager, ExtremeSplits) {
   auto m = testmodels::safe_toggle();
   ItpUnroll u(m.get());
