@@ -16,6 +16,7 @@
 #include "korvu/core/node/NodeWalker_private.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/PrinterBase_private.h"
+#include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/util.h"
@@ -72,39 +73,6 @@ class KyvSyntax {
   static constexpr int kKyvKinds[] = {AT_NEXT, AT_LAST,   G,         F,         H,
                                       O,       BOUNDED_U, BOUNDED_S, IFTHENELSE};
 
-  // The reader's forms of min(a, b), max(a, b) and abs(x), each operand
-  // the one node met in every place: written as the call, which reads back
-  // to the same form, so that nested calls are written once each instead
-  // of once per path. Sets the call's name and operands (y null for abs).
-  static bool choice_call(node_ptr n, const char** name, node_ptr* x, node_ptr* y) {
-    if (n == nullptr || node_get_type(n) != IFTHENELSE) return false;
-    node_ptr branch = car(n);
-    if (branch == nullptr || node_get_type(branch) != COLON || car(branch) == nullptr) return false;
-    node_ptr test = car(branch);
-    node_ptr chosen = cdr(branch);
-    node_ptr other = cdr(n);
-    node_ptr a = car(test);
-    node_ptr b = cdr(test);
-    if (a == nullptr || b == nullptr) return false;
-    if (node_get_type(test) == LT && (chosen == a || chosen == b) &&
-        other == (chosen == a ? b : a)) {
-      *name = chosen == a ? "min" : "max";
-      *x = a;
-      *y = b;
-      return true;
-    }
-    // abs(x): x >= x - x ? x : -x
-    if (node_get_type(test) == GE && chosen == a && node_get_type(b) == MINUS && car(b) == a &&
-        cdr(b) == a && other != nullptr && node_get_type(other) == UMINUS && car(other) == a &&
-        cdr(other) == nullptr) {
-      *name = "abs";
-      *x = a;
-      *y = nullptr;
-      return true;
-    }
-    return false;
-  }
-
   static bool handles_kyv_kind(NodeWalker_ptr w) {
     for (int k : kKyvKinds) {
       if (w->low <= k && k < w->low + static_cast<int>(w->num)) return true;
@@ -131,7 +99,8 @@ class KyvSyntax {
       node_ptr x = nullptr;
       node_ptr y = nullptr;
       const int k = node_get_type(m);
-      if (k == ATOM || k == DOT || choice_call(m, &name, &x, &y)) return node(m, 0) != 0;
+      if (k == ATOM || k == DOT || PrinterWffCore_choice_call(m, &name, &x, &y))
+        return node(m, 0) != 0;
       return str("(") && node(m, 0) && str(")");
     };
     const int kind = n == nullptr || n == NODE_NO_VALUE ? 0 : node_get_type(n);
@@ -140,7 +109,7 @@ class KyvSyntax {
         const char* name = nullptr;
         node_ptr x = nullptr;
         node_ptr y = nullptr;
-        if (choice_call(n, &name, &x, &y)) {
+        if (PrinterWffCore_choice_call(n, &name, &x, &y)) {
           return str(name) && str("(") && primary(x) &&
                  (y == nullptr || (str(", ") && primary(y))) && str(")");
         }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/cinit/KorvuCore.h"
@@ -704,18 +705,27 @@ static unsigned reduce_flags(unsigned flags) {
 }
 
 // Walks with an explicit stack, left operands first, so that long operator
-// chains (left-deep trees) need no deep recursion.
+// chains (left-deep trees) need no deep recursion. A node met again under
+// the same flags is checked once: min, max and abs name their operands
+// twice, so nested calls are a shared graph whose walk as a tree doubles
+// with each level.
 static bool check_one(node_ptr expression, unsigned flags,
                       std::vector<std::pair<node_ptr, unsigned>>& pending);
 
 bool isCorrectExp(node_ptr expression, unsigned flags) {
+  struct Hash {
+    size_t operator()(const std::pair<node_ptr, unsigned>& p) const {
+      return std::hash<node_ptr>()(p.first) ^ (static_cast<size_t>(p.second) << 1);
+    }
+  };
+  std::unordered_set<std::pair<node_ptr, unsigned>, Hash> checked;
   std::vector<std::pair<node_ptr, unsigned>> pending;
   pending.emplace_back(expression, flags);
   while (!pending.empty()) {
-    expression = pending.back().first;
-    flags = pending.back().second;
+    const auto next = pending.back();
     pending.pop_back();
-    if (!check_one(expression, flags, pending)) return false;
+    if (!checked.insert(next).second) continue;
+    if (!check_one(next.first, next.second, pending)) return false;
   }
   return true;
 }

@@ -48,6 +48,8 @@ struct HreltlDiscretizer_TAG {
   std::unordered_map<node_ptr, node_ptr> flow_form_memo;
   // Whether a translated formula holds a temporal operator.
   std::unordered_map<node_ptr, bool> temporal_memo;
+  // Whether a term or predicate holds a derivative.
+  std::unordered_map<node_ptr, bool> derivative_memo;
 };
 
 namespace {
@@ -102,20 +104,6 @@ bool is_leaf(int kind) {
   }
 }
 
-bool has_derivative(node_ptr e) {
-  if (e == nullptr) return false;
-  const int kind = node_get_type(e);
-  if (kind == HRELTL_DER || kind == DER) return true;
-  // A negated derivative is as much a derivative term as a difference, and
-  // a condition of a choice is no less a predicate on derivatives for
-  // being a conjunction, a disjunction or a negation of comparisons.
-  if (hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || kind == UMINUS ||
-      hreltl_is_connective(kind)) {
-    return has_derivative(car(e)) || has_derivative(cdr(e));
-  }
-  return false;
-}
-
 struct Builder {
   HreltlDiscretizer_ptr self;
   KorvuEnv_ptr env;
@@ -126,6 +114,28 @@ struct Builder {
     return NodeMgr_find_node(nmgr, kind, l, r);
   }
   node_ptr boolean() const { return n(BOOLEAN, nullptr); }
+
+  // Each node is asked once: max, min and abs name their operands twice,
+  // so nested calls are a shared graph whose walk as a tree doubles with
+  // each level.
+  bool has_derivative(node_ptr e) {
+    if (e == nullptr) return false;
+    const int kind = node_get_type(e);
+    if (kind == HRELTL_DER || kind == DER) return true;
+    // A negated derivative is as much a derivative term as a difference,
+    // and a condition of a choice is no less a predicate on derivatives for
+    // being a conjunction, a disjunction or a negation of comparisons.
+    if (!(hreltl_is_relation(kind) || hreltl_is_term_operator(kind) || kind == UMINUS ||
+          hreltl_is_connective(kind))) {
+      return false;
+    }
+    if (auto it = self->derivative_memo.find(e); it != self->derivative_memo.end()) {
+      return it->second;
+    }
+    const bool found = has_derivative(car(e)) || has_derivative(cdr(e));
+    self->derivative_memo.emplace(e, found);
+    return found;
+  }
   node_ptr in_discrete_step(node_ptr e) const { return n(AND, self->delta_zero, e); }
 
   void log(const char* routine, const char* format, node_ptr e) const {

@@ -27,35 +27,56 @@ node_ptr clock_of(KorvuEnv_ptr env, node_ptr clock_op) {
                                        until ? "\"time until (" : "\"time since (", ")\"");
 }
 
+// The rewriting of a formula, each node rewritten once: max, min and abs
+// name their operands twice, so a formula of nested calls is a shared graph
+// whose walk as a tree doubles with each level. A clock is declared at its
+// first comparison; a node met again gives back its first rewriting.
+struct ClockRewrite {
+  Hreltl_ptr self;
+  Olist_ptr until_ops;
+  Olist_ptr since_ops;
+  KorvuEnv_ptr env = node_env_of(self);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  std::unordered_map<node_ptr, node_ptr> done{};
+
+  node_ptr operator()(node_ptr expr) {
+    if (expr == nullptr) return nullptr;
+    const int kind = node_get_type(expr);
+    if (hreltl_is_name(kind) || hreltl_is_constant(kind)) return expr;
+    if (auto it = done.find(expr); it != done.end()) return it->second;
+    node_ptr result = rewrite(expr, kind);
+    done.emplace(expr, result);
+    return result;
+  }
+
+  node_ptr rewrite(node_ptr expr, int kind) {
+    node_ptr left = car(expr);
+    if (hreltl_is_relation(kind) && left != nullptr &&
+        (node_get_type(left) == HRELTL_TIME_UNTIL || node_get_type(left) == HRELTL_TIME_SINCE)) {
+      node_ptr clock = clock_of(env, left);
+      if (HrcNode_find_var_all(HRC_NODE(self), clock) == nullptr) {
+        HrcNode_add_state_variable(
+            HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, clock, Hreltl_find_continuous_type(nmgr)));
+        Olist_append(node_get_type(left) == HRELTL_TIME_UNTIL ? until_ops : since_ops, car(left));
+      }
+      auto* exprs = wff_env_expr_mgr(env);
+      node_ptr right = (*this)(cdr(expr));
+      node_ptr compared = NodeMgr_find_node(nmgr, kind, clock, right);
+      node_ptr started = NodeMgr_find_node(nmgr, GE, clock, ExprMgr_number(exprs, 0));
+      return NodeMgr_find_node(nmgr, AND, compared, started);
+    }
+    node_ptr l = (*this)(left);
+    node_ptr r = (*this)(cdr(expr));
+    if (l == left && r == cdr(expr)) return expr;
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  }
+};
+
 }  // namespace
 
 node_ptr hreltl_rewrite_event_clock_operators_rec(Hreltl_ptr self, node_ptr expr,
                                                   Olist_ptr until_ops, Olist_ptr since_ops) {
-  if (expr == nullptr) return nullptr;
-  KorvuEnv_ptr env = node_env_of(self);
-  NodeMgr_ptr nmgr = node_env_node_mgr(env);
-  const int kind = node_get_type(expr);
-  if (hreltl_is_name(kind) || hreltl_is_constant(kind)) return expr;
-  node_ptr left = car(expr);
-  if (hreltl_is_relation(kind) && left != nullptr &&
-      (node_get_type(left) == HRELTL_TIME_UNTIL || node_get_type(left) == HRELTL_TIME_SINCE)) {
-    node_ptr clock = clock_of(env, left);
-    if (HrcNode_find_var_all(HRC_NODE(self), clock) == nullptr) {
-      HrcNode_add_state_variable(
-          HRC_NODE(self), NodeMgr_new_node(nmgr, CONS, clock, Hreltl_find_continuous_type(nmgr)));
-      Olist_append(node_get_type(left) == HRELTL_TIME_UNTIL ? until_ops : since_ops, car(left));
-    }
-    auto* exprs = wff_env_expr_mgr(env);
-    node_ptr right =
-        hreltl_rewrite_event_clock_operators_rec(self, cdr(expr), until_ops, since_ops);
-    node_ptr compared = NodeMgr_find_node(nmgr, kind, clock, right);
-    node_ptr started = NodeMgr_find_node(nmgr, GE, clock, ExprMgr_number(exprs, 0));
-    return NodeMgr_find_node(nmgr, AND, compared, started);
-  }
-  node_ptr l = hreltl_rewrite_event_clock_operators_rec(self, left, until_ops, since_ops);
-  node_ptr r = hreltl_rewrite_event_clock_operators_rec(self, cdr(expr), until_ops, since_ops);
-  if (l == left && r == cdr(expr)) return expr;
-  return NodeMgr_find_node(nmgr, kind, l, r);
+  return ClockRewrite{self, until_ops, since_ops}(expr);
 }
 
 namespace {

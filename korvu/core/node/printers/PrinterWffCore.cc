@@ -49,6 +49,37 @@ bool starts_with_minus(node_ptr a) {
   }
 }
 
+}  // namespace
+
+bool PrinterWffCore_choice_call(node_ptr n, const char** name, node_ptr* x, node_ptr* y) {
+  if (n == nullptr || n == NODE_NO_VALUE || node_get_type(n) != IFTHENELSE) return false;
+  node_ptr branch = car(n);
+  if (branch == nullptr || node_get_type(branch) != COLON || car(branch) == nullptr) return false;
+  node_ptr test = car(branch);
+  node_ptr chosen = cdr(branch);
+  node_ptr other = cdr(n);
+  node_ptr a = car(test);
+  node_ptr b = cdr(test);
+  if (a == nullptr || b == nullptr) return false;
+  if (node_get_type(test) == LT && (chosen == a || chosen == b) && other == (chosen == a ? b : a)) {
+    *name = chosen == a ? "min" : "max";
+    *x = a;
+    *y = b;
+    return true;
+  }
+  if (node_get_type(test) == GE && chosen == a && node_get_type(b) == MINUS && car(b) == a &&
+      cdr(b) == a && other != nullptr && node_get_type(other) == UMINUS && car(other) == a &&
+      cdr(other) == nullptr) {
+    *name = "abs";
+    *x = a;
+    *y = nullptr;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 class WffPrinting {
  public:
   WffPrinting(PrinterBase_ptr p) : p_(p) {}
@@ -159,6 +190,12 @@ class WffPrinting {
     return str(")");
   }
 
+  // min(x, y), max(x, y) or abs(x), y null
+  int choice_call(const char* name, node_ptr x, node_ptr y) {
+    return str(name) && str("(") && node(x, 0) && (y == nullptr || (str(", ") && node(y, 0))) &&
+           str(")");
+  }
+
   int failure(node_ptr n) {
     ErrorMgr_ptr errmgr = node_env_error_mgr(node_env_of(p_));
     IntText<20> line("\", line %d)", ErrorMgr_failure_get_lineno(errmgr, n));
@@ -228,9 +265,14 @@ int WffPrinting::print(node_ptr n, int priority) {
       return str("self");
     case CASE:
       return case_block(n);
-    case IFTHENELSE:
+    case IFTHENELSE: {
+      const char* name = nullptr;
+      node_ptr x = nullptr;
+      node_ptr y = nullptr;
+      if (PrinterWffCore_choice_call(n, &name, &x, &y)) return choice_call(name, x, y);
       return str(" (") && node(caar(n), 0) && str(" ? ") && node(cdar(n), 0) && str(" : ") &&
              node(cdr(n), 0) && str(") ");
+    }
     case ATOM: {
       if (!str(UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(n))))) return 0;
       if (cdr(n) == nullptr) return 1;
@@ -521,10 +563,15 @@ static void printer_iwff_core_finalize(Object_ptr object, void*) {
 }
 
 // Case blocks: entries on lines of their own, under the column that follows
-// "case"; an if-then-else is laid out as a two-entry case.
+// "case"; an if-then-else is laid out as a two-entry case, unless it is a
+// call of min, max or abs, written as the call.
 int printer_iwff_core_print_node(PrinterBase_ptr self, node_ptr n, int priority) {
+  const char* name = nullptr;
+  node_ptr x = nullptr;
+  node_ptr y = nullptr;
   if (n == nullptr || n == NODE_NO_VALUE ||
-      (node_get_type(n) != CASE && node_get_type(n) != IFTHENELSE)) {
+      (node_get_type(n) != CASE && node_get_type(n) != IFTHENELSE) ||
+      PrinterWffCore_choice_call(n, &name, &x, &y)) {
     return printer_wff_core_print_node(self, n, priority);
   }
   MasterPrinter_ptr master = MASTER_PRINTER(NODE_WALKER(self)->master);

@@ -346,3 +346,54 @@ TEST_F(SmvGrammarTest, UnnamedPredicatesMayBeNamedByTheirText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The choices the reader builds for min, max and abs print as the calls,
+// with either printer, and read back to the same trees; a choice of any
+// other shape stays a choice. Forty nested calls print once each, not once
+// per path (as choices, each level doubled the text).
+TEST_F(SmvGrammarTest, MinMaxAndAbsPrintAsCallsAndReadBack) {
+  const struct {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"min(a, b + 1) = max(a, b)", "min(a, b + 1) = max(a, b)"},
+      {"abs(a - b) >= 0", "abs(a - b) >= 0"},
+      {"-max(a, -1) < min(b[0], 2)", "-max(a, -1) < min(b[0], 2)"},
+      {"max(min(a, b), abs(a))", "max(min(a, b), abs(a))"},
+      {"a < b ? a : c", " (a < b ? a : c) "},
+      {"a >= 0 ? a : -a", " (a >= 0 ? a : -a) "},
+      {"a <= b ? a : b", " (a <= b ? a : b) "},
+  };
+  const auto parsed = [&](const std::string& text) {
+    node_ptr tree = nullptr;
+    EXPECT_TRUE(protect([&] { Parser_ReadSimpExprFromString(env, text.c_str(), &tree); })) << text;
+    return tree == nullptr ? nullptr : cdr(car(tree));
+  };
+  for (const auto& c : cases) {
+    node_ptr e = parsed(c.text);
+    ASSERT_NE(e, nullptr) << c.text;
+    // The indenting printer lays a choice out as a case block.
+    const bool choice = c.printed[0] == ' ';
+    for (MasterPrinter_ptr printer : {wff, iwff}) {
+      if (printer == iwff && choice) continue;
+      const std::string text = print(e, printer);
+      EXPECT_EQ(text, c.printed);
+      node_ptr again = parsed(text);
+      ASSERT_NE(again, nullptr) << text;
+      EXPECT_EQ(dump_tree(again), dump_tree(e)) << text;
+    }
+  }
+  std::string chain = "a";
+  for (int k = 0; k < 40; ++k) chain = std::string(k % 2 == 0 ? "max(" : "min(") + chain + ", b)";
+  node_ptr nested = parsed(chain);
+  ASSERT_NE(nested, nullptr);
+  for (MasterPrinter_ptr printer : {wff, iwff}) {
+    const std::string text = print(nested, printer);
+    EXPECT_EQ(text, chain);
+    EXPECT_EQ(print(parsed(text), printer), chain);
+  }
+}
+
+}  // namespace
