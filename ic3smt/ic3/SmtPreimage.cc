@@ -541,9 +541,16 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   // only the tightest of each direction says anything. Kept, they carried
   // such cubes past the cap and made them concrete states (46 of 100
   // preimages on one violated system, whose counterexample was then never
-  // found). Under liveness to safety the retry stays as it was: tightened
-  // there, one liveness run went from 6 s to over 20.
+  // found). Under liveness to safety they stay: tightened there, one
+  // liveness run went from 6 s to over 20.
   if (lemma_lines) keep_tightest_bounds(fewer, true, false);
+  // Under liveness to safety this projection replaces an overlong cube
+  // only when at most half as long again as the concrete state, which
+  // follows otherwise: taken up to the cap (twice that state) it made two
+  // liveness runs four to five times slower and left a third over the
+  // limit, and taken only when no longer than the state it lost a
+  // violated run.
+  if (!lemma_lines && 2 * fewer.size() > 3 * point_size()) return;
   if (on_lemma_line || fewer.size() < out.size()) out.swap(fewer);
 }
 

@@ -46,8 +46,9 @@ class SmtPreimage {
   // none, and one longer than twice the concrete state is taken so too and
   // kept when shorter, before it gives way to that state; with lines, of
   // the bounds on one form that such a projection holds only the tightest
-  // stay. With lines false neither the first nor the last. Null (the
-  // default) projects p whole.
+  // stay. With lines false (liveness to safety) neither the first nor the
+  // last, and the overlong one is kept only when at most half as long
+  // again as the concrete state. Null (the default) projects p whole.
   void set_formula_atoms(const hsh::HashSet<const Term_*>* atoms, bool lines = true) {
     formula_atoms = atoms;
     lemma_lines = lines;

@@ -303,25 +303,29 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
 // it still does so over the cap but keeps the short line. Without the
 // atoms, and over the integers, the lemma literals stay (the concrete state
 // when over the cap).
-// Three shapes more, over the reals with the atoms: with a third variable
+// Three shapes more, over the reals with the atoms. With a third variable
 // z' = z, a successor that holds twelve bounds on y' + z' beside the
-// relations of p, whose projection from the guard keeps only the tightest
-// and so stays a region under the cap (all twelve would pass it); a successor on the line x' + 2 y'
-// = 31 with a short p, whose preimage is a line whatever it is projected from, and which keeps the
-// lemma bound x <= 3; and p holding x <= 0 and 0 <= x, the two bounds of
-// the initial x = 0, which are no lemma's line and stay.
+// relations of p: the projection from the guard keeps only the tightest
+// and so stays a region under the cap (all twelve would pass it); asked
+// for overlong projections only, with eight bounds, it gives the concrete
+// state (its eleven literals are under the cap but more than half as long
+// again as that state). A successor on the line x' + 2 y' = 31 with a
+// short p: its preimage is a line whatever it is projected from, and it
+// keeps the lemma bound x <= 3. And p holding x <= 0 and 0 <= x, the two
+// bounds of the initial x = 0, which are no lemma's line and stay.
 TEST(SmtPreimageBounds, ARealProjectionIsTakenFromTheAtomsOfTheFormulas) {
   enum Shape { relations, lemma_line, many_bounds, successor_line, initial_value };
   const struct {
     bool real, know_atoms;
     Shape shape;
     bool every, region;
-  } cases[] = {{true, true, relations, true, true},       {true, true, relations, false, true},
-               {true, false, relations, true, false},     {false, true, relations, true, false},
-               {false, false, relations, true, false},    {true, true, lemma_line, true, true},
-               {true, true, lemma_line, false, false},    {true, false, lemma_line, true, false},
-               {false, true, lemma_line, true, false},    {true, true, many_bounds, true, true},
-               {true, true, successor_line, true, false}, {true, true, initial_value, true, false}};
+  } cases[] = {{true, true, relations, true, true},     {true, true, relations, false, true},
+               {true, false, relations, true, false},   {false, true, relations, true, false},
+               {false, false, relations, true, false},  {true, true, lemma_line, true, true},
+               {true, true, lemma_line, false, false},  {true, false, lemma_line, true, false},
+               {false, true, lemma_line, true, false},  {true, true, many_bounds, true, true},
+               {true, true, many_bounds, false, false}, {true, true, successor_line, true, false},
+               {true, true, initial_value, true, false}};
   for (const auto& c : cases) {
     Configuration config;
     brox::Environment solver(config, false);
@@ -378,14 +382,16 @@ TEST(SmtPreimageBounds, ARealProjectionIsTakenFromTheAtomsOfTheFormulas) {
     const Term_* form = tm->make_plus(x, tm->make_times(num(3), y));
     if (c.shape == many_bounds) {
       const Term_* yz = tm->make_plus(y, z);
-      for (int k = 40; k < 52; ++k) succ.emplace_back(tm->make_leq(tm->make_plus(yn, zn), num(k)));
+      for (int k = 40; k < (c.every ? 52 : 48); ++k) {
+        succ.emplace_back(tm->make_leq(tm->make_plus(yn, zn), num(k)));
+      }
       from = tm->make_and(from, tm->make_leq(yz, num(40)));
     } else if (c.shape == successor_line) {
       succ.emplace_back(tm->make_leq(image, num(31)));
       succ.emplace_back(tm->make_leq(num(31), image));
       from = tm->make_and(from, tm->make_equal(form, num(31)));
     }
-    const char* shapes[] = {"", ", on a lemma line", ", twelve bounds on one form",
+    const char* shapes[] = {"", ", on a lemma line", ", bounds on one form",
                             ", the successor on a line", ", the initial value"};
     const std::string name = std::string(c.real ? "real" : "int") +
                              (c.know_atoms ? " with the atoms" : " without the atoms") +
