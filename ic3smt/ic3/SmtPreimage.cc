@@ -563,15 +563,16 @@ bool SmtPreimage::holds_lemma_equality(const Cube& lits) const {
         (a->get_symbol() != tm->rat_leq_symbol && a->get_symbol() != tm->int_leq_symbol)) {
       continue;
     }
+    const Term_* x = a->get_child(0);
+    const Term_* y = a->get_child(1);
     // The projection writes an equality as its two bounds: those of a
     // formula's equality (an initial value, most often) are no lemma's.
-    if (formula_atoms->contains(tm->make_equal(a->get_child(0), a->get_child(1))) ||
-        formula_atoms->contains(tm->make_equal(a->get_child(1), a->get_child(0)))) {
-      continue;
+    if (std::find(upper.begin(), upper.end(), std::make_pair(y, x)) != upper.end() &&
+        !formula_atoms->contains(tm->make_equal(x, y)) &&
+        !formula_atoms->contains(tm->make_equal(y, x))) {
+      return true;
     }
-    const auto reversed = std::make_pair(a->get_child(1), a->get_child(0));
-    if (std::find(upper.begin(), upper.end(), reversed) != upper.end()) return true;
-    upper.emplace_back(a->get_child(0), a->get_child(1));
+    upper.emplace_back(x, y);
   }
   return false;
 }
