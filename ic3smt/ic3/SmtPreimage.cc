@@ -514,8 +514,15 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   // shorter. Over the integers the full projection stays, capped by the
   // concrete state: that state is what ends the chains of relations
   // k x0 + L <= c, one per k, that the cap is for.
+  // A successor that is a line itself has, under an invertible step, a
+  // line for its preimage whatever literals it is projected from: the
+  // retry would only drop p's lemma bounds and leave the line. Such a
+  // cube stays as projected unless p holds the lemma's line (on one
+  // system of three reals these retries made the obligations points
+  // written over rotated forms, and the run no longer ended).
   if (formula_atoms == nullptr || int_model) return;
-  const bool on_lemma_line = lemma_lines && holds_lemma_equality(out);
+  const bool on_lemma_line = lemma_lines && holds_lemma_equality(out) &&
+                             (holds_lemma_equality(p) || !holds_lemma_equality(s));
   if (!on_lemma_line && out.size() <= 2 * point_size()) return;
   Cube guards;
   for (TheoryLit l : whole) {
@@ -526,10 +533,25 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   // the literals are taken from the whole cube.
   keep_tightest_bounds(guards, true, true);
   Cube fewer;
-  if (project_vts(tm->make_and(cube2term(guards, false), st), guards, s, values, fewer) &&
-      (on_lemma_line || fewer.size() < out.size())) {
-    out.swap(fewer);
-  }
+  if (!project_vts(tm->make_and(cube2term(guards, false), st), guards, s, values, fewer)) return;
+  // The successor's lemma bounds come back as bounds on the forms of
+  // their preimages, several on one form where s held several on its
+  // image; project_vts leaves those on relations, for the integer systems
+  // whose widening needs a looser one, but this cube is over the reals and
+  // only the tightest of each direction says anything. Kept, they carried
+  // such cubes past the cap and made them concrete states (46 of 100
+  // preimages on one violated system, whose counterexample was then never
+  // found). Under liveness to safety they stay: tightened there, one
+  // liveness run went from 6 s to over 20.
+  if (lemma_lines) keep_tightest_bounds(fewer, true, false);
+  // Under liveness to safety this projection replaces an overlong cube
+  // only when at most half as long again as the concrete state, which
+  // follows otherwise: taken up to the cap (twice that state) it made two
+  // liveness runs four to five times slower and left a third over the
+  // limit, and taken only when no longer than the state it lost a
+  // violated run.
+  if (!lemma_lines && 2 * fewer.size() > 3 * point_size()) return;
+  if (on_lemma_line || fewer.size() < out.size()) out.swap(fewer);
 }
 
 bool SmtPreimage::holds_lemma_equality(const Cube& lits) const {
@@ -541,9 +563,16 @@ bool SmtPreimage::holds_lemma_equality(const Cube& lits) const {
         (a->get_symbol() != tm->rat_leq_symbol && a->get_symbol() != tm->int_leq_symbol)) {
       continue;
     }
-    const auto reversed = std::make_pair(a->get_child(1), a->get_child(0));
-    if (std::find(upper.begin(), upper.end(), reversed) != upper.end()) return true;
-    upper.emplace_back(a->get_child(0), a->get_child(1));
+    const Term_* x = a->get_child(0);
+    const Term_* y = a->get_child(1);
+    // The projection writes an equality as its two bounds: those of a
+    // formula's equality (an initial value, most often) are no lemma's.
+    if (std::find(upper.begin(), upper.end(), std::make_pair(y, x)) != upper.end() &&
+        !formula_atoms->contains(tm->make_equal(x, y)) &&
+        !formula_atoms->contains(tm->make_equal(y, x))) {
+      return true;
+    }
+    upper.emplace_back(x, y);
   }
   return false;
 }

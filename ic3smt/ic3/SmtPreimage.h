@@ -42,9 +42,13 @@ class SmtPreimage {
   // constraint of a step, the bad states), when the caller keeps them: on
   // a real system a projection that holds both bounds of a lemma's
   // relation (a line cut by a lemma) is then taken from the literals of p
-  // on these atoms alone, and one longer than twice the concrete state is
-  // taken so too and kept when shorter, before it gives way to that state.
-  // With lines false only the latter. Null (the default) projects p whole.
+  // on these atoms alone, unless the successor is such a line and p is
+  // none, and one longer than twice the concrete state is taken so too and
+  // kept when shorter, before it gives way to that state; with lines, of
+  // the bounds on one form that such a projection holds only the tightest
+  // stay. With lines false (liveness to safety) neither the first nor the
+  // last, and the overlong one is kept only when at most half as long
+  // again as the concrete state. Null (the default) projects p whole.
   void set_formula_atoms(const hsh::HashSet<const Term_*>* atoms, bool lines = true) {
     formula_atoms = atoms;
     lemma_lines = lines;

@@ -303,14 +303,29 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
 // it still does so over the cap but keeps the short line. Without the
 // atoms, and over the integers, the lemma literals stay (the concrete state
 // when over the cap).
+// Three shapes more, over the reals with the atoms. With a third variable
+// z' = z, a successor that holds twelve bounds on y' + z' beside the
+// relations of p: the projection from the guard keeps only the tightest
+// and so stays a region under the cap (all twelve would pass it); asked
+// for overlong projections only, with eight bounds, it gives the concrete
+// state (its eleven literals are under the cap but more than half as long
+// again as that state). A successor on the line x' + 2 y' = 31 with a
+// short p: its preimage is a line whatever it is projected from, and it
+// keeps the lemma bound x <= 3. And p holding x <= 0 and 0 <= x, the two
+// bounds of the initial x = 0, which are no lemma's line and stay.
 TEST(SmtPreimageBounds, ARealProjectionIsTakenFromTheAtomsOfTheFormulas) {
+  enum Shape { relations, lemma_line, many_bounds, successor_line, initial_value };
   const struct {
-    bool real, know_atoms, line, every, region;
-  } cases[] = {{true, true, false, true, true},    {true, true, false, false, true},
-               {true, false, false, true, false},  {false, true, false, true, false},
-               {false, false, false, true, false}, {true, true, true, true, true},
-               {true, true, true, false, false},   {true, false, true, true, false},
-               {false, true, true, true, false}};
+    bool real, know_atoms;
+    Shape shape;
+    bool every, region;
+  } cases[] = {{true, true, relations, true, true},     {true, true, relations, false, true},
+               {true, false, relations, true, false},   {false, true, relations, true, false},
+               {false, false, relations, true, false},  {true, true, lemma_line, true, true},
+               {true, true, lemma_line, false, false},  {true, false, lemma_line, true, false},
+               {false, true, lemma_line, true, false},  {true, true, many_bounds, true, true},
+               {true, true, many_bounds, false, false}, {true, true, successor_line, true, false},
+               {true, true, initial_value, true, false}};
   for (const auto& c : cases) {
     Configuration config;
     brox::Environment solver(config, false);
@@ -319,51 +334,90 @@ TEST(SmtPreimageBounds, ARealProjectionIsTakenFromTheAtomsOfTheFormulas) {
     auto var = [&](const char* name) { return tm->make_constant(tm->make_symbol(name, sort)); };
     auto num = [&](int n) { return tm->make_number(n); };
     const Term_ *x = var("x"), *y = var("y"), *xn = var("x.n"), *yn = var("y.n");
+    const Term_ *z = var("z"), *zn = var("z.n");
     const Term_* guard = tm->make_not(tm->make_leq(num(5), x));
     const Term_* adds = tm->make_equal(xn, tm->make_plus(x, y));
     const Term_* resets = tm->make_equal(xn, num(0));
     const Term_* keeps = tm->make_equal(yn, y);
+    const bool with_z = c.shape == many_bounds;
+    if (with_z) keeps = tm->make_and(keeps, tm->make_equal(zn, z));
     const Term_* trans = tm->make_and(
         tm->make_and(tm->make_or(tm->make_not(guard), adds), tm->make_or(guard, resets)), keeps);
+    const Term_* init = tm->make_and(tm->make_equal(x, num(0)), tm->make_equal(y, num(0)));
     TransitionSystem ts(tm);
     ts.add_state_var(x, xn);
     ts.add_state_var(y, yn);
-    ts.set_init(tm->make_and(tm->make_equal(x, num(0)), tm->make_equal(y, num(0))));
+    if (with_z) ts.add_state_var(z, zn);
+    ts.set_init(init);
     ts.set_trans(trans);
     ts.add_property(tm->make_leq(x, num(20)), Property::INVARIANT);
     ModelManager mm(tm);
     mm.init(ts);
     hsh::HashSet<const Term_*> atoms;
     TermList found;
-    collect_atoms(tm, trans, atoms, found);
-    Cube p{TheoryLit(tm->make_leq(num(5), x), true), TheoryLit(tm->make_leq(x, num(3))),
-           TheoryLit(tm->make_leq(num(0), x))};
-    if (c.line) {
+    collect_atoms(tm, tm->make_and(init, trans), atoms, found);
+    Cube p{TheoryLit(tm->make_leq(num(5), x), true)};
+    if (c.shape == initial_value) {
+      p.emplace_back(tm->make_leq(x, num(0)));
+      p.emplace_back(tm->make_leq(num(0), x));
+    } else {
+      p.emplace_back(tm->make_leq(x, num(3)));
+      p.emplace_back(tm->make_leq(num(0), x));
+    }
+    if (c.shape == lemma_line) {
       const Term_* form = tm->make_plus(x, tm->make_times(num(2), y));
       p.emplace_back(tm->make_leq(form, num(22)));
       p.emplace_back(tm->make_leq(num(22), form));
-    } else {
+    } else if (c.shape == relations || c.shape == many_bounds) {
       for (int k = 1; k <= 6; ++k) {
         p.emplace_back(tm->make_leq(tm->make_plus(x, tm->make_times(num(k), y)), num(1000)));
       }
     }
-    const Cube t{TheoryLit(adds), TheoryLit(resets, true), TheoryLit(keeps)};
-    const Cube succ{TheoryLit(tm->make_leq(num(10), xn))};
+    Cube t{TheoryLit(adds), TheoryLit(resets, true), TheoryLit(tm->make_equal(yn, y))};
+    if (with_z) t.emplace_back(tm->make_equal(zn, z));
+    Cube succ{TheoryLit(tm->make_leq(num(10), xn))};
+    // from: the states that step into succ.
     const Term_* from = tm->make_and(guard, tm->make_leq(num(10), tm->make_plus(x, y)));
+    const Term_* image = tm->make_plus(xn, tm->make_times(num(2), yn));
+    const Term_* form = tm->make_plus(x, tm->make_times(num(3), y));
+    if (c.shape == many_bounds) {
+      const Term_* yz = tm->make_plus(y, z);
+      for (int k = 40; k < (c.every ? 52 : 48); ++k) {
+        succ.emplace_back(tm->make_leq(tm->make_plus(yn, zn), num(k)));
+      }
+      from = tm->make_and(from, tm->make_leq(yz, num(40)));
+    } else if (c.shape == successor_line) {
+      succ.emplace_back(tm->make_leq(image, num(31)));
+      succ.emplace_back(tm->make_leq(num(31), image));
+      from = tm->make_and(from, tm->make_equal(form, num(31)));
+    }
+    const char* shapes[] = {"", ", on a lemma line", ", bounds on one form",
+                            ", the successor on a line", ", the initial value"};
     const std::string name = std::string(c.real ? "real" : "int") +
                              (c.know_atoms ? " with the atoms" : " without the atoms") +
-                             (c.line ? ", on a lemma line" : "") +
-                             (c.every ? "" : ", overlong only");
+                             shapes[c.shape] + (c.every ? "" : ", overlong only");
     const Cube out = checked_preimage(tm, mm, true, p, t, succ, from, name,
                                       c.know_atoms ? &atoms : nullptr, c.every);
     // x = 4, y = 9 lies outside p but steps into succ: a region taken from
-    // the guard holds it; x <= 3 of p, or the concrete state, does not.
+    // the guard holds it; x <= 3 (or x = 0) of p, or the concrete state,
+    // does not. The projection of the twelve bounds is taken at a model on
+    // the boundary x + y = 10, so there a region is any cube of more than
+    // one state.
     Configuration check;
+    check.model_generation = true;
     brox::Environment e(check, tm, false);
     for (TheoryLit l : out) e.assert_formula(lit_term(tm, l));
-    e.assert_formula(tm->make_and(tm->make_equal(x, num(4)), tm->make_equal(y, num(9))));
+    if (c.shape == many_bounds) {
+      ASSERT_EQ(e.check(), 1) << name;
+      e.assert_formula(
+          tm->make_not(tm->make_and(tm->make_and(tm->make_equal(x, e.get_model_value(x)),
+                                                 tm->make_equal(y, e.get_model_value(y))),
+                                    tm->make_equal(z, e.get_model_value(z)))));
+    } else {
+      e.assert_formula(tm->make_and(tm->make_equal(x, num(4)), tm->make_equal(y, num(9))));
+    }
     EXPECT_EQ(e.check() == 1, c.region) << name;
-    if (!c.region && !c.line) EXPECT_EQ(out.size(), 4u) << name;
+    if (!c.region && c.shape == relations) EXPECT_EQ(out.size(), 4u) << name;
   }
 }
 
