@@ -66,6 +66,13 @@ bmc_length, left at its default of 10 here, and the proofs take 11: at
 bmc_length 11 all say OK. No answer was wrong; every engine now runs at
 bmc_length BOUND, as in engine-diff.
 
+Seeds 382281 to 382320 (release build): 3 hierarchies each, by seed
+modulo 4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
+--async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params); then 6 each with the mode shifted
+by three and the options by two (most with every engine at bmc_length
+12): 1 disagreement in 360 hierarchies, that of seed 382299 above.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]
