@@ -58,6 +58,10 @@ these seeds again (drawn at random before the campaign was stopped for
 time, partly on the revision that switches BDD reordering on in hybrid
 time), 8 each: 0 disagreements in 358 specifications.
 
+Seeds 382551 to 382580 (release build): 5 specifications each, by seed
+modulo 5 plain, --fair, --nested, --reuse and --fair --nested; then 10
+each with the turn shifted by two: 0 disagreements in 450 specifications.
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]

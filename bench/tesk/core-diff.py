@@ -70,6 +70,10 @@ modulo 4 plain, --ints, --async and --whole; then 26 of these seeds again
 revision that switches BDD reordering on in hybrid time), 8 each with the
 turn shifted by one: 0 disagreements in 358 specifications.
 
+Seeds 382391 to 382420 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
+shifted by three: 0 disagreements in 450 specifications.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]

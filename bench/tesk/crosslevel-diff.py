@@ -112,6 +112,13 @@ off. Mended (reordering on in every time domain): 2.5 s, and the seed
 agrees. From seed 376302 of the second pass on the runs had the revision
 that switches BDD reordering on in hybrid time.
 
+Seeds 376401 to 376550 (release build), twice: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 2
+each with the rotation shifted by seven (most of the second pass with
+every engine at bmc_length 12, see tree-diff): 0 disagreements in 450
+hierarchies, 39,791 counterexamples replayed (16,249 of them of -j). The
+slowest, 376470 (integer --depth 4, second pass), took 222 s.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

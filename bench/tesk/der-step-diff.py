@@ -112,6 +112,11 @@ then 16 each with the rotation shifted by two: 0 wrong verdicts in 3,600
 cases. From seed 377302 of the second pass on the runs had the revision
 that switches BDD reordering on in hybrid time.
 
+Seeds 377401 to 377550 (release build), twice: 8 cases each, by seed
+modulo 5 --choices, --next, --connect, --defines and --connect --defines,
+then 16 each with the rotation shifted by two: 0 wrong verdicts in 3,600
+cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

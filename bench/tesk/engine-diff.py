@@ -143,6 +143,12 @@ with the mode shifted by three and the options by two: 0 disagreements in
 1,100 specifications, no time-out. From seed 85502 of the second pass on
 the runs had the revision that switches BDD reordering on in hybrid time.
 
+Seeds 85551 to 85650 (release build, 600 s limit each), twice: 3
+specifications each, the mode by seed modulo 11 and the options by seed
+modulo 5 (the turns of 85451 to 85550); then 6 each with the mode shifted
+by seven and the options by four: 0 disagreements in 900 specifications,
+no time-out (the slowest seed 21 s).
+
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|

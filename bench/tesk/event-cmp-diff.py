@@ -54,6 +54,15 @@ bound, as for 376601 above: with -k 20 both are OK. From seed 377302 of
 the second pass on the runs had the revision that switches BDD reordering
 on in hybrid time.
 
+Seeds 377401 to 377550 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by three: 10 verdict pairs differ in 2,250 cases, all in
+seed 377547, case 4 (first pass --boolean --indexed: default engine and
+ic3; second pass --indexed: default engine, ic3 and bdd), contracts c0
+and c1 over "in the future (e = FALSE) and in the future (f = TRUE)": the
+connective form is BOUND OK where the comparison form is OK. It is the
+IC3 bound again: with -k 20 every engine says OK to both.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

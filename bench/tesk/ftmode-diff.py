@@ -67,6 +67,9 @@ campaign was stopped for time, partly on the revision that switches BDD
 reordering on in hybrid time), 8 each: 0 disagreements in 169
 specifications.
 
+Seeds 382341 to 382360 (release build): 5 specifications each, --edge for
+every third seed; then 10 each: 0 disagreements in 300 specifications.
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

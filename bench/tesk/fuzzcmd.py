@@ -167,6 +167,11 @@ sessions, then the other way round; and once more by
 the sanitizer build with --recheck, on the revision that switches BDD
 reordering on in hybrid time: 0 findings in 1,500 sessions.
 
+Seeds 333201 to 333700 (release build), twice: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round; and once more by the sanitizer build
+with --recheck: 0 findings in 1,500 sessions.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

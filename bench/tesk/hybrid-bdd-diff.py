@@ -45,6 +45,10 @@ Seeds 381911 to 381930 (release build): 40 specifications each, bmc for
 the odd seeds, depth 4 to 8 by seed modulo 5; then 18 of these seeds again
 (partly on the revision that switches BDD reordering on in hybrid time),
 60 each, bmc for the even seeds: 0 disagreements in 1,880 specifications.
+
+Seeds 382611 to 382630 (release build): 40 specifications each, bmc for
+the odd seeds, depth 4 to 8 by seed modulo 5; then 80 each, bmc for the
+even seeds: 0 disagreements in 2,400 specifications.
 """
 import os
 import random

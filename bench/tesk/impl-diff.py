@@ -54,6 +54,10 @@ again (drawn at random before the campaign was stopped for time, partly on
 the revision that switches BDD reordering on in hybrid time), 8 each with
 the turn shifted by one: 0 disagreements in 342 specifications.
 
+Seeds 382201 to 382230 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 10 each with the
+turn shifted by two: 0 disagreements in 450 specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

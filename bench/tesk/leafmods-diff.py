@@ -59,6 +59,10 @@ again (drawn at random before the campaign was stopped for time, partly on
 the revision that switches BDD reordering on in hybrid time), 30 each: 0
 problems in 2,820 systems.
 
+Seeds 382461 to 382480 (plain), 382481 to 382500 (--clocks) and 382501 to
+382520 (--async), release build: 20 systems each; then 40 each: 0
+problems in 3,600 systems.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -63,6 +63,10 @@ campaign was stopped for time, partly on the revision that switches BDD
 reordering on in hybrid time), 8 each: 0 disagreements in 382
 specifications.
 
+Seeds 382361 to 382390 (release build): 5 specifications each, finite with
+--oracle z3 for the even seeds and word for the odd ones, --outputs for
+every third; then 10 each: 0 disagreements in 450 specifications.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

@@ -43,6 +43,10 @@ that switches BDD reordering on in hybrid time), 10 each, hybrid time for
 the odd seeds and size 1 for the even ones: 0 disagreements in 1,710
 obligations.
 
+Seeds 382251 to 382280 (release build): 10 specifications each, hybrid
+time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
+for the even seeds: 0 disagreements in 900 specifications.
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]

@@ -81,6 +81,11 @@ campaign was stopped for time, partly on the revision that switches BDD
 reordering on in hybrid time), 8 each with the turn shifted by one: 0
 disagreements in 366 specifications.
 
+Seeds 382631 to 382660 (release build): 5 specifications each, by seed
+modulo 6 plain, --wide, --system, --hybrid, --hybrid --mode continuous and
+--mode word; then 10 each with the turn shifted by one: 0 disagreements in
+450 specifications.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 

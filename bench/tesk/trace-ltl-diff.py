@@ -134,6 +134,12 @@ stopped for time, partly on the revision that switches BDD reordering on
 in hybrid time), 8 each with the mode shifted by one: 0 disagreements in
 480 specifications.
 
+Seeds 382661 to 382700 (release build): 5 specifications each, by seed
+modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async,
+--fair and --events (--wide --async where the script refuses --events);
+then 10 each with the options shifted by two: 0 disagreements in 600
+specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

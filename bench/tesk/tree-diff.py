@@ -59,6 +59,20 @@ at random before the campaign was stopped for time, partly on the revision
 that switches BDD reordering on in hybrid time), 5 each with the mode
 shifted by one: 0 disagreements in 300 hierarchies.
 
+Seed 382299 (hybrid --params, hierarchy 2): the default engine, IC3 and
+auto said BOUND OK on two environment obligations of T0 that the BDD
+engine proves. In hybrid time those engines bound their IC3 frames by
+bmc_length, left at its default of 10 here, and the proofs take 11: at
+bmc_length 11 all say OK. No answer was wrong; every engine now runs at
+bmc_length BOUND, as in engine-diff.
+
+Seeds 382281 to 382320 (release build): 3 hierarchies each, by seed
+modulo 4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
+--async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params); then 6 each with the mode shifted
+by three and the options by two (most with every engine at bmc_length
+12): 1 disagreement in 360 hierarchies, that of seed 382299 above.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]
@@ -199,7 +213,10 @@ def read_trace(trace, signals):
 def run_engines(tesk, work, domain, engines, options=""):
     """{engine: (verdicts, traces)} of tesk_check_refinement with OPTIONS,
     or an error text."""
-    script = ""
+    # The hybrid engines bound their IC3 frames by bmc_length, whose default
+    # (10) falls short of proofs that the BDD engine makes at once: every
+    # engine gets the bound of bounded model checking.
+    script = f"set bmc_length {ed.BOUND}\n"
     for engine in engines:
         out = os.path.join(work, f"r-{engine}.xml")
         if os.path.exists(out):
@@ -207,7 +224,7 @@ def run_engines(tesk, work, domain, engines, options=""):
         bound = f" -k {ed.BOUND}" if engine == "bmc" else ""
         algorithm = "" if engine == "default" else f" -a {engine}"
         script += (f"tesk_check_refinement -i s.kyv{options}{algorithm}{bound} -f xml_no_text"
-                   f" -o r-{engine}.xml\nreset\n")
+                   f" -o r-{engine}.xml\nreset\nset bmc_length {ed.BOUND}\n")
     try:
         run = ed.run_script(tesk, work, domain, "s.cmd", script)
     except Exception as error:  # a time-out

@@ -89,6 +89,16 @@ over word inputs, as with seed 380701 above. Open. (From seed 381352 of
 the second pass on the runs had the revision that switches BDD reordering
 on for hybrid refinement checks; validation checks had it on before.)
 
+Seeds 382001 to 382200 (release build), twice: 5 systems each, by seed
+modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
+and width 4 depth 7, then 10 each with the turn shifted by three: 1
+problem in 3,000 systems. Seed 382059 (second pass, width 5 depth 6 in
+hybrid time), system 3: IC3 ran past the 120 s limit where the BDD engine
+and bounded model checking refute all six entailments. Alone it is p1,
+always ((b * a) > (max(...) and (...))) over nested max, ?: and a product
+of two word inputs: IC3 past 40 s in hybrid time, 0.1 s in discrete
+time, the BDD engine 1.1 s. As with seed 381497 above. Open.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]
