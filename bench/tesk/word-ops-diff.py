@@ -89,6 +89,24 @@ over word inputs, as with seed 380701 above. Open. (From seed 381352 of
 the second pass on the runs had the revision that switches BDD reordering
 on for hybrid refinement checks; validation checks had it on before.)
 
+Seed 381497, system 6, again (release build): IC3 took 11 s on the
+entailment with the product a * (a << 0), and 249 s with xor a in its
+place, nearly all in one refinement check of the abstraction (a trace of
+seven steps), where the lazy bit-vector solver refuted some 20,000
+assignments to 346 atoms one by one. Not the product: over a symbol table
+with an enumeration (as these systems have in hybrid time) the SMT
+encoder lifted the choices above every comparison of words, and the
+tableau's fairness held a comparison per path through them, two dozen a
+step. Mended: comparisons of words over two choices or more stay whole
+(those over one are lifted as before: kept whole too, they made IC3's
+refinement check of tests/regress/tesk/word_abs.kyv in discrete time take
+23 s against 15); the two entailments take 1.1 s, the system 1.4 s where
+it took 15.7 s. IC3 alone on the 750 systems of seeds 381301 to 381500 in
+hybrid time drawn as in the two passes above (5 each where the seed is 2
+modulo 4, 10 where it is 1; 120 s a system): 683 s before, 439 s after,
+no time-outs, the same verdicts; 381458 system 3 took 81 s before, 0.6 s
+after. This script on the same 750 systems: 0 problems.
+
 Seeds 382001 to 382200 (release build), twice: 5 systems each, by seed
 modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
 and width 4 depth 7, then 10 each with the turn shifted by three: 1

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -897,12 +899,117 @@ brox_term brox_enc_expr_to_term_recur(BroxEnc_ptr self, node_ptr expr, int time,
   return t;
 }
 
+namespace {
+
+// The predicate normalisation an expression over enumerations gets before
+// its encoding, except for comparisons of two words over two choices or
+// more under native words: the solver takes a choice between words as a
+// term (the walk's dispatch keeps such a comparison as it is), and lifting
+// nested min, max and ?: above one gives an atom per path through them,
+// which the lazy bit-vector solver and the abstraction's predicates then
+// enumerate (an entailment over seven of them kept a refinement check of
+// IC3 in hybrid time over four minutes). The walk goes down the Boolean
+// connectives only; any other subexpression is normalised whole, as
+// before. Each shared node is visited once.
+class EnumNormaliser {
+ public:
+  EnumNormaliser(BroxEnc_ptr self, MasterCompilePredicateNormaliser_ptr pne)
+      : self(self), pne(pne) {}
+
+  node_ptr operator()(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e)) return e;
+    const auto it = done.find(e);
+    if (it != done.end()) return it->second;
+    StackDepth_check(brox_enc_env(self));
+    node_ptr res;
+    if (is_word_comparison(e) && holds_two_choices(e)) {
+      res = e;
+    } else if (is_connective(e)) {
+      node_ptr l = (*this)(car(e));
+      node_ptr r = (*this)(cdr(e));
+      res = l == car(e) && r == cdr(e) ? e
+                                       : NodeMgr_find_node(nodes_of(self), node_get_type(e), l, r);
+    } else {
+      res = MasterCompilePredicateNormaliser_normalise_expr(pne, e, false);
+    }
+    done.emplace(e, res);
+    return res;
+  }
+
+ private:
+  bool is_connective(node_ptr e) const {
+    switch (node_get_type(e)) {
+      case AND:
+      case OR:
+      case NOT:
+      case IMPLIES:
+      case IFF:
+      case XNOR:
+      case XOR:
+      case NEXT:
+      case ATTIME:
+        // The same kinds join words bit by bit. The first operand tells,
+        // as in the walk's dispatch: some conjunctions end in an empty
+        // second one.
+        return car(e) != nullptr && SymbType_is_boolean(type_of(self, car(e)));
+      default:
+        return false;
+    }
+  }
+
+  // Whether e holds two choices or more, each shared one counted once.
+  // Lifted, a single choice splits a comparison in two, which IC3 takes
+  // as finer predicates (kept whole, the refinement checks of a contract
+  // over abs, min and max took half as long again); from two on, the
+  // atoms multiply.
+  static bool holds_two_choices(node_ptr e) {
+    std::unordered_set<node_ptr> seen;
+    std::vector<node_ptr> stack{e};
+    int found = 0;
+    while (!stack.empty() && found < 2) {
+      node_ptr n = stack.back();
+      stack.pop_back();
+      if (n == nullptr || node_is_leaf(n) || Node_is_symbol(n) || !seen.insert(n).second) continue;
+      const int kind = node_get_type(n);
+      if (kind == CASE || kind == IFTHENELSE) ++found;
+      stack.push_back(car(n));
+      stack.push_back(cdr(n));
+    }
+    return found >= 2;
+  }
+
+  bool is_word_comparison(node_ptr e) const {
+    switch (node_get_type(e)) {
+      case EQUAL:
+      case NOTEQUAL:
+      case LT:
+      case GT:
+      case LE:
+      case GE:
+        return self->native_word_support && is_word(self, car(e)) && is_word(self, cdr(e));
+      default:
+        return false;
+    }
+  }
+
+  BroxEnc_ptr self;
+  MasterCompilePredicateNormaliser_ptr pne;
+  std::unordered_map<node_ptr, node_ptr> done;
+};
+
+}  // namespace
+
 brox_term BroxEnc_expr_to_term(BroxEnc_ptr self, node_ptr expr) {
   SymbTable_ptr st = brox_enc_st(self);
   node_ptr e = expr;
   if (SymbTable_contains_enum_variables(st)) {
     MasterCompilePredicateNormaliser_ptr pne = MasterCompilePredicateNormaliser_create(st);
-    e = MasterCompilePredicateNormaliser_normalise_expr(pne, e, false);
+    try {
+      e = EnumNormaliser(self, pne)(e);
+    } catch (...) {
+      MasterCompilePredicateNormaliser_destroy(pne);
+      throw;
+    }
     MasterCompilePredicateNormaliser_destroy(pne);
   }
   if (SymbTable_get_functions_num(st) > 0) {

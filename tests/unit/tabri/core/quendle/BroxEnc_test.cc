@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korvu/core/compile/pne/PredicateNormaliser.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/node/node_kinds.h"
 #include "korvu/core/utils/NodeList.h"
@@ -251,6 +252,32 @@ TEST_F(BroxEncTest, CaseWithoutDefaultTakesItsLastBranch) {
   brox_term quiet = BroxEnc_expr_to_term(brox, parse("(case b : d; esac) <-> c"));
   StreamMgr_set_error_stream(streams, err);
   EXPECT_EQ(quiet.repr, BroxEnc_expr_to_term(brox, parse("d <-> c")).repr);
+}
+
+// A comparison of two words keeps the choices below it as terms, also in a
+// model with an enumeration, whose predicates the encoder normalises: lifted
+// above the comparison, nested choices gave an atom per path through them.
+// The atom kept must mean what the lifted form does, enumeration conditions
+// included.
+TEST_F(BroxEncTest, WordComparisonOverChoicesStaysOneAtom) {
+  build("MODULE main\nVAR s : {r, g}; x : unsigned word[4]; y : unsigned word[4];\n", true);
+  brox_env solver = brox->solver_env;
+  for (const char* text : {"(s = r ? x : y) + (x < y ? y : x) <= y",
+                           "(x < y ? (y < 0ud4_3 ? y : (s = g ? x : 0ud4_9)) : x) != x * y"}) {
+    node_ptr e = parse(text);
+    brox_term t = BroxEnc_expr_to_term(brox, e);
+    brox_term atom = brox_term_is_not(solver, t) ? brox_term_get_arg(t, 0) : t;
+    EXPECT_TRUE(brox_term_is_bv_ult(solver, atom) || brox_term_is_bv_uleq(solver, atom) ||
+                brox_term_is_equal(solver, atom))
+        << text;
+    MasterCompilePredicateNormaliser_ptr pne = MasterCompilePredicateNormaliser_create(st());
+    node_ptr lifted = MasterCompilePredicateNormaliser_normalise_expr(pne, e, false);
+    MasterCompilePredicateNormaliser_destroy(pne);
+    ASSERT_EQ(BroxEnc_push_backtrack_point(brox), 0);
+    ASSERT_EQ(BroxEnc_assert_expr(brox, mk(XOR, e, lifted)), 0);
+    EXPECT_EQ(BroxEnc_solve(brox), 0) << text;
+    BroxEnc_pop_backtrack_point(brox);
+  }
 }
 
 }  // namespace
