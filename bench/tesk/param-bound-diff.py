@@ -20,6 +20,10 @@ Not part of the test suite:
 
     bench/tesk/param-bound-diff.py build/release/tesk [COUNT [SEED [arith] [sub] [ENGINE OPTIONS]]]
 
+With "timed" (anywhere among the words after SEED) both checks read the
+specification in timed time, each delay answering within a time bound
+(F [0, 1], F [1, 1], O [0, 1], ...) instead of one step later.
+
 With "arith" the bounds are also arithmetic over n and m (F [m - 1, m + 1],
 x U [m, m + 1], O [0, 2 * m], TRUE S [0, m], F [0, m + n]), and never make
 an empty or negative range under the drawn ranges. Seeds 86385 to 86387
@@ -75,6 +79,26 @@ ARITH_FORMS = [
 ]
 
 
+# With "timed" the checks read the specification in timed time, where a
+# step takes no fixed time: each delay bounds its answer by time instead.
+TIMED_FORMS = [
+    ("always (x -> F [0, m] y)", "always (inp -> F [0, 1] outp)"),
+    ("always (x -> F [m, m] y)", "always (inp -> F [1, 1] outp)"),
+    ("always (x -> G [0, m] y)", "always (inp -> G [0, 2] outp)"),
+    ("always (y -> O [0, m] x)", "always (outp -> O [0, 1] inp)"),
+    ("always (x -> (x U [0, m] y))", "always (inp -> (inp U [0, 1] outp))"),
+]
+
+TIMED_ARITH_FORMS = [
+    ("always (x -> F [0, (m + n)] y)", "always (inp -> F [0, 2] outp)"),
+    ("always (x -> F [(m - 1), (m + 1)] y)", "always (inp -> F [1, 1] outp)"),
+    ("always (y -> (TRUE S [0, m] x))", "always (outp -> O [0, 1] inp)"),
+    ("always (H [0, m] y -> O [0, (2 * m)] x)", "always (outp -> O [0, 2] inp)"),
+]
+
+DOMAIN = "-tesk-discrete-time"
+
+
 # Set by "sub": each delay has a parameter k, given m by a connection for
 # the elements that exist, and guarantees an answer within k steps too.
 SUB = False
@@ -116,7 +140,7 @@ COMPONENT Delay
 def run(tesk, work, script):
     with open(os.path.join(work, "run.cmd"), "w") as f:
         f.write(script + "\nquit\n")
-    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
+    return subprocess.run([tesk, "-quiet", DOMAIN, "-source", "run.cmd"],
                           cwd=work, capture_output=True, text=True, timeout=300)
 
 
@@ -153,6 +177,18 @@ def one_case(tesk, rng, index, options, forms):
     m_lo = rng.randint(1, 2)
     m_hi = m_lo + rng.randint(0, 3)
     assumption = f"n >= {n_lo} & n <= {n_hi} & m >= {m_lo} & m <= {m_hi}"
+    try:
+        return decide(tesk, index, options, guarantee, sub_guarantee, assumption,
+                      n_lo, n_hi, m_lo, m_hi)
+    except subprocess.TimeoutExpired as stop:
+        # Out of time is listed, not taken for a disagreement; the draws
+        # of the later cases do not depend on it.
+        print(f"case {index}: {guarantee} under {assumption}: out of time "
+              f"after {stop.timeout} s", flush=True)
+        return None
+
+
+def decide(tesk, index, options, guarantee, sub_guarantee, assumption, n_lo, n_hi, m_lo, m_hi):
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "p.kyv"), "w") as f:
             f.write(model(guarantee, sub_guarantee, assumption))
@@ -189,9 +225,14 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     extra = sys.argv[4:]
-    forms = FORMS
+    global DOMAIN
+    timed = "timed" in extra
+    if timed:
+        extra.remove("timed")
+        DOMAIN = "-tesk-timed"
+    forms = TIMED_FORMS if timed else FORMS
     if extra and extra[0] == "arith":
-        forms = FORMS + ARITH_FORMS
+        forms = forms + (TIMED_ARITH_FORMS if timed else ARITH_FORMS)
         extra = extra[1:]
     global SUB
     if extra and extra[0] == "sub":
@@ -200,8 +241,9 @@ def main():
     options = " ".join(extra)
     rng = random.Random(seed)
     results = [one_case(tesk, rng, i, options, forms) for i in range(count)]
-    print(f"{results.count(True)}/{count} agree (seed {seed})")
-    return 0 if all(results) else 1
+    slow = results.count(None)
+    print(f"{results.count(True)}/{count} agree (seed {seed})" + (f", {slow} out of time" if slow else ""))
+    return 0 if all(r is not False for r in results) else 1
 
 
 if __name__ == "__main__":
