@@ -22,7 +22,9 @@ Not part of the test suite:
 
 With "timed" (anywhere among the words after SEED) both checks read the
 specification in timed time, each delay answering within a time bound
-(F [0, 1], F [1, 1], O [0, 1], ...) instead of one step later.
+(F [0, 1], F [1, 1], O [0, 1], ...) instead of one step later; with
+"timed events" the bounds are also on time_until(next(y)) and
+time_since(next(x)), m against each delay's 1.
 
 With "arith" the bounds are also arithmetic over n and m (F [m - 1, m + 1],
 x U [m, m + 1], O [0, 2 * m], TRUE S [0, m], F [0, m + n]), and never make
@@ -81,9 +83,10 @@ ARITH_FORMS = [
 
 # With "timed" the checks read the specification in timed time, where a
 # step takes no fixed time: each delay bounds its answer by time instead.
+# Timed time takes the ranges [0, u] and [l, +oo) only, so none is [m, m].
 TIMED_FORMS = [
     ("always (x -> F [0, m] y)", "always (inp -> F [0, 1] outp)"),
-    ("always (x -> F [m, m] y)", "always (inp -> F [1, 1] outp)"),
+    ("always (y -> H [0, m] x)", "always (outp -> H [0, 1] inp)"),
     ("always (x -> G [0, m] y)", "always (inp -> G [0, 2] outp)"),
     ("always (y -> O [0, m] x)", "always (outp -> O [0, 1] inp)"),
     ("always (x -> (x U [0, m] y))", "always (inp -> (inp U [0, 1] outp))"),
@@ -91,9 +94,16 @@ TIMED_FORMS = [
 
 TIMED_ARITH_FORMS = [
     ("always (x -> F [0, (m + n)] y)", "always (inp -> F [0, 2] outp)"),
-    ("always (x -> F [(m - 1), (m + 1)] y)", "always (inp -> F [1, 1] outp)"),
+    ("always (x -> F [0, (m - 1)] y)", "always (inp -> F [0, 1] outp)"),
     ("always (y -> (TRUE S [0, m] x))", "always (outp -> O [0, 1] inp)"),
     ("always (H [0, m] y -> O [0, (2 * m)] x)", "always (outp -> O [0, 2] inp)"),
+]
+
+# With "timed events" also bounds on the time to the next event of y and
+# since the last event of x, each delay bounding its own by 1.
+TIMED_EVENT_FORMS = [
+    ("always (x -> time_until(next(y)) <= m)", "always (inp -> time_until(next(outp)) <= 1)"),
+    ("always (y -> time_since(next(x)) <= m)", "always (outp -> time_since(next(inp)) <= 1)"),
 ]
 
 DOMAIN = "-tesk-discrete-time"
@@ -196,7 +206,11 @@ def decide(tesk, index, options, guarantee, sub_guarantee, assumption, n_lo, n_h
         if 'implementation of "pass"' not in checked.stdout:
             print(f"case {index}: {guarantee} under {assumption}: no result\n{checked.stderr}")
             return False
+        # A check that stops on an error prints no verdict: the parametric
+        # check may refuse the whole range for a configuration it cannot
+        # read, but then some configuration's own check must refuse too.
         word = implementation_word(checked.stdout)
+        refused = []
         valid = re.search(r"\[OK with the following assumption '(.*)'\]", checked.stdout)
         agree = True
         for n, m in itertools.product(range(n_lo, n_hi + 1), range(m_lo, m_hi + 1)):
@@ -207,13 +221,26 @@ def decide(tesk, index, options, guarantee, sub_guarantee, assumption, n_lo, n_h
                 print(f"case {index}: n = {n}, m = {m}: instance without result")
                 agree = False
                 continue
-            instance_ok = implementation_word(inst.stdout) != "NOT OK"
+            instance_word = implementation_word(inst.stdout)
+            if instance_word is None or word is None:
+                if instance_word is None:
+                    refused.append((n, m))
+                if word is not None:
+                    print(f"case {index}: {guarantee} n = {n}, m = {m}: parametric {word}, "
+                          f"instance refused:\n{inst.stderr[-300:]}")
+                    agree = False
+                continue
+            instance_ok = instance_word != "NOT OK"
             param_ok = word != "NOT OK" or (valid is not None and holds(valid.group(1), n, m))
             if instance_ok != param_ok:
                 print(f"case {index}: {guarantee} n = {n}, m = {m}: parametric "
                       f"{'OK' if param_ok else 'NOT OK'}, instance "
                       f"{'OK' if instance_ok else 'NOT OK'}")
                 agree = False
+        if word is None and not refused:
+            print(f"case {index}: {guarantee} under {assumption}: parametric check refused, "
+                  f"every configuration decided:\n{checked.stderr[-300:]}")
+            agree = False
         return agree
 
 
@@ -231,6 +258,9 @@ def main():
         extra.remove("timed")
         DOMAIN = "-tesk-timed"
     forms = TIMED_FORMS if timed else FORMS
+    if timed and "events" in extra:
+        extra.remove("events")
+        forms = forms + TIMED_EVENT_FORMS
     if extra and extra[0] == "arith":
         forms = forms + (TIMED_ARITH_FORMS if timed else ARITH_FORMS)
         extra = extra[1:]
