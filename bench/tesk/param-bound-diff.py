@@ -22,7 +22,7 @@ Not part of the test suite:
 
 With "timed" (anywhere among the words after SEED) both checks read the
 specification in timed time, each delay answering within a time bound
-(F [0, 1], F [1, 1], O [0, 1], ...) instead of one step later; with
+(F [0, 1], O [0, 1], G [1, +oo], ...) instead of one step later; with
 "timed events" the bounds are also on time_until(next(y)) and
 time_since(next(x)), m against each delay's 1.
 
@@ -90,6 +90,8 @@ TIMED_FORMS = [
     ("always (x -> G [0, m] y)", "always (inp -> G [0, 2] outp)"),
     ("always (y -> O [0, m] x)", "always (outp -> O [0, 1] inp)"),
     ("always (x -> (x U [0, m] y))", "always (inp -> (inp U [0, 1] outp))"),
+    ("always (x -> G [m, +oo] y)", "always (inp -> G [1, +oo] outp)"),
+    ("always (x -> F [m, +oo] y)", "always (inp -> F [0, 1] outp)"),
 ]
 
 TIMED_ARITH_FORMS = [
@@ -97,6 +99,7 @@ TIMED_ARITH_FORMS = [
     ("always (x -> F [0, (m - 1)] y)", "always (inp -> F [0, 1] outp)"),
     ("always (y -> (TRUE S [0, m] x))", "always (outp -> O [0, 1] inp)"),
     ("always (H [0, m] y -> O [0, (2 * m)] x)", "always (outp -> O [0, 2] inp)"),
+    ("always (x -> (x U [(m - 1), +oo] y))", "always (inp -> (inp U [0, 1] outp))"),
 ]
 
 # With "timed events" also bounds on the time to the next event of y and
