@@ -63,16 +63,15 @@ shifted by three, then 4 each on every ninth seed on the sanitizer build:
 
 With "timed", seeds 87181 to 87250 (sub from 87216 on), the rotation
 shifted by three, 15 cases each up to 87210 and 6 each after: 0
-disagreements in 657 cases. The first draft drew F [m, m] and
-F [m - 1, m + 1], ranges timed time refuses ("Unsupported bounded
-operator"), and read the checks that stopped on them as OK on both
-sides (seeds 87181 to 87210 ran that draft); a check without verdict is
-now told from OK, and F [m, +oo], G [m, +oo] and U [m - 1, +oo] are
-drawn instead. Out of time (300 s),
-chains of up to four delays under -a ic3 or the default engine: seeds
-87184 (-a ic3), 87185 and 87209 (arith -a ic3, case 14 of 87209: F [0,
-(m + n)] under 2 <= n <= 4) and 87229 (sub, case 0: F [0, m] under
-2 <= n <= 4).
+disagreements in 679 cases, and four time-outs. The first draft drew
+F [m, m] and F [m - 1, m + 1], ranges timed time refuses ("Unsupported
+bounded operator"), and read the checks that stopped on them as OK on
+both sides (seeds 87181 to 87210 ran that draft); a check without
+verdict is now told from OK, and F [m, +oo], G [m, +oo] and
+U [m - 1, +oo] are drawn instead. Out of time (300 s), chains of up to
+four delays: seeds 87184 (-a ic3), 87185 and 87209 (arith -a ic3, case
+14 of 87209: F [0, (m + n)] under 2 <= n <= 4) and 87229 (sub, case 0:
+F [0, m] under 2 <= n <= 4).
 
 A bound open to +oo (F [m, +oo] y, also F [2, +oo] y) was decided by the
 parametric check in discrete time, where the check of every
