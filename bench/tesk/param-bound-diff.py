@@ -63,15 +63,18 @@ shifted by three, then 4 each on every ninth seed on the sanitizer build:
 
 With "timed", seeds 87181 to 87250 (sub from 87216 on), the rotation
 shifted by three, 15 cases each up to 87210 and 6 each after: 0
-disagreements in 679 cases, and four time-outs. The first draft drew
+disagreements in 679 cases, and five time-outs. The first draft drew
 F [m, m] and F [m - 1, m + 1], ranges timed time refuses ("Unsupported
 bounded operator"), and read the checks that stopped on them as OK on
 both sides (seeds 87181 to 87210 ran that draft); a check without
 verdict is now told from OK, and F [m, +oo], G [m, +oo] and
 U [m - 1, +oo] are drawn instead. Out of time (300 s), chains of up to
 four delays: seeds 87184 (-a ic3), 87185 and 87209 (arith -a ic3, case
-14 of 87209: F [0, (m + n)] under 2 <= n <= 4) and 87229 (sub, case 0:
-F [0, m] under 2 <= n <= 4).
+14 of 87209: F [0, (m + n)] under 2 <= n <= 4), 87229 (sub, case 0:
+F [0, m] under 2 <= n <= 4) and 87248 (sub -a ic3, case 3: G [m, +oo]
+under 2 <= n <= 4). With "timed events", 5 cases each, seeds 87181 to
+87190 and (arith) 87191 to 87196 but 87194 and 87196, which were stopped
+for time: 0 disagreements in 70 cases.
 
 A bound open to +oo (F [m, +oo] y, also F [2, +oo] y) was decided by the
 parametric check in discrete time, where the check of every
