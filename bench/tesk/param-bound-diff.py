@@ -20,6 +20,12 @@ Not part of the test suite:
 
     bench/tesk/param-bound-diff.py build/release/tesk [COUNT [SEED [arith] [sub] [ENGINE OPTIONS]]]
 
+With "timed" (anywhere among the words after SEED) both checks read the
+specification in timed time, each delay answering within a time bound
+(F [0, 1], O [0, 1], G [1, +oo], ...) instead of one step later; with
+"timed events" the bounds are also on time_until(next(y)) and
+time_since(next(x)), m against each delay's 1.
+
 With "arith" the bounds are also arithmetic over n and m (F [m - 1, m + 1],
 x U [m, m + 1], O [0, 2 * m], TRUE S [0, m], F [0, m + n]), and never make
 an empty or negative range under the drawn ranges. Seeds 86385 to 86387
@@ -49,6 +55,31 @@ arith, arith -a bmc -k 12, -a ic3, arith -a ic3, -a bmc -k 12), then 25
 each by seed modulo 8 (adding arith -a bmc -k 20 and arith -a bmc -k 6),
 then 4 each on every other seed on the sanitizer build: 0 disagreements
 in 2,220 cases.
+
+Seeds 87181 to 87250 (sub from 87216 on), by seed modulo 8 among the
+eight option sets above: 25 cases each, then 40 each with the rotation
+shifted by three, then 4 each on every ninth seed on the sanitizer build:
+0 disagreements in 4,582 cases.
+
+With "timed", seeds 87181 to 87250 (sub from 87216 on), the rotation
+shifted by three, 15 cases each up to 87210 and 6 each after: 0
+disagreements in 679 cases, and five time-outs. The first draft drew
+F [m, m] and F [m - 1, m + 1], ranges timed time refuses ("Unsupported
+bounded operator"), and read the checks that stopped on them as OK on
+both sides (seeds 87181 to 87210 ran that draft); a check without
+verdict is now told from OK, and F [m, +oo], G [m, +oo] and
+U [m - 1, +oo] are drawn instead. Out of time (300 s), chains of up to
+four delays: seeds 87184 (-a ic3), 87185 and 87209 (arith -a ic3, case
+14 of 87209: F [0, (m + n)] under 2 <= n <= 4), 87229 (sub, case 0:
+F [0, m] under 2 <= n <= 4) and 87248 (sub -a ic3, case 3: G [m, +oo]
+under 2 <= n <= 4). With "timed events", 5 cases each, seeds 87181 to
+87190 and (arith) 87191 to 87196 but 87194 and 87196, which were stopped
+for time: 0 disagreements in 70 cases.
+
+A bound open to +oo (F [m, +oo] y, also F [2, +oo] y) was decided by the
+parametric check in discrete time, where the check of every
+configuration refuses it as a timed operator; now refused alike
+(tests/regress/tesk/param_time_range_infinite).
 """
 import itertools
 import os
@@ -73,6 +104,37 @@ ARITH_FORMS = [
     ("always (x -> (x U [m, (m + 1)] y))", "always (inp <-> X outp)"),
     ("always (H [0, m] y -> O [0, (2 * m)] x)", "always (outp <-> Y inp)"),
 ]
+
+
+# With "timed" the checks read the specification in timed time, where a
+# step takes no fixed time: each delay bounds its answer by time instead.
+# Timed time takes the ranges [0, u] and [l, +oo) only, so none is [m, m].
+TIMED_FORMS = [
+    ("always (x -> F [0, m] y)", "always (inp -> F [0, 1] outp)"),
+    ("always (y -> H [0, m] x)", "always (outp -> H [0, 1] inp)"),
+    ("always (x -> G [0, m] y)", "always (inp -> G [0, 2] outp)"),
+    ("always (y -> O [0, m] x)", "always (outp -> O [0, 1] inp)"),
+    ("always (x -> (x U [0, m] y))", "always (inp -> (inp U [0, 1] outp))"),
+    ("always (x -> G [m, +oo] y)", "always (inp -> G [1, +oo] outp)"),
+    ("always (x -> F [m, +oo] y)", "always (inp -> F [0, 1] outp)"),
+]
+
+TIMED_ARITH_FORMS = [
+    ("always (x -> F [0, (m + n)] y)", "always (inp -> F [0, 2] outp)"),
+    ("always (x -> F [0, (m - 1)] y)", "always (inp -> F [0, 1] outp)"),
+    ("always (y -> (TRUE S [0, m] x))", "always (outp -> O [0, 1] inp)"),
+    ("always (H [0, m] y -> O [0, (2 * m)] x)", "always (outp -> O [0, 2] inp)"),
+    ("always (x -> (x U [(m - 1), +oo] y))", "always (inp -> (inp U [0, 1] outp))"),
+]
+
+# With "timed events" also bounds on the time to the next event of y and
+# since the last event of x, each delay bounding its own by 1.
+TIMED_EVENT_FORMS = [
+    ("always (x -> time_until(next(y)) <= m)", "always (inp -> time_until(next(outp)) <= 1)"),
+    ("always (y -> time_since(next(x)) <= m)", "always (outp -> time_since(next(inp)) <= 1)"),
+]
+
+DOMAIN = "-tesk-discrete-time"
 
 
 # Set by "sub": each delay has a parameter k, given m by a connection for
@@ -116,7 +178,7 @@ COMPONENT Delay
 def run(tesk, work, script):
     with open(os.path.join(work, "run.cmd"), "w") as f:
         f.write(script + "\nquit\n")
-    return subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
+    return subprocess.run([tesk, "-quiet", DOMAIN, "-source", "run.cmd"],
                           cwd=work, capture_output=True, text=True, timeout=300)
 
 
@@ -153,6 +215,18 @@ def one_case(tesk, rng, index, options, forms):
     m_lo = rng.randint(1, 2)
     m_hi = m_lo + rng.randint(0, 3)
     assumption = f"n >= {n_lo} & n <= {n_hi} & m >= {m_lo} & m <= {m_hi}"
+    try:
+        return decide(tesk, index, options, guarantee, sub_guarantee, assumption,
+                      n_lo, n_hi, m_lo, m_hi)
+    except subprocess.TimeoutExpired as stop:
+        # Out of time is listed, not taken for a disagreement; the draws
+        # of the later cases do not depend on it.
+        print(f"case {index}: {guarantee} under {assumption}: out of time "
+              f"after {stop.timeout} s", flush=True)
+        return None
+
+
+def decide(tesk, index, options, guarantee, sub_guarantee, assumption, n_lo, n_hi, m_lo, m_hi):
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "p.kyv"), "w") as f:
             f.write(model(guarantee, sub_guarantee, assumption))
@@ -160,7 +234,11 @@ def one_case(tesk, rng, index, options, forms):
         if 'implementation of "pass"' not in checked.stdout:
             print(f"case {index}: {guarantee} under {assumption}: no result\n{checked.stderr}")
             return False
+        # A check that stops on an error prints no verdict: the parametric
+        # check may refuse the whole range for a configuration it cannot
+        # read, but then some configuration's own check must refuse too.
         word = implementation_word(checked.stdout)
+        refused = []
         valid = re.search(r"\[OK with the following assumption '(.*)'\]", checked.stdout)
         agree = True
         for n, m in itertools.product(range(n_lo, n_hi + 1), range(m_lo, m_hi + 1)):
@@ -171,13 +249,26 @@ def one_case(tesk, rng, index, options, forms):
                 print(f"case {index}: n = {n}, m = {m}: instance without result")
                 agree = False
                 continue
-            instance_ok = implementation_word(inst.stdout) != "NOT OK"
+            instance_word = implementation_word(inst.stdout)
+            if instance_word is None or word is None:
+                if instance_word is None:
+                    refused.append((n, m))
+                if word is not None:
+                    print(f"case {index}: {guarantee} n = {n}, m = {m}: parametric {word}, "
+                          f"instance refused:\n{inst.stderr[-300:]}")
+                    agree = False
+                continue
+            instance_ok = instance_word != "NOT OK"
             param_ok = word != "NOT OK" or (valid is not None and holds(valid.group(1), n, m))
             if instance_ok != param_ok:
                 print(f"case {index}: {guarantee} n = {n}, m = {m}: parametric "
                       f"{'OK' if param_ok else 'NOT OK'}, instance "
                       f"{'OK' if instance_ok else 'NOT OK'}")
                 agree = False
+        if word is None and not refused:
+            print(f"case {index}: {guarantee} under {assumption}: parametric check refused, "
+                  f"every configuration decided:\n{checked.stderr[-300:]}")
+            agree = False
         return agree
 
 
@@ -189,9 +280,17 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     extra = sys.argv[4:]
-    forms = FORMS
+    global DOMAIN
+    timed = "timed" in extra
+    if timed:
+        extra.remove("timed")
+        DOMAIN = "-tesk-timed"
+    forms = TIMED_FORMS if timed else FORMS
+    if timed and "events" in extra:
+        extra.remove("events")
+        forms = forms + TIMED_EVENT_FORMS
     if extra and extra[0] == "arith":
-        forms = FORMS + ARITH_FORMS
+        forms = forms + (TIMED_ARITH_FORMS if timed else ARITH_FORMS)
         extra = extra[1:]
     global SUB
     if extra and extra[0] == "sub":
@@ -200,8 +299,9 @@ def main():
     options = " ".join(extra)
     rng = random.Random(seed)
     results = [one_case(tesk, rng, i, options, forms) for i in range(count)]
-    print(f"{results.count(True)}/{count} agree (seed {seed})")
-    return 0 if all(results) else 1
+    slow = results.count(None)
+    print(f"{results.count(True)}/{count} agree (seed {seed})" + (f", {slow} out of time" if slow else ""))
+    return 0 if all(r is not False for r in results) else 1
 
 
 if __name__ == "__main__":

@@ -502,9 +502,12 @@ void tesk_compile_set_time_interpretation(TeskSpec_ptr spec, node_ptr node) {
   // The declaration check marks these too, but the parametric check reads
   // the flags after the partial compilation alone: a timed next (or an
   // interval) it did not see was let into discrete or hybrid time, where
-  // the engines stopped on the operator.
-  static const int timed_kinds[] = {X_TILDE, Y_TILDE};
-  if (!TeskSpec_is_there_timed_op(spec) && TeskNode_contains_node_types(node, 2, timed_kinds)) {
+  // the engines stopped on the operator. An interval open to +oo is timed
+  // as well (its bound is no integer constant): unmarked, the parametric
+  // check decided F [m, +oo] p in discrete time, where the check of every
+  // configuration refuses the specification.
+  static const int timed_kinds[] = {X_TILDE, Y_TILDE, PLUS_INFINITY};
+  if (!TeskSpec_is_there_timed_op(spec) && TeskNode_contains_node_types(node, 3, timed_kinds)) {
     TeskSpec_set_is_there_timed_op(spec);
   }
   if (!TeskSpec_is_there_within_op(spec) && TeskNode_contains_interval(node)) {
