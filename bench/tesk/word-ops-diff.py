@@ -111,11 +111,14 @@ Seeds 382001 to 382200 (release build), twice: 5 systems each, by seed
 modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
 and width 4 depth 7, then 10 each with the turn shifted by three: 1
 problem in 3,000 systems. Seed 382059 (second pass, width 5 depth 6 in
-hybrid time), system 3: IC3 ran past the 120 s limit where the BDD engine
-and bounded model checking refute all six entailments. Alone it is p1,
-always ((b * a) > (max(...) and (...))) over nested max, ?: and a product
-of two word inputs: IC3 past 40 s in hybrid time, 0.1 s in discrete
-time, the BDD engine 1.1 s. As with seed 381497 above. Open.
+hybrid time), system 3: IC3 ran past the 120 s limit (four entailments
+are refuted by the BDD engine and bounded model checking, two hold). Alone
+it is p1, always ((b * a) > (max(...) and (...))) over nested max, ?: and
+a product of two word inputs: IC3 past 40 s in hybrid time, 0.1 s in
+discrete time, the BDD engine 1.1 s. The campaign ran before the encoder
+kept comparisons of words over two choices or more whole (seed 381497
+above); with it p1 takes 0.2 s and the system 0.4 s, and this script on
+the seed's ten systems finds 0 problems (without it p1 ran past 90 s).
 
 Not part of the test suite:
 
