@@ -119,6 +119,14 @@ every engine at bmc_length 12, see tree-diff): 0 disagreements in 450
 hierarchies, 39,791 counterexamples replayed (16,249 of them of -j). The
 slowest, 376470 (integer --depth 4, second pass), took 222 s.
 
+Seeds 376551 to 376600 (release build), three times: 1 hierarchy each,
+one setting each by seed modulo 10 (the rotation of 375587 to 375800),
+then 2 each with the rotation shifted by five, then 1 each by seed modulo
+4 (finite --async --size 1, integer --depth 4 --size 1, domains --async
+--size 1, finite --depth 4 --size 1): 0 disagreements in 200 hierarchies,
+15,746 counterexamples replayed (6,697 of them of -j), no time-out (the
+slowest 45 s).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

@@ -63,6 +63,11 @@ and c1 over "in the future (e = FALSE) and in the future (f = TRUE)": the
 connective form is BOUND OK where the comparison form is OK. It is the
 IC3 bound again: with -k 20 every engine says OK to both.
 
+Seeds 377551 to 377600 (release build), three times: 5 cases each, by
+seed modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one, then 5 each with it shifted by three: 0
+disagreements in 1,000 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

@@ -49,6 +49,10 @@ the odd seeds, depth 4 to 8 by seed modulo 5; then 18 of these seeds again
 Seeds 382611 to 382630 (release build): 40 specifications each, bmc for
 the odd seeds, depth 4 to 8 by seed modulo 5; then 80 each, bmc for the
 even seeds: 0 disagreements in 2,400 specifications.
+
+Seeds 382841 to 382860 (release build): 40 specifications each, bmc for
+the odd seeds, depth 4 to 8 by seed modulo 5; then 80 each, bmc for the
+even seeds: 0 disagreements in 2,400 specifications.
 """
 import os
 import random

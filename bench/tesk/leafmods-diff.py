@@ -63,6 +63,11 @@ Seeds 382461 to 382480 (plain), 382481 to 382500 (--clocks) and 382501 to
 382520 (--async), release build: 20 systems each; then 40 each: 0
 problems in 3,600 systems.
 
+Seeds 382821 to 382830 (plain) and 382831 to 382840 (--clocks), release
+build: 20 systems each; then 40 each: 0 problems in 1,200 systems; 345
+pairs undecided, all with --clocks, and every pair listed -M BOUNDED OK
+against a leaf's NOT OK.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -140,6 +140,12 @@ modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async,
 then 10 each with the options shifted by two: 0 disagreements in 600
 specifications.
 
+Seeds 382861 to 382880 (release build): 5 specifications each, by seed
+modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async,
+--fair and --events (--wide --async where the script refuses --events);
+then 10 each with the options shifted by two: 0 disagreements in 300
+specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

@@ -73,6 +73,13 @@ script refuses --events or --params); then 6 each with the mode shifted
 by three and the options by two (most with every engine at bmc_length
 12): 1 disagreement in 360 hierarchies, that of seed 382299 above.
 
+Seeds 382801 to 382820 (release build): 3 hierarchies each, by seed
+modulo 4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
+--async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params); then 6 each with the mode shifted
+by three and the options by two: 0 disagreements in 180 hierarchies (the
+slowest seed 55 s).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]

@@ -120,6 +120,15 @@ kept comparisons of words over two choices or more whole (seed 381497
 above); with it p1 takes 0.2 s and the system 0.4 s, and this script on
 the seed's ten systems finds 0 problems (without it p1 ran past 90 s).
 
+Seeds 382701 to 382800 (release build), twice: 5 systems each, by seed
+modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
+and width 4 depth 7, then 10 each with the turn shifted by one; then
+(382701 to 382729 before it was stopped for time) 10 each in hybrid time,
+width 5 depth 7 for the even seeds and width 6 depth 6 for the odd: 0
+problems in 1,790 systems, no time-out (the slowest seed 382719, third
+pass, 197 s for its ten systems). The runs had the encoder that keeps
+comparisons of words over two choices or more whole.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]
