@@ -938,23 +938,13 @@ class EnumNormaliser {
 
  private:
   bool is_connective(node_ptr e) const {
-    switch (node_get_type(e)) {
-      case AND:
-      case OR:
-      case NOT:
-      case IMPLIES:
-      case IFF:
-      case XNOR:
-      case XOR:
-      case NEXT:
-      case ATTIME:
-        // The same kinds join words bit by bit. The first operand tells,
-        // as in the walk's dispatch: some conjunctions end in an empty
-        // second one.
-        return car(e) != nullptr && SymbType_is_boolean(type_of(self, car(e)));
-      default:
-        return false;
+    const int kind = node_get_type(e);
+    if (!node_kind_is_binary_boolean(kind) && kind != NOT && kind != NEXT && kind != ATTIME) {
+      return false;
     }
+    // The same kinds join words bit by bit. The first operand tells, as in
+    // the walk's dispatch: some conjunctions end in an empty second one.
+    return car(e) != nullptr && SymbType_is_boolean(type_of(self, car(e)));
   }
 
   // Whether e holds two choices or more, each shared one counted once.
@@ -979,17 +969,8 @@ class EnumNormaliser {
   }
 
   bool is_word_comparison(node_ptr e) const {
-    switch (node_get_type(e)) {
-      case EQUAL:
-      case NOTEQUAL:
-      case LT:
-      case GT:
-      case LE:
-      case GE:
-        return self->native_word_support && is_word(self, car(e)) && is_word(self, cdr(e));
-      default:
-        return false;
-    }
+    return node_kind_is_relational(node_get_type(e)) && self->native_word_support &&
+           is_word(self, car(e)) && is_word(self, cdr(e));
   }
 
   BroxEnc_ptr self;
