@@ -212,9 +212,9 @@ struct Collection {
   // assignments too. The two differ as soon as a subcomponent has free
   // parameters, and one full collection asks for both (its subcomponents'
   // collections, and within those their subcomponents' own assignments), so
-  // each has a table of its own. The refusals ask for the own assignments
-  // alike, and the getter warns each time its bound cuts them. The sets
-  // stay the collector's.
+  // each has a table of its own. The collections and the refusals ask for
+  // the own assignments alike, and the getter warns each time its bound cuts
+  // them: they are enumerated once. The sets stay the collector's.
   Answer memo(TeskComponent_ptr type, node_ptr given, bool deep) {
     std::unordered_map<node_ptr, Answer>& table = deep ? *self->cache : *self->own;
     node_ptr key = own_key(type, given);
@@ -228,14 +228,6 @@ struct Collection {
   node_ptr own_key(TeskComponent_ptr component, node_ptr given) {
     return NodeMgr_find_node(nodes, CONS, tesk_normalize(env, TeskComponent_get_name(component)),
                              given);
-  }
-
-  // Keeps a copy of a collection's own assignments for the refusals, which
-  // would otherwise enumerate them again (and warn again of the bound).
-  Answer remember_own(TeskComponent_ptr component, node_ptr given, const Answer& answer) {
-    auto [it, added] = self->own->emplace(own_key(component, given), answer);
-    if (added) it->second.set = Set_Copy(answer.set);
-    return it->second;
   }
 
   Answer cached(node_ptr type_name, node_ptr given, bool recurse) {
@@ -455,11 +447,11 @@ struct Collection {
       int& depth;
       ~Leave() { --depth; }
     } leave{depth};
-    Answer own = own_free_parameters(component, given);
-    remember_own(component, given, own);
-    if (own.none) return own;
+    // A copy of the own assignments: the table keeps its set.
+    Answer own = memo(component, given, false);
+    if (own.none) return Answer{true, nullptr};
     OwnedSet own_set;
-    own_set.set = own.set;
+    own_set.set = own.set = Set_Copy(own.set);
     OwnedSet result;
     if (Set_IsEmpty(own.set)) {
       // Defined even without values: what the type itself decides (arrays
