@@ -57,7 +57,7 @@ struct TeskAssignmentsCollector_TAG {
   TeskAssignmentsGetter_TAG getter;
   TeskInstantiator_ptr instantiator;
   // CONS(type name, values given by the parent's connections) -> the
-  // answer of a shallow collection of the type; owns the sets.
+  // answer of a full collection of the type; owns the sets.
   std::unordered_map<node_ptr, Answer>* cache;
   // CONS(type name, given values) -> the assignments of the type's own
   // free parameters; owns the sets.
@@ -208,19 +208,21 @@ struct Collection {
 
   // The answer for an instance of the type with the values its parent's
   // connections give, computed once: its own assignments (deep false), or
-  // those of a shallow collection of it, which has its subcomponents' own
-  // assignments too. The two differ as soon as a subcomponent has free
-  // parameters, and one full collection asks for both (its subcomponents'
-  // collections, and within those their subcomponents' own assignments), so
-  // each has a table of its own. The collections and the refusals ask for
-  // the own assignments alike, and the getter warns each time its bound cuts
-  // them: they are enumerated once. The sets stay the collector's.
+  // those of a full collection of it, down to its deepest subcomponents.
+  // The full collection goes to any depth because its one caller, the
+  // automatic instantiation, writes every configuration as a model without
+  // parameters: a parameter left to choose further down would stay free in
+  // the written models, which no check accepts. The two answers differ
+  // as soon as a subcomponent has free parameters, so each has a table of
+  // its own. The collections and the refusals ask for the own assignments
+  // alike, and the getter warns each time its bound cuts them: they are
+  // enumerated once. The sets stay the collector's.
   Answer memo(TeskComponent_ptr type, node_ptr given, bool deep) {
     std::unordered_map<node_ptr, Answer>& table = deep ? *self->cache : *self->own;
     node_ptr key = own_key(type, given);
     auto found = table.find(key);
     if (found != table.end()) return found->second;
-    const Answer answer = deep ? collect(type, given, true) : own_free_parameters(type, given);
+    const Answer answer = deep ? collect(type, given, false) : own_free_parameters(type, given);
     table[key] = answer;
     return answer;
   }
@@ -285,9 +287,9 @@ struct Collection {
   // Whether an instance of the type with the given values can be
   // instantiated: its own assumptions must allow them, and some assignment
   // of its own parameters must leave every subcomponent, at any depth, as
-  // much. The enumeration of each collection stops at its depth; a value it
-  // keeps that a deeper type refuses would be a configuration that no
-  // instantiation accepts, and a region that covers it unchecked.
+  // much. The shallow collection's enumeration stops below the
+  // subcomponents; a value it keeps that a deeper type refuses would be a
+  // region that covers it unchecked.
   Refusal refusal(node_ptr type_name, node_ptr given) {
     node_ptr key = NodeMgr_find_node(nodes, CONS, type_name, given);
     auto found = self->refusals->find(key);

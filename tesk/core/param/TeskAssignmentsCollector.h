@@ -25,7 +25,8 @@ void TeskAssignmentsCollector_set_instantiator(TeskAssignmentsCollector_ptr self
                                                TeskInstantiator_ptr instantiator);
 
 // The assignments of the component (given: the values fixed from outside,
-// a CONS list of EQDEF, or null), its subcomponents and theirs. True when
+// a CONS list of EQDEF, or null) and of its subcomponents at any depth, so
+// that each one leaves no parameter to choose. True when
 // no assignment exists (*out is then null); otherwise *out is a new set
 // (the caller's), empty when nothing is left to choose. An evaluation that
 // fails ends the command. Both collections leave out the assignments with
