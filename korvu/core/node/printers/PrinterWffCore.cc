@@ -2,9 +2,13 @@
 
 #include <climits>
 #include <cstdio>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter_private.h"
 #include "korvu/core/node/printers/PrinterWffCore_private.h"
 #include "korvu/core/utils/UStringMgr.h"
@@ -49,6 +53,65 @@ bool starts_with_minus(node_ptr a) {
   }
 }
 
+// The kinds whose two children are both operands, which the comparison of
+// copies walks into; of a unary operator it walks into the car alone.
+inline constexpr NodeKindSet kOperandPairs =
+    node_kinds_binary_operator | NodeKindSet{IFTHENELSE, CASE,          COLON,     DOT,  ARRAY,
+                                             CONTEXT,    BIT_SELECTION, NFUNCTION, CONS, TWODOTS};
+
+// Whether two operands are the same tree: the same node, or copies built
+// apart (a flattened or rewritten formula holds fresh copies where the
+// reader shared one node). The meaning of an expression depends on its tree
+// alone, so a call written for copies reads back to an equal tree. Kinds
+// other than the operators compare their children as they are (leaves:
+// names, numbers and words by their payload), which never takes two
+// different trees for one. The walk is bounded, so that a printer asking
+// at every choice stays linear; past the bound the copies are taken as
+// different and the choice is written as a choice, as before.
+class SameTree {
+ public:
+  bool operator()(node_ptr a, node_ptr b) {
+    if (a == b || walk(a, b)) return true;
+    // Pairs this walk met but did not finish are no longer known equal.
+    same_.clear();
+    return false;
+  }
+
+ private:
+  bool walk(node_ptr a, node_ptr b) {
+    stack_.assign(1, {a, b});
+    while (!stack_.empty()) {
+      auto [x, y] = stack_.back();
+      stack_.pop_back();
+      if (x == y) continue;
+      if (x == nullptr || y == nullptr || x == NODE_NO_VALUE || y == NODE_NO_VALUE ||
+          node_get_type(x) != node_get_type(y)) {
+        return false;
+      }
+      if (!same_.insert({x, y}).second) continue;
+      if (++steps_ > kMaxSteps) return false;
+      const int kind = node_get_type(x);
+      if (kOperandPairs.has(kind)) {
+        stack_.push_back({cdr(x), cdr(y)});
+        stack_.push_back({car(x), car(y)});
+      } else if (node_kinds_unary_operator.has(kind)) {
+        if (cdr(x) != cdr(y)) return false;
+        stack_.push_back({car(x), car(y)});
+      } else if (car(x) != car(y) || cdr(x) != cdr(y)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static constexpr int kMaxSteps = 256;
+  int steps_ = 0;
+  std::vector<std::pair<node_ptr, node_ptr>> stack_;
+  // Pairs met already: equal, or pending on the stack of the walk under
+  // way.
+  std::set<std::pair<node_ptr, node_ptr>> same_;
+};
+
 }  // namespace
 
 bool PrinterWffCore_choice_call(node_ptr n, const char** name, node_ptr* x, node_ptr* y) {
@@ -61,15 +124,18 @@ bool PrinterWffCore_choice_call(node_ptr n, const char** name, node_ptr* x, node
   node_ptr a = car(test);
   node_ptr b = cdr(test);
   if (a == nullptr || b == nullptr) return false;
-  if (node_get_type(test) == LT && (chosen == a || chosen == b) && other == (chosen == a ? b : a)) {
-    *name = chosen == a ? "min" : "max";
+  SameTree same;
+  if (node_get_type(test) == LT) {
+    const bool lower = same(chosen, a) && same(other, b);
+    if (!lower && !(same(chosen, b) && same(other, a))) return false;
+    *name = lower ? "min" : "max";
     *x = a;
     *y = b;
     return true;
   }
-  if (node_get_type(test) == GE && chosen == a && node_get_type(b) == MINUS && car(b) == a &&
-      cdr(b) == a && other != nullptr && node_get_type(other) == UMINUS && car(other) == a &&
-      cdr(other) == nullptr) {
+  if (node_get_type(test) == GE && node_get_type(b) == MINUS && other != nullptr &&
+      other != NODE_NO_VALUE && node_get_type(other) == UMINUS && cdr(other) == nullptr &&
+      same(chosen, a) && same(car(b), a) && same(cdr(b), a) && same(car(other), a)) {
     *name = "abs";
     *x = a;
     *y = nullptr;

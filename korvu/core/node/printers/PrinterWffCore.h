@@ -19,10 +19,11 @@ void PrinterIWffCore_destroy(PrinterIWffCore_ptr self);
 
 // Whether n is the choice the readers build for min(x, y) (x < y ? x : y),
 // max(x, y) (x < y ? y : x) or abs(x) (x >= x - x ? x : -x), each operand
-// the one node met in every place. Sets the call's name and its operands,
-// y null for abs. The printers write such a choice as the call, which reads
-// back to the same form: written as a choice, each operand would be written
-// twice or more, and nested calls once per path.
+// met in every place as one node or as equal copies of it (a bounded
+// comparison: large copies are not recognised). Sets the call's name and
+// its operands, y null for abs. The printers write such a choice as the
+// call, which reads back to the same form: written as a choice, each
+// operand would be written twice or more, and nested calls once per path.
 bool PrinterWffCore_choice_call(node_ptr n, const char** name, node_ptr* x, node_ptr* y);
 
 #endif

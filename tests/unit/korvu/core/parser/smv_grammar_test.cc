@@ -365,6 +365,12 @@ TEST_F(SmvGrammarTest, MinMaxAndAbsPrintAsCallsAndReadBack) {
       {"a < b ? a : c", " (a < b ? a : c) "},
       {"a >= 0 ? a : -a", " (a >= 0 ? a : -a) "},
       {"a <= b ? a : b", " (a <= b ? a : b) "},
+      // Each operand written out is a copy of its own, as a rewritten
+      // formula holds them: equal copies are one operand.
+      {"a - b >= (a - b) - (a - b) ? a - b : -(a - b)", "abs(a - b)"},
+      {"a + 1 < b[0] ? b[0] : a + 1", "max(a + 1, b[0])"},
+      {"a - b >= (a - b) - (a - 1) ? a - b : -(a - b)",
+       " (a - b >= (a - b) - (a - 1) ? a - b : -(a - b)) "},
   };
   const auto parsed = [&](const std::string& text) {
     node_ptr tree = nullptr;
