@@ -4,8 +4,15 @@ independently: as a VMT file (annotated SMT-LIB 2) and as a Horn problem
 (one invariant relation; initiation, consecution and the query).
 
   gen-vmt.py OUTDIR [--sizes N,N,...]
+  gen-vmt.py OUTDIR --seeds A-B [--kinds lin,lin-mix,live,live-mix]
 
 Each instance is a pair: NAME.vmt and NAME.smt2.
+
+With --seeds, only the random systems of the differential campaign
+(bench/ic3/campaign.py vmt) at seeds A to B, of the kinds given (all four
+by default), named as the campaign names them (v90377-lin.vmt, with a Horn
+file beside each safety one), listed in OUTDIR/MANIFEST as "file verdict"
+lines: the verdict of the explicit search, or unknown.
 
 Families: a counter to N (safe, and unsafe off by one), two synchronous
 counters (x = y; unsafe: one resets a step early), a bounded buffer
@@ -391,12 +398,49 @@ def fixed(s, bits):
     return f
 
 
+# The random systems of the differential campaign (bench/ic3/campaign.py
+# vmt) by the name of their kind in the files it writes.
+CAMPAIGN_KINDS = {"lin": 1, "live": 2, "lin-mix": 4, "live-mix": 5}
+
+
+def campaign_files(out, seeds, kinds):
+    """Writes the campaign's files of the seeds and kinds through the
+    campaign's own generator, so that each is the file it ran (the mixed
+    kinds are seeded otherwise than the plain ones), and lists them in
+    OUTDIR/MANIFEST as "file verdict" lines (the explicit search's verdict,
+    unknown where it does not decide)."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ic3"))
+    import campaign
+
+    class Place:
+        @staticmethod
+        def path(name):
+            return os.path.join(out, name)
+
+    lo, _, hi = seeds.partition("-")
+    with open(os.path.join(out, "MANIFEST"), "w") as m:
+        for seed in range(int(lo), int(hi or lo) + 1):
+            for kind in kinds:
+                for vmt, known, _, _ in campaign.vmt_instance(Place, None, seed,
+                                                              CAMPAIGN_KINDS[kind]):
+                    m.write("%s %s\n" % (os.path.basename(vmt), known or "unknown"))
+
+
 def main():
     # An option where the output directory goes is a request for help, not
     # a directory to fill.
     if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     out = sys.argv[1]
+    if len(sys.argv) > 3 and sys.argv[2] == "--seeds":
+        kinds = ["lin", "lin-mix", "live", "live-mix"]
+        if len(sys.argv) > 5 and sys.argv[4] == "--kinds":
+            kinds = sys.argv[5].split(",")
+        if any(k not in CAMPAIGN_KINDS for k in kinds):
+            sys.exit("gen-vmt.py: kinds are " + ", ".join(CAMPAIGN_KINDS))
+        os.makedirs(out, exist_ok=True)
+        campaign_files(out, sys.argv[3], kinds)
+        return
     sizes = [4, 8, 16, 32]
     if len(sys.argv) > 3 and sys.argv[2] == "--sizes":
         sizes = [int(x) for x in sys.argv[3].split(",")]
