@@ -16,7 +16,7 @@ void ItpMc::reset_itp() {
   reset_itp_solver();
   // Every interpolant has the same B side, and the run's refutations share
   // most of their derivations.
-  itp_mgr->keep_partial_interpolants(true);
+  itp_mgr->keep_partial_interpolants(true, &collapser);
   g_trans = itp_mgr->new_group();
   g_reach = itp_mgr->new_group();
   g_bad = itp_mgr->new_group();
