@@ -251,6 +251,14 @@ uint64_t AigCollapse::result_ands(const std::vector<literal>& roots) {
 }
 
 void AigCollapse::collapse(std::vector<literal>& roots) {
+  diagram_formulas(roots, true);
+}
+
+bool AigCollapse::rebuild(std::vector<literal>& roots) {
+  return diagram_formulas(roots, false);
+}
+
+bool AigCollapse::diagram_formulas(std::vector<literal>& roots, bool only_if_smaller) {
   // The cone, children before parents; the variables get their places in
   // the order a depth-first walk meets them, which keeps neighbours in the
   // graph close in the order and the diagrams small.
@@ -282,7 +290,7 @@ void AigCollapse::collapse(std::vector<literal>& roots) {
   nodes_in += ands;
   nodes_out += ands;
   // A handful of nodes is not worth a diagram.
-  if (vars.size() > max_leaves || ands < 8) return;
+  if (vars.size() > max_leaves || (only_if_smaller && ands < 8)) return false;
 
   // Intermediate diagrams may be larger than the final one. Every node of
   // the cone is marked by the walk above, so its edge below is its own.
@@ -293,15 +301,17 @@ void AigCollapse::collapse(std::vector<literal>& roots) {
   for (literal n : order) {
     const literal l = aig_node(n)->left, r = aig_node(n)->right;
     edge(n) = conjoin(edge(aig_plain(l)) ^ Edge(l & 1), edge(aig_plain(r)) ^ Edge(r & 1));
-    if (overflow) return;
+    if (overflow) return false;
   }
   std::vector<Edge> root_edges;
   for (literal r : roots) root_edges.push_back(edge(aig_plain(r)) ^ Edge(r & 1));
   std::vector<literal> result = formulas(root_edges);
   const uint64_t after = result_ands(result);
-  if (after >= ands) return;
+  if (only_if_smaller && after >= ands) return false;
   roots.swap(result);
-  nodes_out -= ands - after;
+  nodes_out += after;
+  nodes_out -= ands;
+  return true;
 }
 
 }  // namespace quorvex

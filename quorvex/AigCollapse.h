@@ -28,6 +28,14 @@ class AigCollapse {
   // AND nodes, or when they have more than max_leaves variables.
   void collapse(std::vector<literal>& roots);
   literal collapse(literal root);
+  // Replaces every root by its diagram's formula, also where that is not
+  // smaller: formulas of one diagram share their nodes, and a later cone
+  // over them stays as small as the diagram however large the roots' own
+  // cones were. Leaves the roots as they are, and returns false, when the
+  // diagram grows past a bound proportional to their cone or they have
+  // more than max_leaves variables.
+  bool rebuild(std::vector<literal>& roots);
+  AigManager* target() const { return manager; }
 
   static constexpr size_t max_leaves = 1024;
 
@@ -101,6 +109,8 @@ class AigCollapse {
   uint32_t walk = 0;
   void next_walk();
   uint64_t result_ands(const std::vector<literal>& roots);
+  // collapse and rebuild: the diagram's formulas of the roots, or false.
+  bool diagram_formulas(std::vector<literal>& roots, bool only_if_smaller);
   size_t node_limit = 0;
   bool overflow = false;
 };

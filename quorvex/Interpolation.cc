@@ -184,6 +184,7 @@ ItpManager::ItpManager(AigManager* m, SatSolver* s, bool simple)
       simple_cnf(simple),
       max_var(0),
       keep_known(false),
+      label_simplifier(nullptr),
       known_unroller(nullptr),
       known_target(nullptr),
       known_max_var(0),
@@ -406,8 +407,9 @@ void ItpManager::flatten_proof(uint64_t root, bool use_known) {
   }
 }
 
-void ItpManager::keep_partial_interpolants(bool keep) {
+void ItpManager::keep_partial_interpolants(bool keep, AigCollapse* simplifier) {
   keep_known = keep;
+  label_simplifier = keep ? simplifier : nullptr;
   if (!keep) known.clear();
 }
 
@@ -505,6 +507,21 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
       memo[n] = itp;
     }
     out.push_back(memo.back());
+  }
+  if (use_known && label_simplifier && label_simplifier->target() == &m) {
+    // The chains' labels are what later calls build on; a leaf's is a
+    // clause's literals already.
+    std::vector<size_t> at;
+    std::vector<literal> labels;
+    for (size_t n = 0; n < proof_steps.size(); ++n)
+      if (proof_steps[n].kind == CHAIN) {
+        at.push_back(n);
+        labels.push_back(memo[n]);
+      }
+    if (label_simplifier->rebuild(labels)) {
+      for (size_t i = 0; i < at.size(); ++i) memo[at[i]] = labels[i];
+      out[0] = memo.back();
+    }
   }
   if (use_known) {
     // The root is the solver's and goes with the next solve.

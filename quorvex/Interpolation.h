@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "quorvex/AigCollapse.h"
 #include "quorvex/AigManager.h"
 #include "quorvex/CnfSink.h"
 #include "quorvex/SatTypes.h"
@@ -133,7 +134,12 @@ class ItpManager {
   // is dropped when the B list, the unroller, or the B side of a variable
   // the remembered nodes mention changes, and is never used for a node the
   // solver cannot tell from a later one at the same handle.
-  void keep_partial_interpolants(bool keep);
+  // With a simplifier (over the manager the labels are built in), the
+  // labels a call keeps are replaced by its diagram formulas: a label is
+  // built from the labels below it, so raw ones grow from call to call
+  // with the whole run's derivations, and collapsing each call's
+  // interpolant costs ever more.
+  void keep_partial_interpolants(bool keep, AigCollapse* simplifier = nullptr);
 
  private:
   class GroupSink;
@@ -176,6 +182,7 @@ class ItpManager {
     uint32_t used;
   };
   bool keep_known;
+  AigCollapse* label_simplifier;
   std::unordered_map<uint64_t, Known> known;
   std::vector<int> known_groups;
   ItpUnroll* known_unroller;

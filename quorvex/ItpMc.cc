@@ -16,7 +16,7 @@ void ItpMc::reset_itp() {
   reset_itp_solver();
   // Every interpolant has the same B side, and the run's refutations share
   // most of their derivations.
-  itp_mgr->keep_partial_interpolants(true);
+  itp_mgr->keep_partial_interpolants(true, &collapser);
   g_trans = itp_mgr->new_group();
   g_reach = itp_mgr->new_group();
   g_bad = itp_mgr->new_group();
@@ -81,13 +81,25 @@ int ItpMc::finite_run(int k) {
     literal window = unroller->unroll(bad, k);
     for (int i = 1; i < k; ++i)
       if (w == 0 || k - i < w) window = um.aig_or(window, unroller->unroll(bad, i));
-    l = itp_mgr->clausify(um.aig_and(suffix, window), g_bad);
+    // The bound's query is switched on by a literal of its own: the
+    // converter may hand out the query's literal again, and only a fresh
+    // one can be switched off for good.
+    const SatLit query = itp_mgr->clausify(um.aig_and(suffix, window), g_bad);
+    l = itp_solver->new_var();
+    itp_mgr->set_group(l, g_bad);
     m = itp_solver->new_var();
     itp_mgr->set_group(m, g_reach);
     c = {-m, itp_mgr->clausify(unroller->unroll(init, 0), g_reach)};
     reached.push_back(plain_conv->clausify(init));
+    itp_solver->add_clause({-l, query});
   }
   itp_solver->add_clause(c);
+  // An activation literal the run has moved past is set false for good.
+  // Left open, it keeps the phase saved while it was assumed true, the
+  // solver decides it true again and searches inside a stale reached set or
+  // bad window: a run to bound 117 spent 25 of its 35 s solving so, 1 s
+  // with the literals set false.
+  auto retire = [this](SatLit a) { itp_solver->add_clause({-a}); };
   const std::vector<int> b_side{g_bad};
   int r = 2;
   if (verbosity) {
@@ -133,12 +145,16 @@ int ItpMc::finite_run(int k) {
       CpuTimer t(clausify_time);
       c.push_back(itp_mgr->clausify(unroller->unroll(itp, 0), g_reach));
     }
+    const SatLit superseded = m;
     m = itp_solver->new_var();
     c[0] = -m;
     itp_mgr->set_group(m, g_reach);
     itp_solver->add_clause(c);
+    retire(superseded);
     reached.push_back(p);
   }
+  retire(m);
+  retire(l);
   if (verbosity) {
     std::printf("\n");
     std::fflush(stdout);
