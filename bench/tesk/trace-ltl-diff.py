@@ -487,7 +487,11 @@ def contract_parts(obligations):
 
 def walk_lines(output):
     """The verdicts the property debugging walk printed for the assumptions
-    and guarantees: (contract, kind, trace number, satisfied) in order."""
+    and guarantees: (contract, kind, trace number, satisfied) in order.
+    The errors come unbuffered into the same pipe: one can land inside a
+    line of the walk, where the output's buffer happened to fill, and split
+    it. Each error is one whole line of its own, taken out first."""
+    output = re.sub(r"Error: [^\n]*\n", "", output)
     found, current = [], None
     for line in output.splitlines():
         m = WALK_HEAD.search(line)
