@@ -62,6 +62,10 @@ Seeds 382551 to 382580 (release build): 5 specifications each, by seed
 modulo 5 plain, --fair, --nested, --reuse and --fair --nested; then 10
 each with the turn shifted by two: 0 disagreements in 450 specifications.
 
+Seeds 383421 to 383450 (release build): 5 specifications each, by seed
+modulo 5 plain, --fair, --nested, --reuse and --fair --nested; then 10
+each with the turn shifted by one: 0 disagreements in 450 specifications.
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]

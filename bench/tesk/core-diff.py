@@ -78,6 +78,10 @@ Seeds 382881 to 382900 (release build): 5 specifications each, by seed
 modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
 shifted by three: 0 disagreements in 300 specifications.
 
+Seeds 383291 to 383320 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
+shifted by one: 0 disagreements in 450 specifications.
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]

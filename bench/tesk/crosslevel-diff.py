@@ -127,6 +127,12 @@ then 2 each with the rotation shifted by five, then 1 each by seed modulo
 15,746 counterexamples replayed (6,697 of them of -j), no time-out (the
 slowest 45 s).
 
+Seeds 376601 to 376750 (release build), twice: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 2
+each with the rotation shifted by five: 0 disagreements in 450
+hierarchies, 38,377 counterexamples replayed (15,327 of them of -j), no
+time-out (the slowest, 376722, integer --depth 4, second pass, 262 s).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

@@ -122,6 +122,11 @@ seed modulo 5 --choices, --next, --connect, --defines and --connect
 --defines, then 16 each with the rotation shifted by two, then 8 each
 with it shifted by four: 0 wrong verdicts in 1,600 cases.
 
+Seeds 377601 to 377750 (release build), twice: 8 cases each, by seed
+modulo 5 --choices, --next, --connect, --defines and --connect
+--defines, then 16 each with the rotation shifted by two: 0 wrong
+verdicts in 3,600 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -156,6 +156,12 @@ by seven and the options by four; then every odd seed, 2 each at --size 2
 by half the seed modulo 10 (the rotation of 85251 to 85350): 0
 disagreements in 500 specifications, no time-out (the slowest seed 36 s).
 
+Seeds 85701 to 85800 (release build, 600 s limit each), twice: 3
+specifications each, the mode by seed modulo 11 and the options by seed
+modulo 5 (the turns of 85451 to 85550), then 6 each with the mode shifted
+by seven and the options by four: 0 disagreements in 900 specifications,
+no time-out (the slowest seed 22 s).
+
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|

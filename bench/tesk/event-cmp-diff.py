@@ -68,6 +68,10 @@ seed modulo 4 plain, --boolean, --indexed and both, then 10 each with the
 rotation shifted by one, then 5 each with it shifted by three: 0
 disagreements in 1,000 cases.
 
+Seeds 377601 to 377750 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one: 0 disagreements in 2,250 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

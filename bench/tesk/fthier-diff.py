@@ -60,6 +60,9 @@ time), 8 each: 0 problems in 244 specifications.
 Seeds 382321 to 382340 (release build): 5 specifications each; then 10
 each: 0 problems in 300 specifications.
 
+Seeds 383221 to 383240 (release build): 5 specifications each; then 10
+each: 0 problems in 300 specifications.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

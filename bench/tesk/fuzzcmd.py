@@ -172,6 +172,19 @@ Seeds 333201 to 333700 (release build), twice: --recheck and --recheck
 sessions, then the other way round; and once more by the sanitizer build
 with --recheck: 0 findings in 1,500 sessions.
 
+Seeds 333701 to 334200 (release build), twice: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round; and 333701 to 333800 once more by the
+sanitizer build with --recheck: 1 finding in 1,100 sessions. Session
+334002 (first pass) outlived the timeout in tesk_check_param_refinement
+on nested_max_refinement.kyv: the parametric check's search of the
+connections for indexes that name a parameter followed every path
+through the operands that forty nested max and min repeat. Mended there,
+a parameter added to the model met the same in the symbol search, the
+substitution and the region's search for past operators; all four now
+meet each shared node once (nested_max_param). Most of the second pass
+had that revision.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -53,6 +53,11 @@ even seeds: 0 disagreements in 2,400 specifications.
 Seeds 382841 to 382860 (release build): 40 specifications each, bmc for
 the odd seeds, depth 4 to 8 by seed modulo 5; then 80 each, bmc for the
 even seeds: 0 disagreements in 2,400 specifications.
+
+Seeds 383481 to 383500 (release build): 40 specifications each, bmc for
+the odd seeds, depth 4 to 8 by seed modulo 5; then 80 each, bmc for the
+even seeds, the depth turn shifted by one: 0 disagreements in 2,400
+specifications.
 """
 import os
 import random

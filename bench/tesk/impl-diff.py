@@ -58,6 +58,17 @@ Seeds 382201 to 382230 (release build): 5 specifications each, by seed
 modulo 5 finite, hybrid, integer, real and word; then 10 each with the
 turn shifted by two: 0 disagreements in 450 specifications.
 
+Seeds 383101 to 383130 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 10 each with the
+turn shifted by one: 1 disagreement in 450 specifications, explained.
+Seed 383111 (integer, second pass, specification 9): IC3 says BOUNDED OK
+to the system's contract on the composed leaves, a guarantee "in the
+future (... | y1 >= 0)" that holds because TB's p climbs by two from any
+value, but TB gives p no initial value: the climb is as long as p is
+negative, and k-liveness, which bounds IC3's lasso search, proves no
+eventuality with unbounded waits (BOUNDED OK at -k 100 -l 100 too). With
+init(p) := -7 IC3 says OK.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

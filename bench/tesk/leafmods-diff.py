@@ -68,6 +68,11 @@ build: 20 systems each; then 40 each: 0 problems in 1,200 systems; 345
 pairs undecided, all with --clocks, and every pair listed -M BOUNDED OK
 against a leaf's NOT OK.
 
+Seeds 383361 to 383370 (plain), 383371 to 383380 (--clocks) and 383381 to
+383390 (--async), release build: 20 systems each; then 40 each: 0
+problems in 1,800 systems; 239 pairs undecided, all with --clocks, and
+every pair listed -M BOUNDED OK against a leaf's NOT OK.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -63,6 +63,11 @@ Seeds 382421 to 382460 (release build): 5 refinements each, by seed modulo
 --shared, --tree 3 and --defines; then 10 each with the modes shifted by
 three and the options by two: 0 disagreements in 600 refinements.
 
+Seeds 383321 to 383360 (release build): 5 refinements each, by seed modulo
+4 finite, word, integer and real, and by seed modulo 5 plain, --async,
+--shared, --tree 3 and --defines; then 10 each with both turns shifted by
+one: 0 disagreements in 600 refinements.
+
 Not part of the test suite:
 
     bench/tesk/tighten-diff.py TESK [--mode finite|word|integer|real] [--async] [--shared]

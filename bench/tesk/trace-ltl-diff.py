@@ -146,6 +146,19 @@ modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async,
 then 10 each with the options shifted by two: 0 disagreements in 300
 specifications.
 
+Seeds 383531 to 383570 (release build): 5 specifications each, by seed
+modulo 7 in the seven modes and by seed modulo 5 plain, --wide, --async
+(--wide in hybrid time), --fair and --events (--wide --async where the
+script refuses --events); then 10 each with both turns shifted by one: 1
+disagreement in 600 specifications, the script's. Seed 383556
+(hybrid-integer --wide, specification 4) read a subcomponent's assumption
+of the debugging walk as the system's ("c Assumption on trace 3: False,
+the printed steps say True", in every engine): an error of the walk
+(a past operator skipped) went unbuffered into the pipe in the middle of
+the heading line of b.k, where the output's buffer had filled, and the
+heading was lost. The walk's reader now takes such errors out first; the
+seed agrees.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
@@ -487,7 +500,11 @@ def contract_parts(obligations):
 
 def walk_lines(output):
     """The verdicts the property debugging walk printed for the assumptions
-    and guarantees: (contract, kind, trace number, satisfied) in order."""
+    and guarantees: (contract, kind, trace number, satisfied) in order.
+    The errors come unbuffered into the same pipe: one can land inside a
+    line of the walk, where the output's buffer happened to fill, and split
+    it. Each error is one whole line of its own, taken out first."""
+    output = re.sub(r"Error: [^\n]*\n", "", output)
     found, current = [], None
     for line in output.splitlines():
         m = WALK_HEAD.search(line)

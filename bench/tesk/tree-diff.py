@@ -80,6 +80,13 @@ script refuses --events or --params); then 6 each with the mode shifted
 by three and the options by two: 0 disagreements in 180 hierarchies (the
 slowest seed 55 s).
 
+Seeds 383181 to 383220 and 383571 to 383600 (release build): 3
+hierarchies each, by seed modulo 4 finite, domains, integer and hybrid,
+and by seed modulo 5 plain, --async (--size 1 in hybrid), --events,
+--size 1 and --params (--async --size 1 where the script refuses
+--events or --params); then 3 each with both turns shifted by one: 0
+disagreements in 420 hierarchies (the slowest seed 124 s).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]

@@ -129,6 +129,20 @@ problems in 1,790 systems, no time-out (the slowest seed 382719, third
 pass, 197 s for its ten systems). The runs had the encoder that keeps
 comparisons of words over two choices or more whole.
 
+Seeds 382901 to 383100 (release build), twice: 5 systems each, by seed
+modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
+and width 4 depth 7, then 10 each with the turn shifted by one: 1 problem
+in 3,000 systems, left. Seed 383010 (first pass, system 2, hybrid time):
+IC3 ran past the 120 s limit where the BDD engine and bounded model
+checking say NOT OK to all six entailments at once. It is p5,
+"always (toint(((((a / 1) >> 1) * max(b, a)) mod 7) + 5 * ((((a mod 7) +
+(a or b)) + b) / 5)) = toint(((((b * a) * (a and 14)) - ((b * a) * (a <<
+3))) mod 12) << 2))" over 5-bit words: alone it takes IC3 under a second,
+with one more input port that no formula reads (a Boolean will do) it
+takes over 40 s in hybrid time, 0.1 s in discrete time, and with
+b > a ? b : a for the max 12 s. The time goes to the SMT solver's
+propagation under the hybrid encoding's liveness search.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]

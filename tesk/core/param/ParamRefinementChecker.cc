@@ -223,16 +223,30 @@ struct Checker {
 
   // ---- preparation ----
 
+  // The expressions are shared graphs: a max or min written over another
+  // repeats its operands, so forty nested ones are a tree of 2^40 paths.
+  // Each shared node is walked once.
   static bool has_named_index(node_ptr e) {
+    std::unordered_set<node_ptr> clean;
+    return has_named_index(e, clean);
+  }
+
+  static bool has_named_index(node_ptr e, std::unordered_set<node_ptr>& clean) {
     if (e == nullptr || node_is_leaf(e)) return false;
+    if (clean.count(e) != 0) return false;
+    bool found;
     if (node_get_type(e) == ARRAY) {
       node_ptr index = cdr(e);
       if (index != nullptr && node_get_type(index) != NUMBER && !node_is_leaf(index)) return true;
       if (index != nullptr && node_get_type(index) == ATOM) return true;
-      return has_named_index(car(e));
+      found = has_named_index(car(e), clean);
+    } else if (node_get_type(e) == ATOM) {
+      found = false;
+    } else {
+      found = has_named_index(car(e), clean) || has_named_index(cdr(e), clean);
     }
-    if (node_get_type(e) == ATOM) return false;
-    return has_named_index(car(e)) || has_named_index(cdr(e));
+    if (!found) clean.insert(e);
+    return found;
   }
 
   // A DEFINE whose body holds count, big_or or big_and gets the body the

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -41,9 +42,11 @@ std::string text_of(KorvuEnv_ptr env, node_ptr n) {
 }
 
 // Past and hybrid operators have no meaning on the trace read as a lasso
-// from its first step.
-bool has_past_or_hybrid(node_ptr e) {
+// from its first step. Nested max and min repeat their operands in the
+// shared graph: each node is searched once.
+bool has_past_or_hybrid(node_ptr e, std::unordered_set<node_ptr>& clean) {
   if (e == nullptr || node_is_leaf(e)) return false;
+  if (!clean.insert(e).second) return false;
   switch (node_get_type(e)) {
     case Y:
     case Z:
@@ -59,8 +62,13 @@ bool has_past_or_hybrid(node_ptr e) {
     case NUMBER:
       return false;
     default:
-      return has_past_or_hybrid(car(e)) || has_past_or_hybrid(cdr(e));
+      return has_past_or_hybrid(car(e), clean) || has_past_or_hybrid(cdr(e), clean);
   }
+}
+
+bool has_past_or_hybrid(node_ptr e) {
+  std::unordered_set<node_ptr> clean;
+  return has_past_or_hybrid(e, clean);
 }
 
 // The refinement problem of the component as a temporary model over which

@@ -101,24 +101,37 @@ node_ptr Tesk_get_atom_from_symbol(node_ptr name) {
   return nullptr;
 }
 
-node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node_ptr repl) {
+// Nested max and min repeat their operands in the shared graph: each
+// node's substitute is built once, or they would be followed down every
+// path.
+static node_ptr substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node_ptr repl,
+                           std::unordered_map<node_ptr, node_ptr>& done) {
   if (expr == nullptr) return nullptr;
   if (expr == old) return repl;
   const int kind = node_get_type(expr);
   if (kind == ATOM || node_is_leaf(expr)) return expr;
+  auto found = done.find(expr);
+  if (found != done.end()) return found->second;
   node_ptr left = car(expr);
   node_ptr right = cdr(expr);
   if (kind == TESK_DIRECTED_PORT) {
-    right = TeskNode_substitute(nmgr, right, old, repl);
+    right = substitute(nmgr, right, old, repl, done);
   } else if (kind == DOT && right != nullptr &&
              (node_get_type(right) == ATOM || node_is_leaf(right))) {
-    left = TeskNode_substitute(nmgr, left, old, repl);
+    left = substitute(nmgr, left, old, repl, done);
   } else {
-    left = TeskNode_substitute(nmgr, left, old, repl);
-    right = TeskNode_substitute(nmgr, right, old, repl);
+    left = substitute(nmgr, left, old, repl, done);
+    right = substitute(nmgr, right, old, repl, done);
   }
-  if (left == car(expr) && right == cdr(expr)) return expr;
-  return NodeMgr_find_node(nmgr, kind, left, right);
+  node_ptr result =
+      left == car(expr) && right == cdr(expr) ? expr : NodeMgr_find_node(nmgr, kind, left, right);
+  done.emplace(expr, result);
+  return result;
+}
+
+node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node_ptr repl) {
+  std::unordered_map<node_ptr, node_ptr> done;
+  return substitute(nmgr, expr, old, repl, done);
 }
 
 namespace {
@@ -593,15 +606,23 @@ static void index_symbols(node_ptr name, Set_t* set) {
   if (node_get_type(name) != ARRAY) index_symbols(cdr(name), set);
 }
 
-void TeskNode_get_symbols_in_expr(node_ptr expr, Set_t* set) {
+// A max or min repeats its operands in the shared graph: each node is
+// walked once, or nested ones would be followed down every path.
+static void symbols_in_expr(node_ptr expr, Set_t* set, std::unordered_set<node_ptr>& seen) {
   if (expr == nullptr || node_is_leaf(expr)) return;
+  if (!seen.insert(expr).second) return;
   if (Node_is_symbol(expr)) {
     add_to(set, expr);
     index_symbols(expr, set);
     return;
   }
-  TeskNode_get_symbols_in_expr(left_expr(expr), set);
-  TeskNode_get_symbols_in_expr(cdr(expr), set);
+  symbols_in_expr(left_expr(expr), set, seen);
+  symbols_in_expr(cdr(expr), set, seen);
+}
+
+void TeskNode_get_symbols_in_expr(node_ptr expr, Set_t* set) {
+  std::unordered_set<node_ptr> seen;
+  symbols_in_expr(expr, set, seen);
 }
 
 bool TeskNode_expr_contains_next_op(node_ptr expr) {
