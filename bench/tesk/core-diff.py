@@ -93,6 +93,10 @@ Not part of the test suite:
 --bound sets bmc_length in both runs, --check-bound in the second alone;
 --async makes the system an asynchronous composition of a leaf (the
 cores checked in the same composition).
+
+Seeds 88061 to 88070 (release build), --domain=-tesk-timed, 10
+specifications each, --ints on odd seeds: 0 with problems in 100
+specifications (254 cores, 508 unsatisfiable checks).
 """
 import argparse
 import concurrent.futures

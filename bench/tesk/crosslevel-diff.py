@@ -138,6 +138,9 @@ Not part of the test suite (needs z3):
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]
                                   [--depth D] [--count N] [--seed S]
                                   [--size Z] [--async] [--keep DIR]
+
+Seeds 88071 to 88075 (release build), mode domains, 10 hierarchies each:
+0 disagreements in 50 hierarchies (the slowest seed 60 s).
 """
 import argparse
 import collections

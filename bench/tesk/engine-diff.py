@@ -306,6 +306,12 @@ other seed, 2 each at --size 2 by seed modulo 10 (finite --wide, word
 --signed, integer --wide, hybrid, real --wide, domains, timed,
 word-domains --wide, hybrid-integer, finite --async): 0 disagreements in
 1,000 specifications, no time-out (the longest seed 179 s, 85307 at size 2).
+
+Seeds 88041 to 88060 (release build), mode timed, twice: 10
+specifications each, --events --params on odd seeds, then --events
+--params on even seeds and --events alone on odd ones; then 3 each of
+88041 and 88042 on the sanitizer build: 0 disagreements in 406
+specifications, no time-out (the longest seed 15 s).
 """
 import argparse
 import collections

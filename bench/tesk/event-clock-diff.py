@@ -80,6 +80,19 @@ kinds above: 87124, 87129, 87132 and 87141 of the first (the relay's
 input or output held true across elapses), 87151 and 87156 of the second
 (87156: system "y", relay "(((time_until(next(o)) > 0 & !i)) until ((o &
 o)) & in the future ((time_until(next(o)) > 0) until (o)))").
+
+Seeds 87991 to 88040 (release build, runs of 25), every seed plain, with
+--ic3, --defines and --bound 5 --depth 4, then with --ic3 --defines, --ic3
+--bound 2 --depth 5 and --defines --depth 4 --bound 4, then 10 with --ic3
+and 10 with --defines on the sanitizer build: no error, timed IC3 agreed
+with the default engine on every check, and in 370 specification runs
+two specifications disagree between the domains, one of each kind above:
+88020 (plain and --ic3) of the first (system "always (!((!y -> time_until(next(y)) >
+3)))", which no run meets; relay "(i) until ((time_since(next(i)) > 3 & in
+the future (!o)))", met in hybrid time by an input held true across an
+elapse), 88030 (--defines --depth 4 --bound 4) of the second (relay
+"always (time_until(next(i)) > 0)", which hybrid time reads as 0 at every
+event, so that only timed time has runs of it).
 """
 import os
 import random

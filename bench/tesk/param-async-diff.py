@@ -26,6 +26,10 @@ disagreements.
 Not part of the test suite (needs python3-z3):
 
     bench/tesk/param-async-diff.py build/release/tesk COUNT SEED [KEEP] [--timed]
+
+Seeds 87911 to 87920 (release build), 10 cases each, --timed on odd
+seeds, then 20 each, --timed on even seeds, then 4 each of 87912 and
+87913 (--timed) on the sanitizer build: 0 disagreements in 308 cases.
 """
 import importlib.util
 import os

@@ -80,6 +80,20 @@ A bound open to +oo (F [m, +oo] y, also F [2, +oo] y) was decided by the
 parametric check in discrete time, where the check of every
 configuration refuses it as a timed operator; now refused alike
 (tests/regress/tesk/param_time_range_infinite).
+
+Seeds 87781 to 87870 (release build), the option set by seed modulo 8
+among the eight above: 87781 to 87810 25 cases each, 87811 to 87830 with
+sub (15 each), 87831 to 87855 timed (8 each) and 87856 to 87870 timed
+events (5 each, arith on odd seeds, -a ic3 on every third); then 87781 to
+87810 with sub (30 each) and 87811 to 87830 without (40 each), the
+rotation shifted by three; then timed sub, 87831 to 87870, 5 each by seed
+modulo 4 (plain, arith, -a ic3, arith -a bmc -k 12); then 4 each on every
+ninth seed on the sanitizer build (plain, arith, sub, arith sub -a ic3,
+-a bmc -k 12, timed, timed arith, timed events in turn): 0 disagreements
+in 3,265 cases. No case ran out of its 300 s on the release build (the
+longest seed, 87840 timed, took 938 s over its 8 cases); on the sanitizer
+build, case 3 of seed 87844 (timed events: G [m, +oo] under 1 <= n <= 3
+and 2 <= m <= 5).
 """
 import itertools
 import os

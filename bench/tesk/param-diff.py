@@ -51,6 +51,11 @@ read as cut short, 15 cases agree.
 Seed 70171, size 2, 12 cases with fans: 5 disagreed (refuted configurations
 inside the printed valid region) while every connection reached the whole
 array; after it reaches only the element its left index names, 12 agree.
+
+Seeds 87901 to 87910 (release build), 10 cases each by seed modulo 4
+(size 0, size 0 with fans, size 2, size 2 with fans and -b3), then 20
+each by seed modulo 6 shifted by two (adding size 3 with fans and size 1
+with -b2): 300 cases agree.
 """
 import os
 import random

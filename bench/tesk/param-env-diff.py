@@ -108,6 +108,16 @@ Seeds 86831 to 86950 without --sub-bound (plain 86831 to 86870,
 by seed modulo 4 (discrete, timed, hybrid, async), then 20 each by seed
 modulo 5 (with async timed), then 4 each on every other seed on the
 sanitizer build: 0 disagreements in 3,360 cases (45,924 verdicts).
+
+Seeds 87681 to 87780 (release build), in blocks of 25: plain 87681 to
+87705, --sub-param 87706 to 87730, --sub-param --sub-depth 2 87731 to
+87755 and --sub-param --sub-bound 87756 to 87780 (--sub-depth 2 on odd
+seeds), 20 cases each, the domain by seed modulo 5 (discrete, timed,
+hybrid, async, async timed; under --sub-bound modulo 4, without hybrid);
+then 25 each with the modes moved two blocks on (--sub-bound's depth 2 on
+even seeds) and the domains shifted by two (by one under --sub-bound);
+then every fourth seed, 4 cases, the four modes and five domains in turn,
+on the sanitizer build: 0 disagreements in 4,600 cases (64,633 verdicts).
 """
 import argparse
 import os

@@ -31,6 +31,10 @@ builds' outputs alike.
 Not part of the test suite:
 
     bench/tesk/param-hybrid-diff.py TESK [--count N] [--seed S] [--arrays]
+
+Seeds 87921 to 87930 (release build), 20 cases each, --arrays on odd
+seeds, then 40 each, --arrays on even seeds: 0 wrong verdicts in 600
+cases.
 """
 import argparse
 import os

@@ -108,6 +108,13 @@ elapses make each step of the k-zeno counter (time beyond the largest
 constant) several steps long, and the search follows the IC3 obligations to
 that depth. Leaf 86905 (discrete, --events, depth 4), default engine: 130 s
 before, 60 s after.
+
+Seeds 87931 to 87990 (release build, runs of 15 leaves), every leaf in all
+four modes (plain, --events, --discrete and both) at depth 3 and 4, then
+again at depth 5, then 6 leaves a mode at depth 3 on the sanitizer build: 0
+disagreements in 744 leaves. Out of 120 s, the default engine and ic3 on
+discrete leaves 87974 (--events, depth 4), 87957 (depth 5) and 87955
+(--events, depth 5), all three with o := x <= y and TRANS next(y) = y.
 """
 import os
 import random

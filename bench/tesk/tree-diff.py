@@ -92,6 +92,9 @@ Not part of the test suite (needs z3):
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]
                             [--count N] [--seed S] [--size Z] [--async]
                             [--events] [--params] [--keep DIR]
+
+Seeds 88076 to 88080 (release build), mode domains, 10 hierarchies each:
+0 disagreements in 50 hierarchies (the slowest seed 34 s).
 """
 import argparse
 import collections
