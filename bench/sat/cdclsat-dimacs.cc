@@ -7,13 +7,14 @@
 // is given, the driver first switches to the settings that suit standalone
 // CNF solving (see chooseSettings), phase saving among them, and lets
 // variable elimination remove any variable (see allowElimination); options on
-// the command line override them. The solver switches phase saving off when it
-// is created; the driver switches it back on (and branches on the saved
-// signs) when it chose it or when "-phase-saving=N" with N > 0 is given.
+// the command line override them ("-luby" alone restarts by the solver's own
+// Luby sequence, base 2 from 100 conflicts). The solver switches phase saving
+// off when it is created; the driver switches it back on (and branches on the
+// saved signs) when it chose it or when "-phase-saving=N" with N > 0 is given.
 //
-// With --stats the search counters (restarts, conflicts, decisions,
-// propagations) go to standard error as "c" lines, so that runs can be
-// compared by search effort as well as by time.
+// With --stats the restart policy and the search counters (restarts,
+// conflicts, decisions, propagations) go to standard error as "c" lines, so
+// that runs can be compared by search effort as well as by time.
 //
 // The solver gets one variable for each variable the clauses use
 // (satcheck::compactVariables), so the memory follows the file, not the
@@ -65,12 +66,19 @@ bool readFile(const char* path, std::string& text) {
 // over more conflicts. Together these two cut the CPU time of those families
 // by about a third (full phase saving and variable decays of 0.9 to 0.95 did
 // about as well; Luby restarts doubled the miters' time).
-void chooseSettings() {
+//
+// The factor 1.5 is meant for the geometric policy only: when "-luby" switches
+// the Luby policy back on without a "-rinc", the solver's own base (2) is put
+// back, since the Luby sequence scaled by 1.5 restarts so often that parity
+// chains of 30 variables go from a few seconds to past a minute.
+double chooseSettings() {
+  double lubyBase = Cdcl::opt_restart_inc;
   Cdcl::opt_luby_restart = false;
   Cdcl::opt_restart_first = 100;
   Cdcl::opt_restart_inc = 1.5;
   Cdcl::opt_phase_saving = 1;
   Cdcl::opt_clause_decay = 0.9999;
+  return lubyBase;
 }
 
 // The flat interface freezes every variable it creates, since the model
@@ -92,6 +100,11 @@ bool parseOption(const char* arg) {
 }
 
 void printCounters(const Cdcl::Solver& s) {
+  if (s.lubyRestart)
+    fprintf(stderr, "c restart policy luby, unit %d, base %g\n", s.restartFirst, s.restartInc);
+  else
+    fprintf(stderr, "c restart policy geometric, first %d, factor %g\n", s.restartFirst,
+            s.restartInc);
   fprintf(stderr, "c restarts %llu\nc conflicts %llu\nc decisions %llu\nc propagations %llu\n",
           (unsigned long long)s.starts, (unsigned long long)s.conflicts,
           (unsigned long long)s.decisions, (unsigned long long)s.propagations);
@@ -109,10 +122,11 @@ int main(int argc, char** argv) {
   bool proof = false;
   bool stats = false;
   bool tuned = true;
+  bool restartIncGiven = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; i++)
     if (strcmp(argv[i], "--solver-defaults") == 0) tuned = false;
-  if (tuned) chooseSettings();
+  const double lubyBase = tuned ? chooseSettings() : 0;
   // The solver switches phase saving off whatever the option says; the
   // driver switches it back on when it chose it or was asked for it.
   bool phaseSaving = tuned;
@@ -132,11 +146,14 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (strncmp(argv[i], "-phase-saving=", 14) == 0) phaseSaving = true;
+      if (strncmp(argv[i], "-rinc=", 6) == 0) restartIncGiven = true;
     } else if (path == nullptr)
       path = argv[i];
     else
       path = "";
   }
+  // The geometric factor chosen above is not a Luby base.
+  if (tuned && Cdcl::opt_luby_restart && !restartIncGiven) Cdcl::opt_restart_inc = lubyBase;
   if (path == nullptr || *path == '\0') {
     printHelp(argv[0]);
     return 1;
