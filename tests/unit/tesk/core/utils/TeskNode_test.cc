@@ -8,6 +8,7 @@
 #include "korvu/core/node/node_env.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "korvu/core/wff/wff_env.h"
+#include "tesk/core/parser/teskParserInt.h"
 #include "tesk/core/utils/TeskUtils.h"
 #include "unit/tesk/core/tesk_test_env.h"
 
