@@ -81,8 +81,41 @@ void SmtItpAbsRefiner::create_concrete_bmc_path(int m) {
   for (int k = 0; k < m; ++k) add_concrete_step(k);
 }
 
+// The whole unrolling in the main configuration, without groups. The
+// interpolating solver decides words lazily, one refuted assignment at a
+// time, and a real counterexample over nested choices of words took it
+// minutes; the main solver bit-blasts and answers at once. A satisfiable
+// answer leaves this solver in place for the trace to be read from.
+bool SmtItpAbsRefiner::confirm_real_path(const CubeList& trace) {
+  const int n = static_cast<int>(trace.size());
+  Configuration main_config;
+  copy_config(options, OptionsManager::SOLVER, main_config);
+  auto env = std::make_unique<brox::Environment>(main_config, tm, false);
+  if (n == 1) {
+    env->assert_formula(cube2term(trace[0], 0));
+  } else {
+    for (int k = 0; k < n; ++k) {
+      if (k == n - 1 || options->ic3abs.refine_consider_trace)
+        env->assert_formula(cube2term(trace[k], k));
+    }
+    for (int k = 0; k < n - 1; ++k) {
+      if (k == 0) env->assert_formula(unroller->at_time(init, 0));
+      env->assert_formula(unroller->at_time(trans, k));
+    }
+  }
+  if (n == 1) env->assert_formula(unroller->at_time(init, 0));
+  if (env->check() != 1) return false;
+  itp_env = std::move(env);
+  itp_groups.clear();
+  return true;
+}
+
 bool SmtItpAbsRefiner::do_refine(const CubeList& trace) {
   const int n = static_cast<int>(trace.size());
+  if (confirm_real_path(trace)) {
+    build_cex_trace(n, true);
+    return false;
+  }
   itp_env = std::make_unique<brox::Environment>(itp_config, tm, false);
   itp_groups.clear();
   int g = itp_env->new_interpolation_group();

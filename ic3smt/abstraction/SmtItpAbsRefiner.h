@@ -39,6 +39,7 @@ class SmtItpAbsRefiner : public SmtAbsRefiner {
 
  private:
   bool do_refine(const CubeList& trace);
+  bool confirm_real_path(const CubeList& trace);
   void add_trace_elem(const CubeList& trace, int k, int last_group);
   void add_concrete_step(int k);
   void create_concrete_bmc_path(int m);
