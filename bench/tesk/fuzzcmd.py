@@ -185,6 +185,17 @@ substitution and the region's search for past operators; all four now
 meet each shared node once (nested_max_param). Most of the second pass
 had that revision.
 
+Seeds 334201 to 334400 (release build), twice: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round: 1 finding in 400 sessions. Session
+334280 (second pass) ended tesk in tesk_check_refinement -a bdd on
+refinement/mod_remainder.kyv in hybrid time: the BDD engine's predicate
+abstraction met the integer remainder in the SMT encoder of the
+discretized module's own environment, where no recovery point waited, and
+the refusal exited the program (status 1) instead of failing the check. It
+now fails the check and the session goes on
+(tests/regress/tesk/hybrid/bdd_mod_refused).
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -30,6 +30,9 @@ Not part of the test suite (needs python3-z3):
 Seeds 87911 to 87920 (release build), 10 cases each, --timed on odd
 seeds, then 20 each, --timed on even seeds, then 4 each of 87912 and
 87913 (--timed) on the sanitizer build: 0 disagreements in 308 cases.
+
+Seeds 88216 to 88230 (release build), 10 cases each, --timed on odd seeds,
+then 10 each, --timed on even seeds: 0 disagreements in 300 cases.
 """
 import importlib.util
 import os

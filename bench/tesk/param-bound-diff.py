@@ -94,6 +94,12 @@ in 3,265 cases. No case ran out of its 300 s on the release build (the
 longest seed, 87840 timed, took 938 s over its 8 cases); on the sanitizer
 build, case 3 of seed 87844 (timed events: G [m, +oo] under 1 <= n <= 3
 and 2 <= m <= 5).
+
+Seeds 88141 to 88170 (release build), 25 cases each, the option set by
+seed modulo 8 among the eight above, with sub from 88156 on; then 25 each
+with the rotation shifted by three and sub up to 88155 instead, on the
+revision that gives each instance of a type its own definition where the
+types below it differ: 0 disagreements in 1,500 cases, none out of time.
 """
 import itertools
 import os

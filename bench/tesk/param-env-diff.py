@@ -118,6 +118,17 @@ then 25 each with the modes moved two blocks on (--sub-bound's depth 2 on
 even seeds) and the domains shifted by two (by one under --sub-bound);
 then every fourth seed, 4 cases, the four modes and five domains in turn,
 on the sanitizer build: 0 disagreements in 4,600 cases (64,633 verdicts).
+
+Seeds 88081 to 88140 (release build), in blocks of 15: plain 88081 to
+88095, --sub-param 88096 to 88110, --sub-param --sub-depth 2 88111 to
+88125 and --sub-param --sub-bound 88126 to 88140 (--sub-depth 2 on odd
+seeds), 20 cases each, the domain by seed modulo 5 (discrete, timed,
+hybrid, async, async timed; under --sub-bound modulo 4, without hybrid);
+then 25 each with the modes moved two blocks on (--sub-bound's depth 2 on
+even seeds) and the domains shifted by two (by one under --sub-bound), on
+the revision that gives each instance of a type its own definition where
+the types below it differ: 0 disagreements in 2,700 cases (37,820
+verdicts), none out of time.
 """
 import argparse
 import os

@@ -35,6 +35,10 @@ Not part of the test suite:
 Seeds 87921 to 87930 (release build), 20 cases each, --arrays on odd
 seeds, then 40 each, --arrays on even seeds: 0 wrong verdicts in 600
 cases.
+
+Seeds 88191 to 88200 (release build), 20 cases each, --arrays on odd
+seeds, then 20 each, --arrays on even seeds: 0 wrong verdicts in 400
+cases.
 """
 import argparse
 import os

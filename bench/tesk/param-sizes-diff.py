@@ -36,6 +36,10 @@ Seeds 87886 to 87900 (release build), 10 cases each by seed modulo 3
 discrete, hybrid and async, then 20 each with the rotation shifted by
 one, then 4 each of 87887 (hybrid) and 87888 (async) on the sanitizer
 build: 0 disagreements in 451 cases.
+
+Seeds 88181 to 88190 (release build), 10 cases each by seed modulo 3
+discrete, hybrid and async, then 10 each with the rotation shifted by one:
+0 disagreements in 200 cases.
 """
 import os
 import random

@@ -94,6 +94,10 @@ of a connection to an integer output port z.
 Seeds 87871 to 87885 (release build), 10 cases each by seed modulo 4
 plain, ports, connect and both, then 20 each with the modes shifted by
 one: 450 agree, none out of time.
+
+Seeds 88171 to 88180 (release build), 10 cases each by seed modulo 4
+plain, ports, connect and both, then 10 each with the modes shifted by
+one: 200 agree, none out of time.
 """
 import importlib.util
 import os

@@ -277,11 +277,17 @@ node_ptr BroxLtlSat_translator_get_allsat_expression(KorvuEnv_ptr env, BroxLtlSa
       // whatever b is, and the engine would find counterexamples no trace
       // has.
       for (node_ptr b : booleans) NodeList_append(vars, b);
-      BroxEnc_reset_assertions(enc);
-      if (assumption != nullptr)
-        BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, assumption, 0));
-      BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, constraint, 0));
-      node_ptr models = Brox_get_all_models_as_expr(enc, vars, 0);
+      node_ptr models = nullptr;
+      try {
+        BroxEnc_reset_assertions(enc);
+        if (assumption != nullptr)
+          BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, assumption, 0));
+        BroxEnc_assert_expr(enc, BroxEnc_expr_to_timed_expr(enc, constraint, 0));
+        models = Brox_get_all_models_as_expr(enc, vars, 0);
+      } catch (...) {
+        NodeList_destroy(vars);
+        throw;
+      }
       NodeList_destroy(vars);
       result = ExprMgr_and(exprs, BroxEnc_expr_to_untimed_expr(enc, models), result);
     }

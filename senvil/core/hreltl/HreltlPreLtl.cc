@@ -445,78 +445,91 @@ HrcNode_ptr Hreltl_Sat_translate_ltl_smt_to_bool_ltl(
   hreltl_commit_layer_named(env, kVarsLayer);
   BroxLtlSat_ptr t = BroxLtlSat_translator_create(Brox_get_brox_encoding(env), translate);
   HrcNode_ptr r = HrcNode_create(env);
-  auto boolean = [&](node_ptr e) {
-    return BroxLtlSat_translator_smt_to_bool(env, t,
-                                             Compile_FlattenSexpExpandDefine(st, e, nullptr), m);
-  };
-  OLIST_FOREACH(m->ltl_properties, it) {
-    auto p = static_cast<node_ptr>(Oiter_element(it));
-    HrcNode_add_ltl_property_expr(r, NodeMgr_new_node(nmgr, LTLSPEC, boolean(car(p)), nullptr));
-  }
-  struct Section {
-    Olist_ptr from;
-    void (*add)(HrcNode_ptr, node_ptr);
-  };
-  const Section sections[] = {{m->trans_exprs, HrcNode_add_trans_expr},
-                              {m->invar_exprs, HrcNode_add_invar_expr},
-                              {m->init_exprs, HrcNode_add_init_expr},
-                              {m->justice_exprs, HrcNode_add_justice_expr}};
-  for (const Section& s : sections) {
-    OLIST_FOREACH(s.from, it) s.add(r, boolean(static_cast<node_ptr>(Oiter_element(it))));
-  }
-  // The flattened names of the module's variables, by section.
-  Set_t inputs = Set_MakeEmpty();
-  Set_t frozen = Set_MakeEmpty();
-  Set_t all = Set_MakeEmpty();
-  struct Vars {
-    Olist_ptr from;
-    void (*add)(HrcNode_ptr, node_ptr);
-    Set_t* kind;
-  };
-  Set_t states = Set_MakeEmpty();
-  const Vars vars[] = {{m->state_variables, HrcNode_add_state_variable, &states},
-                       {m->input_variables, HrcNode_add_input_variable, &inputs},
-                       {m->frozen_variables, HrcNode_add_frozen_variable, &frozen}};
-  for (const Vars& v : vars) {
-    OLIST_FOREACH(v.from, it) {
-      auto pair = static_cast<node_ptr>(Oiter_element(it));
-      node_ptr flat = Compile_FlattenSexp(st, car(pair), nullptr);
-      *v.kind = Set_AddMember(*v.kind, flat);
-      all = Set_AddMember(all, flat);
-      if (HreltlNodeSymbType_is_boolean(nmgr, cdr(pair))) {
-        v.add(r, NodeMgr_new_node(nmgr, CONS, flat, cdr(pair)));
+  // A formula the SMT encoder refuses (a remainder over integers) returns
+  // to the caller's recovery point: the module, its translation and the
+  // layers go with it.
+  try {
+    auto boolean = [&](node_ptr e) {
+      return BroxLtlSat_translator_smt_to_bool(env, t,
+                                               Compile_FlattenSexpExpandDefine(st, e, nullptr), m);
+    };
+    OLIST_FOREACH(m->ltl_properties, it) {
+      auto p = static_cast<node_ptr>(Oiter_element(it));
+      HrcNode_add_ltl_property_expr(r, NodeMgr_new_node(nmgr, LTLSPEC, boolean(car(p)), nullptr));
+    }
+    struct Section {
+      Olist_ptr from;
+      void (*add)(HrcNode_ptr, node_ptr);
+    };
+    const Section sections[] = {{m->trans_exprs, HrcNode_add_trans_expr},
+                                {m->invar_exprs, HrcNode_add_invar_expr},
+                                {m->init_exprs, HrcNode_add_init_expr},
+                                {m->justice_exprs, HrcNode_add_justice_expr}};
+    for (const Section& s : sections) {
+      OLIST_FOREACH(s.from, it) s.add(r, boolean(static_cast<node_ptr>(Oiter_element(it))));
+    }
+    // The flattened names of the module's variables, by section.
+    Set_t inputs = Set_MakeEmpty();
+    Set_t frozen = Set_MakeEmpty();
+    Set_t all = Set_MakeEmpty();
+    struct Vars {
+      Olist_ptr from;
+      void (*add)(HrcNode_ptr, node_ptr);
+      Set_t* kind;
+    };
+    Set_t states = Set_MakeEmpty();
+    const Vars vars[] = {{m->state_variables, HrcNode_add_state_variable, &states},
+                         {m->input_variables, HrcNode_add_input_variable, &inputs},
+                         {m->frozen_variables, HrcNode_add_frozen_variable, &frozen}};
+    for (const Vars& v : vars) {
+      OLIST_FOREACH(v.from, it) {
+        auto pair = static_cast<node_ptr>(Oiter_element(it));
+        node_ptr flat = Compile_FlattenSexp(st, car(pair), nullptr);
+        *v.kind = Set_AddMember(*v.kind, flat);
+        all = Set_AddMember(all, flat);
+        if (HreltlNodeSymbType_is_boolean(nmgr, cdr(pair))) {
+          v.add(r, NodeMgr_new_node(nmgr, CONS, flat, cdr(pair)));
+        }
       }
     }
-  }
-  node_ptr boolean_type = NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
-  if (preds != nullptr) *preds = BroxLtlSat_translator_get_var_pred(t);
-  for (const auto& [var, pred] : BroxLtlSat_translator_get_var_pred(t)) {
-    Set_t leaves = hreltl_collect_possible_vars_from_expr_rec(pred, Set_MakeEmpty());
-    bool meets_inputs = false;
-    bool all_frozen = true;
-    for (Set_Iterator_t i = Set_GetFirstIter(leaves); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
-      node_ptr leaf = Set_GetMember(leaves, i);
-      if (!Set_IsMember(all, leaf)) continue;
-      meets_inputs = meets_inputs || Set_IsMember(inputs, leaf);
-      all_frozen = all_frozen && Set_IsMember(frozen, leaf);
+    node_ptr boolean_type = NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
+    if (preds != nullptr) *preds = BroxLtlSat_translator_get_var_pred(t);
+    for (const auto& [var, pred] : BroxLtlSat_translator_get_var_pred(t)) {
+      Set_t leaves = hreltl_collect_possible_vars_from_expr_rec(pred, Set_MakeEmpty());
+      bool meets_inputs = false;
+      bool all_frozen = true;
+      for (Set_Iterator_t i = Set_GetFirstIter(leaves); !Set_IsEndIter(i); i = Set_GetNextIter(i)) {
+        node_ptr leaf = Set_GetMember(leaves, i);
+        if (!Set_IsMember(all, leaf)) continue;
+        meets_inputs = meets_inputs || Set_IsMember(inputs, leaf);
+        all_frozen = all_frozen && Set_IsMember(frozen, leaf);
+      }
+      Set_ReleaseSet(leaves);
+      node_ptr decl = NodeMgr_new_node(nmgr, CONS, var, boolean_type);
+      if (meets_inputs) {
+        HrcNode_add_input_variable(r, decl);
+      } else if (all_frozen) {
+        HrcNode_add_frozen_variable(r, decl);
+      } else {
+        HrcNode_add_state_variable(r, decl);
+      }
     }
-    Set_ReleaseSet(leaves);
-    node_ptr decl = NodeMgr_new_node(nmgr, CONS, var, boolean_type);
-    if (meets_inputs) {
-      HrcNode_add_input_variable(r, decl);
-    } else if (all_frozen) {
-      HrcNode_add_frozen_variable(r, decl);
-    } else {
-      HrcNode_add_state_variable(r, decl);
-    }
+    Set_ReleaseSet(states);
+    Set_ReleaseSet(inputs);
+    Set_ReleaseSet(frozen);
+    Set_ReleaseSet(all);
+    HrcNode_add_ltl_property_expr(
+        r, NodeMgr_new_node(nmgr, LTLSPEC,
+                            BroxLtlSat_translator_get_allsat_expression(env, t, nullptr), nullptr));
+  } catch (...) {
+    drop_layer(env, st, kTranslateLayer);
+    drop_layer(env, st, kVarsLayer);
+    if (created_model) drop_layer(env, st, kModelLayer);
+    HrcNode_destroy(r);
+    HrcNode_destroy(m);
+    BroxLtlSat_translator_destroy(t);
+    throw;
   }
-  Set_ReleaseSet(states);
-  Set_ReleaseSet(inputs);
-  Set_ReleaseSet(frozen);
-  Set_ReleaseSet(all);
-  HrcNode_add_ltl_property_expr(
-      r, NodeMgr_new_node(nmgr, LTLSPEC,
-                          BroxLtlSat_translator_get_allsat_expression(env, t, nullptr), nullptr));
   drop_layer(env, st, kTranslateLayer);
   drop_layer(env, st, kVarsLayer);
   if (created_model) drop_layer(env, st, kModelLayer);

@@ -597,7 +597,15 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   HrcNode_ptr discretized = aux.module;
   aux.module = nullptr;
   std::vector<std::pair<node_ptr, node_ptr>> preds;
-  aux.module = finish_for_bdd(aux.spec, discretized, &preds);
+  // The abstraction reports in the discretized module's environment, where
+  // no command waits for its errors: a formula the SMT encoder refuses there
+  // (a remainder over integers) ended the program instead of the check.
+  HrcNode_ptr finished = nullptr;
+  if (!ErrorMgr_protect(node_env_error_mgr(node_env_of(discretized)),
+                        [&] { finished = finish_for_bdd(aux.spec, discretized, &preds); })) {
+    ErrorMgr_korvu_exit(node_env_error_mgr(src), 1);
+  }
+  aux.module = finished;
   HrcNode_set_symbol_table(aux.module, ast);
   // The abstraction is exact only for predicates over one step: it keeps
   // each step's predicates consistent, but nothing ties a value to the next

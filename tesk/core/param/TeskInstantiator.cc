@@ -133,7 +133,50 @@ struct Instantiation {
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
 
+  // Type key -> whether a type below it has architecture parameters: two
+  // instances of such a type may differ below where their own values agree.
+  std::unordered_map<node_ptr, bool> below;
+
   TeskSpec_ptr spec() { return self->tesk_spec; }
+
+  bool varies(TeskComponent_ptr type) {
+    return TeskArchParamHandler_is_component_parametric(self, type) || varies_below(type);
+  }
+
+  // Whether a type below this one, at any depth, has architecture
+  // parameters.
+  bool varies_below(TeskComponent_ptr type) {
+    node_ptr key = component_type_key(type);
+    auto [found, fresh] = below.emplace(key, false);
+    if (!fresh) return found->second;
+    bool result = false;
+    Set_t types = TeskComponent_get_sub_component_types(type);
+    for (Set_Iterator_t it = Set_GetFirstIter(types); !result && !Set_IsEndIter(it);
+         it = Set_GetNextIter(it)) {
+      TeskComponent_ptr sub = TeskSpec_get_component(spec(), Set_GetMember(types, it));
+      result = sub != nullptr && varies(sub);
+    }
+    Set_ReleaseSet(types);
+    below[key] = result;
+    return result;
+  }
+
+  // The instance's own values and the instance types its subcomponents
+  // were given: equal for two instances of one type exactly when they
+  // define the same component.
+  node_ptr complete_assignment(TeskComponent_ptr instance, node_ptr assignment) {
+    node_ptr subs = nullptr;
+    OLIST_FOREACH(TeskComponent_get_sub_list(instance), it) {
+      auto* decl = static_cast<node_ptr>(Oiter_element(it));
+      subs = NodeMgr_find_node(nodes, CONS,
+                               NodeMgr_find_node(nodes, CONS, tesk_normalize(env, car(decl)),
+                                                 tesk_normalize(env, cdr(decl))),
+                               subs);
+    }
+    return NodeMgr_find_node(
+        nodes, CONS,
+        TeskParamUtil_get_unique_assignment(self, instance, tesk_normalize(env, assignment)), subs);
+  }
 
   // The next free numbered name of the type: T_1, T_2, ...; a number whose
   // name a component type of the contract model already has is skipped.
@@ -160,6 +203,8 @@ struct Instantiation {
       node_ptr key;
       ~Leave() { path->erase(key); }
     } leave{self->path, key};
+    // Asked before the type gives way to its instance.
+    const bool deep = varies_below(type);
 
     // A type without architecture parameters is defined once: its
     // definition becomes the instance itself. A cached definition and a
@@ -185,13 +230,25 @@ struct Instantiation {
     TeskSpec_add_component(spec(), instance);
     if (!extra) TeskComponent_destroy(type);
 
-    (*self->complete_comp_cache)[component_type_key(instance)][TeskParamUtil_get_unique_assignment(
-        self, instance, tesk_normalize(env, assignment))] = instance;
+    auto& instances = (*self->complete_comp_cache)[component_type_key(instance)];
+    if (!deep) {
+      instances[TeskParamUtil_get_unique_assignment(self, instance,
+                                                    tesk_normalize(env, assignment))] = instance;
+    }
 
     std::vector<Oiter> subs;
     OLIST_FOREACH(TeskComponent_get_sub_list(instance), it) subs.push_back(it);
     for (Oiter it : subs) instantiate_sub(instance, it, values.get());
-    return instance;
+    if (!deep) return instance;
+
+    // Known only now that the subcomponents have their instance types: an
+    // equal instance made before stands for this one.
+    auto [twin, fresh] = instances.emplace(complete_assignment(instance, assignment), instance);
+    if (fresh) return instance;
+    TeskSpec_remove_component(spec(), instance);
+    TeskComponent_destroy(instance);
+    --(*self->instance_counter)[type_name];
+    return twin->second;
   }
 
   // One subcomponent declaration TESK_SUB(instance, type name) of the
@@ -223,17 +280,16 @@ struct Instantiation {
       // Only a parametric type is instantiated again, from its pristine
       // copy: a copy of every other type only held memory (a quarter of
       // the peak of a large specification).
-      (*self->visited)[type_name] = TeskArchParamHandler_is_component_parametric(self, type)
-                                        ? TeskComponent_copy(type)
-                                        : nullptr;
+      (*self->visited)[type_name] = varies(type) ? TeskComponent_copy(type) : nullptr;
       chosen = instantiate_component(type, list);
-    } else if (visited->second != nullptr &&
-               TeskArchParamHandler_is_component_parametric(self, type)) {
+    } else if (visited->second != nullptr) {
       TeskComponent_ptr original = visited->second;
       node_ptr unique =
           TeskParamUtil_get_unique_assignment(self, original, tesk_normalize(env, list));
       auto& instances = (*self->complete_comp_cache)[component_type_key(original)];
-      auto found = instances.find(unique);
+      // An instance of a type that varies below is found only once its
+      // subcomponents are.
+      auto found = varies_below(original) ? instances.end() : instances.find(unique);
       if (found != instances.end()) {
         chosen = found->second;
       } else {
@@ -310,7 +366,7 @@ struct Instantiation {
 
 Instantiation instantiation_of(TeskInstantiator_ptr self) {
   KorvuEnv_ptr env = node_env_of(self);
-  return Instantiation{self, env, node_env_node_mgr(env)};
+  return Instantiation{self, env, node_env_node_mgr(env), {}};
 }
 
 }  // namespace
