@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileTypes.h"
 #include "korvu/core/compile/compile_env.h"
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -48,6 +49,7 @@ void tesk_assignments_getter_init(TeskAssignmentsGetter_ptr self, KorvuEnv_ptr e
   self->status = TESK_ASSIGNMENTS_NOT_EVALUATED;
   self->expression = nullptr;
   self->cut = false;
+  self->encoder_used = false;
 }
 
 void tesk_assignments_getter_deinit(TeskAssignmentsGetter_ptr self) {
@@ -99,6 +101,16 @@ void TeskAssignmentsGetter_set_layer_from_component(TeskAssignmentsGetter_ptr se
   const char* name = SymbLayer_get_name(layer);
   BaseEnc_commit_layer(BASE_ENC(self->bool_enc), name);
   BaseEnc_commit_layer(BASE_ENC(self->bdd_enc), name);
+  // The SMT encoder keeps its terms, and the solver its declarations, of
+  // the variables of a layer once removed: a parameter of an earlier
+  // component with the same name and another type would be read as the
+  // old term. Each layer gets an encoder, and a solver, of its own.
+  if (self->encoder_used) {
+    Brox_quit_encodings(self->env);
+    KorvuEnv_set_value(self->env, ENV_BROX_ENCODER, BroxEnc_create(self->bdd_enc, true));
+    self->brox_enc = Brox_get_brox_encoding(self->env);
+  }
+  self->encoder_used = true;
   BaseEnc_commit_layer(BASE_ENC(self->brox_enc), name);
 }
 

@@ -30,6 +30,9 @@ struct TeskAssignmentsGetter_TAG {
   int status;
   node_ptr expression;
   bool cut;  // the last evaluation stopped at the bound with models left
+  // The SMT encoder has had a layer committed: the next layer needs a
+  // fresh one.
+  bool encoder_used;
 };
 
 void tesk_assignments_getter_init(TeskAssignmentsGetter_ptr self, KorvuEnv_ptr env);
