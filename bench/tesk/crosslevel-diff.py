@@ -133,6 +133,15 @@ each with the rotation shifted by five: 0 disagreements in 450
 hierarchies, 38,377 counterexamples replayed (15,327 of them of -j), no
 time-out (the slowest, 376722, integer --depth 4, second pass, 262 s).
 
+Seeds 376751 to 376800 (release build, 300 s limit each), after the
+abstraction refiner of the SMT IC3 began to check the whole path in its
+main solver: 1 hierarchy each, one setting each by seed modulo 10 (the
+rotation of 375587 to 375800), then 2 each with the rotation shifted by
+five, then 2 each in mode domains by seed modulo 4 plain, --async, --size
+1 and --depth 4: 0 disagreements in 250 hierarchies, 31,227
+counterexamples replayed (9,912 of them of -j), no time-out (the slowest
+65 s).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

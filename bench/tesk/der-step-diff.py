@@ -127,6 +127,11 @@ modulo 5 --choices, --next, --connect, --defines and --connect
 --defines, then 16 each with the rotation shifted by two: 0 wrong
 verdicts in 3,600 cases.
 
+Seeds 377751 to 377800 (release build), twice: 8 cases each, by seed
+modulo 5 --choices, --next, --connect, --defines and --connect
+--defines, then 16 each with the rotation shifted by two: 0 wrong
+verdicts in 1,200 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

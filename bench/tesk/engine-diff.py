@@ -162,6 +162,15 @@ modulo 5 (the turns of 85451 to 85550), then 6 each with the mode shifted
 by seven and the options by four: 0 disagreements in 900 specifications,
 no time-out (the slowest seed 22 s).
 
+Seeds 85801 to 85850 (release build, 300 s limit each), after the
+abstraction refiner of the SMT IC3 began to check the whole path in its
+main solver, three times: 2 specifications each, the mode by seed modulo 4
+(timed, hybrid, hybrid-integer, continuous) and by seed modulo 5 plain,
+--wide, --events, --params and --size 1; then 5 each with the mode
+shifted by one and the options by two; then 4 each with the mode shifted
+by two and by seed modulo 4 --wide, --events, --params and --size 1: 0
+disagreements in 550 specifications, no time-out (the slowest seed 21 s).
+
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|

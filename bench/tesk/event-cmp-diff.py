@@ -72,6 +72,10 @@ Seeds 377601 to 377750 (release build), twice: 5 cases each, by seed
 modulo 4 plain, --boolean, --indexed and both, then 10 each with the
 rotation shifted by one: 0 disagreements in 2,250 cases.
 
+Seeds 377751 to 377800 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one: 0 disagreements in 750 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

@@ -58,6 +58,10 @@ Seeds 383481 to 383500 (release build): 40 specifications each, bmc for
 the odd seeds, depth 4 to 8 by seed modulo 5; then 80 each, bmc for the
 even seeds, the depth turn shifted by one: 0 disagreements in 2,400
 specifications.
+
+Seeds 383734 to 383766 (release build): 5 specifications each, bmc for
+the odd seeds; then 15 each, bmc for the even seeds: 0 disagreements in
+660 specifications (1,320 checks).
 """
 import os
 import random

@@ -73,6 +73,11 @@ Seeds 383361 to 383370 (plain), 383371 to 383380 (--clocks) and 383381 to
 problems in 1,800 systems; 239 pairs undecided, all with --clocks, and
 every pair listed -M BOUNDED OK against a leaf's NOT OK.
 
+Seeds 383767 to 383800 (release build): 3 systems each, --clocks for the
+odd seeds, plain for the even; then 6 each, --clocks for the even seeds:
+0 problems in 306 systems; 87 pairs undecided, all with --clocks, and
+every pair listed -M BOUNDED OK against a leaf's NOT OK.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

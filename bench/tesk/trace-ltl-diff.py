@@ -159,6 +159,13 @@ the heading line of b.k, where the output's buffer had filled, and the
 heading was lost. The walk's reader now takes such errors out first; the
 seed agrees.
 
+Seeds 383701 to 383733 (release build), after the abstraction refiner of
+the SMT IC3 began to check the whole path in its main solver, three
+times: 2 specifications each, by seed modulo 3 hybrid, hybrid-integer and
+continuous; then 4 each with the turn shifted by one; then 4 each --wide
+with it shifted by two: 0 disagreements in 330 specifications, 6,965
+traces walked.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

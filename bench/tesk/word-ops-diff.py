@@ -143,6 +143,15 @@ takes over 40 s in hybrid time, 0.1 s in discrete time, and with
 b > a ? b : a for the max 12 s. The time goes to the SMT solver's
 propagation under the hybrid encoding's liveness search.
 
+Seeds 383601 to 383700 (release build), after the abstraction refiner of
+the SMT IC3 began to check the whole path in its main solver: 3 systems
+each, by seed modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6
+in hybrid time and width 4 depth 7; then 6 each with the turn shifted by
+one; then 4 each in hybrid time, width 5 depth 6 for the even seeds and 4
+depth 7 for the odd: 0 problems in 1,300 systems, no time-out (the
+slowest, 383650 in hybrid time, 59 s in the first pass and in the third,
+which draw the same first systems; the BDD engine held most of it).
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]
