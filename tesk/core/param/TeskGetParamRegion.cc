@@ -2,7 +2,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/flattening/MasterCompileFlattener.h"
@@ -42,33 +41,11 @@ std::string text_of(KorvuEnv_ptr env, node_ptr n) {
 }
 
 // Past and hybrid operators have no meaning on the trace read as a lasso
-// from its first step. Nested max and min repeat their operands in the
-// shared graph: each node is searched once.
-bool has_past_or_hybrid(node_ptr e, std::unordered_set<node_ptr>& clean) {
-  if (e == nullptr || node_is_leaf(e)) return false;
-  if (!clean.insert(e).second) return false;
-  switch (node_get_type(e)) {
-    case Y:
-    case Z:
-    case O:
-    case H:
-    case S:
-    case T:
-    case DER:
-    case TIME_UNTIL:
-    case TIME_SINCE:
-      return true;
-    case ATOM:
-    case NUMBER:
-      return false;
-    default:
-      return has_past_or_hybrid(car(e), clean) || has_past_or_hybrid(cdr(e), clean);
-  }
-}
-
+// from its first step. (The search enters a node shared by several parents
+// once: nested max and min repeat their operands.)
 bool has_past_or_hybrid(node_ptr e) {
-  std::unordered_set<node_ptr> clean;
-  return has_past_or_hybrid(e, clean);
+  static const int kinds[] = {Y, Z, O, H, S, T, DER, TIME_UNTIL, TIME_SINCE};
+  return TeskNode_contains_node_types(e, sizeof kinds / sizeof kinds[0], kinds);
 }
 
 // The refinement problem of the component as a temporary model over which
