@@ -91,19 +91,12 @@ bool SmtItpAbsRefiner::confirm_real_path(const CubeList& trace) {
   Configuration main_config;
   copy_config(options, OptionsManager::SOLVER, main_config);
   auto env = std::make_unique<brox::Environment>(main_config, tm, false);
-  if (n == 1) {
-    env->assert_formula(cube2term(trace[0], 0));
-  } else {
-    for (int k = 0; k < n; ++k) {
-      if (k == n - 1 || options->ic3abs.refine_consider_trace)
-        env->assert_formula(cube2term(trace[k], k));
-    }
-    for (int k = 0; k < n - 1; ++k) {
-      if (k == 0) env->assert_formula(unroller->at_time(init, 0));
-      env->assert_formula(unroller->at_time(trans, k));
-    }
+  for (int k = 0; k < n; ++k) {
+    if (k == n - 1 || options->ic3abs.refine_consider_trace)
+      env->assert_formula(cube2term(trace[k], k));
   }
-  if (n == 1) env->assert_formula(unroller->at_time(init, 0));
+  env->assert_formula(unroller->at_time(init, 0));
+  for (int k = 0; k < n - 1; ++k) env->assert_formula(unroller->at_time(trans, k));
   if (env->check() != 1) return false;
   itp_env = std::move(env);
   itp_groups.clear();
