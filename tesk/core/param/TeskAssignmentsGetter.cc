@@ -370,8 +370,10 @@ struct Evaluation {
       BroxEnc_assert_expr(self->brox_enc, ExprMgr_not(exprs, blocking));
       for (auto& [parameter, values] : bits) BitValues_reset(values);
     }
+    // Only a model met past the bound says that values were left out: the
+    // bound itself may be exactly the number there are.
     const int count = static_cast<int>(found.order.size());
-    if (count >= self->bound) {
+    if (self->cut) {
       Tesk_warning_or_error_message(self->env, 1,
                                     "Warning: assignments bound for component type reached.\n%d "
                                     "assignments have been considered.\n",

@@ -36,7 +36,7 @@ void TeskAssignmentsGetter_clear_symb_layer(TeskAssignmentsGetter_ptr self);
 
 // Enumerates the assignments of the declared parameters that satisfy the
 // expression, at most about bound of them (a warning says when the bound
-// was reached).
+// left some out).
 void TeskAssignmentsGetter_evaluate_expr(TeskAssignmentsGetter_ptr self, node_ptr expr);
 // The assignments of the last evaluation (null unless it was satisfiable);
 // the caller owns the set.

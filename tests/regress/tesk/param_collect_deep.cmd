@@ -8,7 +8,8 @@ tesk_check_syntax -i instantiated_0.kyv
 reset
 tesk_check_syntax -i instantiated_5.kyv
 reset
-# With -b 2 each type's values are enumerated once, so the bound's warning
-# comes once for A (both values met) and once for C (cut to 2): 2 * 2 = 4.
+# With -b 2 each type's values are enumerated once, and the bound's warning
+# comes once, for C (cut to 2): A has no value past its two, so nothing of
+# it is left out and it is not warned of: 2 * 2 = 4.
 tesk_instantiate_automatically_arch -i param_collect_deep.kyv -b 2
 quit

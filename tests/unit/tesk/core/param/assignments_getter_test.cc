@@ -114,11 +114,27 @@ TEST_F(AssignmentsGetterTest, FalseIsUnsatisfiableAndTrueWithoutParametersIsEmpt
 }
 
 TEST_F(AssignmentsGetterTest, TheBoundStopsTheEnumerationWithAWarning) {
-  const Assignments found = evaluate({"a"}, "a >= 1 & a <= 5", 2);
-  EXPECT_GE(found.size(), 2u);
-  EXPECT_LT(found.size(), 5u);
-  EXPECT_EQ(errors(), "Warning: assignments bound for component type reached.\n" +
-                          std::to_string(found.size()) + " assignments have been considered.\n");
+  // a = 1..5 is five values: a bound below that leaves some out and says
+  // so; a bound of five or more leaves none out and says nothing.
+  const struct {
+    int bound;
+    bool cut;
+  } cases[] = {{2, true}, {4, true}, {5, false}, {6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound);
+    const Assignments found = evaluate({"a"}, "a >= 1 & a <= 5", c.bound);
+    EXPECT_EQ(TeskAssignmentsGetter_was_cut(getter), c.cut);
+    if (c.cut) {
+      EXPECT_GE(found.size(), static_cast<size_t>(c.bound));
+      EXPECT_LT(found.size(), 5u);
+      EXPECT_EQ(errors(), "Warning: assignments bound for component type reached.\n" +
+                              std::to_string(found.size()) +
+                              " assignments have been considered.\n");
+    } else {
+      EXPECT_EQ(found, (Assignments{"a=1", "a=2", "a=3", "a=4", "a=5"}));
+      EXPECT_EQ(errors(), "");
+    }
+  }
 }
 
 TEST_F(AssignmentsGetterTest, AFreeIntegerIsRefused) {
