@@ -31,11 +31,16 @@
 namespace {
 
 // A collection's answer: no assignment at all, or a set (null: empty);
-// cut when the assignment bound left some of them out, here or below.
+// cut when the assignment bound left some of them out, here or below. A
+// full collection also gives the assignments it left out because a type
+// below refuses them, each as CONS(assignment, reason) with the names
+// relative to the collected type, in collection order: its parent names
+// them, under its own instance, up to the component asked about.
 struct Answer {
   bool none = false;
   Set_t set = nullptr;
   bool cut = false;
+  std::vector<node_ptr> dropped;
 };
 
 // Why no instance of a type with some given values can be instantiated,
@@ -364,6 +369,39 @@ struct Collection {
                              why.exact ? ExprMgr_true(wff_env_expr_mgr(env)) : nullptr);
   }
 
+  // The assignment with its names qualified by the instance.
+  node_ptr qualified(node_ptr assignment, node_ptr instance) {
+    std::vector<node_ptr> items;
+    for (node_ptr l = assignment; l != nullptr; l = cdr(l)) items.push_back(car(l));
+    node_ptr result = nullptr;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+      result = NodeMgr_find_node(nodes, CONS,
+                                 TeskNode_contextualize_expr(env, *it, instance, nullptr), result);
+    }
+    return result;
+  }
+
+  // A left-out entry of the instance's type, CONS(assignment, reason), as
+  // its parent names it.
+  node_ptr under(node_ptr instance, node_ptr entry) {
+    node_ptr why = cdr(entry);
+    node_ptr path = TeskNode_contextualize_expr(env, car(car(why)), instance, nullptr);
+    return NodeMgr_find_node(
+        nodes, CONS, qualified(car(entry), instance),
+        NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, CONS, path, cdr(car(why))),
+                          cdr(why)));
+  }
+
+  // The assignment q followed by the items of the assignment.
+  node_ptr after(node_ptr q, node_ptr assignment) {
+    std::vector<node_ptr> own_items;
+    for (node_ptr l = q; l != nullptr; l = cdr(l)) own_items.push_back(car(l));
+    for (auto it = own_items.rbegin(); it != own_items.rend(); ++it) {
+      assignment = NodeMgr_find_node(nodes, CONS, *it, assignment);
+    }
+    return assignment;
+  }
+
   // The assignments of the set whose type, so defined, has subcomponents
   // that cannot be instantiated are left out; each goes into *dropped, as
   // CONS(assignment qualified by the instance, reason), when it is given.
@@ -379,14 +417,8 @@ struct Collection {
         continue;
       }
       if (dropped == nullptr) continue;
-      std::vector<node_ptr> items;
-      for (node_ptr l = a; l != nullptr; l = cdr(l)) items.push_back(car(l));
-      node_ptr qualified = nullptr;
-      for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        qualified = NodeMgr_find_node(
-            nodes, CONS, TeskNode_contextualize_expr(env, *it, instance, nullptr), qualified);
-      }
-      dropped->push_back(NodeMgr_find_node(nodes, CONS, qualified, reason(instance, why)));
+      dropped->push_back(
+          NodeMgr_find_node(nodes, CONS, qualified(a, instance), reason(instance, why)));
     }
     return kept;
   }
@@ -418,13 +450,15 @@ struct Collection {
       *cut = *cut || sub.cut;
       if (!shallow) {
         // The full collection of the subcomponent has left them out
-        // already; they are only named.
+        // already; they are only named: its own values here, and those of
+        // the types below it as it named them.
         if (dropped != nullptr) {
           TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
           if (type != nullptr) {
             Set_ReleaseSet(
                 instantiable(type_name, given, memo(type, given, false).set, instance, dropped));
           }
+          for (node_ptr d : sub.dropped) dropped->push_back(under(instance, d));
         }
         combine(defined, set, sub.set, instance);
         continue;
@@ -451,7 +485,7 @@ struct Collection {
     } leave{depth};
     // A copy of the own assignments: the table keeps its set.
     Answer own = memo(component, given, false);
-    if (own.none) return Answer{true, nullptr};
+    if (own.none) return Answer{true, nullptr, false, {}};
     OwnedSet own_set;
     own_set.set = own.set = Set_Copy(own.set);
     OwnedSet result;
@@ -460,13 +494,25 @@ struct Collection {
       // of constant size) only exists in its definition.
       TeskComponent_ptr defined =
           TeskParamCompDefiner_define_component(self->instantiator, component, given);
-      // Every subcomponent's assignments combine with the others'.
+      // Every subcomponent's assignments combine with the others'. The
+      // values a full collection leaves out below are named as they are
+      // under an assignment of the component's own.
       bool cut = own.cut;
-      if (!with_subcomponents(defined, shallow, &result.set, &cut)) return Answer{true, nullptr};
-      return Answer{false, result.release(), cut};
+      std::vector<node_ptr> dropped;
+      if (!with_subcomponents(defined, shallow, &result.set, &cut, nullptr,
+                              shallow ? nullptr : &dropped)) {
+        return Answer{true, nullptr, false, {}};
+      }
+      if (asked) {
+        for (node_ptr d : dropped) {
+          self->left_out = NodeMgr_find_node(nodes, CONS, d, self->left_out);
+        }
+      }
+      return Answer{false, result.release(), cut, std::move(dropped)};
     }
     bool any = false;
     bool cut = own.cut;
+    std::vector<node_ptr> left_out;  // the answer's, below the component
     for (node_ptr q : tesk_set_members(own.set)) {
       TeskComponent_ptr defined = TeskParamCompDefiner_define_component(
           self->instantiator, component, with_given(given, q));
@@ -484,25 +530,22 @@ struct Collection {
         }
         continue;
       }
-      // So are the values of a subcomponent's own parameters that, with q,
-      // a type further down refuses.
-      for (node_ptr d : asked ? dropped : std::vector<node_ptr>{}) {
-        node_ptr assignment = car(d);
-        std::vector<node_ptr> own_items;
-        for (node_ptr l = q; l != nullptr; l = cdr(l)) own_items.push_back(car(l));
-        for (auto it = own_items.rbegin(); it != own_items.rend(); ++it) {
-          assignment = NodeMgr_find_node(nodes, CONS, *it, assignment);
-        }
-        self->left_out = NodeMgr_find_node(
-            nodes, CONS, NodeMgr_find_node(nodes, CONS, assignment, cdr(d)), self->left_out);
+      // So are the values of the subcomponents' parameters, at any depth,
+      // that, with q, a type further down refuses: the full collection of a
+      // subcomponent hands them up, and each level puts its own values
+      // before them.
+      for (node_ptr d : dropped) {
+        node_ptr entry = NodeMgr_find_node(nodes, CONS, after(q, car(d)), cdr(d));
+        if (asked) self->left_out = NodeMgr_find_node(nodes, CONS, entry, self->left_out);
+        left_out.push_back(entry);
       }
       any = true;
       refuse_too_many(component, std::int64_t{Set_GiveCardinality(result.set)} +
                                      Set_GiveCardinality(combined.set));
       for (node_ptr a : tesk_set_members(combined.set)) result.set = Set_AddMember(result.set, a);
     }
-    if (!any) return Answer{true, nullptr};
-    return Answer{false, result.release(), cut};
+    if (!any) return Answer{true, nullptr, false, {}};
+    return Answer{false, result.release(), cut, std::move(left_out)};
   }
 };
 
