@@ -495,12 +495,12 @@ struct Collection {
       TeskComponent_ptr defined =
           TeskParamCompDefiner_define_component(self->instantiator, component, given);
       // Every subcomponent's assignments combine with the others'. The
-      // values a full collection leaves out below are named as they are
-      // under an assignment of the component's own.
+      // values left out below are named as they are under an assignment
+      // of the component's own: a check would otherwise read them as
+      // candidates it cannot refute, and find no region for the others.
       bool cut = own.cut;
       std::vector<node_ptr> dropped;
-      if (!with_subcomponents(defined, shallow, &result.set, &cut, nullptr,
-                              shallow ? nullptr : &dropped)) {
+      if (!with_subcomponents(defined, shallow, &result.set, &cut, nullptr, &dropped)) {
         return Answer{true, nullptr, false, {}};
       }
       if (asked) {
