@@ -152,6 +152,21 @@ depth 7 for the odd: 0 problems in 1,300 systems, no time-out (the
 slowest, 383650 in hybrid time, 59 s in the first pass and in the third,
 which draw the same first systems; the BDD engine held most of it).
 
+Seed 383010, system 2, again (release build, after the whole-path check
+of the refiner): IC3 answers the system in 0.4 s in hybrid time, and p5
+alone in 0.2 to 0.3 s with or without further input ports that no formula
+reads (one Boolean, a signed word, or up to 16 Booleans or 5-bit words),
+and with b > a ? b : a for the max; with the whole-path check switched
+off in the same build the system runs past 60 s, p5 with one unused
+Boolean takes 27 s, and p5 alone with the ?: for the max 12 s. The time was the interpolating
+solver confirming the real counterexample, one refuted assignment of
+words at a time; an unused input changed only how long that search took.
+IC3 on the 750 systems of seeds 381301 to 381500 in hybrid time drawn as
+above (5 each where the seed is 2 modulo 4, 10 where it is 1): 331 s in
+all with the check, the slowest 2.6 s (381370 system 4); 574 s without
+it, the slowest 11.9 s (381422 system 2); the same verdicts in every
+engine, 0 problems in both runs.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]

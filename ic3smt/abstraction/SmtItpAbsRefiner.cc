@@ -10,6 +10,7 @@
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::ic3 {
@@ -86,18 +87,29 @@ void SmtItpAbsRefiner::create_concrete_bmc_path(int m) {
 // time, and a real counterexample over nested choices of words took it
 // minutes; the main solver bit-blasts and answers at once. A satisfiable
 // answer leaves this solver in place for the trace to be read from.
+// The check only finds real paths sooner: when the main solver cannot
+// answer, by an error of its own or by giving up, the interpolating
+// refinement decides the path as it would without it. An interruption
+// still ends the refinement.
 bool SmtItpAbsRefiner::confirm_real_path(const CubeList& trace) {
   const int n = static_cast<int>(trace.size());
-  Configuration main_config;
-  copy_config(options, OptionsManager::SOLVER, main_config);
-  auto env = std::make_unique<brox::Environment>(main_config, tm, false);
-  for (int k = 0; k < n; ++k) {
-    if (k == n - 1 || options->ic3abs.refine_consider_trace)
-      env->assert_formula(cube2term(trace[k], k));
+  std::unique_ptr<brox::Environment> env;
+  try {
+    Configuration main_config;
+    copy_config(options, OptionsManager::SOLVER, main_config);
+    env = std::make_unique<brox::Environment>(main_config, tm, false);
+    for (int k = 0; k < n; ++k) {
+      if (k == n - 1 || options->ic3abs.refine_consider_trace)
+        env->assert_formula(cube2term(trace[k], k));
+    }
+    env->assert_formula(unroller->at_time(init, 0));
+    for (int k = 0; k < n - 1; ++k) env->assert_formula(unroller->at_time(trans, k));
+    if (env->check() != 1) return false;
+  } catch (const TerminationTest::terminated&) {
+    throw;
+  } catch (const Exception&) {
+    return false;
   }
-  env->assert_formula(unroller->at_time(init, 0));
-  for (int k = 0; k < n - 1; ++k) env->assert_formula(unroller->at_time(trans, k));
-  if (env->check() != 1) return false;
   itp_env = std::move(env);
   itp_groups.clear();
   return true;

@@ -1,7 +1,9 @@
 // Refinement of the implicit predicate abstraction by interpolation. An
 // abstract counterexample s_0 ... s_(n-1) is checked by unrolling the
 // concrete model along it, one interpolation group per step (monolithic,
-// incremental forward or backward, "ic3abs.refinement_mode"). A satisfiable
+// incremental forward or backward, "ic3abs.refinement_mode"), after one
+// check of the whole unrolling in the main solver, which finds a real path
+// sooner and whose failures leave the decision to the groups. A satisfiable
 // unrolling is a real counterexample, read from the model; an unsatisfiable
 // one gives interpolants whose atoms, untimed, are the new predicates
 // (optionally minimised). Every failure is a Prover::error with code -5

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -302,6 +303,50 @@ TEST_F(Abstraction, RealTracesAndRefinementFailures) {
     const size_t before = refiner.get_all_predicates().size();
     expect_error([&] { refiner.refine(c.trace); }, -5, c.message);
     EXPECT_EQ(refiner.get_all_predicates().size(), before) << "a failure adds nothing";
+  }
+}
+
+// The check of the whole path in the main solver only finds real paths
+// sooner: when that solver throws or gives up, interpolation still tells
+// the real path from the spurious one. The stepper carries a word that
+// never decreases; with proofs asked of it the main solver's eager words
+// refuse the word's atom.
+TEST_F(Abstraction, RefinementDecidesWhenTheMainSolverFails) {
+  struct Case {
+    const char* how;
+    std::function<void(Configuration&)> spoil;
+  };
+  const Case cases[] = {
+      {"throws", [](Configuration& c) { c.proof_generation = true; }},
+      {"gives up", [](Configuration& c) { c.solver_enabled = false; }},
+  };
+  const Term_* w = var("w", tm->get_bv_type(4));
+  const Term_* wn = var("w'", tm->get_bv_type(4));
+  for (const Case& c : cases) {
+    TransitionSystem ts(tm);
+    ts.add_state_var(x, xn);
+    ts.add_state_var(w, wn);
+    ts.set_init(eq(x, 0));
+    ts.set_trans(land(eq(xn, plus(x, 2)), tm->make_bv_ule(w, wn)));
+    ts.add_property(tm->make_not(eq(x, 1)), Property::INVARIANT);
+    mm = std::make_unique<ModelManager>(tm);
+    mm->init(ts);
+    om = std::make_unique<OptionsManager>();
+    om->update_options(mm->get_features());
+    SmtAbstractor a(mm.get(), true);
+    SmtItpAbsRefiner refiner(&a, om.get());
+    refiner.initialize(mm->properties()[0].formula);
+    refiner.get_initial_predicates();
+    // The interpolating solver was configured with the refiner.
+    c.spoil(*om->configurations[OptionsManager::SOLVER]);
+    EXPECT_FALSE(refiner.refine({{TheoryLit(leq(x, 0))}, {TheoryLit(eq(x, 2))}})) << c.how;
+    CubeList cex;
+    ASSERT_EQ(refiner.get_counterexample_trace(cex), -1) << c.how;
+    ASSERT_EQ(cex.size(), 2u) << c.how;
+    EXPECT_NE(std::find(cex[1].begin(), cex[1].end(), literal_of(tm, eq(x, 2))), cex[1].end())
+        << c.how;
+    EXPECT_TRUE(refiner.refine({{TheoryLit(eq(x, 0))}, {TheoryLit(eq(x, 3))}})) << c.how;
+    EXPECT_FALSE(refiner.get_new_predicates().empty()) << c.how;
   }
 }
 
