@@ -59,7 +59,7 @@ bool is_atom(TermManager* tm, const Term_* t) {
 
 bool cube_of_conjunction(TermManager* tm, const Term_* t, Cube& out,
                          const Term_* (*map)(void*, const Term_*), void* map_data) {
-  hsh::HashSet<const Term_*> seen;
+  hsh::HashSet<const Term_*> seen, positive, negative;
   TermList stack{t};
   auto strip = [&](const Term_*& u, bool& neg) {
     while (u->get_symbol() == tm->not_symbol) {
@@ -93,6 +93,11 @@ bool cube_of_conjunction(TermManager* tm, const Term_* t, Cube& out,
       }
       if (!is_atom(tm, u)) return false;
     }
+    // Distinct conjuncts can come out as one literal: an integer bound and
+    // its scaling (4 x' + 19 >= 0 and x' + 4 >= 0) both rebuild as x >= -4.
+    // A cube holds each literal once, or its length overstates it to
+    // whoever compares lengths, subsumption first.
+    if (!(neg ? negative : positive).insert(u).second) continue;
     out.emplace_back(u, neg);
   }
   return true;

@@ -50,7 +50,8 @@ bool is_atom(TermManager* tm, const Term_* t);
 void collect_atoms(TermManager* tm, const Term_* t, hsh::HashSet<const Term_*>& seen,
                    TermList& out);
 // The literals of a conjunction, each atom first passed through `map` when
-// one is given (a conjunct that the map makes true is left out); false (the
+// one is given (a conjunct that the map makes true is left out), each
+// literal once, in the order first met; false (the
 // output then partial) when t is no conjunction of literals or a mapped
 // conjunct is false.
 bool cube_of_conjunction(TermManager* tm, const Term_* t, Cube& out,

@@ -342,7 +342,9 @@ bool IC3SmtCubeGeneralizer::widen_literal(SmtGeneralizer& g, Cube& cube, int k, 
 void IC3SmtCubeGeneralizer::end_widening(SmtGeneralizer& g, Cube& cube, bool open) {
   if (!open) return;
   g.end_compute();
+  // A widened literal may have become one the cube already holds.
   std::sort(cube.begin(), cube.end(), cube_lt);
+  cube.erase(std::unique(cube.begin(), cube.end()), cube.end());
   initializer->add_atoms(cube);
 }
 

@@ -346,6 +346,24 @@ TEST_F(Smt, GeneralizerKeepsCubesAndNeverWidensToADisjunction) {
   ASSERT_TRUE(g.term2cube(tm->make_and(tm->make_not(ground), x_le_3), true, out));
   EXPECT_EQ(out, Cube{TheoryLit(tm->make_leq(x, num(3)))});
   EXPECT_FALSE(g.term2cube(tm->make_and(ground, x_le_3), true, out));
+  // Conjuncts that rebuild as one literal over the current variables, an
+  // integer bound and its scaling (4 x' + 19 >= 0 and x' >= -4 both say
+  // x >= -4), give it once: a lemma that held it twice looked longer than
+  // the cubes it covers and subsumed none of them.
+  tm->simplify_enabled = false;
+  const Term_* xn = var("x'", tm->int_type);
+  const Term_* scaled = tm->make_leq(num(-19), tm->make_times(num(4), xn));
+  const Term_* plain = tm->make_leq(num(-4), xn);
+  tm->simplify_enabled = simplify;
+  ASSERT_NE(scaled, plain);
+  const Term_* both = tm->make_and(tm->make_and(scaled, x_le_3), plain);
+  ASSERT_TRUE(g.term2cube(both, true, out));
+  std::sort(out.begin(), out.end(), cube_lt);
+  expected = {TheoryLit(tm->make_leq(num(-4), x)), TheoryLit(tm->make_leq(x, num(3)))};
+  std::sort(expected.begin(), expected.end(), cube_lt);
+  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(FrameCube(out).subsumes(FrameCube(expected)));
+  EXPECT_TRUE(FrameCube(out).debug_check_good());
 }
 
 // b never changes and x moves by any input, so from the frame "not b" a
