@@ -11,6 +11,13 @@ const Term_* StdTermSimplifier::simpl_fun::operator()(TermManager* mgr, const Sy
 }
 
 StdTermSimplifier::StdTermSimplifier(TermManager* mgr) : mgr(mgr), normalizer(mgr) {
+  // Every term a manager builds passes here, many of them again and again
+  // (an encoder that forgets its work at a pop rebuilds the same
+  // if-then-else equalities), and most are ones no rule rewrites: asking
+  // the bit-vector rules anew each time is most of the cost. The standard
+  // rules answer from the term alone, and a collection that frees terms
+  // also replaces the simplifier, so "no rule applies" stays true.
+  normalizer.set_cache_unchanged(true);
   try {
     termsimpl::register_standard_simplifications(mgr, this);
   } catch (...) {

@@ -112,7 +112,7 @@ const Term_* TermNormalizer::norm_single(const Term_* t) {
   auto known = cache.find(t);
   if (known != cache.end()) return known->second == t ? t : find_in_cache(t);
   const Term_* r = normalize(t);
-  if (r != t) cache[t] = r;
+  if (r != t || cache_unchanged) cache[t] = r;
   return r;
 }
 

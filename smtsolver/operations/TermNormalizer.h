@@ -65,7 +65,13 @@ class TermNormalizer {
   void adopt_session_handler(std::unique_ptr<session_fun> handler);
 
   const Term_* operator()(const Term_* t);
+  // One step at the root, cached. Without set_cache_unchanged only a
+  // change is remembered, so a rule that declined may be asked again.
   const Term_* norm_single(const Term_* t);
+  // Lets norm_single remember that no rule applied too. Only for a
+  // normalizer whose rules answer from the term alone and keep no state,
+  // and whose cache lives no longer than the terms it names.
+  void set_cache_unchanged(bool on) { cache_unchanged = on; }
   const Term_* normalize(const Term_* t);
   const Term_* find_in_cache(const Term_* t) const;
   // Forgets every cached rewrite. The rules keep nothing of their own
@@ -100,6 +106,7 @@ class TermNormalizer {
   std::vector<session_fun*> session_handlers;
   std::vector<std::unique_ptr<session_fun>> owned_handlers;
   hsh::HashMap<const Term_*, const Term_*> cache;
+  bool cache_unchanged = false;
   std::vector<const Term_*> stack;
   TermList args;
 };

@@ -153,12 +153,12 @@ const Term_* ConstraintEncoder::encode(const Term_* f, TermList* out, bool simpl
   return eliminate(f, out, from, own_marks);
 }
 
+// The if-then-else encoder is kept with its caches: they map terms to the
+// forms simplification gives them, which depend on the terms alone, and
+// terms outlive every backtrack point (only a collection frees them, and it
+// builds a new encoder). Forgetting them made every check after a pop
+// simplify each assumed atom's nested if-then-else terms from scratch.
 void ConstraintEncoder::reset() {
-  auto* fresh = new TermIteEncoder(mgr, cfg.ite_minimization, cfg.ite_minimization_call_limit,
-                                   cfg.ite_simplification);
-  delete ite_encoder;
-  ite_encoder = fresh;
-  encoders[SymbolTag::ITE] = fresh;
   added_constants.clear();
   constraints.clear();
   eliminated.clear();

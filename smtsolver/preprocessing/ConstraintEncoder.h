@@ -90,6 +90,7 @@ class ConstraintEncoder {
   // conditions of its if-then-else terms are left as they are, so that the
   // constraints define the formula's own terms.
   const Term_* encode(const Term_* f, TermList* out, bool simplify_ites = true);
+  // Forgets the constants made so far and the scratch state of a call.
   void reset();
   const TermSet& get_added_constants() const { return added_constants; }
   void set_termination_test(TerminationTest* t);

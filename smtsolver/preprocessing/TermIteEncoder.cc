@@ -33,11 +33,19 @@ TermIteEncoder::TermIteEncoder(TermManager* mgr, bool minimization, int64_t call
       call_limit(call_limit),
       simplification(simplification) {}
 
+// The two clauses are a function of the term: remembered, because an
+// environment asks for them again after every pop that took them away.
 bool TermIteEncoder::operator()(TermManager* m, const Term_* t, TermList& constraints,
                                 ConstraintEncoder::TermSet&) {
-  const Term_* c = t->get_child(0);
-  constraints.push_back(m->make_or(m->make_not(c), m->make_equal(t, t->get_child(1))));
-  constraints.push_back(m->make_or(c, m->make_equal(t, t->get_child(2))));
+  auto known = definition_cache.find(t);
+  if (known == definition_cache.end()) {
+    const Term_* c = t->get_child(0);
+    const Term_* then_case = m->make_or(m->make_not(c), m->make_equal(t, t->get_child(1)));
+    const Term_* else_case = m->make_or(c, m->make_equal(t, t->get_child(2)));
+    known = definition_cache.insert({t, {then_case, else_case}}).first;
+  }
+  constraints.push_back(known->second.first);
+  constraints.push_back(known->second.second);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #define SMTSOLVER_PREPROCESSING_TERMITEENCODER_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "smtsolver/preprocessing/ConstraintEncoder.h"
@@ -62,6 +63,8 @@ class TermIteEncoder : public ConstraintEncoder::enc_fun {
   TermMap basic_cache;
   TermMap conv_cache;
   hsh::HashMap<SimpleConvKey, const Term_*, hash_eq, hash_eq> pair_cache;
+  // The two defining clauses of each if-then-else term encoded so far.
+  hsh::HashMap<const Term_*, std::pair<const Term_*, const Term_*>> definition_cache;
   int walk_mode = 0;
   TermList args;
 };

@@ -110,4 +110,43 @@ TEST(AssumedAtoms, DefinitionsThatFoldToTrueAreTaken) {
   }
 }
 
+// The definitions of an assumed atom's if-then-else terms live in the
+// backtrack point of the check that fed them; after its pop the atom must
+// get them again, whatever the encoder and the simplifier still remember of
+// its terms. The chain min(max(a, b), a) nested over 4-bit words is a, so
+// (o = chain) and (o != a) conflict, and (o = chain) with a = 3 leaves o = 3.
+TEST(AssumedAtoms, IteDefinitionsComeBackAfterEveryPop) {
+  for (const bool shallow : {false, true}) {
+    brox::Configuration config;
+    config.shallow_incrementality = shallow;
+    brox::Environment env(config, false);
+    brox::TermManager* tm = env.get_term_manager();
+    const brox::DataType* word = tm->get_bv_type(4);
+    auto var = [&](const char* n) { return tm->make_constant(tm->make_symbol(n, word)); };
+    const brox::Term_* a = var("a");
+    const brox::Term_* b = var("b");
+    const brox::Term_* o = var("o");
+    const brox::Term_* chain = a;
+    for (int i = 0; i < 6; ++i) {
+      const brox::Term_* m = tm->make_term_ite(tm->make_bv_ult(chain, b), b, chain);
+      chain = tm->make_term_ite(tm->make_bv_ult(m, a), m, a);
+    }
+    ASSERT_NE(chain, a);
+    const brox::TheoryLit defined(tm->make_equal(o, chain));
+    const brox::TheoryLit differs(tm->make_equal(o, a), true);
+    const brox::TheoryLit three(tm->make_equal(a, tm->make_bv_number(3, 4)));
+    const brox::TheoryLit not_three(tm->make_equal(o, tm->make_bv_number(3, 4)), true);
+    for (int round = 0; round < 3; ++round) {
+      env.push_backtrack_point();
+      env.assert_formula(tm->make_bv_ult(b, tm->make_bv_number(9, 4)));
+      EXPECT_EQ(env.check_with_assumptions({defined, differs}), 0) << shallow << round;
+      EXPECT_EQ(env.check_with_assumptions({defined, three}), 1) << shallow << round;
+      env.pop_backtrack_point();
+      EXPECT_EQ(env.check_with_assumptions({defined, three, not_three}), 0) << shallow << round;
+      EXPECT_EQ(env.check_with_assumptions({defined, differs}), 0) << shallow << round;
+      EXPECT_EQ(env.check_with_assumptions({defined}), 1) << shallow << round;
+    }
+  }
+}
+
 }  // namespace

@@ -161,4 +161,25 @@ TEST_F(NormalizerTest, RulesThatUndoEachOtherAreReported) {
   EXPECT_THROW(norm(tm.make_and(p, q)), brox::Exception);
 }
 
+// With unchanged results cached, a rule that declined is not asked again
+// about the same term; a rewrite is remembered as before.
+TEST_F(NormalizerTest, CachedUnchangedResultsAreNotAskedAgain) {
+  norm.set_cache_unchanged(true);
+  int calls = 0;
+  norm.register_rule(new Rule(
+      SymbolTag::OR,
+      [&](TermManager*, const Term_* t) -> const Term_* {
+        ++calls;
+        return t->get_child(0) == q ? p : nullptr;
+      },
+      nullptr));
+  const Term_* pr = tm.make_or(p, r);
+  const Term_* qr = tm.make_or(q, r);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(norm.norm_single(pr), pr);
+    EXPECT_EQ(norm.norm_single(qr), p);
+  }
+  EXPECT_EQ(calls, 2);
+}
+
 }  // namespace
