@@ -1,5 +1,7 @@
 // The graph's conversions into clauses, instantiated for the graph-level
 // word clausifier's record: the only user, whose literals and sink they need.
+#include <utility>
+
 #include "smtsolver/bv/AigClauseSink.h"
 #include "smtsolver/operations/AigManager.h"
 
@@ -48,6 +50,85 @@ void count_parents(const AigClauseSink& out, uint64_t root, AigManager::FanoutMa
   }
 }
 
+// Nodes that stand for a function of three literals: a multiplexer as the
+// graph builds it, m = ~(s & x) & ~(~s & y), that is m = ~ite(s, x, y)
+// (an exclusive or when y = ~x), and the carry of a full adder,
+// m = ~(a & b) & ~(h & c) with h = a ^ b, that is m = ~maj(a, b, c).
+// Tseitin over the AND nodes gives each of them and its two inner nodes a
+// literal: three variables and nine clauses for an exclusive or, and the
+// carry a literal for a & b and for h & c. Stated over the three literals,
+// the multiplexer takes one variable and four clauses and the carry one and
+// six, as a clause-level adder has them; an inner node gets a literal only
+// where something else reads it. Word circuits are made mostly of these
+// (adders, multipliers, shifters, dividers), and on wide products and
+// quotients the search over the smaller encoding needs far fewer conflicts.
+struct Gate3 {
+  bool majority;
+  // s, x, y of the multiplexer; a, b, c of the carry.
+  uint64_t in[3];
+};
+
+bool two_negated_ands(uint64_t m) {
+  const AigManager::Aig_* node = AigManager::aig_node(m);
+  return is_and(m) && AigManager::aig_is_negated(node->left) &&
+         AigManager::aig_is_negated(node->right) && is_and(node_of(node->left)) &&
+         is_and(node_of(node->right));
+}
+
+bool as_mux(uint64_t m, Gate3& out) {
+  if (!two_negated_ands(m)) return false;
+  const AigManager::Aig_* g1 = AigManager::aig_node(AigManager::aig_node(m)->left);
+  const AigManager::Aig_* g2 = AigManager::aig_node(AigManager::aig_node(m)->right);
+  const uint64_t p[2] = {g1->left, g1->right};
+  const uint64_t q[2] = {g2->left, g2->right};
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      if (p[i] != AigManager::aig_not(q[j])) continue;
+      out = Gate3{false, {p[i], p[1 - i], q[1 - j]}};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the literal h is a ^ b.
+bool is_xor_of(uint64_t h, uint64_t a, uint64_t b) {
+  Gate3 mux{};
+  if (AigManager::aig_is_negated(h) || !as_mux(node_of(h), mux) ||
+      mux.in[2] != AigManager::aig_not(mux.in[1])) {
+    return false;
+  }
+  // h = s ^ x, which is a ^ b when the pairs are made of the same nodes
+  // with an even number of complements between them.
+  const uint64_t s = mux.in[0];
+  const uint64_t x = mux.in[1];
+  const bool same = node_of(s) == node_of(a) && node_of(x) == node_of(b);
+  const bool swapped = node_of(s) == node_of(b) && node_of(x) == node_of(a);
+  if (!same && !swapped) return false;
+  return (AigManager::aig_is_negated(s) != AigManager::aig_is_negated(x)) ==
+         (AigManager::aig_is_negated(a) != AigManager::aig_is_negated(b));
+}
+
+bool as_majority(uint64_t m, Gate3& out) {
+  if (!two_negated_ands(m)) return false;
+  const AigManager::Aig_* g[2] = {AigManager::aig_node(AigManager::aig_node(m)->left),
+                                  AigManager::aig_node(AigManager::aig_node(m)->right)};
+  for (int i = 0; i < 2; ++i) {
+    const AigManager::Aig_* ab = g[i];
+    const AigManager::Aig_* hc = g[1 - i];
+    for (const auto& [h, c] : {std::pair{hc->left, hc->right}, std::pair{hc->right, hc->left}}) {
+      if (!is_xor_of(h, ab->left, ab->right)) continue;
+      out = Gate3{true, {ab->left, ab->right, c}};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool as_gate3(uint64_t m, Gate3& out) {
+  return as_majority(m, out) || as_mux(m, out);
+}
+
 }  // namespace
 
 template <class Sink>
@@ -73,6 +154,37 @@ void AigManager::aig2cnf_tseitin(uint64_t root, Sink& out) {
       continue;
     }
     const Aig_* node = aig_node(m);
+    Gate3 gate{};
+    if (as_gate3(m, gate)) {
+      bool ready = true;
+      for (const uint64_t y : gate.in) {
+        if (!out.has_lit(node_of(y))) {
+          todo.push_back(y);
+          ready = false;
+        }
+      }
+      if (!ready) continue;
+      const BvLit l = out.give_lit(m);
+      const BvLit p = out.lit_of(gate.in[0]);
+      const BvLit q = out.lit_of(gate.in[1]);
+      const BvLit r = out.lit_of(gate.in[2]);
+      if (gate.majority) {
+        // ~l <-> maj(p, q, r).
+        sink->add({-p, -q, -l});
+        sink->add({-p, -r, -l});
+        sink->add({-q, -r, -l});
+        sink->add({p, q, l});
+        sink->add({p, r, l});
+        sink->add({q, r, l});
+      } else {
+        // ~l <-> ite(p, q, r).
+        sink->add({-p, -q, -l});
+        sink->add({-p, q, l});
+        sink->add({p, -r, -l});
+        sink->add({p, r, l});
+      }
+      continue;
+    }
     work.assign({node->left, node->right});
     bool ready = true;
     while (!work.empty()) {
@@ -80,7 +192,7 @@ void AigManager::aig2cnf_tseitin(uint64_t root, Sink& out) {
       work.pop_back();
       const uint64_t k = node_of(y);
       if (out.has_lit(k)) continue;
-      if (is_and(k) && !aig_is_negated(y) && parents_of(k) < 2) {
+      if (is_and(k) && !aig_is_negated(y) && parents_of(k) < 2 && !as_gate3(k, gate)) {
         work.push_back(aig_node(k)->left);
         work.push_back(aig_node(k)->right);
       } else {
@@ -95,7 +207,8 @@ void AigManager::aig2cnf_tseitin(uint64_t root, Sink& out) {
       const uint64_t y = work.back();
       work.pop_back();
       const uint64_t k = node_of(y);
-      if (!out.has_lit(k) && !aig_is_negated(y) && is_and(k) && (y == m || parents_of(k) <= 1)) {
+      if (!out.has_lit(k) && !aig_is_negated(y) && is_and(k) &&
+          (y == m || (parents_of(k) <= 1 && !as_gate3(k, gate)))) {
         work.push_back(aig_node(k)->left);
         work.push_back(aig_node(k)->right);
       } else {

@@ -3,6 +3,8 @@
 // scope record, and clauses of both that define the root's function exactly.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <string>
 #include <vector>
 
 #include "smtsolver/bv/AigClauseSink.h"
@@ -141,6 +143,54 @@ TEST_F(Conversion, CutBasedClausesDefineTheRootsFunction) {
     AigClauseSink second = record();
     aig.aig2cnf_ls(both, second, max_cuts, filter);
     EXPECT_TRUE(defines(second.result, {a, b, c}, xor_value)) << max_cuts << filter;
+  }
+}
+
+// Multiplexers, exclusive ors and full-adder carries as the word circuits
+// build them, some over complemented inputs, converted by Tseitin at either
+// polarity: each must define its function, and with a literal for the root
+// alone beside the three inputs.
+TEST_F(Conversion, TseitinStatesMultiplexersAndCarriesOverTheirInputs) {
+  const auto n = [](uint64_t x) { return AigManager::aig_not(x); };
+  const auto ite = [&](uint64_t s, uint64_t x, uint64_t y) {
+    return n(aig.aig_and(n(aig.aig_and(s, x)), n(aig.aig_and(n(s), y))));
+  };
+  const auto exor = [&](uint64_t x, uint64_t y) {
+    return aig.aig_and(n(aig.aig_and(x, y)), n(aig.aig_and(n(x), n(y))));
+  };
+  const auto carry = [&](uint64_t x, uint64_t y, uint64_t z) {
+    return n(aig.aig_and(n(aig.aig_and(x, y)), n(aig.aig_and(exor(x, y), z))));
+  };
+  struct Case {
+    const char* name;
+    uint64_t root;
+    bool (*value)(uint32_t);
+  };
+  const Case cases[] = {
+      {"ite(a, b, c)", ite(a, b, c),
+       [](uint32_t in) { return (in & 1) != 0 ? (in & 2) != 0 : (in & 4) != 0; }},
+      {"a ^ b ^ c", exor(exor(a, b), c), [](uint32_t in) { return (std::popcount(in) & 1) != 0; }},
+      {"~a ^ b ^ c", exor(exor(n(a), b), c),
+       [](uint32_t in) { return (std::popcount(in) & 1) == 0; }},
+      {"maj(a, b, c)", carry(a, b, c), [](uint32_t in) { return std::popcount(in) >= 2; }},
+      {"maj(~a, b, c)", carry(n(a), b, c), [](uint32_t in) { return std::popcount(in ^ 1u) >= 2; }},
+      {"maj(c, ~a, ~b)", carry(c, n(a), n(b)),
+       [](uint32_t in) { return std::popcount(in ^ 3u) >= 2; }},
+  };
+  for (const Case& k : cases) {
+    for (const bool complement : {false, true}) {
+      literals.clear();
+      sink.clauses.clear();
+      sink.vars = 0;
+      AigClauseSink out = record();
+      aig.aig2cnf_tseitin(complement ? n(k.root) : k.root, out);
+      const auto f = k.value;
+      EXPECT_TRUE(defines(out.result, {a, b, c}, [&](uint32_t in) { return f(in) != complement; }))
+          << k.name << complement;
+      // The sum's inner exclusive or keeps its literal.
+      const int32_t extra = std::string(k.name).find('^') != std::string::npos ? 1 : 0;
+      EXPECT_EQ(sink.vars, 4 + extra) << k.name;
+    }
   }
 }
 
