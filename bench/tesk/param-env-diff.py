@@ -138,8 +138,9 @@ hybrid, async, async timed; under --sub-bound modulo 4, without hybrid);
 then 25 each with the modes moved two blocks on (--sub-bound's depth 2 on
 even seeds) and the domains shifted by two (by one under --sub-bound);
 then every tenth seed from 88233, 4 cases, on the sanitizer build
-(discrete plain, timed --sub-param, hybrid --sub-depth 2, async
---sub-bound, async timed --sub-bound --sub-depth 2 in turn): 0
+(discrete plain, timed --sub-param, hybrid --sub-param --sub-depth 2,
+async --sub-param --sub-bound, async timed --sub-param --sub-bound
+--sub-depth 2 in turn): 0
 disagreements in 5,040 cases (70,741 verdicts), none out of time.
 """
 import argparse
