@@ -93,6 +93,17 @@ the future (!o)))", met in hybrid time by an input held true across an
 elapse), 88030 (--defines --depth 4 --bound 4) of the second (relay
 "always (time_until(next(i)) > 0)", which hybrid time reads as 0 at every
 event, so that only timed time has runs of it).
+
+Seeds 88561 to 88630 (release build, runs of 10), every seed plain, with
+--ic3, --defines and --bound 5 --depth 4, then with --ic3 --defines, --ic3
+--bound 2 --depth 5, --defines --depth 4 --bound 4 and --bound 1 --depth
+5, then 5 from 88563 with --ic3 and with --defines on the sanitizer build:
+no error, timed IC3 agreed with the default engine on every check, and in
+570 specification runs one specification disagrees between the domains,
+of the first kind above: 88608 (--bound 1 --depth 5; relay "(o &
+time_since(next(i)) > 0)" assuming, "time_until(next(i)) >= 1"
+guaranteeing), hybrid NOT OK with a counterexample that keeps x true
+from time 0 across every elapse, timed OK.
 """
 import os
 import random

@@ -33,6 +33,10 @@ seeds, then 20 each, --timed on even seeds, then 4 each of 87912 and
 
 Seeds 88216 to 88230 (release build), 10 cases each, --timed on odd seeds,
 then 10 each, --timed on even seeds: 0 disagreements in 300 cases.
+
+Seeds 88446 to 88460 (release build), 10 cases each, --timed on odd seeds,
+then 10 each, --timed on even seeds, then 4 of 88447 (--timed) on the
+sanitizer build: 0 disagreements in 304 cases.
 """
 import importlib.util
 import os

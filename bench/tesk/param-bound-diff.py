@@ -100,6 +100,19 @@ seed modulo 8 among the eight above, with sub from 88156 on; then 25 each
 with the rotation shifted by three and sub up to 88155 instead, on the
 revision that gives each instance of a type its own definition where the
 types below it differ: 0 disagreements in 1,500 cases, none out of time.
+
+Seeds 88331 to 88410 (release build), the option set by seed modulo 8
+among the eight above: 88331 to 88355 25 cases each, 88356 to 88375 with
+sub (20 each), 88376 to 88395 timed (8 each) and 88396 to 88410 timed
+events (5 each, arith on odd seeds, -a ic3 on every third); then 88331 to
+88355 with sub and 88356 to 88375 without (25 each), the rotation shifted
+by three, and, cut short for time, timed sub on 88377 (arith), 88382 (-a
+ic3) and 88388, and timed events on 88401, 88403 and 88410 (arith), 5
+each; then 4 each on every tenth seed from 88334 on the sanitizer build
+(plain, arith, sub, arith sub -a ic3, -a bmc -k 12, timed, timed arith,
+timed events in turn): 0 disagreements in 2,447 cases, one out of its
+300 s: case 2 of 88397 (timed events arith: F [0, m] under 2 <= n <= 4
+and 2 <= m <= 4), the chain of up to four timed delays of 87229 again.
 """
 import itertools
 import os

@@ -64,6 +64,11 @@ parametric type below the first level: two instances of a type whose
 subcomponents took other values were written with one definition
 (tests/regress/tesk/param_collect_shared), which a scratch check of random
 hierarchies three and four deep found, not this script.
+
+Seeds 88431 to 88445 (release build), 15 cases each by seed modulo 4 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3), then 15 each by
+seed modulo 6 shifted by two (adding size 3 with fans and size 1 with
+-b2): 450 cases agree.
 """
 import os
 import random

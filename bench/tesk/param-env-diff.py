@@ -129,6 +129,19 @@ even seeds) and the domains shifted by two (by one under --sub-bound), on
 the revision that gives each instance of a type its own definition where
 the types below it differ: 0 disagreements in 2,700 cases (37,820
 verdicts), none out of time.
+
+Seeds 88231 to 88330 (release build), in blocks of 25: plain 88231 to
+88255, --sub-param 88256 to 88280, --sub-param --sub-depth 2 88281 to
+88305 and --sub-param --sub-bound 88306 to 88330 (--sub-depth 2 on odd
+seeds), 25 cases each, the domain by seed modulo 5 (discrete, timed,
+hybrid, async, async timed; under --sub-bound modulo 4, without hybrid);
+then 25 each with the modes moved two blocks on (--sub-bound's depth 2 on
+even seeds) and the domains shifted by two (by one under --sub-bound);
+then every tenth seed from 88233, 4 cases, on the sanitizer build
+(discrete plain, timed --sub-param, hybrid --sub-param --sub-depth 2,
+async --sub-param --sub-bound, async timed --sub-param --sub-bound
+--sub-depth 2 in turn): 0
+disagreements in 5,040 cases (70,741 verdicts), none out of time.
 """
 import argparse
 import os

@@ -39,6 +39,10 @@ cases.
 Seeds 88191 to 88200 (release build), 20 cases each, --arrays on odd
 seeds, then 20 each, --arrays on even seeds: 0 wrong verdicts in 400
 cases.
+
+Seeds 88461 to 88480 (release build), 20 cases each, --arrays on odd
+seeds, then 20 each, --arrays on even seeds: 0 wrong verdicts in 800
+cases.
 """
 import argparse
 import os

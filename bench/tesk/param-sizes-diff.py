@@ -40,6 +40,10 @@ build: 0 disagreements in 451 cases.
 Seeds 88181 to 88190 (release build), 10 cases each by seed modulo 3
 discrete, hybrid and async, then 10 each with the rotation shifted by one:
 0 disagreements in 200 cases.
+
+Seeds 88421 to 88430 (release build), 10 cases each by seed modulo 3
+discrete, hybrid and async, then 10 each with the rotation shifted by one:
+0 disagreements in 198 cases (two draws without a configuration).
 """
 import os
 import random

@@ -98,6 +98,10 @@ one: 450 agree, none out of time.
 Seeds 88171 to 88180 (release build), 10 cases each by seed modulo 4
 plain, ports, connect and both, then 10 each with the modes shifted by
 one: 200 agree, none out of time.
+
+Seeds 88411 to 88420 (release build), 10 cases each by seed modulo 4
+plain, ports, connect and both, then 10 each with the modes shifted by
+one: 200 agree, none out of time.
 """
 import importlib.util
 import os

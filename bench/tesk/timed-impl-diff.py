@@ -115,6 +115,12 @@ again at depth 5, then 6 leaves a mode at depth 3 on the sanitizer build: 0
 disagreements in 744 leaves. Out of 120 s, the default engine and ic3 on
 discrete leaves 87974 (--events, depth 4), 87957 (depth 5) and 87955
 (--events, depth 5), all three with o := x <= y and TRANS next(y) = y.
+
+Seeds 88481 to 88560 (release build, runs of 10 leaves), every leaf in all
+four modes (plain, --events, --discrete and both) at depth 3, then again
+at depth 4, then 3 leaves from 88483 a mode at depth 3 on the sanitizer
+build: 0 disagreements in 652 leaves (1,956 contract verdicts of each
+engine), none out of 120 s.
 """
 import os
 import random
