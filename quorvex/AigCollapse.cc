@@ -14,7 +14,9 @@ constexpr uint32_t kTerminalVar = std::numeric_limits<uint32_t>::max() >> 10;
 
 }  // namespace
 
-AigCollapse::AigCollapse(AigManager* m) : manager(m) {}
+AigCollapse::AigCollapse(AigManager* m, size_t cache_slots) : manager(m) {
+  and_cache.forget_past(cache_slots);
+}
 
 namespace {
 
@@ -58,7 +60,8 @@ constexpr size_t kKeptSlots = size_t(1) << 21;
 constexpr size_t kMinSlots = 1024;
 
 void AigCollapse::Table::reset(size_t size) {
-  slots.assign(size, Slot{0, 0, 0});
+  // assign would keep the capacity of a table that grew large.
+  std::vector<Slot>(size, Slot{0, 0, 0}).swap(slots);
   epoch = 1;
   cap = size;
 }
@@ -103,7 +106,14 @@ void AigCollapse::Table::grow() {
 }
 
 uint32_t AigCollapse::Table::find_or_insert(uint64_t key, uint32_t value, bool& fresh) {
-  if (2 * (used + 1) > cap) grow();
+  if (2 * (used + 1) > cap) {
+    if (cap >= limit) {
+      next_epoch();
+      used = 0;
+    } else {
+      grow();
+    }
+  }
   const size_t mask = cap - 1;
   size_t s = slot(key, mask);
   while (slots[s].stamp == epoch && slots[s].key != key) s = (s + 1) & mask;

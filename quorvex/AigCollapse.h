@@ -19,8 +19,14 @@ namespace quorvex {
 
 class AigCollapse {
  public:
+  // The conjunctions remembered take at most cache_slots slots (16 bytes
+  // each, half of them in use): unbounded, the cache of one diagram of a
+  // million nodes took hundreds of megabytes. Forgotten conjunctions are
+  // computed again; the results do not depend on the bound.
+  static constexpr size_t default_cache_slots = size_t(1) << 21;
+
   // The manager is not owned; results are built in it.
-  explicit AigCollapse(AigManager* manager);
+  explicit AigCollapse(AigManager* manager, size_t cache_slots = default_cache_slots);
 
   // Replaces each root by an equivalent literal of the same manager with
   // fewer AND nodes in the cone of all roots together, or leaves the roots
@@ -85,6 +91,9 @@ class AigCollapse {
     // set).
     uint32_t find_or_insert(uint64_t key, uint32_t value, bool& fresh);
     bool find(uint64_t key, uint32_t& value) const;
+    // A cache: past this many slots the table forgets its keys instead of
+    // growing.
+    void forget_past(size_t slots) { limit = slots; }
 
    private:
     void grow();
@@ -98,6 +107,7 @@ class AigCollapse {
     uint32_t epoch = 1;
     size_t cap = 0;  // a power of two, at most the slots' number
     size_t used = 0;
+    size_t limit = SIZE_MAX;
   };
 
   Table unique;     // (var, hi, lo) to node

@@ -39,6 +39,7 @@ class Avy : public ItpEngine {
   int prove() override;
   Stats get_stats() override;
   bool get_final_invariant(Rows* out) override;
+  bool gives_invariant() const override { return true; }
 
   // Self-checks, not called by the proof loop; each query runs on a fresh
   // solver over an unrolling of its own. R_0 holds the initial states,

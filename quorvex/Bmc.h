@@ -82,6 +82,7 @@ class BMC : public Prover {
   // (positive literals; null drops nothing).
   int get_counterexample_trace(Rows* out, const std::vector<literal>* exclude);
   bool get_final_invariant(Rows*) override { return false; }
+  bool gives_invariant() const override { return false; }
 
   int do_prove(literal target, bool liveness);
   int do_prove_step(literal target, int k, bool liveness);

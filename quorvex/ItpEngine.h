@@ -34,6 +34,7 @@ class ItpEngine : public Prover {
   int get_counterexample_trace(Rows* out) override;
   // These engines keep no inductive invariant unless they say otherwise.
   bool get_final_invariant(Rows*) override { return false; }
+  bool gives_invariant() const override { return false; }
 
  protected:
   // The plain solver's clauses are over the model's own variables, or over

@@ -31,6 +31,7 @@ class KInduction : public Prover {
   int get_counterexample_trace(Rows* out) override;
   // No certificate is kept: the k-inductive property is not a clause list.
   bool get_final_invariant(Rows*) override { return false; }
+  bool gives_invariant() const override { return false; }
 
  private:
   int search(SatSolver& solver, BmcCnfUnroll& unroll, SatLit init);

@@ -31,6 +31,7 @@ class L2S : public Prover {
   int get_counterexample_trace(Rows* out) override;
   // The inner invariant speaks about the extended copy, not the model.
   bool get_final_invariant(Rows*) override { return false; }
+  bool gives_invariant() const override { return false; }
 
  protected:
   bool initialize();

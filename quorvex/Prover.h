@@ -60,6 +60,10 @@ class Prover {
   // loops back to.
   virtual int get_counterexample_trace(Rows* out) = 0;
   virtual bool get_final_invariant(Rows* out) = 0;
+  // False for the engines whose proofs leave no invariant of the model
+  // (bounded searches, induction, interpolation, liveness to safety):
+  // get_final_invariant then fails by design, not by an error.
+  virtual bool gives_invariant() const { return true; }
   virtual bool set_initial_clauses(const Rows&) { return false; }
 
   // A new engine for the algorithm name, owned by the caller; null for a

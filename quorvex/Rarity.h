@@ -100,6 +100,7 @@ class RaritySimulationProver : public Prover {
   Stats get_stats() override;
   int get_counterexample_trace(Rows* out) override;
   bool get_final_invariant(Rows*) override { return false; }
+  bool gives_invariant() const override { return false; }
 
   bool model_has_constraints() const;
   void try_relenc_optimization();

@@ -247,6 +247,18 @@ int quorvex_prove(quorvex_handle* h, unsigned prop_index) {
   }
 }
 
+namespace {
+
+// Why a proof comes without its invariant: an engine that keeps none has
+// nothing to give, which is no error.
+std::string no_invariant(const quorvex_handle* h) {
+  if (h->prover && !h->prover->gives_invariant())
+    return "the " + h->options.algorithm + " engine keeps no invariant";
+  return "error computing witness";
+}
+
+}  // namespace
+
 int* quorvex_witness(quorvex_handle* h) {
   if (!h) return nullptr;
   Prover::Rows rows;
@@ -271,7 +283,7 @@ int* quorvex_witness(quorvex_handle* h) {
     ok = false;
   }
   if (!ok) {
-    h->error = "error computing witness";
+    h->error = h->last_result == 0 ? no_invariant(h) : "error computing witness";
     return nullptr;
   }
   const int maxvar = h->input.aiger_maxvar();
@@ -318,7 +330,7 @@ int quorvex_do_check_dump_witness(quorvex_handle* h, const char* path) {
   Prover::Rows inv;
   try {
     if (!h->prover->get_final_invariant(&inv)) {
-      h->error = "error computing witness";
+      h->error = no_invariant(h);
       return -1;
     }
   } catch (const std::exception& e) {

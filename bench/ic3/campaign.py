@@ -503,7 +503,10 @@ def aig_one(camp, driver, path, engine, opts, known, depth, has_z3, prop=0):
         if steps != depth + 1:
             camp.finding("bmc trace of %d steps, shortest %d" % (steps, depth + 1), cmd, [path])
     if "witness ok" not in out:
-        if not (first == "holds" and engine in NO_INVARIANT and "no witness" in out):
+        # An engine that keeps no invariant says so; any other reason for
+        # a missing witness is an error.
+        if not (first == "holds" and engine in NO_INVARIANT and
+                "no witness: the %s engine keeps no invariant" % engine in out):
             camp.finding("witness rejected: %s" % out.strip().split("\n")[-1][:200], cmd, [path])
             return
     if first == "holds" and has_z3 and os.path.exists(cert) and os.path.getsize(cert):

@@ -119,7 +119,8 @@ TEST(AigCollapse, EquivalentAndNeverLarger) {
 
 // One collapser reused over formulas of very different sizes (its tables
 // grow for the large ones and are kept for the next) gives each formula the
-// literal a fresh collapser gives it.
+// literal a fresh collapser gives it; so does one whose conjunction cache
+// is far too small for the larger formulas and forgets it again and again.
 TEST(AigCollapse, ReusedCollapserGivesWhatAFreshOneGives) {
   AigManager m;
   std::vector<literal> x;
@@ -142,6 +143,7 @@ TEST(AigCollapse, ReusedCollapserGivesWhatAFreshOneGives) {
     return kind == 1 ? m.aig_and(f, m.aig_or(g, x[size_t(n / 2)])) : m.aig_and(f, g);
   };
   AigCollapse reused(&m);
+  AigCollapse forgetful(&m, 64);
   for (int n : {4, 40, 6, 24, 3, 40, 8}) {
     for (int kind = 0; kind < 3; ++kind) {
       SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << n << " variables");
@@ -149,6 +151,7 @@ TEST(AigCollapse, ReusedCollapserGivesWhatAFreshOneGives) {
       AigCollapse fresh(&m);
       const literal expected = fresh.collapse(f);
       EXPECT_EQ(reused.collapse(f), expected);
+      EXPECT_EQ(forgetful.collapse(f), expected);
       if (kind == 2) {
         EXPECT_EQ(expected, m.aig_false());
       }

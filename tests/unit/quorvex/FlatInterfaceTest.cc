@@ -287,8 +287,11 @@ TEST(FlatInterface, LivenessCertificatesNeedKLiveness) {
   ASSERT_EQ(quorvex_init(h.h, c.a), 0);
   quorvex_setopt(h.h, "-a", "l2s-ic3");
   ASSERT_EQ(quorvex_prove(h.h, 0), 0);
+  // Said as an absence, not as an error.
+  EXPECT_EQ(quorvex_witness(h.h), nullptr);
+  EXPECT_EQ(h.error(), "the l2s-ic3 engine keeps no invariant");
   EXPECT_EQ(quorvex_check_witness(h.h), -1);
-  EXPECT_EQ(h.error(), "error computing witness");
+  EXPECT_EQ(h.error(), "the l2s-ic3 engine keeps no invariant");
   // A liveness property without fairness conditions (no AIGER file gives
   // one) cannot be checked by counting them.
   Model m(nullptr);
