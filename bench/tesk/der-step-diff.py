@@ -132,6 +132,11 @@ modulo 5 --choices, --next, --connect, --defines and --connect
 --defines, then 16 each with the rotation shifted by two: 0 wrong
 verdicts in 1,200 cases.
 
+Seeds 377801 to 377950 (release build): 8 cases each, by seed modulo 5
+--choices, --next, --connect, --defines and --connect --defines, then
+(377801 to 377873 before it was stopped for time) 16 each with the
+rotation shifted by two: 0 wrong verdicts in 2,368 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]
