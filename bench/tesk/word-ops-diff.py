@@ -152,11 +152,12 @@ depth 7 for the odd: 0 problems in 1,300 systems, no time-out (the
 slowest, 383650 in hybrid time, 59 s in the first pass and in the third,
 which draw the same first systems; the BDD engine held most of it).
 
-Seeds 383801 to 384000 (release build): 3 systems each, by seed modulo 4
-width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time and width
-4 depth 7; then (383801 to 383873 before it was stopped for time) 6 each
-with the turn shifted by one: 0 problems in 1,038 systems, no time-out
-(the slowest seed 29 s).
+Seeds 383801 to 384000 (release build), twice: 3 systems each, by seed
+modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
+and width 4 depth 7; then 6 each with the turn shifted by one: 0 problems
+in 1,800 systems, no time-out (the slowest, 383949 in hybrid time, 68 s).
+The runs from seed 383874 of the second pass on had the revision that
+mends the tightening's walks (fuzzcmd session 334827).
 
 Not part of the test suite:
 
