@@ -142,6 +142,14 @@ five, then 2 each in mode domains by seed modulo 4 plain, --async, --size
 counterexamples replayed (9,912 of them of -j), no time-out (the slowest
 65 s).
 
+Seeds 376801 to 376950 (release build, 600 s limit each), twice: 1
+hierarchy each, one setting each by seed modulo 10 (the rotation of 375587
+to 375800), then 2 each with the rotation shifted by five: 0 disagreements
+in 450 hierarchies, 38,601 counterexamples replayed (16,298 of them of
+-j), no time-out (the slowest 57 s). The runs from seed 376875 of the
+second pass on had the revision that mends the tightening's walks (fuzzcmd
+session 334827).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/crosslevel-diff.py TESK [--mode finite|domains|integer]

@@ -132,6 +132,12 @@ modulo 5 --choices, --next, --connect, --defines and --connect
 --defines, then 16 each with the rotation shifted by two: 0 wrong
 verdicts in 1,200 cases.
 
+Seeds 377801 to 377950 (release build), twice: 8 cases each, by seed
+modulo 5 --choices, --next, --connect, --defines and --connect --defines,
+then 16 each with the rotation shifted by two: 0 wrong verdicts in 3,600
+cases. The runs from seed 377874 of the second pass on had the revision
+that mends the tightening's walks (fuzzcmd session 334827).
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -171,6 +171,14 @@ shifted by one and the options by two; then 4 each with the mode shifted
 by two and by seed modulo 4 --wide, --events, --params and --size 1: 0
 disagreements in 550 specifications, no time-out (the slowest seed 21 s).
 
+Seeds 85851 to 85950 (release build, 300 s limit each), twice: 2
+specifications each, the mode by seed modulo 11 and the options by seed
+modulo 5 (the turns of 85451 to 85550); then 6 each with the mode shifted
+by seven and the options by four: 0 disagreements in 800 specifications,
+no time-out (the slowest seed 24 s). The runs from seed 85924 of the
+second pass on had the revision that mends the tightening's walks (fuzzcmd
+session 334827).
+
 Not part of the test suite (a few seeds run as a ctest):
 
     bench/tesk/engine-diff.py TESK [--mode finite|domains|integer|integer-domains|real|word|

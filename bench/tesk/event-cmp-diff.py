@@ -76,6 +76,12 @@ Seeds 377751 to 377800 (release build), twice: 5 cases each, by seed
 modulo 4 plain, --boolean, --indexed and both, then 10 each with the
 rotation shifted by one: 0 disagreements in 750 cases.
 
+Seeds 377801 to 377950 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one: 0 disagreements in 2,250 cases. The runs from
+seed 377874 of the second pass on had the revision that mends the
+tightening's walks (fuzzcmd session 334827).
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

@@ -63,6 +63,9 @@ each: 0 problems in 300 specifications.
 Seeds 383221 to 383240 (release build): 5 specifications each; then 10
 each: 0 problems in 300 specifications.
 
+Seeds 384141 to 384165 (release build): 5 specifications each; then 10
+each: 0 problems in 375 specifications.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

@@ -74,6 +74,10 @@ Seeds 383241 to 383260 (release build): 5 specifications each, --edge for
 every third seed; then 10 each, --edge for every third seed from 383243:
 0 disagreements in 300 specifications.
 
+Seeds 384166 to 384190 (release build): 5 specifications each, --edge for
+every third seed from 384168; then 10 each, --edge for every third seed
+from 384167: 0 disagreements in 375 specifications.
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

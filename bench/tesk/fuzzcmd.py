@@ -196,6 +196,17 @@ the refusal exited the program (status 1) instead of failing the check. It
 now fails the check and the session goes on
 (tests/regress/tesk/hybrid/bdd_mod_refused).
 
+Seeds 334401 to 334900 (release build), twice: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round; and 334401 to 334500 once more by the
+sanitizer build with --recheck: 1 finding in 1,100 sessions. Session
+334827 (second pass) outlived the timeout in
+tesk_tighten_contract_refinement on nested_max_refinement.kyv: the walks
+that expand the defines into an obligation, rename its variables to fresh
+copies and strip the instance prefixes followed every path through the
+operands that forty nested max and min repeat. They now meet each shared
+node once (tests/regress/tesk/tighten/nested_shared).
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -62,6 +62,10 @@ specifications.
 Seeds 383734 to 383766 (release build): 5 specifications each, bmc for
 the odd seeds; then 15 each, bmc for the even seeds: 0 disagreements in
 660 specifications (1,320 checks).
+
+Seeds 384416 to 384435 (release build): 8 specifications each, bmc for the
+odd seeds; then 15 each, bmc for the even seeds: 0 disagreements in 460
+specifications (920 checks).
 """
 import os
 import random

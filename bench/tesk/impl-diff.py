@@ -69,6 +69,10 @@ negative, and k-liveness, which bounds IC3's lasso search, proves no
 eventuality with unbounded waits (BOUNDED OK at -k 100 -l 100 too). With
 init(p) := -7 IC3 says OK.
 
+Seeds 384001 to 384040 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 10 each with the
+turn shifted by one: 0 disagreements in 600 specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

@@ -78,6 +78,11 @@ odd seeds, plain for the even; then 6 each, --clocks for the even seeds:
 0 problems in 306 systems; 87 pairs undecided, all with --clocks, and
 every pair listed -M BOUNDED OK against a leaf's NOT OK.
 
+Seeds 384291 to 384335 (release build): 4 systems each, by seed modulo 3
+plain, --clocks and --async; then 8 each with the turn shifted by one: 0
+problems in 540 systems; 106 pairs undecided, all with --clocks, each with
+-M BOUNDED OK.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -34,6 +34,10 @@ Seeds 383131 to 383150 (release build): 5 specifications each, by seed
 modulo 3 finite, word and integer; then 10 each with the turn shifted by
 one: 0 failing in 300 specifications.
 
+Seeds 384041 to 384070 (release build): 5 specifications each, by seed
+modulo 3 finite, word and integer; then 10 each with the turn shifted by
+one: 0 failing in 450 specifications.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

@@ -51,6 +51,10 @@ Seeds 383151 to 383180 (release build): 10 specifications each, hybrid
 time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
 for the even seeds: 0 disagreements in 900 specifications.
 
+Seeds 384071 to 384100 (release build): 10 specifications each, hybrid
+time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
+for the even seeds: 0 disagreements in 900 specifications.
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]

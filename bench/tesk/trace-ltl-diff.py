@@ -166,6 +166,11 @@ continuous; then 4 each with the turn shifted by one; then 4 each --wide
 with it shifted by two: 0 disagreements in 330 specifications, 6,965
 traces walked.
 
+Seeds 384466 to 384500 (release build): 3 specifications each, by seed
+modulo 7 hybrid, hybrid-integer, continuous, finite, word --wide, integer
+--async and real; then 6 each with the turn shifted by one: 0
+disagreements in 315 specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

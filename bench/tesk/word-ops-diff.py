@@ -166,6 +166,12 @@ above (5 each where the seed is 2 modulo 4, 10 where it is 1): 331 s in
 all with the check, the slowest 2.6 s (381370 system 4); 574 s without
 it, the slowest 11.9 s (381422 system 2); the same verdicts in every
 engine, 0 problems in both runs.
+Seeds 383801 to 384000 (release build), twice: 3 systems each, by seed
+modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time
+and width 4 depth 7; then 6 each with the turn shifted by one: 0 problems
+in 1,800 systems, no time-out (the slowest, 383949 in hybrid time, 68 s).
+The runs from seed 383874 of the second pass on had the revision that
+mends the tightening's walks (fuzzcmd session 334827).
 
 Not part of the test suite:
 

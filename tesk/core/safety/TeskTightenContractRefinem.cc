@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
@@ -309,16 +310,31 @@ hash_ptr define_bodies(KorvuEnv_ptr env, SymbTable_ptr st) {
   return table;
 }
 
-node_ptr expand_defines(KorvuEnv_ptr env, node_ptr f, hash_ptr defines) {
+// Obligations share subterms (a connection read by several formulas, nested
+// max and min repeating an operand): each node is expanded once, or the walk
+// follows every path through the shared nodes.
+node_ptr expand_defines(KorvuEnv_ptr env, node_ptr f, hash_ptr defines,
+                        std::unordered_map<node_ptr, node_ptr>& done) {
   if (f == nullptr || node_is_leaf(f)) return f;
+  auto found = done.find(f);
+  if (found != done.end()) return found->second;
+  node_ptr out = f;
   if (Node_is_symbol(f)) {
     auto* body =
         static_cast<node_ptr>(find_assoc(defines, TeskNode_remove_nil_context_from_expr(env, f)));
-    return body != nullptr ? expand_defines(env, body, defines) : f;
+    if (body != nullptr) out = expand_defines(env, body, defines, done);
+  } else {
+    node_ptr left = expand_defines(env, car(f), defines, done);
+    out = NodeMgr_find_node(node_env_node_mgr(env), node_get_type(f), left,
+                            expand_defines(env, cdr(f), defines, done));
   }
-  return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(f),
-                           expand_defines(env, car(f), defines),
-                           expand_defines(env, cdr(f), defines));
+  done.emplace(f, out);
+  return out;
+}
+
+node_ptr expand_defines(KorvuEnv_ptr env, node_ptr f, hash_ptr defines) {
+  std::unordered_map<node_ptr, node_ptr> done;
+  return expand_defines(env, f, defines, done);
 }
 
 bool same_names(KorvuEnv_ptr env, NodeList_ptr a, NodeList_ptr b) {
@@ -683,33 +699,61 @@ node_ptr remove_internal_symbols(KorvuEnv_ptr env, node_ptr f) {
   return NodeMgr_find_node(nodes, kind, left, remove_internal_symbols(env, cdr(f)));
 }
 
-node_ptr remove_prefix_comp_vars(KorvuEnv_ptr env, node_ptr f) {
+namespace {
+
+// Each shared node once, as expand_defines.
+node_ptr remove_prefix_comp_vars(KorvuEnv_ptr env, node_ptr f,
+                                 std::unordered_map<node_ptr, node_ptr>& done) {
   if (f == nullptr || node_is_leaf(f)) return f;
   const int kind = node_get_type(f);
   if (kind == ATOM) return f;
   if (kind == DOT) return cdr(f);
+  auto found = done.find(f);
+  if (found != done.end()) return found->second;
+  node_ptr out = nullptr;
   // An element of an array port (or a bit of a word) is still the
   // instance's: its array loses the instance context like any other
   // port, its index (a number or a name of the instance) is kept or
   // stripped the same way.
   if (kind == BIT) {
-    return NodeMgr_find_node(node_env_node_mgr(env), kind, remove_prefix_comp_vars(env, car(f)),
-                             cdr(f));
+    out = NodeMgr_find_node(node_env_node_mgr(env), kind,
+                            remove_prefix_comp_vars(env, car(f), done), cdr(f));
+  } else {
+    node_ptr left = remove_prefix_comp_vars(env, car(f), done);
+    out = NodeMgr_find_node(node_env_node_mgr(env), kind, left,
+                            remove_prefix_comp_vars(env, cdr(f), done));
   }
-  return NodeMgr_find_node(node_env_node_mgr(env), kind, remove_prefix_comp_vars(env, car(f)),
-                           remove_prefix_comp_vars(env, cdr(f)));
+  done.emplace(f, out);
+  return out;
 }
 
-node_ptr rename_formula_with_fresh_symbols_rec(KorvuEnv_ptr env, node_ptr f, hash_ptr table) {
+node_ptr rename_formula_with_fresh_symbols_rec(KorvuEnv_ptr env, node_ptr f, hash_ptr table,
+                                               std::unordered_map<node_ptr, node_ptr>& done) {
   if (f == nullptr || node_is_leaf(f)) return f;
   if (Node_is_symbol(f)) {
     auto* fresh =
         static_cast<node_ptr>(find_assoc(table, TeskNode_remove_nil_context_from_expr(env, f)));
     return fresh != nullptr ? fresh : f;
   }
-  return NodeMgr_find_node(node_env_node_mgr(env), node_get_type(f),
-                           rename_formula_with_fresh_symbols_rec(env, car(f), table),
-                           rename_formula_with_fresh_symbols_rec(env, cdr(f), table));
+  auto found = done.find(f);
+  if (found != done.end()) return found->second;
+  node_ptr left = rename_formula_with_fresh_symbols_rec(env, car(f), table, done);
+  node_ptr out = NodeMgr_find_node(node_env_node_mgr(env), node_get_type(f), left,
+                                   rename_formula_with_fresh_symbols_rec(env, cdr(f), table, done));
+  done.emplace(f, out);
+  return out;
+}
+
+}  // namespace
+
+node_ptr remove_prefix_comp_vars(KorvuEnv_ptr env, node_ptr f) {
+  std::unordered_map<node_ptr, node_ptr> done;
+  return remove_prefix_comp_vars(env, f, done);
+}
+
+node_ptr rename_formula_with_fresh_symbols_rec(KorvuEnv_ptr env, node_ptr f, hash_ptr table) {
+  std::unordered_map<node_ptr, node_ptr> done;
+  return rename_formula_with_fresh_symbols_rec(env, f, table, done);
 }
 
 namespace {
