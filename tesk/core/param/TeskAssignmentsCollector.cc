@@ -443,8 +443,12 @@ struct Collection {
       if (sub.none || why.refused) {
         // What the full collection of the subcomponent refused is named
         // by a caller without values of its own to name instead.
-        if (!shallow && dropped != nullptr) {
+        if (dropped != nullptr && !shallow) {
           for (node_ptr d : sub.dropped) dropped->push_back(under(instance, d));
+        } else if (dropped != nullptr && !sub.none) {
+          // The shallow collection's candidates are the subcomponent's own
+          // values, each of which a type further down refuses.
+          Set_ReleaseSet(instantiable(type_name, given, sub.set, instance, dropped));
         }
         if (refused != nullptr) {
           if (!why.refused) why = Refusal{true, nullptr, type_name, false};
