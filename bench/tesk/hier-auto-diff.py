@@ -20,7 +20,12 @@ the unbounded one.
 Not part of the test suite:
 
     bench/tesk/hier-auto-diff.py TESK SEED COUNT [--depth 3|4] [--bound]
-                                 [--keep DIR]
+                                 [--arrays] [--keep DIR]
+
+With --arrays a subcomponent is now and then an array of two, its
+elements connected to an expression over the index (or left free, each
+element a parameter of its own); a case with more than 2,000 values is
+skipped, as it writes as many models.
 
 With --bound each case runs under -b N for N one below, at and one above
 the largest enumerated range instead of without a bound. A connection
@@ -37,6 +42,16 @@ cases each) and, with --bound, 88876 to 88900 (15 each); then 88852 to
 88861 (5 each, --bound on even seeds) on the sanitizer build: 0
 disagreements in 1,025 cases (6,752 configurations, 6,388 refused
 values; 260 of 1,033 bounded runs cut).
+
+Before a parameter of an element of an array below another instance
+(a0[1].s0[0].p) could be read back (tests/regress/tesk/
+param_instantiate_nested_element), tesk_instantiate_parametric_arch
+refused every csv that names one as a component instance that does not
+exist: --arrays, seed 88851 (30 cases), 1 case. After the fix, release
+build, --arrays, seeds 88852 to 88865 (25 cases each, --bound from 88860
+on, depth by parity) and 88866 to 88867 on the sanitizer build (5 each,
+--bound): 0 disagreements in 360 cases (9,726 configurations, 11,805
+refused values, 9 cases skipped; 99 of 440 bounded runs cut).
 """
 import argparse
 import itertools
@@ -48,6 +63,8 @@ import subprocess
 import tempfile
 
 EXPRS = ["p", "p + 1", "p - 1", "2 * p", "1", "3", "p * p", "2 - p"]
+# For the elements of an array of two.
+INDEXED = ["p + i", "i", "p - i", "2 * i + p", "i + 1"]
 
 
 def draw(rng, depth, sysless):
@@ -65,11 +82,15 @@ def draw(rng, depth, sysless):
         subs = []
         if i < depth - 1:
             for s in range(2 if i == two_at else 1):
+                array = ARRAYS and rng.random() < 0.3
                 if rng.random() < 0.65:
-                    e = rng.choice(EXPRS if rng_ else ["1", "3", "0", "2"])
+                    pool = EXPRS if rng_ else ["1", "3", "0", "2"]
+                    if array:
+                        pool = pool + [x for x in INDEXED if rng_ or "p" not in x] * 2
+                    e = rng.choice(pool)
                 else:
                     e = None
-                subs.append((f"s{s}" if i else f"a{s}", e))
+                subs.append((f"s{s}" if i else f"a{s}", e, array))
         levels.append({"range": rng_, "subs": subs})
     return levels
 
@@ -93,12 +114,19 @@ def text(levels):
                     "    CONTRACT c REFINEDBY l[i].c for 0 <= i < p + 1;", ""]
             continue
         out.append("  REFINEMENT")
-        for s, e in lv["subs"]:
-            out.append(f"    SUB {s} : T{i + 1};")
-            if e is not None:
-                out.append(f"    CONNECTION {s}.p := {e};")
-        out.append(f"    CONNECTION o := {lv['subs'][0][0]}.o;")
-        out.append("    CONTRACT c REFINEDBY " + ", ".join(f"{s}.c" for s, _ in lv["subs"]) + ";")
+        for s, e, array in lv["subs"]:
+            if array:
+                out.append(f"    SUB {s} : array (2) of T{i + 1};")
+                if e is not None:
+                    out.append(f"    CONNECTION {s}[i].p := {e} for 0 <= i < 2;")
+            else:
+                out.append(f"    SUB {s} : T{i + 1};")
+                if e is not None:
+                    out.append(f"    CONNECTION {s}.p := {e};")
+        first = lv["subs"][0]
+        out.append(f"    CONNECTION o := {first[0]}{'[0]' if first[2] else ''}.o;")
+        out.append("    CONTRACT c REFINEDBY " + ", ".join(
+            f"{s}[i].c for 0 <= i < 2" if array else f"{s}.c" for s, _, array in lv["subs"]) + ";")
         out.append("")
     out += ["COMPONENT Cell", "  INTERFACE", "    OUTPUT PORT o : boolean;", "    CONTRACT c",
             "      assume: TRUE;", "      guarantee: TRUE;", ""]
@@ -112,10 +140,12 @@ def paths(levels):
     todo = [("", 0)]
     while todo:
         path, i = todo.pop(0)
-        for s, e in levels[i]["subs"]:
-            sub = f"{path}.{s}" if path else s
-            res.append((sub, i + 1, path, e))
-            todo.append((sub, i + 1))
+        for s, e, array in levels[i]["subs"]:
+            for k in (range(2) if array else [None]):
+                name = s if k is None else f"{s}[{k}]"
+                sub = f"{path}.{name}" if path else name
+                res.append((sub, i + 1, path, e if k is None or e is None else (e, k)))
+                todo.append((sub, i + 1))
     return res
 
 
@@ -132,7 +162,8 @@ def brute(levels):
         for p, i, par, e in ps[1:]:
             if e is None:
                 continue
-            v = eval(e, {}, {"p": env.get(par, 0)})
+            e, k = e if isinstance(e, tuple) else (e, 0)
+            v = eval(e, {}, {"p": env.get(par, 0), "i": k})
             env[p] = v
             lo, hi = levels[i]["range"]
             if not lo <= v <= hi:
@@ -161,7 +192,9 @@ def name(path):
 
 def holds(expr, env):
     py = {}
+    expr = re.sub(r"\[(\d+)\]", r"_\1_", expr)
     for p, v in env.items():
+        p = re.sub(r"\[(\d+)\]", r"_\1_", p)
         py[("p" if not p else p + ".p").replace(".", "__")] = v
     t = expr.replace("!=", " NE ").replace(">=", " GE ").replace("<=", " LE ")
     t = t.replace("=", "==").replace("&", " and ").replace("|", " or ").replace("!", " not ")
@@ -202,6 +235,7 @@ def enumerated_sizes(levels):
 
 
 CUTS = {False: 0, True: 0}
+ARRAYS = False
 
 
 def one(tesk, levels, bound, keep, tag):
@@ -291,13 +325,21 @@ def main():
     ap.add_argument("count", type=int)
     ap.add_argument("--depth", type=int, choices=[3, 4], default=3)
     ap.add_argument("--bound", action="store_true")
+    ap.add_argument("--arrays", action="store_true")
     ap.add_argument("--keep")
     a = ap.parse_args()
+    global ARRAYS
+    ARRAYS = a.arrays
     tesk = os.path.abspath(a.tesk)
     rng = random.Random(a.seed)
-    bad = nconf = nref = 0
+    bad = nconf = nref = big = 0
     for case in range(a.count):
         levels = draw(rng, a.depth, rng.random() < 0.3)
+        _, configs, refused = brute(levels)
+        if len(configs) + len(refused) > 2000:
+            # Arrays of arrays multiply: as many models to write.
+            big += 1
+            continue
         bounds = [None]
         if a.bound:
             sizes = enumerated_sizes(levels)
@@ -311,6 +353,7 @@ def main():
                 bad += 1
                 print(f"case {case} -b {b}: DISAGREE " + "; ".join(problems[:3]), flush=True)
     print(f"seed {a.seed}: {a.count} cases, {nconf} configurations, {nref} refused values, {bad} with disagreements" +
+          (f", {big} with more than 2,000 values skipped" if big else "") +
           (f", {CUTS[True]} of {sum(CUTS.values())} runs cut by the bound" if a.bound else ""))
 
 
