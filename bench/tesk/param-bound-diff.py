@@ -113,6 +113,11 @@ each; then 4 each on every tenth seed from 88334 on the sanitizer build
 timed events in turn): 0 disagreements in 2,447 cases, one out of its
 300 s: case 2 of 88397 (timed events arith: F [0, m] under 2 <= n <= 4
 and 2 <= m <= 4), the chain of up to four timed delays of 87229 again.
+
+Seeds 88791 to 88820 (release build), 8 cases each by seed modulo 10
+(plain, arith, sub, arith sub, timed, timed arith, timed events, arith
+-a bmc -k 12, -a ic3, sub -a bmc -k 12): 240 cases agree, none out of
+time.
 """
 import itertools
 import os

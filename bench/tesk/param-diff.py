@@ -69,6 +69,10 @@ Seeds 88431 to 88445 (release build), 15 cases each by seed modulo 4 (size
 0, size 0 with fans, size 2, size 2 with fans and -b3), then 15 each by
 seed modulo 6 shifted by two (adding size 3 with fans and size 1 with
 -b2): 450 cases agree.
+
+Seeds 88821 to 88835 (release build), 12 cases each by seed modulo 6
+(size 0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with
+fans, size 1 with -b2): 180 cases agree.
 """
 import os
 import random

@@ -142,6 +142,18 @@ then every tenth seed from 88233, 4 cases, on the sanitizer build
 async --sub-param --sub-bound, async timed --sub-param --sub-bound
 --sub-depth 2 in turn): 0
 disagreements in 5,040 cases (70,741 verdicts), none out of time.
+
+Seeds 88731 to 88790 (release build), 12 cases each: --sub-param
+--sub-depth 2 88731 to 88760 (with --sub-bound on odd seeds but in
+hybrid time), --sub-param 88761 to 88775, plain 88776 to 88790, the
+domain by seed modulo 5 (discrete, timed, hybrid, async, async timed),
+over the revisions that name the values refused below when none above
+covers them: 0 disagreements in 720 cases (10,319 verdicts); the blocks
+88731 to 88740 and 88761 to 88775 again on the last of them (300 cases,
+3,967 verdicts) and 4 cases each of 88741, 88751, 88761, 88771 and 88781
+on the sanitizer build (discrete depth 2 with --sub-bound, timed depth
+2, hybrid --sub-param, async --sub-param, async timed plain; 20 cases,
+283 verdicts): 0 disagreements.
 """
 import argparse
 import os

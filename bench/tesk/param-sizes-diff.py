@@ -44,6 +44,10 @@ discrete, hybrid and async, then 10 each with the rotation shifted by one:
 Seeds 88421 to 88430 (release build), 10 cases each by seed modulo 3
 discrete, hybrid and async, then 10 each with the rotation shifted by one:
 0 disagreements in 198 cases (two draws without a configuration).
+
+Seeds 88836 to 88850 (release build), 10 cases each by seed modulo 3
+discrete, hybrid and async: 0 disagreements in 147 cases (three draws
+without a configuration).
 """
 import os
 import random

@@ -283,6 +283,14 @@ TeskComponent_ptr TeskSpec_get_subsubcomponent_by_symbol(const TeskSpec_ptr self
     path = local;
   } else {
     path = TeskNode_remove_nil_context_from_expr(env, path);
+    // An element of an array below another instance, a[1].b[0], is the
+    // element b[0] of a[1]: the index sits above the dot.
+    node_ptr dot = path;
+    while (dot != nullptr && node_get_type(dot) == ARRAY) dot = car(dot);
+    if (dot != path && dot != nullptr && node_get_type(dot) == DOT && car(dot) != nullptr) {
+      c = TeskSpec_get_subsubcomponent_by_symbol(self, component, car(dot));
+      path = TeskNode_get_uncontextualized_expr(node_env_node_mgr(env), path);
+    }
   }
   if (c == nullptr) return nullptr;
   if (sym_names_are_equal(env, path, TeskComponent_get_name(c))) return c;

@@ -441,6 +441,15 @@ struct Collection {
       const Answer sub = cached(type_name, given, !shallow);
       Refusal why = refusal(type_name, given);
       if (sub.none || why.refused) {
+        // What the full collection of the subcomponent refused is named
+        // by a caller without values of its own to name instead.
+        if (dropped != nullptr && !shallow) {
+          for (node_ptr d : sub.dropped) dropped->push_back(under(instance, d));
+        } else if (dropped != nullptr && !sub.none) {
+          // The shallow collection's candidates are the subcomponent's own
+          // values, each of which a type further down refuses.
+          Set_ReleaseSet(instantiable(type_name, given, sub.set, instance, dropped));
+        }
         if (refused != nullptr) {
           if (!why.refused) why = Refusal{true, nullptr, type_name, false};
           *refused = reason(instance, why);
@@ -501,7 +510,14 @@ struct Collection {
       bool cut = own.cut;
       std::vector<node_ptr> dropped;
       if (!with_subcomponents(defined, shallow, &result.set, &cut, nullptr, &dropped)) {
-        return Answer{true, nullptr, false, {}};
+        // Nothing of it can be instantiated; the values below that lead
+        // there are still named, as no value of its own covers them.
+        if (asked) {
+          for (node_ptr d : dropped) {
+            self->left_out = NodeMgr_find_node(nodes, CONS, d, self->left_out);
+          }
+        }
+        return Answer{true, nullptr, false, std::move(dropped)};
       }
       if (asked) {
         for (node_ptr d : dropped) {
@@ -512,7 +528,8 @@ struct Collection {
     }
     bool any = false;
     bool cut = own.cut;
-    std::vector<node_ptr> left_out;  // the answer's, below the component
+    std::vector<node_ptr> left_out;     // the answer's, below the component
+    std::vector<node_ptr> refused_own;  // own assignments refused below
     for (node_ptr q : tesk_set_members(own.set)) {
       TeskComponent_ptr defined = TeskParamCompDefiner_define_component(
           self->instantiator, component, with_given(given, q));
@@ -524,10 +541,9 @@ struct Collection {
         // The component's own assumptions allow q, so the caller names it:
         // an instantiation with q is refused, and a region read as every
         // value the assumptions allow would otherwise cover it unchecked.
-        if (asked) {
-          self->left_out = NodeMgr_find_node(
-              nodes, CONS, NodeMgr_find_node(nodes, CONS, q, refused), self->left_out);
-        }
+        node_ptr entry = NodeMgr_find_node(nodes, CONS, q, refused);
+        if (asked) self->left_out = NodeMgr_find_node(nodes, CONS, entry, self->left_out);
+        refused_own.push_back(entry);
         continue;
       }
       // So are the values of the subcomponents' parameters, at any depth,
@@ -544,7 +560,7 @@ struct Collection {
                                      Set_GiveCardinality(combined.set));
       for (node_ptr a : tesk_set_members(combined.set)) result.set = Set_AddMember(result.set, a);
     }
-    if (!any) return Answer{true, nullptr, false, {}};
+    if (!any) return Answer{true, nullptr, false, std::move(refused_own)};
     return Answer{false, result.release(), cut, std::move(left_out)};
   }
 };
