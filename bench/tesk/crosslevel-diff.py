@@ -154,7 +154,7 @@ integer --depth 4 --size 1, domains --async --size 1, finite --depth 4
 replayed (10,552 of them of -j), the slowest answered 36 s. One time-out:
 376961 (integer --depth 4 --size 1, third pass) ran out of the 300 s
 limit; run again alone it was still in IC3's -w -j run
-(bmc_length 12, discrete time) after 4 minutes, where the other seeds of
+(bmc_length 12, discrete time) when ended at 7 minutes, where the other seeds of
 the setting answer in under 25 s. Left for a later look. On the sanitizer build 376952 and 376955
 (integer) and 376961, 376971 and 376972 (domains), 1 each: 0
 disagreements, no sanitizer report.
