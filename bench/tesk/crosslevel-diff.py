@@ -149,6 +149,22 @@ in 450 hierarchies, 38,601 counterexamples replayed (16,298 of them of
 -j), no time-out (the slowest 57 s). The runs from seed 376875 of the
 second pass on had the revision that mends the tightening's walks (fuzzcmd
 session 334827).
+Seeds 376951 to 377050 (release build, 300 s limit each), after the SMT
+solver's simplifier and if-then-else caches, the bit-vector clause
+conversion's gate encodings, IC3's cubes of distinct literals and the
+refiner's fallback to interpolation were merged: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 2
+each with the rotation shifted by five, then (376951 to 376969 before it
+was stopped for time) 1 each by seed modulo 4 (finite --async --size 1,
+integer --depth 4 --size 1, domains --async --size 1, finite --depth 4
+--size 1): 0 disagreements in 318 hierarchies, 25,950 counterexamples
+replayed (10,552 of them of -j), the slowest answered 36 s. One time-out:
+376961 (integer --depth 4 --size 1, third pass) ran out of the 300 s
+limit; run again alone it was still in IC3's -w -j run
+(bmc_length 12, discrete time) when ended at 7 minutes, where the other seeds of
+the setting answer in under 25 s. Left for a later look. On the sanitizer build 376952 and 376955
+(integer) and 376961, 376971 and 376972 (domains), 1 each: 0
+disagreements, no sanitizer report.
 
 Not part of the test suite (needs z3):
 

@@ -178,6 +178,23 @@ by seven and the options by four: 0 disagreements in 800 specifications,
 no time-out (the slowest seed 24 s). The runs from seed 85924 of the
 second pass on had the revision that mends the tightening's walks (fuzzcmd
 session 334827).
+Seeds 85951 to 86000 (release build, 600 s limit each), after the SMT
+solver's simplifier and if-then-else caches, the bit-vector clause
+conversion's gate encodings, IC3's cubes of distinct literals and the
+refiner's fallback to interpolation were merged, three times: one mode
+each by seed modulo 20 (word --signed --wide, integer, real,
+word-domains, integer-domains, hybrid, hybrid-integer, continuous, timed,
+word --size 1, hybrid --events --params, timed --events --params, integer
+--wide, hybrid-integer --events --params --wide, continuous --wide,
+word-domains --signed, real --wide, word --async, hybrid --wide --size 1,
+word --wide --size 2), 4 specifications each; then 8 each with the
+rotation shifted by ten; then 4 each with it shifted by five: 0
+disagreements in 800 specifications, no time-out. The slowest, 85969
+(word --wide --size 2, second pass), took 314 s, most of it in the
+fault-tree step, the kind of 84946. On the sanitizer build 16 of these
+seeds, 2 each (timed --events --params, real, real --wide, hybrid --wide
+--size 1, integer, hybrid-integer, continuous, word --signed --wide,
+word-domains): 0 disagreements in 32 specifications, no sanitizer report.
 
 Not part of the test suite (a few seeds run as a ctest):
 

@@ -66,6 +66,16 @@ the odd seeds; then 15 each, bmc for the even seeds: 0 disagreements in
 Seeds 384416 to 384435 (release build): 8 specifications each, bmc for the
 odd seeds; then 15 each, bmc for the even seeds: 0 disagreements in 460
 specifications (920 checks).
+Seeds 85951 to 86000 (release build, 600 s limit each), after the SMT
+solver's simplifier and if-then-else caches, the bit-vector clause
+conversion's gate encodings, IC3's cubes of distinct literals and the
+refiner's fallback to interpolation were merged: 10 specifications each,
+bmc for the odd seeds, depth 4 to 8 by seed modulo 5; then 40 each, bmc
+for the even seeds, the depth turn shifted by one; then 30 each, bmc for
+the odd seeds, the depth turn shifted by two: 0 disagreements in 4,000
+specifications (8,000 checks), no time-out (the slowest seed 6 s). On the
+sanitizer build 85951, 85956, 85958, 85961, 85966 and 85967, 5 each with
+bmc at depth 5: 0 disagreements, no sanitizer report.
 """
 import os
 import random

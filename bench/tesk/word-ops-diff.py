@@ -173,6 +173,20 @@ in 1,800 systems, no time-out (the slowest, 383949 in hybrid time, 68 s).
 The runs from seed 383874 of the second pass on had the revision that
 mends the tightening's walks (fuzzcmd session 334827).
 
+Seeds 384501 to 384700 (release build), after the SMT solver began to
+keep its simplifier's unchanged results and its if-then-else definitions
+over pops, the bit-vector clause conversion to state multiplexers and
+carries over their inputs, IC3 cubes to hold each literal once and the
+refiner to leave a path its main solver fails on to interpolation: 2
+systems each, by seed modulo 4 width 5 depth 6, width 6 depth 5, width 5
+depth 6 in hybrid time and width 4 depth 7; then 8 each with the turn
+shifted by one; then 6 each in hybrid time, width 5 depth 6 for the even
+seeds and 4 depth 7 for the odd: 0 problems in 3,200 systems, no time-out
+(the slowest seed 29 s, 384549 in hybrid time). On the sanitizer build 24
+of these seeds, 3 systems each (width 5 depth 6 in hybrid time, width 4
+depth 7 and width 6 depth 5 in discrete time): 0 problems in 72 systems,
+no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]
