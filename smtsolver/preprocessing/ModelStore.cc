@@ -253,6 +253,19 @@ void ModelStore::apply_rewrite_record(const ModelData& rec, int32_t& counter) {
       if (vd == manager->false_term) add_model_constraint(s, false);
     }
   } else {
+    // The search may hold the step's replacement in the class of its source
+    // (an assumption over an eliminated term puts the eliminating equation
+    // back), whose value can still wait on cells that other steps give: the
+    // class then names no value yet. The replacement evaluated over its
+    // arguments is the value the step gives, as when the search never saw
+    // it; an abstract value in its place would contradict the cells.
+    if (!is_good_model_value(vd) && d->get_arity() > 0) {
+      TermList args;
+      for (uint64_t i = 0; i < d->get_arity(); ++i)
+        args.push_back(get_normalized(d->get_child(i), false));
+      const Term_* ve = get_normalized(manager->make_term(d->get_symbol(), args), false);
+      if (is_good_model_value(ve)) vd = ve;
+    }
     if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
     // Joining s to its value leaves every value found so far right when s
     // had none yet or had that one: only a value of s's class met before
