@@ -266,6 +266,18 @@ void ModelStore::apply_rewrite_record(const ModelData& rec, int32_t& counter) {
       const Term_* ve = get_normalized(manager->make_term(d->get_symbol(), args), false);
       if (is_good_model_value(ve)) vd = ve;
     }
+    // Its arguments may wait on such cells too: the step waits until the
+    // cells have their values and the source's class its array value.
+    if (!is_good_model_value(vd) && waiting_arrays != nullptr && engine->find_node(s) != nullptr) {
+      TermList members;
+      engine->get_congruence_class(s, members);
+      for (const Term_* m : members) {
+        if (waiting_arrays->contains(m)) {
+          deferred_steps.push_back(rec);
+          return;
+        }
+      }
+    }
     if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
     // Joining s to its value leaves every value found so far right when s
     // had none yet or had that one: only a value of s's class met before
@@ -373,7 +385,11 @@ void ModelStore::compute_full() {
     log(4) << "THEORY MODEL: " << e << endlog;
     add_model_constraint(e, d.flag);
   }
+  hsh::HashSet<const Term_*> theory_arrays;
+  for (const ModelData& d : arrays) theory_arrays.insert(d.first);
+  waiting_arrays = &theory_arrays;
   apply_rewrite_records(counter);
+  waiting_arrays = nullptr;
   // The classes left waiting take their values now that the array values
   // and the steps have joined them to what they equal, before the array
   // values are normalized again over those of them that are cells. An
@@ -403,6 +419,10 @@ void ModelStore::compute_full() {
         make_interface_equality(manager, d.first, normalized_array_value(d.second)), d.flag);
   }
   check_engine();
+  std::vector<ModelData> deferred = std::move(deferred_steps);
+  deferred_steps.clear();
+  for (const ModelData& rec : deferred) apply_rewrite_record(rec, counter);
+  if (!deferred.empty()) check_engine();
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
   for (const Term_* r : reps) {
