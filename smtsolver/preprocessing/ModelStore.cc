@@ -253,6 +253,31 @@ void ModelStore::apply_rewrite_record(const ModelData& rec, int32_t& counter) {
       if (vd == manager->false_term) add_model_constraint(s, false);
     }
   } else {
+    // The search may hold the step's replacement in the class of its source
+    // (an assumption over an eliminated term puts the eliminating equation
+    // back), whose value can still wait on cells that other steps give: the
+    // class then names no value yet. The replacement evaluated over its
+    // arguments is the value the step gives, as when the search never saw
+    // it; an abstract value in its place would contradict the cells.
+    if (!is_good_model_value(vd) && d->get_arity() > 0) {
+      TermList args;
+      for (uint64_t i = 0; i < d->get_arity(); ++i)
+        args.push_back(get_normalized(d->get_child(i), false));
+      const Term_* ve = get_normalized(manager->make_term(d->get_symbol(), args), false);
+      if (is_good_model_value(ve)) vd = ve;
+    }
+    // Its arguments may wait on such cells too: the step waits until the
+    // cells have their values and the source's class its array value.
+    if (!is_good_model_value(vd) && waiting_arrays != nullptr && engine->find_node(s) != nullptr) {
+      TermList members;
+      engine->get_congruence_class(s, members);
+      for (const Term_* m : members) {
+        if (waiting_arrays->contains(m)) {
+          deferred_steps.push_back(rec);
+          return;
+        }
+      }
+    }
     if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
     // Joining s to its value leaves every value found so far right when s
     // had none yet or had that one: only a value of s's class met before
@@ -360,7 +385,11 @@ void ModelStore::compute_full() {
     log(4) << "THEORY MODEL: " << e << endlog;
     add_model_constraint(e, d.flag);
   }
+  hsh::HashSet<const Term_*> theory_arrays;
+  for (const ModelData& d : arrays) theory_arrays.insert(d.first);
+  waiting_arrays = &theory_arrays;
   apply_rewrite_records(counter);
+  waiting_arrays = nullptr;
   // The classes left waiting take their values now that the array values
   // and the steps have joined them to what they equal, before the array
   // values are normalized again over those of them that are cells. An
@@ -390,6 +419,10 @@ void ModelStore::compute_full() {
         make_interface_equality(manager, d.first, normalized_array_value(d.second)), d.flag);
   }
   check_engine();
+  std::vector<ModelData> deferred = std::move(deferred_steps);
+  deferred_steps.clear();
+  for (const ModelData& rec : deferred) apply_rewrite_record(rec, counter);
+  if (!deferred.empty()) check_engine();
   engine->get_all_representatives(&reps);
   std::sort(reps.begin(), reps.end(), lt);
   for (const Term_* r : reps) {

@@ -221,6 +221,10 @@ class ModelStore {
   hsh::HashMap<const DataType*, const Term_*> abstract_values;
   std::vector<ModelData> model_data;
   std::vector<ModelData> rewrite_records;
+  // While the theory's array values wait on cells, the array steps whose
+  // source holds such a value and whose replacement has none yet wait too.
+  const hsh::HashSet<const Term_*>* waiting_arrays = nullptr;
+  std::vector<ModelData> deferred_steps;
   TermList worklist;
   TermList args;
   // Values found by `get_normalized`, by class representative, kept across
