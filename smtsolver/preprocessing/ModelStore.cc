@@ -387,7 +387,13 @@ void ModelStore::compute_full() {
   }
   hsh::HashSet<const Term_*> theory_arrays;
   for (const ModelData& d : arrays) theory_arrays.insert(d.first);
+  // Reset however the replay ends: a later model must not read this set.
+  struct Waiting {
+    const hsh::HashSet<const Term_*>*& slot;
+    ~Waiting() { slot = nullptr; }
+  } reset_waiting{waiting_arrays};
   waiting_arrays = &theory_arrays;
+  deferred_steps.clear();
   apply_rewrite_records(counter);
   waiting_arrays = nullptr;
   // The classes left waiting take their values now that the array values
