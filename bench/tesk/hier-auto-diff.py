@@ -28,10 +28,8 @@ element a parameter of its own); a case with more than 2,000 values is
 skipped, as it writes as many models.
 
 With --bound each case runs under -b N for N one below, at and one above
-the largest enumerated range instead of without a bound. A connection
-that breaks its type whatever the free values are refuses the whole
-specification, and nothing is named then; a value refused at two
-instances may be named by both.
+the largest enumerated range instead of without a bound; a value refused
+at two instances may be named by both.
 
 Before the empty answer of a full collection carried the values it
 refused (tests/regress/tesk/param_collect_refused_all), a system without
@@ -278,13 +276,7 @@ def one(tesk, levels, bound, keep, tag):
                 problems.append("no configuration, no refusal of the specification")
             if len(set(named)) != len(named):
                 problems.append(f"a warning repeated: {named}")
-            # A connection that breaks its type whatever the free values
-            # are leaves nothing to name: the whole specification is refused.
-            fixed = not configs and "cannot find any assignment" in all_out and \
-                bool(set.intersection(*[cause_set(levels, env) for env in refused]))
             for env in refused:
-                if fixed:
-                    break
                 n = sum(holds(w, env) for w in named)
                 if not 1 <= n <= causes(levels, env):
                     problems.append(f"refused {env} named {n} times")

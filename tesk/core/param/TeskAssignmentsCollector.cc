@@ -423,6 +423,16 @@ struct Collection {
     return kept;
   }
 
+  // Names, into *dropped, the given values of an instance whose type's own
+  // assumptions refuse them (why, the instance's refusal, says so); a
+  // caller with values of its own names those instead.
+  void name_given(node_ptr instance, node_ptr given, const Refusal& why,
+                  std::vector<node_ptr>* dropped) {
+    if (given == nullptr || !why.refused || why.path != nullptr || !why.exact) return;
+    dropped->push_back(
+        NodeMgr_find_node(nodes, CONS, qualified(given, instance), reason(instance, why)));
+  }
+
   // Combines, into *set, the answers of the subcomponents of the defined
   // component; false when one of them cannot be instantiated (*refused is
   // then the reason of the type that refuses, at any depth). *cut is set
@@ -441,6 +451,11 @@ struct Collection {
       const Answer sub = cached(type_name, given, !shallow);
       Refusal why = refusal(type_name, given);
       if (sub.none || why.refused) {
+        // The values the parent's connections give break the type's own
+        // assumptions: they are what is refused. A caller with values of
+        // its own names those instead; one without (constants connected
+        // all the way down) has nothing else to name.
+        if (dropped != nullptr) name_given(instance, given, why, dropped);
         // What the full collection of the subcomponent refused is named
         // by a caller without values of its own to name instead.
         if (dropped != nullptr && !shallow) {
