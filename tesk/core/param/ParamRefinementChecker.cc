@@ -89,6 +89,10 @@ struct Prepared {
   bool left_out = false;
   // Those values, over the component's own parameters.
   node_ptr left_out_region = nullptr;
+  // Those that lie below a subcomponent without parameters of its own:
+  // the component's model does not hold their names, and no obligation of
+  // its own depends on them, so they leave only the regions printed.
+  node_ptr left_out_below_region = nullptr;
 };
 
 }  // namespace
@@ -344,6 +348,8 @@ struct Checker {
         "the check leaves these values out of its regions, as an instantiation with them is "
         "refused");
     p.left_out_region = TeskAssignmentsCollector_left_out_region(self->collector, component);
+    p.left_out_below_region =
+        TeskAssignmentsCollector_left_out_below_region(self->collector, component);
     if (none) {
       Tesk_warning_or_error_message(env, 0,
                                     "Error: unable to find assignments that satisfy the "
@@ -1185,17 +1191,22 @@ struct Checker {
     // The parameter assumptions of the subcomponents in valid exclude the
     // values a subcomponent refuses only one level down, and only in the
     // subcomponents' parameters: the values refused at any depth are
-    // excluded in the component's own.
-    if (p.left_out_region != nullptr) {
-      valid = ExprMgr_and(exprs, valid, ExprMgr_not(exprs, p.left_out_region));
+    // excluded in the component's own, and those below a subcomponent
+    // without parameters in theirs.
+    for (node_ptr left_out : {p.left_out_region, p.left_out_below_region}) {
+      if (left_out != nullptr) valid = ExprMgr_and(exprs, valid, ExprMgr_not(exprs, left_out));
     }
     node_ptr invalid = ExprMgr_false(exprs);
     std::vector<node_ptr> candidates = p.candidates;
     bool bounded = false;
     int status = PARAM_CRR_STATUS_UNKNOWN;
+    // Set when the invalid region is made of the valid one, which leaves
+    // out every value left out already.
+    bool invalid_is_valid = false;
     if (ExprMgr_is_true(exprs, f)) {
       // The values left out fail nothing: they were not checked.
       invalid = p.left_out ? valid : ExprMgr_true(exprs);
+      invalid_is_valid = p.left_out;
       valid = ExprMgr_false(exprs);
       status = PARAM_CRR_STATUS_INVALID;
     } else if (ExprMgr_is_false(exprs, f)) {
@@ -1235,9 +1246,11 @@ struct Checker {
           break;
         }
         if (candidates.empty()) {
-          // No parameter to blame: the obligation fails as it stands.
+          // No parameter to blame: the obligation fails as it stands, for
+          // every value but those left out, which were not checked.
+          invalid = p.left_out ? valid : ExprMgr_true(exprs);
+          invalid_is_valid = p.left_out;
           valid = ExprMgr_false(exprs);
-          invalid = ExprMgr_true(exprs);
           status = PARAM_CRR_STATUS_INVALID;
           break;
         }
@@ -1284,6 +1297,12 @@ struct Checker {
           break;
         }
       }
+    }
+    // The values left out below the candidates fail nothing either: a
+    // region refuted over the candidates' names still covers them.
+    if (p.left_out_below_region != nullptr && !invalid_is_valid &&
+        !ExprMgr_is_false(exprs, invalid)) {
+      invalid = ExprMgr_and(exprs, invalid, ExprMgr_not(exprs, p.left_out_below_region));
     }
     // A check writes into the stored result: the verdict an earlier check
     // recorded for this obligation goes, and the summary is made again

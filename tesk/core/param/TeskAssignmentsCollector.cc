@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct TeskAssignmentsCollector_TAG {
   // depth (exact: a non-null node when the path names the refusing type
   // itself), most recent first.
   node_ptr left_out;
+  // The entries of left_out whose values lie below the candidates of a
+  // refinement check (a subcomponent without parameters of its own hands
+  // down the naming): no name of theirs is one the component's model has.
+  std::unordered_set<node_ptr>* below;
 };
 
 TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_ptr instantiator,
@@ -93,6 +98,7 @@ TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_pt
   self->cut = false;
   self->shallow = false;
   self->left_out = nullptr;
+  self->below = new std::unordered_set<node_ptr>();
   return self;
 }
 
@@ -104,6 +110,7 @@ void TeskAssignmentsCollector_destroy(TeskAssignmentsCollector_ptr self) {
   delete self->own;
   delete self->refusals;
   delete self->refusals_below;
+  delete self->below;
   tesk_assignments_getter_deinit(TESK_ASSIGNMENTS_GETTER(self));
   MMfree(self);
 }
@@ -433,6 +440,71 @@ struct Collection {
         NodeMgr_find_node(nodes, CONS, qualified(given, instance), reason(instance, why)));
   }
 
+  // The values named below a type without values of its own, with the
+  // given values: the own values of its subcomponents that a type below
+  // refuses, at any depth below instances without any, and the constants
+  // such an instance's type refuses, each as an entry CONS(assignment,
+  // reason) with the names relative to the type. As the collection stops
+  // at the first instance that cannot be instantiated, so does the naming.
+  // Computed once for each type and given values.
+  struct Named {
+    std::vector<node_ptr> entries;
+  };
+  std::unordered_map<node_ptr, Named> named_below_table = {};
+  // The entries named below the candidates (name_refused).
+  std::unordered_set<node_ptr> below = {};
+
+  const Named& named_below(node_ptr type_name, node_ptr given) {
+    node_ptr key = NodeMgr_find_node(nodes, CONS, type_name, given);
+    auto found = named_below_table.find(key);
+    if (found != named_below_table.end()) return found->second;
+    Named named;
+    TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
+    if (type != nullptr) {
+      TeskComponent_ptr defined =
+          TeskParamCompDefiner_define_component(self->instantiator, type, given);
+      std::unique_ptr<st_table, AssocFree> values(
+          TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
+      for (node_ptr sub : TeskComponent_get_sub_instances(defined)) {
+        node_ptr sub_type = tesk_normalize(
+            env, static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), sub)));
+        auto* sub_given = static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, sub)));
+        TeskComponent_ptr t = TeskSpec_get_component(spec(), sub_type);
+        if (t == nullptr) continue;
+        const Answer own = memo(t, sub_given, false);
+        if (own.none) {
+          name_given(sub, sub_given, refusal(sub_type, sub_given), &named.entries);
+        } else if (!Set_IsEmpty(own.set)) {
+          Set_ReleaseSet(instantiable(sub_type, sub_given, own.set, sub, &named.entries));
+        } else {
+          for (node_ptr e : named_below(sub_type, sub_given).entries) {
+            named.entries.push_back(under(sub, e));
+          }
+        }
+        if (refusal(sub_type, sub_given).refused) break;
+      }
+    }
+    return named_below_table[key] = std::move(named);
+  }
+
+  // Names, into *dropped, the instance's own assignments of the set that a
+  // type below refuses. An instance without values of its own (an empty
+  // set) hands the naming down: the own values of its subcomponents, at
+  // any depth below instances without any, are no one's candidates, and a
+  // check would otherwise read the region above as covering them.
+  void name_refused(node_ptr type_name, node_ptr given, Set_t set, node_ptr instance,
+                    std::vector<node_ptr>* dropped) {
+    if (!Set_IsEmpty(set)) {
+      Set_ReleaseSet(instantiable(type_name, given, set, instance, dropped));
+      return;
+    }
+    for (node_ptr e : named_below(type_name, given).entries) {
+      node_ptr entry = under(instance, e);
+      dropped->push_back(entry);
+      below.insert(entry);
+    }
+  }
+
   // Combines, into *set, the answers of the subcomponents of the defined
   // component; false when one of them cannot be instantiated (*refused is
   // then the reason of the type that refuses, at any depth). *cut is set
@@ -463,7 +535,7 @@ struct Collection {
         } else if (dropped != nullptr && !sub.none) {
           // The shallow collection's candidates are the subcomponent's own
           // values, each of which a type further down refuses.
-          Set_ReleaseSet(instantiable(type_name, given, sub.set, instance, dropped));
+          name_refused(type_name, given, sub.set, instance, dropped);
         }
         if (refused != nullptr) {
           if (!why.refused) why = Refusal{true, nullptr, type_name, false};
@@ -487,6 +559,10 @@ struct Collection {
         combine(defined, set, sub.set, instance);
         continue;
       }
+      if (Set_IsEmpty(sub.set)) {
+        if (dropped != nullptr) name_refused(type_name, given, sub.set, instance, dropped);
+        continue;
+      }
       Set_t kept = instantiable(type_name, given, sub.set, instance, dropped);
       try {
         combine(defined, set, kept, instance);
@@ -500,6 +576,12 @@ struct Collection {
   }
 
   int depth = 0;  // of the collections under way: 1 for the component asked about
+
+  // Records an entry of the component asked about, named from d.
+  void leave_out(node_ptr entry, node_ptr d) {
+    self->left_out = NodeMgr_find_node(nodes, CONS, entry, self->left_out);
+    if (below.count(d) != 0) self->below->insert(entry);
+  }
 
   Answer collect(TeskComponent_ptr component, node_ptr given, bool shallow) {
     const bool asked = ++depth == 1;
@@ -528,16 +610,12 @@ struct Collection {
         // Nothing of it can be instantiated; the values below that lead
         // there are still named, as no value of its own covers them.
         if (asked) {
-          for (node_ptr d : dropped) {
-            self->left_out = NodeMgr_find_node(nodes, CONS, d, self->left_out);
-          }
+          for (node_ptr d : dropped) leave_out(d, d);
         }
         return Answer{true, nullptr, false, std::move(dropped)};
       }
       if (asked) {
-        for (node_ptr d : dropped) {
-          self->left_out = NodeMgr_find_node(nodes, CONS, d, self->left_out);
-        }
+        for (node_ptr d : dropped) leave_out(d, d);
       }
       return Answer{false, result.release(), cut, std::move(dropped)};
     }
@@ -567,7 +645,7 @@ struct Collection {
       // before them.
       for (node_ptr d : dropped) {
         node_ptr entry = NodeMgr_find_node(nodes, CONS, after(q, car(d)), cdr(d));
-        if (asked) self->left_out = NodeMgr_find_node(nodes, CONS, entry, self->left_out);
+        if (asked) leave_out(entry, d);
         left_out.push_back(entry);
       }
       any = true;
@@ -585,6 +663,7 @@ bool collect_with(TeskAssignmentsCollector_ptr self, TeskComponent_ptr component
   KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
   Collection collection{self, env, node_env_node_mgr(env)};
   self->left_out = nullptr;
+  self->below->clear();
   self->shallow = shallow;
   const Answer answer = collection.collect(component, given, shallow);
   self->cut = !answer.none && answer.cut;
@@ -621,17 +700,32 @@ std::vector<node_ptr> left_out_in_order(const TeskAssignmentsCollector_ptr self)
 
 }  // namespace
 
-node_ptr TeskAssignmentsCollector_left_out_region(const TeskAssignmentsCollector_ptr self,
-                                                  TeskComponent_ptr component) {
-  if (self->left_out == nullptr) return nullptr;
+namespace {
+
+node_ptr left_out_region(const TeskAssignmentsCollector_ptr self, TeskComponent_ptr component,
+                         bool below) {
   KorvuEnv_ptr env = tesk_assignments_getter_get_env(TESK_ASSIGNMENTS_GETTER(self));
   ExprMgr_ptr exprs = wff_env_expr_mgr(env);
   SymbTable_ptr st = TeskComponent_get_symb_table(component);
-  node_ptr region = ExprMgr_false(exprs);
+  node_ptr region = nullptr;
   for (node_ptr entry : left_out_in_order(self)) {
+    if ((self->below->count(entry) != 0) != below) continue;
+    if (region == nullptr) region = ExprMgr_false(exprs);
     region = ExprMgr_or(exprs, region, TeskParamUtil_assignment_formula(env, st, car(entry)));
   }
   return region;
+}
+
+}  // namespace
+
+node_ptr TeskAssignmentsCollector_left_out_region(const TeskAssignmentsCollector_ptr self,
+                                                  TeskComponent_ptr component) {
+  return left_out_region(self, component, false);
+}
+
+node_ptr TeskAssignmentsCollector_left_out_below_region(const TeskAssignmentsCollector_ptr self,
+                                                        TeskComponent_ptr component) {
+  return left_out_region(self, component, true);
 }
 
 bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr self,

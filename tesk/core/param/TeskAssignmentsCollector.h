@@ -50,8 +50,14 @@ bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr s
                                             TeskComponent_ptr component, const char* consequence);
 // Those left-out assignments as one formula over the component's own
 // parameters (a disjunction of conjunctions of parameter = value); null when
-// there were none.
+// there were none. Those that name values below the candidates of a check
+// (below a subcomponent without parameters of its own, whose parameters the
+// component's model does not hold) are not in it.
 node_ptr TeskAssignmentsCollector_left_out_region(const TeskAssignmentsCollector_ptr self,
                                                   TeskComponent_ptr component);
+// Those below the candidates alone, in the same form; null when there were
+// none.
+node_ptr TeskAssignmentsCollector_left_out_below_region(const TeskAssignmentsCollector_ptr self,
+                                                        TeskComponent_ptr component);
 
 #endif
