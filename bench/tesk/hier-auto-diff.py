@@ -147,12 +147,25 @@ def paths(levels):
     return res
 
 
+def domains(levels):
+    """The free paths with their levels, and their ranges of values."""
+    free = [(p, i) for p, i, par, e in paths(levels) if levels[i]["range"] and e is None]
+    return free, [range(levels[i]["range"][0], levels[i]["range"][1] + 1) for _, i in free]
+
+
+def values(levels):
+    """The number of values of the free paths together."""
+    n = 1
+    for d in domains(levels)[1]:
+        n *= len(d)
+    return n
+
+
 def brute(levels):
     """Free paths, the configurations and the refused values (each a dict
     over the free paths), and every value of each refused one's paths."""
     ps = paths(levels)
-    free = [(p, i) for p, i, par, e in ps if levels[i]["range"] and e is None]
-    doms = [range(levels[i]["range"][0], levels[i]["range"][1] + 1) for _, i in free]
+    free, doms = domains(levels)
     configs, refused = [], []
     for vals in itertools.product(*doms):
         env = dict(zip([p for p, _ in free], vals))
@@ -327,9 +340,10 @@ def main():
     bad = nconf = nref = big = 0
     for case in range(a.count):
         levels = draw(rng, a.depth, rng.random() < 0.3)
-        _, configs, refused = brute(levels)
-        if len(configs) + len(refused) > 2000:
-            # Arrays of arrays multiply: as many models to write.
+        if values(levels) > 2000:
+            # Arrays of arrays multiply: as many models to write. Counted
+            # before they are enumerated, as four levels of them give
+            # millions, which the enumeration would hold at once.
             big += 1
             continue
         bounds = [None]
