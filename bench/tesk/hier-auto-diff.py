@@ -50,6 +50,25 @@ build, --arrays, seeds 88852 to 88865 (25 cases each, --bound from 88860
 on, depth by parity) and 88866 to 88867 on the sanitizer build (5 each,
 --bound): 0 disagreements in 360 cases (9,726 configurations, 11,805
 refused values, 9 cases skipped; 99 of 440 bounded runs cut).
+
+Before a constant that a connection gives was named where it breaks the
+type below and no value above it can be named instead (tests/regress/
+tesk/param_collect_refused_constant), such a case said only that no
+assignment satisfies the parameter assumptions, and this script excused
+it. Without the excuse, on the revision before (sanitizer build), seeds
+88901 to 88915 (25 cases each, depth by parity): 50 of 375 cases
+disagreed, each with a refused value named 0 times. After the fix,
+release build, depth 3 and 4 by seed parity: 88901 to 88915 (25 cases
+each), --bound 88916 to 88930 (15 each), --arrays 88931 to 88945 (25
+each), --arrays --bound 88946 to 88960 (15 each): 0 disagreements in
+1,200 cases (7,710 configurations, 25,211 refused values, 11 cases
+skipped; 267 of 1,215 bounded runs cut), and on the sanitizer build 5
+cases each of 88901 and 88902, of 88903 and 88904 with --bound, of 88905
+with --arrays and of 88906 with --arrays --bound: 0 disagreements in 30
+cases (320 configurations, 453 refused values). Seeds 88940 and 88956
+first ran this script out of memory, as it enumerated the values of a
+case before it skipped it for having too many: they are now counted
+first.
 """
 import argparse
 import itertools

@@ -154,6 +154,15 @@ covers them: 0 disagreements in 720 cases (10,319 verdicts); the blocks
 on the sanitizer build (discrete depth 2 with --sub-bound, timed depth
 2, hybrid --sub-param, async --sub-param, async timed plain; 20 cases,
 283 verdicts): 0 disagreements.
+
+Seeds 88961 to 88990 (release build), 10 cases each, --sub-param with
+--sub-depth 2 to 88980 and 1 from 88981, the domain by seed modulo 5
+(discrete, timed, hybrid, async, async timed), on the revision that names
+the values refused below a subcomponent without parameters of its own
+(tests/regress/tesk/param_check_refused_deep; Edge, its k given, is one):
+0 disagreements in 300 cases (4,409 verdicts); 4 cases each of 88961
+(timed) and 88965 (discrete) on the sanitizer build, depth 2: 0
+disagreements (111 verdicts).
 """
 import argparse
 import os
