@@ -154,6 +154,19 @@ covers them: 0 disagreements in 720 cases (10,319 verdicts); the blocks
 on the sanitizer build (discrete depth 2 with --sub-bound, timed depth
 2, hybrid --sub-param, async --sub-param, async timed plain; 20 cases,
 283 verdicts): 0 disagreements.
+
+Seeds 88961 to 89020 (release build), in blocks of 15: plain 88961 to
+88975, --sub-param 88976 to 88990, --sub-param --sub-depth 2 88991 to
+89005 and --sub-param --sub-bound 89006 to 89020 (--sub-depth 2 on odd
+seeds), 8 cases each, the domain by seed modulo 5 (discrete, timed,
+hybrid, async, async timed; under --sub-bound modulo 4, without hybrid);
+then 25 each with the modes moved two blocks on (--sub-bound's depth 2 on
+even seeds) and the domains shifted by two (by one under --sub-bound);
+then 4 cases each of 88963, 88973, 88983, 88993, 89003 and 89013 on the
+sanitizer build (discrete plain, timed --sub-param, hybrid --sub-param
+--sub-depth 2, async --sub-param --sub-bound, async timed --sub-param
+--sub-bound --sub-depth 2, discrete plain): 0 disagreements in 2,004 cases
+(27,448 verdicts), none out of time.
 """
 import argparse
 import os
