@@ -104,6 +104,29 @@ of the first kind above: 88608 (--bound 1 --depth 5; relay "(o &
 time_since(next(i)) > 0)" assuming, "time_until(next(i)) >= 1"
 guaranteeing), hybrid NOT OK with a counterexample that keeps x true
 from time 0 across every elapse, timed OK.
+
+Seeds 89126 to 89175 (release build, runs of 10), every seed plain, with
+--ic3, --defines and --bound 5 --depth 4, then with --ic3 --defines, --ic3
+--bound 2 --depth 5, --defines --depth 4 --bound 4 and --bound 1 --depth
+5, then 5 each from 89127, 89139, 89151, 89163 and 89175 on the sanitizer
+build (--ic3, --defines, --ic3 --bound 6 --depth 4, --defines --bound 1
+--depth 5, --ic3 in turn): no error, timed IC3 agreed with the default
+engine on every check, the defines with their bodies written out, and in
+425 specification runs four specifications disagree between the domains,
+each from one of the two readings above. Of the first: 89134 (plain and
+--ic3; relay "((!i -> time_since(next(i)) < 0)) until
+((time_since(next(i)) >= 2) until (time_since(next(i)) > 0))", hybrid NOT
+OK with x true from time 0 across every elapse), 89174 (--defines --depth
+4 --bound 4; system "time_until(next(y)) >= 0", relay "always (o)", timed
+OK since o held true makes next(o) an event all along) and, the other way
+round, 89140 (plain, --ic3, --defines, --ic3 --defines, and --defines on
+the sanitizer build; system "(always (time_until(next(x)) <= 0) -> y)",
+relay assuming "(i -> !i)": timed NOT OK with x true across every elapse,
+so that the time until next(x) is 0 all along). Of the second: 89166
+(--defines --depth 4 --bound 4, and --defines --bound 1 --depth 5 on the
+sanitizer build; system "in the future ((!y) until ((time_since(next(x)) <
+0) until (in the future (time_until(next(x)) <= 0))))", which hybrid time
+meets at the events of x the relay requires, timed NOT OK).
 """
 import os
 import random

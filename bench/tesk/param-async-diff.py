@@ -37,6 +37,10 @@ then 10 each, --timed on even seeds: 0 disagreements in 300 cases.
 Seeds 88446 to 88460 (release build), 10 cases each, --timed on odd seeds,
 then 10 each, --timed on even seeds, then 4 of 88447 (--timed) on the
 sanitizer build: 0 disagreements in 304 cases.
+
+Seeds 89081 to 89095 (release build), 10 cases each, --timed on odd seeds,
+then 20 each, --timed on even seeds, then 4 each of 89082 and 89089
+(--timed) on the sanitizer build: 0 disagreements in 458 cases.
 """
 import importlib.util
 import os

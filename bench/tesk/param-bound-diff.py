@@ -118,6 +118,20 @@ Seeds 88791 to 88820 (release build), 8 cases each by seed modulo 10
 (plain, arith, sub, arith sub, timed, timed arith, timed events, arith
 -a bmc -k 12, -a ic3, sub -a bmc -k 12): 240 cases agree, none out of
 time.
+
+Seeds 89021 to 89050 (release build), 6 cases each by seed modulo 10
+(plain, arith, sub, arith sub, timed, timed arith, timed events, arith -a
+bmc -k 12, -a ic3, sub -a bmc -k 12), then 20 each (6 in timed time) with
+the rotation shifted by three, then 4 each on every fourth seed from 89022
+on the sanitizer build (plain, arith, sub, arith sub -a ic3, -a bmc -k 12,
+timed, timed arith, timed events in turn): 0 disagreements in the 680
+cases decided; six out of their 300 s, all in timed time: case 2 of 89026
+(timed events: F [0, m] under 2 <= n <= 4 and 2 <= m <= 4), case 0 of
+89044 (G [m, +oo] under 2 <= n <= 4 and 2 <= m <= 3) and, in the second
+round, case 1 of 89041 (F [0, m] under 2 <= n <= 3 and 2 <= m <= 5); on
+the sanitizer build, case 0 of 89042 (F [0, m] under 1 <= n <= 2 and 2 <=
+m <= 5) and cases 1 and 3 of 89050 (timed events: time_since(next(x)) <= m
+under 1 <= n <= 3, H [0, m] under 2 <= n <= 4).
 """
 import itertools
 import os

@@ -73,6 +73,12 @@ seed modulo 6 shifted by two (adding size 3 with fans and size 1 with
 Seeds 88821 to 88835 (release build), 12 cases each by seed modulo 6
 (size 0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with
 fans, size 1 with -b2): 180 cases agree.
+
+Seeds 89051 to 89065 (release build), 10 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2), then 20 each with the rotation shifted by two, then 4
+each of 89053 (size 0 with fans) and 89060 (size 2 with fans and -b3) on
+the sanitizer build: 458 cases agree.
 """
 import os
 import random

@@ -163,6 +163,19 @@ the values refused below a subcomponent without parameters of its own
 0 disagreements in 300 cases (4,409 verdicts); 4 cases each of 88961
 (timed) and 88965 (discrete) on the sanitizer build, depth 2: 0
 disagreements (111 verdicts).
+
+Seeds 88961 to 89020 (release build), in blocks of 15: plain 88961 to
+88975, --sub-param 88976 to 88990, --sub-param --sub-depth 2 88991 to
+89005 and --sub-param --sub-bound 89006 to 89020 (--sub-depth 2 on odd
+seeds), 8 cases each, the domain by seed modulo 5 (discrete, timed,
+hybrid, async, async timed; under --sub-bound modulo 4, without hybrid);
+then 25 each with the modes moved two blocks on (--sub-bound's depth 2 on
+even seeds) and the domains shifted by two (by one under --sub-bound);
+then 4 cases each of 88963, 88973, 88983, 88993, 89003 and 89013 on the
+sanitizer build (discrete plain, timed --sub-param, hybrid --sub-param
+--sub-depth 2, async --sub-param --sub-bound, async timed --sub-param
+--sub-bound --sub-depth 2, discrete plain): 0 disagreements in 2,004 cases
+(27,448 verdicts), none out of time.
 """
 import argparse
 import os

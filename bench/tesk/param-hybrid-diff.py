@@ -43,6 +43,10 @@ cases.
 Seeds 88461 to 88480 (release build), 20 cases each, --arrays on odd
 seeds, then 20 each, --arrays on even seeds: 0 wrong verdicts in 800
 cases.
+
+Seeds 89096 to 89115 (release build), 20 cases each, --arrays on odd
+seeds, then 40 each, --arrays on even seeds, then 6 each of 89100 and
+89107 (--arrays) on the sanitizer build: 0 wrong verdicts in 1,212 cases.
 """
 import argparse
 import os

@@ -48,6 +48,12 @@ discrete, hybrid and async, then 10 each with the rotation shifted by one:
 Seeds 88836 to 88850 (release build), 10 cases each by seed modulo 3
 discrete, hybrid and async: 0 disagreements in 147 cases (three draws
 without a configuration).
+
+Seeds 89066 to 89080 (release build), 10 cases each by seed modulo 4
+discrete, hybrid, async and hybrid async, then 20 each with the rotation
+shifted by one, then 4 each of 89067 (hybrid), 89072 (async) and 89078
+(discrete) on the sanitizer build: 0 disagreements in 457 cases (five
+draws without a configuration).
 """
 import os
 import random

@@ -102,6 +102,17 @@ one: 200 agree, none out of time.
 Seeds 88411 to 88420 (release build), 10 cases each by seed modulo 4
 plain, ports, connect and both, then 10 each with the modes shifted by
 one: 200 agree, none out of time.
+
+Seeds 89116 to 89125 (release build), 10 cases each by seed modulo 4
+plain, ports, connect and both, then 25 each with the modes shifted by
+one, then 5 each of 89118 (connect) and 89123 (ports) on the sanitizer
+build: 359 agree. Out of time, case 11 of 89120 (ports), "((((w - w + m) /
+2147483646) + (m * 1)) / 7) = (((w - w + 2) / 3) + (n * n))" under n = 2
+and 1 <= m <= 2 joined by &: every configuration is refuted in 0.1 s, the
+parametric check runs past 600 s in the integer branch and bound under the
+SMT IC3 engine, as it propagates its blocked cubes; with the divisor 99 it
+ends in 14 s, with m for w - w + m in 1.6 s and with 2 for w - w + 2 in
+2.3 s.
 """
 import importlib.util
 import os

@@ -121,6 +121,18 @@ four modes (plain, --events, --discrete and both) at depth 3, then again
 at depth 4, then 3 leaves from 88483 a mode at depth 3 on the sanitizer
 build: 0 disagreements in 652 leaves (1,956 contract verdicts of each
 engine), none out of 120 s.
+
+Seeds 89126 to 89175 (release build, runs of 10 leaves), every leaf in all
+four modes (plain, --events, --discrete and both) at depth 3, then again
+at depth 4, then 89126 to 89155 again at depth 5, then 3 leaves from
+89126, 89138, 89150, 89162 and 89174 at depth 3 on the sanitizer build
+(plain, --events, --discrete, both and plain in turn): 0 disagreements in
+535 leaves (1,593 contract verdicts of each engine; bmc refuted 1,116 of
+the 1,127 that the default engine refuted). Out of 120 s, the default
+engine and ic3 on leaves 89142 (--discrete --events, depth 4) and 89145
+(--events, depth 5), both with o := x <= y and TRANS next(y) = y, and
+89132 (--events, depth 5; one clock, o := m | i); on the sanitizer build
+only, 89151 (--discrete, depth 3; o := m xor i, TRANS next(y) = 0).
 """
 import os
 import random
