@@ -70,6 +70,10 @@ Seeds 384366 to 384390 (release build): 5 specifications each, by seed
 modulo 5 plain, --fair, --nested, --reuse and --fair --nested; then 10
 each with the turn shifted by one: 0 disagreements in 375 specifications.
 
+Seeds 385246 to 385270 (release build): 5 specifications each, by seed
+modulo 5 plain, --fair, --nested, --reuse and --fair --nested; then 10
+each with the turn shifted by one: 0 disagreements in 375 specifications.
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]

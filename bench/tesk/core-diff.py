@@ -86,6 +86,10 @@ Seeds 384221 to 384250 (release build): 5 specifications each, by seed
 modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
 shifted by one: 0 disagreements in 450 specifications.
 
+Seeds 385376 to 385400 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
+shifted by one: 0 problems in 375 specifications (1,184 cores).
+
 Not part of the test suite:
 
     bench/tesk/core-diff.py TESK [--seed S] [--count N] [--ints] [--whole] [--no-step]

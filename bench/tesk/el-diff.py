@@ -38,6 +38,11 @@ the even seeds and finite for the odd, by seed modulo 3 plain, --wide and
 --async; then 10 each with the second turn shifted by one: 0 disagreements
 in 375 specifications.
 
+Seeds 385201 to 385225 (release build): 5 specifications each, word for
+the even seeds and finite for the odd, by seed modulo 3 plain, --wide and
+--async; then 10 each with both turns shifted by one: 0 disagreements in
+375 specifications.
+
 Not part of the test suite:
 
     bench/tesk/el-diff.py TESK [--mode finite|word] [--count N] [--seed S]

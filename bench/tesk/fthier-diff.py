@@ -66,6 +66,10 @@ each: 0 problems in 300 specifications.
 Seeds 384141 to 384165 (release build): 5 specifications each; then 10
 each: 0 problems in 375 specifications.
 
+Seeds 385101 to 385120 (release build): 5 specifications each; then 10
+each: 0 problems in 300 specifications (109,800 failure sets, 555 beyond
+the oracle).
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

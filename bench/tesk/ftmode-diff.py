@@ -78,6 +78,11 @@ Seeds 384166 to 384190 (release build): 5 specifications each, --edge for
 every third seed from 384168; then 10 each, --edge for every third seed
 from 384167: 0 disagreements in 375 specifications.
 
+Seeds 385121 to 385140 (release build): 5 specifications each, --edge for
+every third seed from 385122; then 10 each, --edge for every third seed
+from 385123: 0 disagreements in 205 specifications and 13 runs of edge
+libraries.
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

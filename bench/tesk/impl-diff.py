@@ -73,6 +73,16 @@ Seeds 384001 to 384040 (release build): 5 specifications each, by seed
 modulo 5 finite, hybrid, integer, real and word; then 10 each with the
 turn shifted by one: 0 disagreements in 600 specifications.
 
+Seeds 385321 to 385350 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 10 each with the
+turn shifted by one: 1 disagreement in 450 specifications, explained.
+Seed 385341 (integer, second pass, specification 2): IC3 says BOUND_OK to
+TB.k, a guarantee "historically (in the future (in the past (p >= i)))"
+that fails only where p >= i never holds; TB starts p at 3 below the
+assumed i > 4 and sets next(p) to i, so p >= i never holds exactly when i
+climbs at every step, forever: the contract is violated, but by no lasso
+over the integers, and IC3's lasso search cannot show it.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

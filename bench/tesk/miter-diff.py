@@ -38,6 +38,10 @@ Seeds 384041 to 384070 (release build): 5 specifications each, by seed
 modulo 3 finite, word and integer; then 10 each with the turn shifted by
 one: 0 failing in 450 specifications.
 
+Seeds 385301 to 385320 (release build): 5 specifications each, by seed
+modulo 3 finite, word and integer; then 10 each with the turn shifted by
+one: 0 failing in 300 specifications.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

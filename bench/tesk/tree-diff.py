@@ -94,6 +94,13 @@ where the script refuses --events or --params); then 6 each with the
 mode's turn shifted by one and the options' by four: 0 disagreements in
 360 hierarchies (the slowest seed 44 s).
 
+Seeds 385141 to 385160 (release build): 3 hierarchies each, by seed modulo
+4 finite, domains, integer and hybrid, and by seed modulo 5 plain, --async
+(--size 1 in hybrid), --events, --size 1 and --params (--async --size 1
+where the script refuses --events or --params); then 6 each with both
+turns shifted by one: 0 disagreements in 180 hierarchies (the slowest seed
+99 s).
+
 Not part of the test suite (needs z3):
 
     bench/tesk/tree-diff.py TESK [--mode finite|domains|integer|hybrid] [--depth D]
