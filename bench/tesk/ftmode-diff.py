@@ -78,6 +78,11 @@ Seeds 384166 to 384190 (release build): 5 specifications each, --edge for
 every third seed from 384168; then 10 each, --edge for every third seed
 from 384167: 0 disagreements in 375 specifications.
 
+Seeds 385076 to 385100 (release build): 5 specifications each, --edge
+for every third seed from 385077; then 10 each, --edge for every third
+seed from 385076: 0 disagreements in 228 specifications, and 952 runs of
+edge libraries (17 seeds, 0 problems).
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

@@ -73,6 +73,10 @@ Seeds 384001 to 384040 (release build): 5 specifications each, by seed
 modulo 5 finite, hybrid, integer, real and word; then 10 each with the
 turn shifted by one: 0 disagreements in 600 specifications.
 
+Seeds 385006 to 385030 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 10 each with the
+turn shifted by one: 0 disagreements in 375 specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]
