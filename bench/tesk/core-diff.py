@@ -105,6 +105,10 @@ cores checked in the same composition).
 Seeds 88061 to 88070 (release build), --domain=-tesk-timed, 10
 specifications each, --ints on odd seeds: 0 with problems in 100
 specifications (254 cores, 508 unsatisfiable checks).
+
+Seeds 385056 to 385075 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
+shifted by one: 0 disagreements in 300 specifications.
 """
 import argparse
 import concurrent.futures

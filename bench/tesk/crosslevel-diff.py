@@ -174,6 +174,17 @@ Not part of the test suite (needs z3):
 
 Seeds 88071 to 88075 (release build), mode domains, 10 hierarchies each:
 0 disagreements in 50 hierarchies (the slowest seed 60 s).
+
+Seeds 377151 to 377300 (release build, 600 s limit each), three times: 1
+hierarchy each, one setting each by seed modulo 10 (the rotation of
+375587 to 375800), then 2 each with the rotation shifted by five, then 2
+each with it shifted by three; every fifteenth seed once more on the
+sanitizer build (1 each, the first rotation), and every tenth seed in
+mode domains (1 each) with the revision that lets the BDD engine's hybrid
+runs pass through open intervals: 0 disagreements in 775 hierarchies,
+42,378 counterexamples replayed (27,581 of them of -j), no time-out (the
+slowest, 377242 in the second pass, 120 s on a loaded machine), no
+sanitizer report.
 """
 import argparse
 import collections

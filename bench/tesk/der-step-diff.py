@@ -138,6 +138,11 @@ then 16 each with the rotation shifted by two: 0 wrong verdicts in 3,600
 cases. The runs from seed 377874 of the second pass on had the revision
 that mends the tightening's walks (fuzzcmd session 334827).
 
+Seeds 377951 to 378100 (release build), three times: 8 cases each, by
+seed modulo 5 --choices, --next, --connect, --defines and --connect
+--defines, then 16 each with the rotation shifted by two, then 8 each
+with it shifted by four: 0 wrong verdicts in 4,800 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -346,6 +346,24 @@ specifications each, --events --params on odd seeds, then --events
 --params on even seeds and --events alone on odd ones; then 3 each of
 88041 and 88042 on the sanitizer build: 0 disagreements in 406
 specifications, no time-out (the longest seed 15 s).
+
+Seeds 86001 to 86100 (release build, 600 s limit each), three times: one
+mode each by seed modulo 20 (the rotation of 85951 to 86000), 3
+specifications each; then 6 each with the rotation shifted by ten; then 4
+each with it shifted by five; and every sixth seed on the sanitizer build
+(2 each, the first rotation): 1 disagreement in 1,334 specifications, no
+time-out (the slowest seed 195 s, 86009 in the second pass, word --wide
+--size 2). Seed 86073 (third pass, hybrid --wide --size 1, specification
+2): the BDD engine refuted the implementation of c, which the default
+engine, IC3 and auto prove and bmc cannot refute at bound 20; reduced, the
+BDD engine refuted in the future (previously TRUE <-> then TRUE) over a
+Boolean system. Its hybrid runs let a discrete step follow a single
+elapse, where the discretized runs of the other engines pass from a time
+point into an open interval that only more time passing leaves (there
+neither previously nor then holds). Mended
+(tests/regress/tesk/hybrid/bdd_interval); every fourth seed again in the
+hybrid modes (hybrid, --wide, --events --params, --wide --size 1), 3
+each with the mend: 0 disagreements in 75 specifications.
 """
 import argparse
 import collections

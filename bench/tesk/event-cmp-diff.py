@@ -82,6 +82,13 @@ rotation shifted by one: 0 disagreements in 2,250 cases. The runs from
 seed 377874 of the second pass on had the revision that mends the
 tightening's walks (fuzzcmd session 334827).
 
+Seeds 377951 to 378100 (release build), three times: 5 cases each, by
+seed modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one, then 8 each with it shifted by three; then every
+fifth seed, 5 each by seed modulo 4, with the revision that lets the BDD
+engine's hybrid runs pass through open intervals: 0 disagreements in
+3,600 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

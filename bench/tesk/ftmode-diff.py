@@ -83,6 +83,11 @@ every third seed from 385122; then 10 each, --edge for every third seed
 from 385123: 0 disagreements in 205 specifications and 13 runs of edge
 libraries.
 
+Seeds 385076 to 385100 (release build): 5 specifications each, --edge
+for every third seed from 385077; then 10 each, --edge for every third
+seed from 385076: 0 disagreements in 228 specifications, and 952 runs of
+edge libraries (17 seeds, 0 problems).
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

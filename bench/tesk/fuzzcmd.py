@@ -207,6 +207,25 @@ copies and strip the instance prefixes followed every path through the
 operands that forty nested max and min repeat. They now meet each shared
 node once (tests/regress/tesk/tighten/nested_shared).
 
+Seeds 334901 to 335400 (release build), twice: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round; and 334901 to 335000 once more by the
+sanitizer build with --recheck: 3 findings in 1,100 sessions. Session
+335207 (both passes, tighten/event_index.kyv) outlived the timeout in
+tesk_print_system_implementation, which printed the model an earlier
+command had built (nested_shared.kyv) in hybrid time: the zemo writer's
+rewriting of pi followed every path through the operands that forty
+nested max and min repeat. It now rewrites each shared node once
+(tests/regress/tesk/nested_max_pi); from about the middle of the second
+pass the runs had that revision, and the session passes. Session 335348
+(first pass, safety/wide_redundant.kyv) outlived the timeout in
+tesk_tighten_contract_refinement -s -C c in discrete time (without -s as
+well): the region search over the two selectors of each of the 21
+redundant relays enumerates the bad region cube by cube, and its prime
+cubes are one per choice of a dropped assumption or guarantee for every
+relay (2^n for n relays; 8 relays 2 s, 10 relays 39 s, 12 past 120 s).
+Open.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

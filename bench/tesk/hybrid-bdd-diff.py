@@ -76,6 +76,16 @@ the odd seeds, the depth turn shifted by two: 0 disagreements in 4,000
 specifications (8,000 checks), no time-out (the slowest seed 6 s). On the
 sanitizer build 85951, 85956, 85958, 85961, 85966 and 85967, 5 each with
 bmc at depth 5: 0 disagreements, no sanitizer report.
+
+Seeds 86001 to 86050 (release build): 10 specifications each, bmc for the
+odd seeds, depth 4 to 8 by seed modulo 5; then 40 each, bmc for the even
+seeds, the depth turn shifted by one; then 30 each, bmc for the odd
+seeds, the depth turn shifted by two; every eighth seed on the sanitizer
+build, 5 each with bmc at depth 5; and every other seed, 20 each by the
+first turns, with the revision that lets the BDD engine's runs pass
+through open intervals: 0 disagreements in 4,535 specifications (9,064
+checks), no sanitizer report. (The formulas here have no previously,
+which the fault of engine-diff seed 86073 needed.)
 """
 import os
 import random

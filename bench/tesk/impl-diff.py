@@ -83,6 +83,10 @@ assumed i > 4 and sets next(p) to i, so p >= i never holds exactly when i
 climbs at every step, forever: the contract is violated, but by no lasso
 over the integers, and IC3's lasso search cannot show it.
 
+Seeds 385006 to 385030 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 10 each with the
+turn shifted by one: 0 disagreements in 375 specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

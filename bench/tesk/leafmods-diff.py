@@ -86,6 +86,10 @@ problems in 540 systems; 106 pairs undecided, all with --clocks, each with
 Seeds 385351 to 385375 (release build): 4 systems each, by seed modulo 3
 plain, --clocks and --async; then 8 each with the turn shifted by one: 0
 problems in 300 systems; 74 pairs undecided, all with --clocks, each with
+
+Seeds 385031 to 385055 (release build): 4 systems each, by seed modulo 3
+plain, --clocks and --async; then 8 each with the turn shifted by one: 0
+problems in 300 systems; 37 pairs undecided, all with --clocks, each with
 -M BOUNDED OK.
 
 Not part of the test suite:

@@ -77,6 +77,11 @@ Seeds 384191 to 384220 (release build): 5 specifications each, finite with
 every third; then 10 each with the same turns: 0 disagreements in 450
 specifications.
 
+Seeds 384986 to 385005 (release build): 5 specifications each, finite
+with --oracle z3 for the even seeds and word for the odd ones, --outputs
+for every third; then 10 each with both turns shifted by one: 0
+disagreements in 300 specifications.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

@@ -60,6 +60,11 @@ time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
 for the even seeds: 0 disagreements in 750 specifications (2,250
 obligations, 2,634 validation properties).
 
+Seeds 384926 to 384945 (release build): 10 specifications each, hybrid
+time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
+for the even seeds: 0 disagreements in 600 specifications (1,800
+obligations).
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]

@@ -171,6 +171,13 @@ modulo 7 hybrid, hybrid-integer, continuous, finite, word --wide, integer
 --async and real; then 6 each with the turn shifted by one: 0
 disagreements in 315 specifications.
 
+Seeds 384901 to 384925 (release build): 3 specifications each, by seed
+modulo 7 hybrid, hybrid-integer, continuous, finite, word --wide, integer
+--async and real; then 6 each with the turn shifted by one; then every
+other seed, 4 each in mode hybrid with the revision that lets the BDD
+engine's hybrid runs pass through open intervals: 0 disagreements in 277
+specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

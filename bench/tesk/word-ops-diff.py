@@ -187,6 +187,14 @@ of these seeds, 3 systems each (width 5 depth 6 in hybrid time, width 4
 depth 7 and width 6 depth 5 in discrete time): 0 problems in 72 systems,
 no sanitizer report.
 
+Seeds 384701 to 384900 (release build), three times: 2 systems each, by
+seed modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid
+time and width 4 depth 7; then 8 each with the turn shifted by one; then 6
+each in hybrid time, width 5 depth 6 for the even seeds and 4 depth 7 for
+the odd; and every eighth seed on the sanitizer build, 3 each by the first
+turn: 0 problems in 3,275 systems, no time-out (the slowest seed 53 s,
+384717 in the second pass), no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]

@@ -314,9 +314,24 @@ HrcNode_ptr hreltl_preltl_add_progress_constraint(HrcNode_ptr module, bool frame
     log3(env, routine, "Frame condition during continuous evolution:\n%N\n", frame);
     HrcNode_add_ltl_property_expr(module, NodeMgr_new_node(nmgr, LTLSPEC, frame, nullptr));
   }
-  HrcNode_add_state_variable(
-      module,
-      NodeMgr_new_node(nmgr, CONS, step, NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr)));
+  // Time passes from a time point into an open interval, which only more
+  // time passing leaves, for the point at its end: a discrete step never
+  // follows the first step of an elapse, as in the other engines' runs.
+  // Without the interval a run could alternate discrete steps and single
+  // elapses, and in the future (previously TRUE <-> then TRUE), which
+  // holds in every interval, was refuted.
+  node_ptr interval = sym_intern(env, "__step_interval");
+  node_ptr boolean_type = NodeMgr_find_node(nmgr, BOOLEAN, nullptr, nullptr);
+  HrcNode_add_init_expr(module, NodeMgr_find_node(nmgr, NOT, interval, nullptr));
+  HrcNode_add_trans_expr(
+      module, NodeMgr_find_node(
+                  nmgr, AND, NodeMgr_find_node(nmgr, IMPLIES, interval, not_step),
+                  NodeMgr_find_node(
+                      nmgr, IFF, NodeMgr_find_node(nmgr, NEXT, interval, nullptr),
+                      NodeMgr_find_node(nmgr, AND, NodeMgr_find_node(nmgr, NOT, interval, nullptr),
+                                        not_step))));
+  HrcNode_add_state_variable(module, NodeMgr_new_node(nmgr, CONS, step, boolean_type));
+  HrcNode_add_state_variable(module, NodeMgr_new_node(nmgr, CONS, interval, boolean_type));
   return module;
 }
 

@@ -1,5 +1,7 @@
 #include "senvil/core/hrc/dumpers/HrcDumperZemo.h"
 
+#include <unordered_map>
+
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/hrc/hrc.h"
 #include "korvu/core/node/node_env.h"
@@ -140,22 +142,30 @@ void hrc_dumper_zemo_dump_var_type(HrcDumper_ptr self, node_ptr type) {
 }
 
 // The expression printer writes pi as "PI", which zemo reads as a name: the
-// constant goes out as the keyword "pi" instead.
-node_ptr pi_as_keyword(KorvuEnv_ptr env, node_ptr n, node_ptr pi) {
+// constant goes out as the keyword "pi" instead. An expression is a graph
+// (nested min, max and ?: repeat their operands), so each shared node is
+// rewritten once: walking its tree is exponential in the nesting.
+node_ptr pi_as_keyword(KorvuEnv_ptr env, node_ptr n, node_ptr pi,
+                       std::unordered_map<node_ptr, node_ptr>& done) {
   if (n == nullptr) return n;
   StackDepth_check(env);
   const int kind = node_get_type(n);
   if (kind == PI_CONST) return pi;
   if (kind == ATOM || kind == SELF || node_kind_is_constant_leaf(kind)) return n;
-  node_ptr left = pi_as_keyword(env, car(n), pi);
-  node_ptr right = pi_as_keyword(env, cdr(n), pi);
-  if (left == car(n) && right == cdr(n)) return n;
-  return NodeMgr_find_node(node_env_node_mgr(env), kind, left, right);
+  if (auto it = done.find(n); it != done.end()) return it->second;
+  node_ptr left = pi_as_keyword(env, car(n), pi, done);
+  node_ptr right = pi_as_keyword(env, cdr(n), pi, done);
+  node_ptr result = left == car(n) && right == cdr(n)
+                        ? n
+                        : NodeMgr_find_node(node_env_node_mgr(env), kind, left, right);
+  done.emplace(n, result);
+  return result;
 }
 
 void hrc_dumper_zemo_dump_node(HrcDumper_ptr self, node_ptr node) {
   KorvuEnv_ptr env = node_env_of(self);
-  hrc_dumper_dump_node(self, pi_as_keyword(env, node, sym_intern(env, "pi")));
+  std::unordered_map<node_ptr, node_ptr> done;
+  hrc_dumper_dump_node(self, pi_as_keyword(env, node, sym_intern(env, "pi"), done));
 }
 
 void hrc_dumper_zemo_finalize(Object_ptr object, void*) {

@@ -556,6 +556,10 @@ TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
   EXPECT_FALSE(hreltl_utils_can_rewrite_next_to_X(m, node(OR, atom("ny"), atom("b"))));
 
   hreltl_preltl_add_progress_constraint(m);
+  // Time passes through an open interval, which only more time passing
+  // leaves.
+  const std::string interval =
+      "((__step_interval -> !step) & (next(__step_interval) <-> (!__step_interval & !step)))";
   const std::vector<std::string> ltl = printed_list(this, HrcNode_get_ltl_properties_iter(m), true);
   ASSERT_EQ(ltl.size(), 5u);
   EXPECT_EQ(ltl[0], " G ( X b & step)");
@@ -568,7 +572,9 @@ TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
   EXPECT_EQ(ltl[4], " G (!step -> " + print(framed_b) + ")");
   ASSERT_NE(HrcNode_find_var(m, framed_b, IVAR), nullptr);
   EXPECT_EQ(printed_list(this, HrcNode_get_trans_exprs_iter(m), false),
-            (std::vector<std::string>{"(" + print(framed_b) + " <-> b = next(b))"}));
+            (std::vector<std::string>{"(" + print(framed_b) + " <-> b = next(b))", interval}));
+  EXPECT_EQ(printed_list(this, HrcNode_get_init_exprs_iter(m), false),
+            (std::vector<std::string>{"!__step_interval"}));
   EXPECT_NE(HrcNode_find_var(m, step, VAR), nullptr);
   HrcNode_destroy(m);
 
@@ -580,7 +586,7 @@ TEST_F(HreltlSpecTest, StepMarkingAndProgressConstraint) {
   EXPECT_EQ(printed_list(this, HrcNode_get_ltl_properties_iter(t), true),
             (std::vector<std::string>{" G ( X b & step)", " G ( F !step)"}));
   EXPECT_EQ(printed_list(this, HrcNode_get_trans_exprs_iter(t), false),
-            (std::vector<std::string>{"(!step -> b = next(b))"}));
+            (std::vector<std::string>{"(!step -> b = next(b))", interval}));
   EXPECT_EQ(HrcNode_get_input_vars_num(t), 0);
   HrcNode_destroy(t);
 
