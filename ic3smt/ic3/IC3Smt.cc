@@ -580,8 +580,13 @@ void IC3SmtLiveHandler::encode_l2s() {
 
 void IC3SmtLiveHandler::operator()() {
   // The preimage eliminates the next-state copies of every state variable,
-  // the ones made since it was built included.
-  if (model_generalizer != nullptr) model_generalizer->reset();
+  // the ones made since it was built included. Under liveness it projects
+  // every step literal: leaving out those the transition does not need
+  // made one liveness-to-safety run four times slower and won none.
+  if (model_generalizer != nullptr) {
+    model_generalizer->reset();
+    model_generalizer->preimage->set_kept_atoms(nullptr);
+  }
   if (mode() == 1) {
     // On the copy of liveness to safety the preimage projects from the
     // formulas' atoms only a cube over the cap: projecting every real cube
