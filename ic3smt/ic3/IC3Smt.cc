@@ -582,7 +582,8 @@ void IC3SmtLiveHandler::operator()() {
   // The preimage eliminates the next-state copies of every state variable,
   // the ones made since it was built included. Under liveness it projects
   // every step literal: leaving out those the transition does not need
-  // made one liveness-to-safety run four times slower and won none.
+  // made one liveness-to-safety run four times slower, another (a growing
+  // integer system bounded to ten frames, 0.5 s) never ended, and won none.
   if (model_generalizer != nullptr) {
     model_generalizer->reset();
     model_generalizer->preimage->set_kept_atoms(nullptr);
