@@ -31,6 +31,7 @@ void IC3SmtInitializer::init(IC3State* s) {
   }
   atoms.clear();
   formula_atoms.clear();
+  added_atoms.clear();
 }
 
 void IC3SmtInitializer::operator()() {
@@ -69,7 +70,10 @@ void IC3SmtInitializer::add_formula_atoms(const TermList& formulas) {
   TermList found;
   for (const Term_* f : formulas) collect_atoms(tm, f, seen, found);
   std::sort(found.begin(), found.end(), term_lt);
-  for (const Term_* a : found) formula_atoms.insert(a);
+  for (const Term_* a : found) {
+    formula_atoms.insert(a);
+    added_atoms.insert(a);
+  }
   add_atoms(found);
 }
 
@@ -115,6 +119,7 @@ void IC3SmtModelGeneralizer::init(IC3State* s) {
 void IC3SmtModelGeneralizer::reset() {
   preimage = std::make_unique<SmtPreimage>(state->model, state->options);
   preimage->set_formula_atoms(&initializer->formula_atoms);
+  preimage->set_kept_atoms(&initializer->added_atoms);
 }
 
 // A bad cube is blocked as a set of states: an atom that also reads inputs
@@ -575,8 +580,14 @@ void IC3SmtLiveHandler::encode_l2s() {
 
 void IC3SmtLiveHandler::operator()() {
   // The preimage eliminates the next-state copies of every state variable,
-  // the ones made since it was built included.
-  if (model_generalizer != nullptr) model_generalizer->reset();
+  // the ones made since it was built included. Under liveness it projects
+  // every step literal: leaving out those the transition does not need
+  // made one liveness-to-safety run four times slower, another (a growing
+  // integer system bounded to ten frames, 0.5 s) never ended, and won none.
+  if (model_generalizer != nullptr) {
+    model_generalizer->reset();
+    model_generalizer->preimage->set_kept_atoms(nullptr);
+  }
   if (mode() == 1) {
     // On the copy of liveness to safety the preimage projects from the
     // formulas' atoms only a cube over the cap: projecting every real cube

@@ -47,6 +47,10 @@ class IC3SmtInitializer : public IC3SatInitializer {
   // not those of lemmas: every constraint of a step is over these, which
   // the preimage relies on.
   hsh::HashSet<const Term_*> formula_atoms;
+  // The atoms of the formulas added after the start alone: constraints of
+  // a step beside the model's transition formula among them, whose
+  // literals the preimage keeps.
+  hsh::HashSet<const Term_*> added_atoms;
 };
 
 class IC3SmtModelExtractor : public IC3ModelExtractor {

@@ -476,6 +476,140 @@ void SmtPreimage::keep_tightest_bounds(Cube& lits, bool every_form, bool keep_lo
   lits.resize(kept);
 }
 
+// The model of the main solver sits on a vertex of the constraints it met,
+// where the atoms of branches not taken can hold too: beside the taken
+// x1' = x0 + 2 x1 + 1/2 the branch x1' = x1, whose projection x0 + x1 =
+// -1/2 cut the preimage to a plane; under an invertible step the preimages
+// of such a cube stay as thin. The literals of t that the formula needs in
+// the model are enough for a step into s from every state of the
+// projection, so the others are left out.
+bool SmtPreimage::step_literals(const Cube& p, const Cube& t, Cube& out) {
+  TermManager* tm = mm->get_term_manager();
+  const Term_* trans = mm->trans();
+  if (trans != trans_read) {
+    hsh::HashSet<const Term_*> seen;
+    TermList found;
+    collect_atoms(tm, trans, seen, found);
+    trans_atoms.clear();
+    for (const Term_* a : found) trans_atoms.insert(a);
+    trans_read = trans;
+  }
+  hsh::HashMap<const Term_*, bool> atom_value;
+  for (TheoryLit l : p) atom_value[l.atom()] = !l.negative();
+  for (TheoryLit l : t) atom_value[l.atom()] = !l.negative();
+  const Symbol* and_sym = tm->and_symbol;
+  const Symbol* not_sym = tm->not_symbol;
+  const Symbol* iff_sym = tm->iff_symbol;
+  // The truth value of every subformula, bottom-up, over the atoms the
+  // model values (1 true, 0 false, -1 unvalued: the solver leaves the
+  // atoms of branches it never looked at without a value).
+  hsh::HashMap<const Term_*, int8_t> value;
+  TermList stack{trans};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    if (value.contains(u)) {
+      stack.pop_back();
+      continue;
+    }
+    if (u == tm->true_term || u == tm->false_term) {
+      value[u] = u == tm->true_term ? 1 : 0;
+      stack.pop_back();
+      continue;
+    }
+    if (is_atom(tm, u)) {
+      auto it = atom_value.find(u);
+      value[u] = it == atom_value.end() ? -1 : it->second ? 1 : 0;
+      stack.pop_back();
+      continue;
+    }
+    bool ready = true;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) {
+      if (!value.contains(u->get_child(i))) {
+        stack.push_back(u->get_child(i));
+        ready = false;
+      }
+    }
+    if (!ready) continue;
+    const Symbol* sym = u->get_symbol();
+    int8_t v;
+    if (sym == not_sym) {
+      const int8_t c = value[u->get_child(0)];
+      v = c < 0 ? c : static_cast<int8_t>(1 - c);
+    } else if (sym == iff_sym) {
+      const int8_t x = value[u->get_child(0)];
+      const int8_t y = value[u->get_child(1)];
+      v = x < 0 || y < 0 ? -1 : x == y ? 1 : 0;
+    } else {
+      // A conjunction is false with one false argument, true with all
+      // true; a disjunction the other way round.
+      const int8_t absorbing = sym == and_sym ? 0 : 1;
+      v = static_cast<int8_t>(1 - absorbing);
+      for (uint64_t i = 0; i < u->get_arity(); ++i) {
+        const int8_t c = value[u->get_child(i)];
+        if (c == absorbing) {
+          v = absorbing;
+          break;
+        }
+        if (c < 0) v = -1;
+      }
+    }
+    value[u] = v;
+    stack.pop_back();
+  }
+  if (value[trans] != 1) return false;
+  // Down from the formula, each subformula with the value it must keep: a
+  // conjunction kept true (a disjunction kept false) needs every argument,
+  // one kept false (true) one argument that has that value, an atom of p
+  // when there is one (p is in the projection anyway).
+  hsh::HashSet<const Term_*> needed;
+  hsh::HashSet<const Term_*> visited[2];
+  std::vector<std::pair<const Term_*, bool>> todo{{trans, true}};
+  auto in_p = [&](const Term_* u) {
+    while (u->get_symbol() == not_sym) u = u->get_child(0);
+    return is_atom(tm, u) && mm->is_state_predicate(u, true) && !mm->is_input_predicate(u);
+  };
+  while (!todo.empty()) {
+    auto [u, v] = todo.back();
+    todo.pop_back();
+    if (!visited[v ? 1 : 0].insert(u).second) continue;
+    if (u == tm->true_term || u == tm->false_term) continue;
+    if (is_atom(tm, u)) {
+      needed.insert(u);
+      continue;
+    }
+    const Symbol* sym = u->get_symbol();
+    if (sym == not_sym) {
+      todo.emplace_back(u->get_child(0), !v);
+    } else if (sym == iff_sym) {
+      for (uint64_t i = 0; i < 2; ++i)
+        todo.emplace_back(u->get_child(i), value[u->get_child(i)] == 1);
+    } else if ((sym == and_sym) == v) {
+      for (uint64_t i = u->get_arity(); i-- > 0;) todo.emplace_back(u->get_child(i), v);
+    } else {
+      const Term_* pick = nullptr;
+      for (uint64_t i = 0; i < u->get_arity(); ++i) {
+        const Term_* c = u->get_child(i);
+        if (value[c] != (v ? 1 : 0)) continue;
+        if (pick == nullptr) pick = c;
+        if (in_p(c)) {
+          pick = c;
+          break;
+        }
+      }
+      if (pick == nullptr) return false;
+      todo.emplace_back(pick, v);
+    }
+  }
+  out.clear();
+  for (TheoryLit l : t) {
+    const Term_* a = l.atom();
+    if (!trans_atoms.contains(a) || needed.contains(a) || kept_atoms->contains(a)) {
+      out.push_back(l);
+    }
+  }
+  return true;
+}
+
 void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube& out,
                               const Cube& whole) {
   TermManager* tm = mm->get_term_manager();
@@ -618,14 +752,16 @@ void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& 
   // safety on an integer countdown no longer converged).
   Cube pred = p;
   keep_tightest_bounds(pred, true, true);
+  Cube step;
+  const Cube& ts = kept_atoms != nullptr && step_literals(p, t, step) ? step : t;
   env->push_backtrack_point();
   Pop pop{env.get()};
   const bool qelim = om->ic3smt.preimage_use_qelim;
   try {
     if (qelim && (om->ic3smt.preimage_use_vts || int_model)) {
-      compute_vts(pred, t, s, out, p);
+      compute_vts(pred, ts, s, out, p);
     } else {
-      compute_fm(pred, t, s, out);
+      compute_fm(pred, ts, s, out);
     }
   } catch (const Exception& e) {
     // The eliminator refused the step (a term outside its fragment): the

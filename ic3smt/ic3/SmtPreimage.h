@@ -54,6 +54,23 @@ class SmtPreimage {
     lemma_lines = lines;
   }
 
+  // The atoms of the constraints on a step that the caller's solver holds
+  // beside the model's transition formula (encodings, bounds, parameter
+  // regions added during the run). Given the set, only the literals of t
+  // that the transition formula needs in the model (step_literals) and
+  // those of its atoms that another constraint reads take part in the
+  // projection; null (the default) takes t whole.
+  void set_kept_atoms(const hsh::HashSet<const Term_*>* atoms) { kept_atoms = atoms; }
+
+  // The literals of t the step of the model needs, into out: every literal
+  // whose atom the transition formula does not read or the kept atoms hold,
+  // and of the formula's own the atoms of one way the formula holds in the
+  // model (p and t value its atoms; the solver may leave some without a
+  // value). Every state, input and successor that agree with the model on
+  // p and on these literals satisfy the formula. False, out untouched, when
+  // those values do not make the formula true.
+  bool step_literals(const Cube& p, const Cube& t, Cube& out);
+
   // Fourier-Motzkin on one model of the step, bounded by the pivot limit.
   void compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& out);
   // Model-based virtual term substitution; whole is p before its implied
@@ -112,6 +129,10 @@ class SmtPreimage {
   size_t point_lits = 0;
   const hsh::HashSet<const Term_*>* formula_atoms = nullptr;
   bool lemma_lines = true;
+  const hsh::HashSet<const Term_*>* kept_atoms = nullptr;
+  // The atoms of the transition formula last read, and that formula.
+  const Term_* trans_read = nullptr;
+  hsh::HashSet<const Term_*> trans_atoms;
 };
 
 }  // namespace brox::ic3

@@ -289,6 +289,79 @@ TEST(SmtPreimageBounds, ManyBoundsOfThePredecessorStillDecideTheGuard) {
   }
 }
 
+// x' = x + 1 while y > 0, else x' = 2 x, and y' = y. The model of the step
+// from x = 1, y = 1 into x' >= 2 also makes the branch not taken true
+// (x' = 2 = 2 x), and the model extractor gives that literal too: projected
+// with it, x + 1 = 2 x leaves the single state x = 1. Given the atoms of
+// the solver's other constraints (here none), the preimage takes only the
+// literals the transition needs and gives y > 0, x >= 1; an atom another
+// constraint reads stays, and so does every literal without the set.
+TEST(SmtPreimageStep, TheAtomsOfBranchesNotTakenAreLeftOut) {
+  Configuration config;
+  brox::Environment solver(config, false);
+  TermManager* tm = solver.get_term_manager();
+  auto var = [&](const char* name) {
+    return tm->make_constant(tm->make_symbol(name, tm->rat_type));
+  };
+  auto num = [&](int n) { return tm->make_number(n); };
+  const Term_* x = var("x");
+  const Term_* y = var("y");
+  const Term_* xn = var("x.n");
+  const Term_* yn = var("y.n");
+  const Term_* off = tm->make_leq(y, num(0));
+  const Term_* counts = tm->make_equal(xn, tm->make_plus(x, num(1)));
+  const Term_* doubles = tm->make_equal(xn, tm->make_times(num(2), x));
+  const Term_* keeps = tm->make_equal(yn, y);
+  TransitionSystem ts(tm);
+  ts.add_state_var(x, xn);
+  ts.add_state_var(y, yn);
+  ts.set_init(tm->make_and(tm->make_equal(x, num(1)), tm->make_equal(y, num(1))));
+  ts.set_trans(tm->make_and(
+      tm->make_and(tm->make_or(off, counts), tm->make_or(tm->make_not(off), doubles)), keeps));
+  ts.add_property(tm->make_leq(x, num(9)), Property::INVARIANT);
+  ModelManager mm(tm);
+  mm.init(ts);
+  const Cube p{TheoryLit(off, true)};
+  const Cube t{TheoryLit(counts), TheoryLit(doubles), TheoryLit(keeps)};
+  const Cube succ{TheoryLit(tm->make_leq(num(2), xn))};
+  const hsh::HashSet<const Term_*> none;
+  hsh::HashSet<const Term_*> other;
+  other.insert(doubles);
+  const struct {
+    const char* name;
+    const hsh::HashSet<const Term_*>* kept;
+    bool region;
+  } cases[] = {{"no set", nullptr, false},
+               {"no other constraint", &none, true},
+               {"the branch read elsewhere", &other, false}};
+  auto conj = [&](const Cube& c) {
+    const Term_* f = tm->true_term;
+    for (TheoryLit l : c) f = tm->make_and(f, lit_term(tm, l));
+    return f;
+  };
+  auto sat = [&](const Term_* f) {
+    Configuration c;
+    brox::Environment e(c, tm, false);
+    e.assert_formula(f);
+    return e.check() == 1;
+  };
+  // The states that reach x' >= 2: y > 0 and x >= 1, or y <= 0 and x >= 1.
+  const Term_* reach = tm->make_leq(num(1), x);
+  for (const auto& c : cases) {
+    OptionsManager om;
+    om.update_options(mm.get_features());
+    SmtPreimage pre(&mm, &om);
+    pre.set_kept_atoms(c.kept);
+    Cube out;
+    pre(p, t, succ, out);
+    const Term_* cube = conj(out);
+    EXPECT_FALSE(sat(tm->make_and(cube, tm->make_not(reach)))) << c.name;
+    EXPECT_TRUE(sat(tm->make_and(cube, tm->make_and(conj(p), tm->make_equal(x, num(1))))))
+        << c.name;
+    EXPECT_EQ(sat(tm->make_and(cube, tm->make_equal(x, num(3)))), c.region) << c.name;
+  }
+}
+
 // x' = x + y while x < 5, else x' = 0, and y' = y: from a state such as
 // x = 2, y = 9 the step reaches x' >= 10, and exactly the states with
 // x < 5 and x + y >= 10 do. p holds the guard beside lemma bounds, one of
