@@ -15,8 +15,9 @@ ItpSeq::ItpSeq(const Options& o, Model* m, uint64_t idx)
   // Each bound's refutation rests on the learnt clauses of the bounds before
   // it and is cut at every frame: the cut before a frame keeps its labels
   // from bound to bound instead of labelling the whole run's derivations
-  // again.
-  itp_mgr->keep_partial_interpolants(true);
+  // again, and keeps them as diagram formulas, which stay small where raw
+  // labels grow with every derivation built on them.
+  itp_mgr->keep_partial_interpolants(true, &collapser);
 }
 
 SatLit ItpSeq::clausify_in(literal f, int group) {
