@@ -141,8 +141,8 @@ class ItpManager {
   // stops at the nodes an earlier call already labelled. What is remembered
   // is dropped when the B list (not for a keyed list), the unroller, or the
   // B side of a variable the remembered nodes mention changes, and is never
-  // used for a node the
-  // solver cannot tell from a later one at the same handle.
+  // used for a node the solver cannot tell from a later one at the same
+  // handle.
   // With a simplifier (over the manager the labels are built in), the
   // labels a call keeps are replaced by its diagram formulas: a label is
   // built from the labels below it, so raw ones grow from call to call
