@@ -141,6 +141,11 @@ void AbsIC3::refine_bmc_add_frame(SatSolver& solver, CnfConv& conv, uint64_t k) 
 bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
   Timer timer(refinement_time);
   ++num_refinements;
+  // A chain longer than the frames ran through the frames below the last
+  // for its later steps: its bounded check unrolls all of them and solves
+  // at every step, where making its cubes' latches visible in the frames
+  // that took its steps costs nothing and rules the same chain out.
+  if (uint64_t(o.length()) > depth + 1 && make_chain_visible(o)) return true;
   for (bool with_frames : {true, false}) {
     const BmcCheck r = check_cex_bmc(o, with_frames);
     if (r != BmcCheck::NothingLearnt) return r == BmcCheck::Refined;
