@@ -64,8 +64,12 @@ void AbsIC3::get_next(const Cube& cube, std::vector<literal>& out, uint64_t fram
 
 bool AbsIC3::is_cex(ProofObligationQueue& queue) {
   if (queue.empty() || queue.top()->level != 0) return false;
-  const ProofObligation& o = *queue.top();
-  if (uint64_t(o.length()) <= depth + 1 && !refine_cex(o)) return true;
+  // A chain may have more steps than there are frames: an obligation
+  // blocked at one level comes back at the next with the same successor, and
+  // its new predecessor adds a step. Such a chain is checked like any other;
+  // dropping it unchecked taught the abstraction nothing, and the search
+  // came back to the same bad cube and the same chain, time after time.
+  if (!refine_cex(*queue.top())) return true;
   queue.clear();
   return false;
 }
@@ -137,6 +141,11 @@ void AbsIC3::refine_bmc_add_frame(SatSolver& solver, CnfConv& conv, uint64_t k) 
 bool AbsIC3::refine_cex_bmc(const ProofObligation& o) {
   Timer timer(refinement_time);
   ++num_refinements;
+  // A chain longer than the frames ran through the frames below the last
+  // for its later steps: its bounded check unrolls all of them and solves
+  // at every step, where making its cubes' latches visible in the frames
+  // that took its steps costs nothing and rules the same chain out.
+  if (uint64_t(o.length()) > depth + 1 && make_chain_visible(o)) return true;
   for (bool with_frames : {true, false}) {
     const BmcCheck r = check_cex_bmc(o, with_frames);
     if (r != BmcCheck::NothingLearnt) return r == BmcCheck::Refined;
@@ -157,13 +166,20 @@ bool AbsIC3::make_chain_visible(const ProofObligation& o) {
   std::vector<const ProofObligation*> chain;
   for (const ProofObligation* p = &o; p; p = p->next) chain.push_back(p);
   bool added = false;
-  for (size_t t = 0; t + 1 < chain.size() && t < visible.size(); ++t)
+  for (size_t t = 0; t + 1 < chain.size(); ++t) {
+    // The step into chain[t + 1] was taken in the frame below that
+    // obligation's level, under that frame's abstraction: a later step's
+    // frame may see more, and a chain longer than the frames has no frame
+    // of its own for its later steps.
+    const int level = chain[t + 1]->level;
+    const size_t f = std::min(size_t(level > 0 ? level - 1 : 0), visible.size() - 1);
     for (literal l : *chain[t + 1]->cube) {
       const literal v = aig_plain(l);
-      if (!model->is_statevar(v) || visible[t].count(v)) continue;
-      make_visible(v, t);
+      if (!model->is_statevar(v) || visible[f].count(v)) continue;
+      make_visible(v, f);
       added = true;
     }
+  }
   return added;
 }
 
@@ -248,15 +264,19 @@ AbsIC3::BmcCheck AbsIC3::check_cex_bmc(const ProofObligation& o, bool with_frame
       for (SatLit l : c) clause.push_back(translate(l));
       solver->add_clause(clause);
     }
-    const bool abstract_step = uint64_t(t) + 1 < frames.size();
+    // A chain longer than the frames took its later steps in frames below
+    // the last: they follow the abstraction of the highest frame a step
+    // can be taken in, and widen it.
+    const bool abstract_step = uint64_t(t) + 1 < frames.size() || t < bad_time;
+    const uint64_t f = std::min(uint64_t(t), uint64_t(std::max<size_t>(frames.size(), 2) - 2));
     for (size_t i = 0; i < sv.size(); ++i) {
       const SatLit e = translate(equiv_lits[i]);
-      if (!abstract_step || visible[size_t(t)].count(sv[i])) {
+      if (!abstract_step || visible[size_t(f)].count(sv[i])) {
         solver->add_clause({e});
         continue;
       }
       solver->set_frozen(std::abs(e), true);
-      recorded.emplace_back(uint64_t(t), i);
+      recorded.emplace_back(f, i);
       recorded_lits.push_back(e);
       assumps.push_back(e);
     }

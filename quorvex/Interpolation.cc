@@ -184,12 +184,7 @@ ItpManager::ItpManager(AigManager* m, SatSolver* s, bool simple)
       simple_cnf(simple),
       max_var(0),
       keep_known(false),
-      label_simplifier(nullptr),
-      known_unroller(nullptr),
-      known_target(nullptr),
-      known_max_var(0),
-      known_call(0),
-      known_prune_at(size_t(1) << 16) {}
+      label_simplifier(nullptr) {}
 
 ItpManager::~ItpManager() {
   // Converters write through the adapters: they go first.
@@ -331,7 +326,7 @@ class NodePositions {
 
 }  // namespace
 
-void ItpManager::flatten_proof(uint64_t root, bool use_known) {
+void ItpManager::flatten_proof(uint64_t root, LabelStore* store) {
   // Depth first with each chain resumed at the antecedent it stopped at, so
   // every antecedent is read and looked up once (and once more when the walk
   // went down into it). A chain's items wait on a scratch stack while its
@@ -340,7 +335,9 @@ void ItpManager::flatten_proof(uint64_t root, bool use_known) {
   proof_items.clear();
   proof_nodes.clear();
   known_lits.clear();
-  NodePositions position(proof_steps.capacity());
+  // A walk that stops at known labels is mostly short: its table grows as
+  // it needs to rather than taking the size of the longest walk so far.
+  NodePositions position(store && !store->known.empty() ? 0 : proof_steps.capacity());
   struct Frame {
     uint64_t node;
     unsigned long next, size;
@@ -351,20 +348,18 @@ void ItpManager::flatten_proof(uint64_t root, bool use_known) {
   auto finish = [&](uint64_t node, StepKind kind, uint32_t first, uint32_t size) {
     position.insert(node, uint32_t(proof_steps.size()));
     proof_steps.push_back({kind, first, size});
-    if (use_known) proof_nodes.push_back(node);
+    if (store) proof_nodes.push_back(node);
   };
   auto enter = [&](uint64_t node) {
-    if (use_known) {
-      auto it = known.find(node);
-      if (it != known.end()) {
-        if (it->second.serial == solver->proof_serial(node)) {
-          it->second.used = known_call;
-          finish(node, KNOWN, uint32_t(known_lits.size()), 0);
-          known_lits.push_back(it->second.itp);
-          return;
-        }
-        // The node the label was for is gone; another took its handle.
-        known.erase(it);
+    if (store) {
+      // A label whose serial differs was for a node that is gone; another
+      // took its handle, and this call's label replaces it.
+      LabelTable::Entry* e = store->known.find(node);
+      if (e && e->serial == solver->proof_serial(node)) {
+        e->used = store->call;
+        finish(node, KNOWN, uint32_t(known_lits.size()), 0);
+        known_lits.push_back(e->itp);
+        return;
       }
     }
     const unsigned long size = solver->proof_size(node);
@@ -407,43 +402,150 @@ void ItpManager::flatten_proof(uint64_t root, bool use_known) {
   }
 }
 
+size_t ItpManager::LabelTable::slot(uint64_t node) const {
+  return size_t((node * 0x9E3779B97F4A7C15ULL) >> 20) & (slots.size() - 1);
+}
+
+ItpManager::LabelTable::Entry* ItpManager::LabelTable::find(uint64_t node) {
+  if (slots.empty()) return nullptr;
+  for (size_t i = slot(node);; i = (i + 1) & (slots.size() - 1)) {
+    if (slots[i].node == node) return &slots[i];
+    if (slots[i].node == 0) return nullptr;
+  }
+}
+
+void ItpManager::LabelTable::put(const Entry& e) {
+  if (2 * (count + 1) > slots.size()) {
+    std::vector<Entry> old;
+    old.swap(slots);
+    slots.assign(std::max<size_t>(64, 2 * old.size()), Entry{0, 0, 0, 0});
+    count = 0;
+    for (const Entry& o : old)
+      if (o.node != 0) put(o);
+  }
+  size_t i = slot(e.node);
+  while (slots[i].node != 0 && slots[i].node != e.node) i = (i + 1) & (slots.size() - 1);
+  if (slots[i].node == 0) ++count;
+  slots[i] = e;
+}
+
+void ItpManager::LabelTable::clear() {
+  slots.clear();
+  count = 0;
+}
+
+void ItpManager::LabelTable::keep_used(uint32_t since) {
+  std::vector<Entry> old;
+  old.swap(slots);
+  count = 0;
+  for (const Entry& o : old)
+    if (o.node != 0 && o.used >= since) put(o);
+}
+
 void ItpManager::keep_partial_interpolants(bool keep, AigCollapse* simplifier) {
   keep_known = keep;
   label_simplifier = keep ? simplifier : nullptr;
-  if (!keep) known.clear();
+  if (!keep) {
+    unkeyed.known.clear();
+    keyed.clear();
+  }
 }
 
-bool ItpManager::labels_still_hold(const std::vector<int>& b_groups, ItpUnroll* unroller,
-                                   AigManager* target) const {
-  if (b_groups != known_groups || unroller != known_unroller || target != known_target)
-    return false;
+void ItpManager::open_store(LabelStore& store, const std::vector<int>& b_groups,
+                            ItpUnroll* unroller, AigManager* target, bool same_list) {
+  bool hold = !store.known.empty() && unroller == store.unroller && target == store.target &&
+              (!same_list || b_groups == store.groups);
   // A label is a function of the B side of the variables below its node,
-  // all of them at most known_max_var.
-  for (size_t v = 0; v <= size_t(known_max_var); ++v) {
+  // all of them at most max_var.
+  for (size_t v = 0; hold && v <= size_t(store.max_var); ++v) {
     const bool now = v < mask.size() && mask[v];
-    const bool then = v < known_mask.size() && known_mask[v];
-    if (now != then) return false;
+    const bool then = v < store.mask.size() && store.mask[v];
+    hold = now == then;
   }
-  return true;
+  if (!hold) {
+    store.known.clear();
+    store.max_var = 0;
+  }
+  store.groups = b_groups;
+  store.unroller = unroller;
+  store.target = target;
+  store.mask = mask;
+  ++store.call;
+}
+
+void ItpManager::label_steps(AigManager& m, LabelStore* store, std::vector<literal>& memo,
+                             const std::function<literal(SatLit)>& leaf_lit) {
+  memo.resize(proof_steps.size());
+  auto in_b = [this](SatLit l) {
+    const size_t v = size_t(std::abs(l));
+    return v < mask.size() && mask[v];
+  };
+  for (size_t n = 0; n < proof_steps.size(); ++n) {
+    const ProofStep& step = proof_steps[n];
+    if (step.kind == KNOWN) {
+      memo[n] = known_lits[step.first];
+      continue;
+    }
+    const auto* item = proof_items.data() + step.first;
+    if (step.kind == LEAF) {
+      literal itp = m.aig_false();
+      bool outside_b = false;
+      for (uint32_t i = 0; i < step.size; ++i) {
+        const SatLit l = item[i].first;
+        if (store) store->max_var = std::max(store->max_var, int32_t(std::abs(l)));
+        if (!in_b(l)) {
+          outside_b = true;
+          continue;
+        }
+        const literal a = leaf_lit(l);
+        if (a != 0) itp = m.aig_or(itp, a);
+      }
+      memo[n] = outside_b ? itp : m.aig_true();
+      continue;
+    }
+    literal itp = memo[item[0].second];
+    for (uint32_t i = 1; i < step.size; ++i) {
+      const literal a = memo[item[i].second];
+      itp = in_b(item[i].first) ? m.aig_and(itp, a) : m.aig_or(itp, a);
+    }
+    memo[n] = itp;
+  }
+}
+
+void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<literal>& memo) {
+  if (label_simplifier && label_simplifier->target() == &m) {
+    // The chains' labels are what later calls build on; a leaf's is a
+    // clause's literals already.
+    std::vector<size_t> at;
+    std::vector<literal> labels;
+    for (size_t n = 0; n < proof_steps.size(); ++n)
+      if (proof_steps[n].kind == CHAIN) {
+        at.push_back(n);
+        labels.push_back(memo[n]);
+      }
+    if (label_simplifier->rebuild(labels))
+      for (size_t i = 0; i < at.size(); ++i) memo[at[i]] = labels[i];
+  }
+  // The root is the solver's and goes with the next solve.
+  for (size_t n = 0; n + 1 < proof_steps.size(); ++n)
+    if (proof_steps[n].kind != KNOWN)
+      store.known.put({proof_nodes[n], solver->proof_serial(proof_nodes[n]), memo[n], store.call});
+  if (store.known.size() > store.prune_at) {
+    // Labels neither this call nor the one before met: mostly nodes the
+    // solver freed with the learnt clauses it dropped.
+    store.known.keep_used(store.call - 1);
+    store.prune_at = std::max(store.prune_at, 2 * store.known.size());
+  }
 }
 
 std::vector<literal> ItpManager::interpolants_base(uint64_t root,
                                                    const std::vector<std::vector<int>>& b_lists,
-                                                   ItpUnroll* unroller) {
+                                                   ItpUnroll* unroller,
+                                                   const std::vector<int>* keys) {
   AigManager& m = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
-  const bool use_known =
-      keep_known && b_lists.size() == 1 && root != 0 && solver->proof_serial(root) != 0;
-  if (use_known) {
-    setup_groups_mask(b_lists[0]);
-    if (!known.empty() && !labels_still_hold(b_lists[0], unroller, &m)) known.clear();
-    if (known.empty()) known_max_var = 0;
-    known_groups = b_lists[0];
-    known_unroller = unroller;
-    known_target = &m;
-    known_mask = mask;
-    ++known_call;
-  }
-  flatten_proof(root, use_known);
+  const bool can_keep = keep_known && root != 0 && solver->proof_serial(root) != 0;
+  const bool by_key = can_keep && keys && keys->size() == b_lists.size();
+  LabelStore* const single = can_keep && !keys && b_lists.size() == 1 ? &unkeyed : nullptr;
   // The AIG literal of each variable, read once per call.
   std::vector<literal> var_lit(size_t(max_var) + 1, 0);
   std::vector<bool> var_read(size_t(max_var) + 1, false);
@@ -457,84 +559,28 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     return a != 0 && l < 0 ? AigManager::aig_not(a) : a;
   };
   std::vector<literal> out;
-  std::vector<literal> memo(proof_steps.size());
+  std::vector<literal> memo;
   const std::vector<int>* last = nullptr;
-  for (const std::vector<int>& b_groups : b_lists) {
+  for (size_t i = 0; i < b_lists.size(); ++i) {
+    const std::vector<int>& b_groups = b_lists[i];
     // A list that extends the one before it only adds its new groups'
     // variables to the mask.
-    if (use_known) {
-      // The mask is already the list's.
-    } else if (last && last->size() <= b_groups.size() &&
-               std::equal(last->begin(), last->end(), b_groups.begin())) {
+    if (last && last->size() <= b_groups.size() &&
+        std::equal(last->begin(), last->end(), b_groups.begin())) {
       for (size_t g = last->size(); g < b_groups.size(); ++g)
         for (int32_t v : *group_vars[size_t(b_groups[g])]) mask[size_t(v)] = true;
     } else {
       setup_groups_mask(b_groups);
     }
     last = &b_groups;
-    auto in_b = [this](SatLit l) {
-      const size_t v = size_t(std::abs(l));
-      return v < mask.size() && mask[v];
-    };
-    for (size_t n = 0; n < proof_steps.size(); ++n) {
-      const ProofStep& step = proof_steps[n];
-      if (step.kind == KNOWN) {
-        memo[n] = known_lits[step.first];
-        continue;
-      }
-      const auto* item = proof_items.data() + step.first;
-      if (step.kind == LEAF) {
-        literal itp = m.aig_false();
-        bool outside_b = false;
-        for (uint32_t i = 0; i < step.size; ++i) {
-          const SatLit l = item[i].first;
-          if (use_known) known_max_var = std::max(known_max_var, int32_t(std::abs(l)));
-          if (!in_b(l)) {
-            outside_b = true;
-            continue;
-          }
-          const literal a = leaf_lit(l);
-          if (a != 0) itp = m.aig_or(itp, a);
-        }
-        memo[n] = outside_b ? itp : m.aig_true();
-        continue;
-      }
-      literal itp = memo[item[0].second];
-      for (uint32_t i = 1; i < step.size; ++i) {
-        const literal a = memo[item[i].second];
-        itp = in_b(item[i].first) ? m.aig_and(itp, a) : m.aig_or(itp, a);
-      }
-      memo[n] = itp;
-    }
+    LabelStore* store = by_key ? &keyed[(*keys)[i]] : single;
+    if (store) open_store(*store, b_groups, unroller, &m, !by_key);
+    // Without keys the proof is walked once for every list; a keyed list's
+    // walk stops at the nodes its own store knows.
+    if (by_key || i == 0) flatten_proof(root, store);
+    label_steps(m, store, memo, leaf_lit);
+    if (store) save_labels(m, *store, memo);
     out.push_back(memo.back());
-  }
-  if (use_known && label_simplifier && label_simplifier->target() == &m) {
-    // The chains' labels are what later calls build on; a leaf's is a
-    // clause's literals already.
-    std::vector<size_t> at;
-    std::vector<literal> labels;
-    for (size_t n = 0; n < proof_steps.size(); ++n)
-      if (proof_steps[n].kind == CHAIN) {
-        at.push_back(n);
-        labels.push_back(memo[n]);
-      }
-    if (label_simplifier->rebuild(labels)) {
-      for (size_t i = 0; i < at.size(); ++i) memo[at[i]] = labels[i];
-      out[0] = memo.back();
-    }
-  }
-  if (use_known) {
-    // The root is the solver's and goes with the next solve.
-    for (size_t n = 0; n + 1 < proof_steps.size(); ++n)
-      if (proof_steps[n].kind != KNOWN)
-        known[proof_nodes[n]] = {solver->proof_serial(proof_nodes[n]), memo[n], known_call};
-    if (known.size() > known_prune_at) {
-      // Labels neither this call nor the one before met: mostly nodes the
-      // solver freed with the learnt clauses it dropped.
-      for (auto it = known.begin(); it != known.end();)
-        it = it->second.used + 1 < known_call ? known.erase(it) : std::next(it);
-      known_prune_at = std::max(known_prune_at, 2 * known.size());
-    }
   }
   return out;
 }

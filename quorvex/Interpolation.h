@@ -8,6 +8,7 @@
 #define QUORVEX_INTERPOLATION_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -123,17 +124,25 @@ class ItpManager {
   // interpolant_base for each B list in turn over the same refutation, the
   // proof walked once: engines that cut one refutation at every frame ask
   // this instead of walking the proof once per cut.
+  // With labels kept (below) and a key per list, each list's labels are
+  // kept under its key from call to call: an engine that cuts every bound's
+  // refutation at every frame gives the cut before a frame the same key at
+  // each bound, and that cut finds the labels of the nodes its earlier calls
+  // met, though its list gained the new bound's groups. Without keys a call
+  // of several lists keeps nothing.
   std::vector<literal> interpolants_base(uint64_t root,
                                          const std::vector<std::vector<int>>& b_lists,
-                                         ItpUnroll* unroller);
+                                         ItpUnroll* unroller,
+                                         const std::vector<int>* keys = nullptr);
   // Whether interpolant_base remembers the partial interpolant of each
   // proof node for later calls. An incremental solver's refutations rest on
   // the learnt clauses of all its earlier solves, so without it every call
   // walks and rebuilds the derivations of the whole run; with it a call
   // stops at the nodes an earlier call already labelled. What is remembered
-  // is dropped when the B list, the unroller, or the B side of a variable
-  // the remembered nodes mention changes, and is never used for a node the
-  // solver cannot tell from a later one at the same handle.
+  // is dropped when the B list (not for a keyed list), the unroller, or the
+  // B side of a variable the remembered nodes mention changes, and is never
+  // used for a node the solver cannot tell from a later one at the same
+  // handle.
   // With a simplifier (over the manager the labels are built in), the
   // labels a call keeps are replaced by its diagram formulas: a label is
   // built from the labels below it, so raw ones grow from call to call
@@ -172,29 +181,62 @@ class ItpManager {
   // With the labels kept: each step's node, and the labels of known steps.
   std::vector<uint64_t> proof_nodes;
   std::vector<literal> known_lits;
-  void flatten_proof(uint64_t root, bool use_known);
 
   // The labels kept across calls, by node handle, each with the node's
-  // serial and the call that last met it (stale entries age out).
-  struct Known {
-    uint64_t serial;
-    literal itp;
-    uint32_t used;
+  // serial and the call that last met it (stale entries age out). Open
+  // addressing over a power-of-two table: a cut's walk looks up every node
+  // it meets from earlier calls, and an engine keeps a table per cut.
+  class LabelTable {
+   public:
+    struct Entry {
+      uint64_t node;  // 0: a free slot
+      uint64_t serial;
+      literal itp;
+      uint32_t used;
+    };
+    Entry* find(uint64_t node);
+    // Adds the node's label or replaces the one it had.
+    void put(const Entry& e);
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void clear();
+    // Keeps the entries used at `since` or later.
+    void keep_used(uint32_t since);
+
+   private:
+    size_t slot(uint64_t node) const;
+    std::vector<Entry> slots;
+    size_t count = 0;
+  };
+  struct LabelStore {
+    LabelTable known;
+    std::vector<int> groups;
+    ItpUnroll* unroller = nullptr;
+    AigManager* target = nullptr;
+    // The B mask the labels were made under, and the largest variable of a
+    // labelled leaf: only a change at or below it can alter a label.
+    std::vector<bool> mask;
+    int32_t max_var = 0;
+    uint32_t call = 0;
+    size_t prune_at = size_t(1) << 16;
   };
   bool keep_known;
   AigCollapse* label_simplifier;
-  std::unordered_map<uint64_t, Known> known;
-  std::vector<int> known_groups;
-  ItpUnroll* known_unroller;
-  AigManager* known_target;
-  // The B mask the labels were made under, and the largest variable of a
-  // labelled leaf: only a change at or below it can alter a label.
-  std::vector<bool> known_mask;
-  int32_t known_max_var;
-  uint32_t known_call;
-  size_t known_prune_at;
-  bool labels_still_hold(const std::vector<int>& b_groups, ItpUnroll* unroller,
-                         AigManager* target) const;
+  LabelStore unkeyed;
+  std::unordered_map<int, LabelStore> keyed;
+
+  void flatten_proof(uint64_t root, LabelStore* store);
+  // Readies the store for a call under the current mask, dropping its labels
+  // when they no longer hold (a keyed list may have gained groups).
+  void open_store(LabelStore& store, const std::vector<int>& b_groups, ItpUnroll* unroller,
+                  AigManager* target, bool same_list);
+  // The label of every flattened step under the current mask, into memo;
+  // the store (when given) learns the largest leaf variable.
+  void label_steps(AigManager& m, LabelStore* store, std::vector<literal>& memo,
+                   const std::function<literal(SatLit)>& leaf_lit);
+  // Keeps the call's labels (simplified first when a simplifier is set) and
+  // ages out the old ones; the last step's label may be replaced.
+  void save_labels(AigManager& m, LabelStore& store, std::vector<literal>& memo);
 };
 
 }  // namespace quorvex

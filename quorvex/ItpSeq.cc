@@ -12,6 +12,12 @@ namespace quorvex {
 ItpSeq::ItpSeq(const Options& o, Model* m, uint64_t idx)
     : ItpEngine(o, m, idx, false), num_fixpoint_checks(0), fixpoint_time(0) {
   reset_itp_solver();
+  // Each bound's refutation rests on the learnt clauses of the bounds before
+  // it and is cut at every frame: the cut before a frame keeps its labels
+  // from bound to bound instead of labelling the whole run's derivations
+  // again, and keeps them as diagram formulas, which stay small where raw
+  // labels grow with every derivation built on them.
+  itp_mgr->keep_partial_interpolants(true, &collapser);
 }
 
 SatLit ItpSeq::clausify_in(literal f, int group) {
@@ -73,14 +79,17 @@ bool ItpSeq::update_reachable(int k) {
   }
   // The cut before frame j has frames j ... k on its B side.
   std::vector<std::vector<int>> b_sides;
+  std::vector<int> cut_of;
   for (int j = k; j >= 1; --j) {
     b_sides.push_back(b_sides.empty() ? std::vector<int>() : b_sides.back());
     b_sides.back().push_back(groups[size_t(j)]);
+    cut_of.push_back(j);
   }
   std::vector<literal> itps;
   {
     CpuTimer t(itp_time);
-    itps = itp_mgr->interpolants_base(itp_solver->get_unsat_proof(), b_sides, unroller.get());
+    itps =
+        itp_mgr->interpolants_base(itp_solver->get_unsat_proof(), b_sides, unroller.get(), &cut_of);
   }
   for (int j = k; j >= 1; --j) {
     ++num_interpolants;

@@ -548,5 +548,52 @@ TEST(AbsIC3, RefinementStatistics) {
   }
 }
 
+// An obligation blocked at one level comes back at the next with the same
+// successor, so a chain that reaches the first frame may have more steps
+// than there are frames. Such a chain is checked like any other: a real
+// one is the counterexample, a spurious one widens the abstraction. Left
+// unchecked, the search met the same chain again and again.
+class ChainAbsIC3 : public AbsIC3 {
+ public:
+  using AbsIC3::AbsIC3;
+  using AbsIC3::is_cex;
+  using IC3::new_frame;
+};
+
+TEST(AbsIC3, ChainLongerThanTheFrames) {
+  struct Case {
+    int length;  // obligations, from the first frame to the bad cube
+    bool real;   // the counter reaches 5 by the chain's last step
+  };
+  for (const Case& c : {Case{7, true}, Case{4, false}, Case{2, false}}) {
+    SCOPED_TRACE(c.length);
+    auto m = testmodels::counter(5);
+    Options o;
+    o.ic3_unroll = 0;
+    ChainAbsIC3 e(o, m.get(), 0);
+    e.initialize();
+    e.new_frame();
+    e.new_frame();  // frames 0 and 1
+    const Cube any;
+    std::vector<std::unique_ptr<ProofObligation>> chain;
+    for (int i = c.length - 1; i >= 0; --i)
+      chain.emplace_back(new ProofObligation(&any, std::min(i, 1), c.length - i,
+                                             chain.empty() ? nullptr : chain.back().get()));
+    ProofObligationQueue queue;
+    queue.push(chain.back().get());
+    EXPECT_EQ(e.is_cex(queue), c.real);
+    EXPECT_EQ(stat(e, "num_refinements"), "1");
+    if (c.real) {
+      Prover::Rows trace;
+      EXPECT_EQ(e.get_counterexample_trace(&trace), -1);
+      EXPECT_EQ(trace.size(), size_t(c.length));
+      testmodels::replay(*m, trace, ic3_bad_of(*m));
+    } else {
+      EXPECT_TRUE(queue.empty());
+      EXPECT_NE(stat(e, "max_refinement_vars"), "0");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -191,7 +191,10 @@ TEST(ItpManager, EveryCutOfOneRefutation) {
 // labels of the clauses over it that both refutations use: A is "x, x -> v,
 // v -> w", B is "w -> not p" under the assumption p, and before the second
 // solve B also reads v. Labels kept from the first refutation would give w
-// again where labelling afresh reads v.
+// again where labelling afresh reads v. v joins B through a clause of B's
+// group, or, for cuts kept by key as a bound's cuts are, through a new group
+// that the cut's list gains (the next bound's frame); the second call then
+// cuts before the new group as well.
 TEST(ItpManager, KeptLabelsFollowAVariableThatJoinsB) {
   auto m = testmodels::counter(0);
   ItpUnroll u(m.get());
@@ -200,27 +203,43 @@ TEST(ItpManager, KeptLabelsFollowAVariableThatJoinsB) {
   const literal x = u.unroll(l[0], 0), v = u.unroll(l[1], 0), w = u.unroll(l[2], 0),
                 p = u.unroll(l[0], 1), z = u.unroll(l[1], 1);
   const auto implies = [&](literal a, literal b) { return um.aig_or(AigManager::aig_not(a), b); };
-  literal itp[2][2];
-  for (int keep = 0; keep < 2; ++keep) {
-    std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(true));
-    ItpManager mgr(&um, s.get(), false);
-    mgr.keep_partial_interpolants(keep != 0);
-    const int ga = mgr.new_group(), gb = mgr.new_group();
-    // Each its own root, so that the graph cannot fold them into x, v, w.
-    for (literal f : {x, implies(x, v), implies(v, w)}) s->add_clause({mgr.clausify(f, ga)});
-    s->add_clause({mgr.clausify(implies(w, AigManager::aig_not(p)), gb)});
-    const SatLit assume = mgr.clausify(p, gb);
-    for (int call = 0; call < 2; ++call) {
-      if (call == 1) s->add_clause({mgr.clausify(implies(v, z), gb)});
+  for (bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "keyed cuts" : "one list");
+    // By keep: the first call's cut, then the second call's cuts.
+    std::vector<literal> itp[2];
+    for (int keep = 0; keep < 2; ++keep) {
+      std::unique_ptr<SatSolver> s(SatSolverFactory::get("cdcl")->new_satsolver(true));
+      ItpManager mgr(&um, s.get(), false);
+      mgr.keep_partial_interpolants(keep != 0);
+      const int ga = mgr.new_group(), gb = mgr.new_group();
+      // Each its own root, so that the graph cannot fold them into x, v, w.
+      for (literal f : {x, implies(x, v), implies(v, w)}) s->add_clause({mgr.clausify(f, ga)});
+      s->add_clause({mgr.clausify(implies(w, AigManager::aig_not(p)), gb)});
+      const SatLit assume = mgr.clausify(p, gb);
       ASSERT_FALSE(mgr.solve({assume}));
-      itp[keep][call] = mgr.interpolant(s->get_unsat_proof(), {gb});
+      const std::vector<int> first_key{1};
+      itp[keep] = mgr.interpolants_base(s->get_unsat_proof(), {{gb}}, nullptr,
+                                        by_key ? &first_key : nullptr);
+      std::vector<std::vector<int>> lists{{gb}};
+      std::vector<int> keys{1};
+      if (by_key) {
+        const int gc = mgr.new_group();
+        s->add_clause({mgr.clausify(implies(v, z), gc)});
+        lists = {{gc}, {gc, gb}};
+        keys = {2, 1};
+      } else {
+        s->add_clause({mgr.clausify(implies(v, z), gb)});
+      }
+      ASSERT_FALSE(mgr.solve({assume}));
+      for (literal c :
+           mgr.interpolants_base(s->get_unsat_proof(), lists, nullptr, by_key ? &keys : nullptr))
+        itp[keep].push_back(c);
     }
+    EXPECT_EQ(itp[0][0], w);
+    ASSERT_NE(itp[0].back(), w);
+    EXPECT_EQ(support(itp[0].back()).count(v), 1u);
+    EXPECT_EQ(itp[1], itp[0]);
   }
-  EXPECT_EQ(itp[0][0], w);
-  ASSERT_NE(itp[0][1], w);
-  EXPECT_EQ(support(itp[0][1]).count(v), 1u);
-  EXPECT_EQ(itp[1][0], itp[0][0]);
-  EXPECT_EQ(itp[1][1], itp[0][1]);
 }
 
 TEST(ItpManager, ExtremeSplits) {
