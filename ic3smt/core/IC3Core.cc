@@ -379,20 +379,46 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
       }
     }
   } else {
+    // One pass drops what can go: a literal whose removal lets the cube
+    // meet the initial states still lets it once more literals are gone,
+    // so a second look could only agree (a restart from the first literal
+    // after each drop asked every such question again). A literal outside
+    // the initial core of the cube kept so far goes without a query, which
+    // could only refute: cubes of a hundred literals over a few initial
+    // constraints made one query per literal, each an integer search.
     Cube kept = whole;
-    std::vector<bool> droppable = in_core;
-    for (size_t i = 0; i < droppable.size(); ++i) droppable[i] = !droppable[i];
-    bool dropped = true;
-    while (dropped) {
-      dropped = false;
+    LitSet& needed = initial_core_scratch;
+    auto core_of_kept = [&]() {
+      if (!state.solver->get_initial_core(needed)) return false;
+      for (TheoryLit l : needed) {
+        if (!std::binary_search(kept.begin(), kept.end(), l, cube_lt)) return false;
+      }
+      return true;
+    };
+    bool known = !intersects_init(kept) && core_of_kept();
+    bool unasked = false;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      if (in_core[i]) continue;
+      if (known && !needed.contains(whole[i])) {
+        kept = without(kept, whole[i]);
+        unasked = true;
+        continue;
+      }
+      Cube smaller = without(kept, whole[i]);
+      if (!intersects_init(smaller)) {
+        kept.swap(smaller);
+        known = core_of_kept();
+      }
+    }
+    // The drops made on a core alone stand only if the cube they leave is
+    // disjoint from the initial states: asked once, and else each literal
+    // is asked after all.
+    if (unasked && intersects_init(kept)) {
+      kept = whole;
       for (size_t i = 0; i < whole.size(); ++i) {
-        if (!droppable[i] || !contains(kept, whole[i])) continue;
+        if (in_core[i]) continue;
         Cube smaller = without(kept, whole[i]);
-        if (!intersects_init(smaller)) {
-          kept.swap(smaller);
-          dropped = true;
-          break;
-        }
+        if (!intersects_init(smaller)) kept.swap(smaller);
       }
     }
     *out = kept;

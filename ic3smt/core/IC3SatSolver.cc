@@ -111,7 +111,16 @@ void IC3BroxSolver::track_initial_states(TheoryLit label) {
 }
 
 bool IC3BroxSolver::solve_initial(const Cube& cube) {
-  return initial_env->check_with_assumptions(cube) == 1;
+  const int answer = initial_env->check_with_assumptions(cube);
+  initial_refuted = answer == 0;
+  return answer == 1;
+}
+
+bool IC3BroxSolver::get_initial_core(LitSet& out) {
+  out.clear();
+  if (!initial_refuted) return false;
+  for (TheoryLit l : initial_env->get_unsat_assumptions()) out.insert(l);
+  return true;
 }
 
 lbool IC3BroxSolver::get_model_value(TheoryLit l) {

@@ -74,6 +74,10 @@ class IC3SatSolver {
   // learnt clauses) as it was.
   virtual void track_initial_states(TheoryLit label) = 0;
   virtual bool solve_initial(const Cube& cube) = 0;
+  // After a solve_initial that refuted its cube: the cube's literals the
+  // refutation used, which are disjoint from the initial states on their
+  // own. False, with OUT empty, after any other answer.
+  virtual bool get_initial_core(LitSet& out) = 0;
 };
 
 class IC3BroxSolver : public IC3SatSolver {
@@ -110,6 +114,7 @@ class IC3BroxSolver : public IC3SatSolver {
   uint64_t num_permanent_formulas() const override { return permanent_formulas; }
   void track_initial_states(TheoryLit label) override;
   bool solve_initial(const Cube& cube) override;
+  bool get_initial_core(LitSet& out) override;
 
  private:
   int32_t problem_var(const Term_* atom);
@@ -123,6 +128,7 @@ class IC3BroxSolver : public IC3SatSolver {
   // The second solver of track_initial_states and its label.
   std::unique_ptr<Env> initial_env;
   TheoryLit initial_label;
+  bool initial_refuted = false;
   bool popped = false;
   uint64_t next_var_id = 1;
   uint64_t permanent_formulas = 0;

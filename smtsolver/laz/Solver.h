@@ -387,6 +387,9 @@ class Solver {
   bool bb_conflict_one_sided = false;
   la::ConstraintMapper* bb_constraint_mapper = nullptr;
   la::Solver* bb_solver = nullptr;
+  // The mapper's next variable number when the copy was made: the copy's
+  // mapper numbers the slack variable of each form it is told from there.
+  int bb_var_mark = 0;
   std::vector<int> bb_simplified_constraints;
   // The mixed tightenings of the current check, which the search copies too.
   std::vector<int> bb_mixed_constraints;

@@ -67,6 +67,7 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   bb_residues.clear();
   log(4) << "initializing internal Branch&Bound" << endlog;
   bb_constraint_mapper = new la::ConstraintMapper(mapper_);
+  bb_var_mark = mapper_->next_var();
   bb_solver = create_bb_solver();
   bb_solver->set_deduction_level(0);
   bb_solver->set_remove_unconstrained(false);
@@ -540,6 +541,15 @@ void Solver::internal_bb_deinit() {
   // rows for them go.
   for (size_t i = bb_mixed_constraints.size(); i-- > 0;) {
     bb_constraint_mapper->retract_constraint(nullptr, bb_mixed_constraints[i], nullptr);
+  }
+  // The numbers of the copy's slack variables go back too: kept, every
+  // search left one per form it copied behind, and the next copy's dense
+  // maps, sized by the highest number, grew with the count of searches (an
+  // engine that asks one solver many small questions spent its time
+  // allocating and freeing them). Fresh variables of the elimination are
+  // all older than the copy; should one be newer, the numbers stay.
+  if (mapper_->next_var() > bb_var_mark && !elimination_system.has_fresh_var_from(bb_var_mark)) {
+    mapper_->free_vars_upto(bb_var_mark);
   }
   bb_windows.clear();
   bb_one_sided.clear();

@@ -505,6 +505,41 @@ TEST_F(Smt, InitialStateChecksSeeInitialAndPermanentFormulasOnly) {
   }
 }
 
+// A refuted check against the initial states gives the cube's literals it
+// needed, which IC3 keeps while it drops the others from a blocked cube
+// without asking: a literal the initial states do not constrain (r) must
+// stay out of the core, and any other answer gives none.
+TEST_F(Smt, InitialStateCoresNameOnlyTheLiteralsTheRefutationNeeds) {
+  std::unique_ptr<IC3SatSolver> s(
+      IC3SolverFactory::get("quendle")->new_satsolver(&mm, &om, true, false));
+  const TheoryLit init = s->new_var();
+  s->track_initial_states(init);
+  s->add_formula(tm->make_equal(x, num(0)), init);
+  s->add_formula(tm->make_iff(b, tm->make_leq(x, num(5))), TheoryLit());
+  const TheoryLit low_x(tm->make_leq(x, num(-1))), low_r(tm->make_leq(r, num(0))),
+      high_r(tm->make_leq(num(3), r)), zero_x(tm->make_equal(x, num(0)));
+  const struct {
+    Cube cube;
+    Cube core;  // empty: not refuted
+  } cases[] = {
+      {{low_r, low_x}, {low_x}},
+      {{high_r, TheoryLit(b, true)}, {TheoryLit(b, true)}},
+      {{low_r, zero_x, TheoryLit(b)}, {}},
+      {{high_r, low_r, zero_x}, {high_r, low_r}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(cube2str(&mm, c.cube));
+    EXPECT_EQ(s->solve_initial(c.cube), c.core.empty());
+    LitSet core;
+    EXPECT_EQ(s->get_initial_core(core), !c.core.empty());
+    Cube got, want = c.core;
+    for (TheoryLit l : core) got.push_back(l);
+    std::sort(got.begin(), got.end(), cube_lt);
+    std::sort(want.begin(), want.end(), cube_lt);
+    EXPECT_EQ(got, want);
+  }
+}
+
 // Two systems whose variables stay small for ever, so the property holds;
 // the frame bound turns a run that never converges into a failure. In the
 // first x0 would become 1 only once x2 reaches 4, but x2 is 2 from the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "smtsolver/foundation/Configuration.h"
@@ -163,6 +164,63 @@ TEST(IntegerModelTest, MutationKeepsEliminatedVariablesIntegralInTheSimplexModel
   ASSERT_TRUE(f.solver.get_elimination_system().has_substitution(f.mapper.variable(x, true)));
   f.build_abstract_model({x, y, u});
   f.expect_model_satisfies(atoms);
+}
+
+TEST(IntegerModelTest, InternalSearchesGiveTheirVariableNumbersBack) {
+  // A solver asked the same problem again and again under one more bound
+  // each time, as a solver of the initial states under a cube's literals
+  // is: each check copies the constraints into the internal search, whose
+  // slack variables take numbers from the shared mapper. Kept, every
+  // search left them behind and the next copy's maps, sized by the highest
+  // number, grew with the count of searches.
+  // 1 <= 3x - 2y + 7z <= top, 5 <= 2x + 3y - 5z <= 6, 5x + y + z = 3:
+  // rationally feasible; an integer point (x = -4, y = 16, z = 7) with top
+  // 6, none with top 2 (z3 says so).
+  const struct {
+    int top;
+    bool sat;
+  } cases[] = {{6, true}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("top " + std::to_string(c.top));
+    Fixture f;
+    const Term_* x = f.var("x", f.tm.int_type);
+    const Term_* y = f.var("y", f.tm.int_type);
+    const Term_* z = f.var("z", f.tm.int_type);
+    auto lin = [&](int a, int b, int d) {
+      return f.tm.make_plus(f.tm.make_plus(f.tm.make_times(f.n(a), x), f.tm.make_times(f.n(b), y)),
+                            f.tm.make_times(f.n(d), z));
+    };
+    const std::vector<const Term_*> atoms = {
+        f.tm.make_leq(f.n(1), lin(3, -2, 7)), f.tm.make_leq(lin(3, -2, 7), f.n(c.top)),
+        f.tm.make_leq(f.n(5), lin(2, 3, -5)), f.tm.make_leq(lin(2, 3, -5), f.n(6)),
+        f.tm.make_equal(lin(5, 1, 1), f.n(3))};
+    ASSERT_TRUE(f.assert_all(atoms));
+    // Fresh variables of the equality's elimination take numbers at the
+    // first check and keep them.
+    int next = 0;
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      const Term_* extra = f.tm.make_leq(x, f.n(10 + round));
+      ASSERT_TRUE(f.assert_all({extra}));
+      f.solver.model_is_integral();
+      ASSERT_TRUE(f.solver.check_equalities());
+      const lbool answer = f.solver.check_substitute_equalities({}, true);
+      EXPECT_EQ(answer, c.sat ? l_True : l_False);
+      // The model is the internal search's.
+      EXPECT_EQ(f.solver.get_model_state() >= Solver::internal_model, c.sat);
+      if (round == 0) next = f.mapper.next_var();
+      EXPECT_EQ(f.mapper.next_var(), next);
+      if (c.sat) {
+        // The search's copy still answers for the model after its numbers
+        // went back.
+        f.build_abstract_model({x, y, z});
+        std::vector<const Term_*> all = atoms;
+        all.push_back(extra);
+        f.expect_model_satisfies(all);
+      }
+      f.solver.pop_constraint(f.simplex.pop_constraint());
+    }
+  }
 }
 
 }  // namespace
