@@ -490,7 +490,9 @@ TEST(SmtPreimageBounds, ARealProjectionIsTakenFromTheAtomsOfTheFormulas) {
       e.assert_formula(tm->make_and(tm->make_equal(x, num(4)), tm->make_equal(y, num(9))));
     }
     EXPECT_EQ(e.check() == 1, c.region) << name;
-    if (!c.region && c.shape == relations) EXPECT_EQ(out.size(), 4u) << name;
+    if (!c.region && c.shape == relations) {
+      EXPECT_EQ(out.size(), 4u) << name;
+    }
   }
 }
 
