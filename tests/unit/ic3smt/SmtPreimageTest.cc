@@ -17,6 +17,21 @@
 namespace brox::ic3 {
 namespace {
 
+// The conjunction of a cube's literals.
+const Term_* conjunction(TermManager* tm, const Cube& c) {
+  const Term_* f = tm->true_term;
+  for (TheoryLit l : c) f = tm->make_and(f, lit_term(tm, l));
+  return f;
+}
+
+// Whether a fresh solver finds the formula satisfiable.
+bool satisfiable(TermManager* tm, const Term_* f) {
+  Configuration c;
+  brox::Environment e(c, tm, false);
+  e.assert_formula(f);
+  return e.check() == 1;
+}
+
 // A clocked system over the reals: r grows by a step d in [0, 1], q falls
 // by it, and while b holds q' must differ from r. The step taken below goes
 // from a state with b, with d in [0, 1] and q' != r, into r' >= 2, q' <= 0.
@@ -59,17 +74,8 @@ class RealStep : public ::testing::Test {
     return tm->make_constant(tm->make_symbol(name, sort));
   }
   const Term_* num(int n) { return tm->make_number(n); }
-  const Term_* conj(const Cube& c) {
-    const Term_* f = tm->true_term;
-    for (TheoryLit l : c) f = tm->make_and(f, lit_term(tm, l));
-    return f;
-  }
-  bool sat(const Term_* f) {
-    Configuration c;
-    brox::Environment e(c, tm, false);
-    e.assert_formula(f);
-    return e.check() == 1;
-  }
+  const Term_* conj(const Cube& c) { return conjunction(tm, c); }
+  bool sat(const Term_* f) { return satisfiable(tm, f); }
   // Whether the cube allows one value of r and q only.
   bool one_state(const Term_* cube) {
     Configuration c;
@@ -220,17 +226,8 @@ Cube checked_preimage(TermManager* tm, ModelManager& mm, bool vts, const Cube& p
   pre.set_formula_atoms(atoms, every);
   Cube out;
   pre(p, t, succ, out);
-  auto conj = [&](const Cube& c) {
-    const Term_* f = tm->true_term;
-    for (TheoryLit l : c) f = tm->make_and(f, lit_term(tm, l));
-    return f;
-  };
-  auto sat = [&](const Term_* f) {
-    Configuration c;
-    brox::Environment e(c, tm, false);
-    e.assert_formula(f);
-    return e.check() == 1;
-  };
+  auto conj = [&](const Cube& c) { return conjunction(tm, c); };
+  auto sat = [&](const Term_* f) { return satisfiable(tm, f); };
   for (TheoryLit l : out) EXPECT_TRUE(mm.is_state_predicate(l.atom(), false)) << name;
   EXPECT_FALSE(sat(tm->make_and(conj(out), tm->make_not(from)))) << name;
   EXPECT_TRUE(sat(tm->make_and(conj(out), conj(p)))) << name;
@@ -334,17 +331,8 @@ TEST(SmtPreimageStep, TheAtomsOfBranchesNotTakenAreLeftOut) {
   } cases[] = {{"no set", nullptr, false},
                {"no other constraint", &none, true},
                {"the branch read elsewhere", &other, false}};
-  auto conj = [&](const Cube& c) {
-    const Term_* f = tm->true_term;
-    for (TheoryLit l : c) f = tm->make_and(f, lit_term(tm, l));
-    return f;
-  };
-  auto sat = [&](const Term_* f) {
-    Configuration c;
-    brox::Environment e(c, tm, false);
-    e.assert_formula(f);
-    return e.check() == 1;
-  };
+  auto conj = [&](const Cube& c) { return conjunction(tm, c); };
+  auto sat = [&](const Term_* f) { return satisfiable(tm, f); };
   // The states that reach x' >= 2: y > 0 and x >= 1, or y <= 0 and x >= 1.
   const Term_* reach = tm->make_leq(num(1), x);
   for (const auto& c : cases) {
