@@ -192,8 +192,13 @@ traces walked, no sanitizer report. Seed 385532 (last pass, specification
 0), reduced: the BDD engine's witness of the consistency of "pn < n
 until !(n >= pn)", pn an integer parameter and n an integer input, prints
 pn = -1 and a step with n = -1, where neither side holds; with pn an
-input port or a constant the witness holds. The build before the open intervals prints the same:
-left for a later look.
+input port or a constant the witness holds. The build before the open
+intervals prints the same. The completion of the abstract trace solves
+each step's predicates alone, and so does the abstraction itself: the
+BDD engine finds "in the future (pn < n & n < 0) and in the future (n <
+pn & n > 5)" consistent, with pn an integer parameter, which the default
+engine and IC3 rightly find inconsistent (pn < -1 and pn > 6). Left for
+a later look.
 
 Not part of the test suite:
 
