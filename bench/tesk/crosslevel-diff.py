@@ -185,6 +185,23 @@ runs pass through open intervals: 0 disagreements in 775 hierarchies,
 42,378 counterexamples replayed (27,581 of them of -j), no time-out (the
 slowest, 377242 in the second pass, 120 s on a loaded machine), no
 sanitizer report.
+
+Seeds 385571 to 385590 (release build), mode domains, after the BDD
+engine's hybrid runs began to pass through open intervals, twice: 1
+hierarchy each, then 3 each: 0 disagreements in 80 hierarchies, 14,666
+counterexamples replayed (3,710 of them of -j), no time-out (the slowest
+seed 70 s).
+
+Seeds 385591 to 385610 (release build), mode integer, after the SMT IC3's
+preimage began to project only the step literals its transition needs,
+four times: 1 hierarchy each, then 3 each, then 1 each --size 1, then 1
+each --depth 4; and 385595 and 385600 on the sanitizer build, 1 each: 1
+disagreement in 122 hierarchies, 12,811 counterexamples replayed (7,528
+of them of -j), no time-out (the slowest seed 97 s), no sanitizer report.
+Seed 385607 (--depth 4, hierarchy 0): IC3 and auto say BOUND_OK to the
+-w -j implementation check of the system's k, where bounded model
+checking shows NOT_OK and z3 a short lasso that violates it. The build
+before the preimage change answers the same: left for a later look.
 """
 import argparse
 import collections

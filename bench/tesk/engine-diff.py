@@ -364,6 +364,22 @@ neither previously nor then holds). Mended
 (tests/regress/tesk/hybrid/bdd_interval); every fourth seed again in the
 hybrid modes (hybrid, --wide, --events --params, --wide --size 1), 3
 each with the mend: 0 disagreements in 75 specifications.
+
+Seeds 385441 to 385500 (release build), after the BDD engine's hybrid runs
+began to pass through open intervals and the SMT IC3's preimage to
+project only the step literals its transition needs, five times: 3
+specifications each, by seed modulo 10 hybrid, hybrid --wide, hybrid
+--events --params, hybrid-integer, hybrid-integer --events --params,
+continuous, domains, integer-domains, hybrid --wide --size 1 and
+word-domains; then 8 each by seed modulo 13, the ten and integer, real
+and timed --events --params, shifted by five; then 6 each with it shifted
+by three; then 4 each in the hybrid modes alone (hybrid, --wide, --events
+--params, hybrid-integer --events --params, continuous --events, hybrid
+--wide --size 1); then 3 each by seed modulo 6 hybrid --size 2,
+hybrid-integer --wide, integer --wide, real --wide, hybrid --async and
+integer-domains --size 1; and every tenth seed on the sanitizer build, 2
+each: 0 disagreements in 1,452 specifications, no time-out (the slowest
+seed 52 s), no sanitizer report.
 """
 import argparse
 import collections

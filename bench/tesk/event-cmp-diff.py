@@ -89,6 +89,12 @@ fifth seed, 5 each by seed modulo 4, with the revision that lets the BDD
 engine's hybrid runs pass through open intervals: 0 disagreements in
 3,600 cases.
 
+Seeds 385501 to 385530 (release build), after the BDD engine's hybrid runs
+began to pass through open intervals, three times: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one, then 10 each with it shifted by three: 0
+disagreements in 750 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

@@ -86,6 +86,17 @@ first turns, with the revision that lets the BDD engine's runs pass
 through open intervals: 0 disagreements in 4,535 specifications (9,064
 checks), no sanitizer report. (The formulas here have no previously,
 which the fault of engine-diff seed 86073 needed.)
+
+Seeds 385401 to 385440 (release build), after the BDD engine's hybrid runs
+began to pass through open intervals (the state that marks the interval)
+and the SMT IC3's preimage to project only the step literals its
+transition needs: 10 specifications each, bmc for the odd seeds, depth 4
+to 8 by seed modulo 5; then 40 each, bmc for the even seeds, the depth
+turn shifted by one; then 30 each, bmc for the odd seeds, the depth turn
+shifted by two; then 20 each, bmc for the even seeds, depth 6 to 8 by
+seed modulo 3; and every eighth seed on the sanitizer build, 5 each with
+bmc at depth 5: 0 disagreements in 4,025 specifications (8,048 checks),
+no time-out (the slowest seed 14 s), no sanitizer report.
 """
 import os
 import random

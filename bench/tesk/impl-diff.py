@@ -87,6 +87,20 @@ Seeds 385006 to 385030 (release build): 5 specifications each, by seed
 modulo 5 finite, hybrid, integer, real and word; then 10 each with the
 turn shifted by one: 0 disagreements in 375 specifications.
 
+Seeds 385651 to 385680 (release build), after the SMT IC3's preimage
+began to project only the step literals its transition needs, modes
+integer and real only: 5 specifications each, integer for the even seeds
+and real for the odd; then 10 each the other way round; then 10 each
+--size 1, integer for the even seeds; and 385651, 385661 and 385671 on
+the sanitizer build, 2 each in mode integer: 1 disagreement in 756
+specifications, explained, no sanitizer report. Seed 385654 (integer,
+--size 1, specification 4): IC3 says BOUND_OK to TA.k, whose guarantee
+comes down to "always in the future (q = o)": TA keeps q and lets o climb
+by two while it is below 5, then sets it to q, but gives q no initial
+value, so o meets q again after a climb as long as q is negative, and
+k-liveness proves no eventuality with unbounded waits. With init(q) := -7
+IC3 says OK.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

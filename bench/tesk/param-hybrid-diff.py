@@ -47,6 +47,11 @@ cases.
 Seeds 89096 to 89115 (release build), 20 cases each, --arrays on odd
 seeds, then 40 each, --arrays on even seeds, then 6 each of 89100 and
 89107 (--arrays) on the sanitizer build: 0 wrong verdicts in 1,212 cases.
+
+Seeds 385631 to 385650 (release build), after the BDD engine's hybrid runs
+began to pass through open intervals: 10 cases each, --arrays on odd
+seeds, then 30 each, --arrays on even seeds: 0 wrong verdicts in 800
+cases.
 """
 import argparse
 import os

@@ -18,6 +18,11 @@ refine-diff.py (count and seed as there; run with the system python):
 
     bench/tesk/refine-replay.py TESK COREBATCH -a ALGORITHM spec.kyv ...
     bench/tesk/refine-replay.py TESK COREBATCH -a ALGORITHM --random COUNT [SEED [SIZE]]
+
+Seeds 385681 to 385700 (release build, -a ic3), after the SMT IC3's
+preimage began to project only the step literals its transition needs:
+10 random specifications each, then 10 each at size 1: 617 traces
+replayed in 400 specifications, 0 failed.
 """
 import os
 import re

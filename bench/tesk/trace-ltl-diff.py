@@ -178,6 +178,28 @@ other seed, 4 each in mode hybrid with the revision that lets the BDD
 engine's hybrid runs pass through open intervals: 0 disagreements in 277
 specifications.
 
+Seeds 385531 to 385570 (release build), after the BDD engine's hybrid runs
+began to pass through open intervals, five times: 3 specifications each,
+by seed modulo 4 hybrid, hybrid-integer, continuous and hybrid --wide;
+then 6 each with the turn shifted by one; then 6 each, engines bdd and
+default, by seed modulo 3 hybrid --events --params, hybrid-integer --wide
+and hybrid --async; then 3 each, engine bdd, hybrid --wide for the even
+seeds and hybrid --events --params for the odd; then 3 each, engines bdd
+and default, hybrid-integer --events --params for the even seeds and
+hybrid --size 1 for the odd; and every tenth seed on the sanitizer build,
+2 each in mode hybrid: 1 disagreement in 848 specifications, 11,199
+traces walked, no sanitizer report. Seed 385532 (last pass, specification
+0), reduced: the BDD engine's witness of the consistency of "pn < n
+until !(n >= pn)", pn an integer parameter and n an integer input, prints
+pn = -1 and a step with n = -1, where neither side holds; with pn an
+input port or a constant the witness holds. The build before the open
+intervals prints the same. The completion of the abstract trace solves
+each step's predicates alone, and so does the abstraction itself: the
+BDD engine finds "in the future (pn < n & n < 0) and in the future (n <
+pn & n > 5)" consistent, with pn an integer parameter, which the default
+engine and IC3 rightly find inconsistent (pn < -1 and pn > 6). Left for
+a later look.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

@@ -198,6 +198,11 @@ turn: 0 problems in 3,275 systems, no time-out (the slowest seed 53 s,
 Not part of the test suite:
 
     bench/tesk/word-ops-diff.py TESK SEED COUNT [WIDTH] [-tesk-discrete-time|hybrid] [DEPTH]
+
+Seeds 385611 to 385630 (release build), hybrid time, after the BDD
+engine's hybrid runs began to pass through open intervals: 3 systems
+each, width 5 depth 6; then 8 each, width 4 depth 7: 0 problems in 220
+systems.
 """
 import os
 import random
