@@ -220,6 +220,9 @@ class Solver {
   TermList reason_eqs;
   TermList index_eqs;
   hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHash> instantiated_ext;
+  // The pairs of the extensionality lemmas whose equality folds to false,
+  // by witness: the key of their lemma.
+  hsh::HashMap<const Term_*, ExtLemma> folded_ext_witnesses;
   hsh::HashMap<const Term_*, hsh::HashMap<const Term_*, int32_t>> fun_arg_classes;
   uint64_t write_lemma_count = 0;
   uint64_t row_lemma_count = 0;

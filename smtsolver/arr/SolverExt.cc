@@ -99,19 +99,34 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
   const Term_* hi = pair.second;
   Lemma l;
   const Term_* e = manager->make_equal(lo, hi);
-  l.key = e;
-  const std::string name = ".idx" + std::to_string(e->get_id());
   const DataType* index_sort = lo->get_type()->get_component(1);
   const Symbol* s = nullptr;
-  try {
-    s = manager->make_symbol(name, index_sort, e);
-  } catch (const Exception&) {
-    // Term ids come back after a pop, and the witness of an equality freed
-    // there may keep the name with another index sort: any fresh constant
-    // is as good a witness.
-    s = manager->make_unique_symbol(name, index_sort, e);
+  // The witness is named after the pair's equality, so that the pair gets
+  // the same one again. An equality that folds to false (constant arrays
+  // apart) names no pair: a name taken from the false term would give every
+  // such pair one witness, and the pairs' lemmas would make them differ at
+  // one index, which may be unsatisfiable. Such a pair gets a witness of its
+  // own, and the witness is the key that gives the pair back on retraction.
+  if (!manager->equality_symbol_set.contains(e->get_symbol())) {
+    s = manager->make_unique_symbol(".idx", index_sort, lo);
+  } else {
+    const std::string name = ".idx" + std::to_string(e->get_id());
+    try {
+      s = manager->make_symbol(name, index_sort, e);
+    } catch (const Exception&) {
+      // Term ids come back after a pop, and the witness of an equality freed
+      // there may keep the name with another index sort: any fresh constant
+      // is as good a witness.
+      s = manager->make_unique_symbol(name, index_sort, e);
+    }
   }
   const Term_* k = manager->make_constant(s);
+  if (manager->equality_symbol_set.contains(e->get_symbol())) {
+    l.key = e;
+  } else {
+    l.key = k;
+    folded_ext_witnesses[k] = pair;
+  }
   const Term_* f = make_interface_equality(manager, element(lo, k), element(hi, k));
   if (e != manager->false_term) l.lits.push_back(TheoryLit(e));
   if (f != manager->true_term) l.lits.push_back(TheoryLit(f, true));

@@ -387,6 +387,9 @@ void Solver::retract_lemma(const Term_* key) {
     const Term_* b = key->get_child(1);
     if (b->get_id() < a->get_id()) std::swap(a, b);
     instantiated_ext.erase(ExtLemma{a, b});
+  } else if (auto it = folded_ext_witnesses.find(key); it != folded_ext_witnesses.end()) {
+    instantiated_ext.erase(it->second);
+    folded_ext_witnesses.erase(it);
   } else {
     write_lemma_done.erase(key);
   }

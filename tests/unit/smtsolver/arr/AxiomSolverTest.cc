@@ -13,6 +13,7 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/terms/NoSimplify.h"
 #include "unit/smtsolver/arr/arr_fixture.h"
 
 namespace {
@@ -374,6 +375,50 @@ TEST_F(AxiomSolverTest, ExtensionalityWithAConstantArrayReadsItsValue) {
   const std::string k = ".idx" + std::to_string(eq->get_id());
   EXPECT_EQ(drain(),
             (Lemmas{{"!(= 0 (select a " + k + "))", "(= a ((as const (Array Int Int)) 0))"}}));
+}
+
+// Arrays apart by their constants (an equality of the pair folds to false)
+// whose images under f must differ: each pair is told apart at a witness of
+// its own, else W differs from C0 and from C1 at one index, which no value
+// of W allows. A retracted lemma comes back at the next check.
+TEST_F(AxiomSolverTest, PairsApartByConstantsGetWitnessesOfTheirOwn) {
+  brox::SimplifyAs folding(&tm, true);
+  const std::string c0 = "((as const (Array Int Int)) 0)";
+  const std::string c1 = "((as const (Array Int Int)) 1)";
+  const std::string w = "(store " + c0 + " 1 1)";
+  ASSERT_EQ(term("(= " + c0 + " " + w + ")"), tm.false_term);
+  ASSERT_EQ(term("(= " + c1 + " " + w + ")"), tm.false_term);
+  for (const std::string& app : {"(f " + c0 + " c)", "(f " + w + " c)", "(f " + c1 + " c)"}) {
+    assert_atom("(= " + app + " " + (app.find("store") != std::string::npos ? "y" : "x") + ")");
+  }
+  assert_atom("(= x y)", false);
+  solver.set_model_computer(&mc);
+  drain();
+  solver.set_ready(true);
+  // The witness of each lemma over W, by the lemma's handle, over the
+  // checks (the pair within W's bowtie class comes first).
+  std::vector<std::pair<const Term_*, std::string>> witnesses;
+  std::vector<TheoryLit> lits;
+  for (int round = 0; round < 3; ++round) {
+    solver.check(false);
+    while (solver.has_lemmas()) {
+      const auto* handle = static_cast<const Term_*>(solver.get_lemma(lits).handle);
+      for (const std::string& l : clause(lits)) {
+        const size_t at = l.find(" .idx");
+        if (l.find("store") == std::string::npos || at == std::string::npos) continue;
+        witnesses.emplace_back(handle, l.substr(at + 1, l.find(')', at) - at - 1));
+      }
+    }
+  }
+  ASSERT_EQ(witnesses.size(), 2u);
+  EXPECT_NE(witnesses[0].second, witnesses[1].second);
+  solver.retract_lemma(witnesses[0].first);
+  solver.check(false);
+  size_t again = 0;
+  for (const auto& lemma : drain()) {
+    for (const std::string& l : lemma) again += l.find(".idx") != std::string::npos;
+  }
+  EXPECT_EQ(again, 1u);
 }
 
 // Whether every line of `lines` is a whole line of `log`, in this order.
