@@ -444,6 +444,30 @@ bool relates_two_steps(node_ptr e) {
   return relates_two_steps(car(e)) || relates_two_steps(cdr(e));
 }
 
+// What a predicate reads of the variables: an integer or real parameter
+// (a frozen variable outside the Boolean model), and a variable whose value
+// may change from step to step.
+struct ReadVars {
+  bool parameter = false;
+  bool varying = false;
+};
+
+void read_vars(SymbTable_ptr st, node_ptr e, ReadVars& out) {
+  if (e == nullptr) return;
+  const int kind = node_get_type(e);
+  if (hreltl_is_constant(kind)) return;
+  if (hreltl_is_name(kind)) {
+    if (!SymbTable_is_symbol_var(st, e)) return;
+    if (!SymbTable_is_symbol_frozen_var(st, e))
+      out.varying = true;
+    else if (!SymbType_is_boolean(SymbTable_get_var_type(st, e)))
+      out.parameter = true;
+    return;
+  }
+  read_vars(st, car(e), out);
+  read_vars(st, cdr(e), out);
+}
+
 // What a formula reads of a run: one state, one step (a state and the
 // inputs of its transition), or more.
 enum class Reach { state, step, more };
@@ -611,8 +635,15 @@ Prop_ptr no_continuous_trans_prop(SenvilTranslateBase_ptr base, Prop_ptr prop) {
   // each step's predicates consistent, but nothing ties a value to the next
   // step's, so a predicate over two steps would let the engine find
   // counterexamples no trace has.
+  // A predicate that reads an integer or real parameter beside a value that
+  // changes is the same case: the parameter has one value in every step, but
+  // each step's predicates are made consistent alone, so the parameter could
+  // take another value at each step (an inconsistent assumption over pn < n
+  // at one time and n < pn at another was found consistent).
   for (const auto& [var, pred] : preds) {
-    if (!relates_two_steps(pred)) continue;
+    ReadVars read;
+    read_vars(ast, pred, read);
+    if (!relates_two_steps(pred) && !(read.parameter && read.varying)) continue;
     StreamMgr_print_error(node_env_streams(src),
                           "Error: the BDD engine does not check HRELTL requirements relating "
                           "integer or real values of two steps\n");
