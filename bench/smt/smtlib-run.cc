@@ -16,7 +16,8 @@
 // printed are those of the model the plain run found.
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
-// be valid on its own (checked by a separate environment). A failed check
+// be valid on its own (checked by a separate environment), or be an
+// extensionality lemma whose witness index is fresh. A failed check
 // ends the run with status 1. get-unsat-core prints the names (`:named`) of
 // the asserted formulas in the core, get-unsat-assumptions the assumptions
 // of the last check-sat-assuming that the refutation needed (an error when
@@ -116,9 +117,9 @@
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/proofs/ResolutionChecker.h"
+#include "smtsolver/proofs/WitnessLemmas.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
-#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/Signature.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/SymbolTag.h"
@@ -1302,64 +1303,30 @@ class Runner : public brox::SmtLib2Parser {
     std::cout << ")" << std::endl;
   }
 
-  // An extensionality lemma, (a = b) or (a[k] != b[k]), holds for the k the
-  // array engine made for the pair alone (named after the equality), which
-  // the lemma defines as a witness of their difference, though not for
-  // every k. It is rebuilt as the engine builds it: reads of a constant
-  // array are its element, other reads are not simplified.
-  bool extensionality_lemma(const brox::dpll::Clause& c) {
-    if (c.size() != 2) return false;
-    brox::DpllSolver* dpll = env->get_dpll();
-    brox::TermManager* m = tm();
-    for (uint32_t i = 0; i < 2; ++i) {
-      const brox::dpll::Lit e = c[i];
-      const brox::dpll::Lit f = c[1 - i];
-      if (brox::dpll::lit_sign(e) || !brox::dpll::lit_sign(f)) continue;
-      const Term_* eq = dpll->proxy_term(brox::dpll::lit_var(e));
-      const Term_* reads = dpll->proxy_term(brox::dpll::lit_var(f));
-      if (eq == nullptr || reads == nullptr || eq->get_arity() != 2) continue;
-      const Term_* lo = eq->get_child(0);
-      const Term_* hi = eq->get_child(1);
-      if (m->make_equal(lo, hi) != eq) continue;
-      const std::string name = ".idx" + std::to_string(eq->get_id());
-      const Term_* k = nullptr;
-      for (uint64_t j = 0; j < reads->get_arity(); ++j) {
-        const Term_* r = reads->get_child(j);
-        if (m->is_array_read(r->get_symbol()) && (r->get_child(0) == lo || r->get_child(0) == hi) &&
-            r->get_child(1)->get_arity() == 0 &&
-            r->get_child(1)->get_symbol()->get_name() == name) {
-          k = r->get_child(1);
-        }
-      }
-      if (k == nullptr) continue;
-      auto element = [m, k](const Term_* x) {
-        if (m->is_array_const(x->get_symbol())) return x->get_child(0);
-        brox::NoSimplify exact(m);
-        return m->make_array_read(x, k);
-      };
-      if (m->make_equal(element(lo), element(hi)) == reads) return true;
-    }
-    return false;
-  }
-
   // A theory lemma must hold in every interpretation: its negation, in an
   // environment of its own without proofs, is unsatisfiable.
   // A lemma learnt inside a backtrack point carries the point's activation
   // literal, which has no term: the lemma without it is checked, which is
-  // the stronger claim.
-  bool valid_lemma(const brox::dpll::Clause& c) {
-    if (extensionality_lemma(c)) return true;
+  // the stronger claim. An extensionality lemma is not valid but defines its
+  // witness; the witnesses are judged fresh once the whole refutation is
+  // read.
+  bool valid_lemma(const brox::dpll::Clause& c, brox::proof::WitnessLemmas& witnesses) {
     brox::DpllSolver* dpll = env->get_dpll();
     brox::TermManager* m = tm();
     std::vector<int32_t> points;
     dpll->get_backtrack_points(points);
-    const Term_* negation = m->true_term;
+    std::vector<brox::TheoryLit> lits;
     for (uint32_t i = 0; i < c.size(); ++i) {
       const int32_t var = brox::dpll::lit_var(c[i]);
       if (std::find(points.begin(), points.end(), var) != points.end()) continue;
       const Term_* atom = dpll->proxy_term(var);
       if (atom == nullptr) return false;
-      negation = m->make_and(negation, brox::dpll::lit_sign(c[i]) ? atom : m->make_not(atom));
+      lits.emplace_back(atom, brox::dpll::lit_sign(c[i]));
+    }
+    if (witnesses.add(lits)) return true;
+    const Term_* negation = m->true_term;
+    for (brox::TheoryLit l : lits) {
+      negation = m->make_and(negation, l.negative() ? l.atom() : m->make_not(l.atom()));
     }
     brox::Configuration plain;
     env->get_configuration().copy_to(plain);
@@ -1453,10 +1420,21 @@ class Runner : public brox::SmtLib2Parser {
     brox::DpllSolver* dpll = env->get_dpll();
     const brox::proof::Proof* root = dpll->get_unsat_proof();
     if (root == nullptr) return;
+    brox::proof::WitnessLemmas witnesses(tm());
     brox::proof::ResolutionChecker checker(
         [dpll](brox::dpll::Lit l) { return dpll->is_assumed_literal(l); },
-        [this](const brox::dpll::Clause& c) { return valid_lemma(c); });
-    const std::string fault = checker.check_refutation(root);
+        [this, &witnesses](const brox::dpll::Clause& c) { return valid_lemma(c, witnesses); });
+    std::string fault = checker.check_refutation(root);
+    if (fault.empty()) {
+      std::vector<const Term_*> atoms;
+      for (const brox::dpll::Clause* c : checker.problem_leaves()) {
+        for (uint32_t i = 0; i < c->size(); ++i) {
+          const Term_* atom = dpll->proxy_term(brox::dpll::lit_var((*c)[i]));
+          if (atom != nullptr) atoms.push_back(atom);
+        }
+      }
+      fault = witnesses.fault(atoms);
+    }
     if (!fault.empty()) throw brox::Exception("proof check failed: " + fault);
   }
 

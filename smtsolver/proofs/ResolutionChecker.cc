@@ -42,6 +42,7 @@ bool ResolutionChecker::leaf(const Proof* p, std::vector<Lit>& out) {
     out = sorted_clause(*a->clause);
     if (out.size() != 1) return fail("assumption leaf is not a unit clause");
     if (!assumed(out[0])) return fail("assumption leaf over a literal the search did not assume");
+    problem.push_back(a->clause);
     return true;
   }
   if (auto* h = dynamic_cast<const ClauseHyp*>(p)) {
@@ -50,6 +51,7 @@ bool ResolutionChecker::leaf(const Proof* p, std::vector<Lit>& out) {
     if (h->clause->is_theory_lemma() && !lemma_valid(*h->clause)) {
       return fail("leaf is an invalid theory lemma");
     }
+    if (!h->clause->is_theory_lemma()) problem.push_back(h->clause);
     return true;
   }
   if (auto* t = dynamic_cast<const TheoryLemma*>(p)) {

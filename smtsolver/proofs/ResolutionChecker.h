@@ -36,6 +36,8 @@ class ResolutionChecker {
   bool derive(const Proof* p, std::vector<dpll::Lit>& out);
   const std::string& error() const { return fault; }
 
+  // The problem clauses and assumption units among the leaves met so far.
+  const std::vector<const dpll::Clause*>& problem_leaves() const { return problem; }
   // Distinct nodes, leaves and resolution steps met so far.
   size_t nodes() const { return derived.size(); }
   size_t leaves = 0;
@@ -48,6 +50,7 @@ class ResolutionChecker {
   AssumedTest assumed;
   LemmaTest lemma_valid;
   hsh::HashMap<const Proof*, std::vector<dpll::Lit>> derived;
+  std::vector<const dpll::Clause*> problem;
   std::string fault;
 };
 
