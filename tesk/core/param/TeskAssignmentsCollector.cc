@@ -73,8 +73,7 @@ struct TeskAssignmentsCollector_TAG {
   // CONS(type name, CONS(given values, own assignment)) -> whether the
   // subcomponents of the type so defined can be instantiated.
   std::unordered_map<node_ptr, Refusal>* refusals_below;
-  bool cut;      // the last collection left assignments out
-  bool shallow;  // the last collection was the one of a refinement check
+  bool cut;  // the last collection left assignments out
   // CONS(assignment, CONS(CONS(instance path, type name), exact)) of the
   // last collection's own assignments that a subcomponent refused, at any
   // depth (exact: a non-null node when the path names the refusing type
@@ -96,7 +95,6 @@ TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_pt
   self->refusals = new std::unordered_map<node_ptr, Refusal>();
   self->refusals_below = new std::unordered_map<node_ptr, Refusal>();
   self->cut = false;
-  self->shallow = false;
   self->left_out = nullptr;
   self->below = new std::unordered_set<node_ptr>();
   return self;
@@ -664,7 +662,6 @@ bool collect_with(TeskAssignmentsCollector_ptr self, TeskComponent_ptr component
   Collection collection{self, env, node_env_node_mgr(env)};
   self->left_out = nullptr;
   self->below->clear();
-  self->shallow = shallow;
   const Answer answer = collection.collect(component, given, shallow);
   self->cut = !answer.none && answer.cut;
   *out = answer.none ? nullptr : answer.set;
@@ -749,10 +746,10 @@ bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr s
     }
   }
   for (const auto& [refused, region] : regions) {
-    // The instantiation names the type that refuses with the types below
-    // it, as it always did; the check does when the path down is not the
-    // only one.
-    const bool exact = cdr(refused) != nullptr && self->shallow;
+    // An exact refusal names the type whose own assumptions refuse the
+    // values it is given; otherwise the path down is not the only one, and
+    // the type named is where the ways down part.
+    const bool exact = cdr(refused) != nullptr;
     Tesk_warning_or_error_message(
         env, 1,
         "Warning: for the parameter values '%N', which the parameter assumptions of component "
