@@ -11,7 +11,10 @@
 # in 1..2 below a system without parameters
 # (param_collect_refused_constant_mid: x.a0.p := 0). The type named
 # refuses the constant by its own assumptions: no "or of the types below
-# it".
+# it". Where the constant reaches the type for some values above only
+# (param_collect_refused_constant_guard: a0 exists for N = 2), those values
+# are what is refused and named (N = 2); N = 1 is the one configuration,
+# and k holds.
 # The commands come on the standard input
 # (param_collect_refused_constant.in), so that a refused instantiation does
 # not end the table.
