@@ -69,6 +69,21 @@ cases (320 configurations, 453 refused values). Seeds 88940 and 88956
 first ran this script out of memory, as it enumerated the values of a
 case before it skipped it for having too many: they are now counted
 first.
+
+A constant that every value of the levels above hands the same way to a
+type that refuses it is now named itself ('a0.s0.p = 4') where the
+system or a type on the way had values of its own, which were named
+instead ('(p = 0 | p = 1)', tests/regress/tesk/
+param_collect_refused_constant); both hold on the refused values, so this
+script accepts either. Release build, 25 cases a seed: 385861 and 385862
+(depth 3, 4), --bound 385863 and 385864, --arrays 385865 and 385866,
+--arrays --bound 385867, then 385868 to 385870 (depth 4, 3, 4 --arrays):
+0 disagreements in 250 cases (893 configurations, 4,162 refused values,
+1 case skipped; 40 of 195 bounded runs cut). On the first six seeds
+(depth by parity, --arrays on multiples of 3; 150 cases), against the
+revision before, 94 warnings of the instantiation and the check changed
+their naming, all to one value of one path, and 87 more of the
+instantiation lost only "or of the types below it".
 """
 import argparse
 import itertools

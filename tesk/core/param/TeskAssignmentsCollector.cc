@@ -73,8 +73,7 @@ struct TeskAssignmentsCollector_TAG {
   // CONS(type name, CONS(given values, own assignment)) -> whether the
   // subcomponents of the type so defined can be instantiated.
   std::unordered_map<node_ptr, Refusal>* refusals_below;
-  bool cut;      // the last collection left assignments out
-  bool shallow;  // the last collection was the one of a refinement check
+  bool cut;  // the last collection left assignments out
   // CONS(assignment, CONS(CONS(instance path, type name), exact)) of the
   // last collection's own assignments that a subcomponent refused, at any
   // depth (exact: a non-null node when the path names the refusing type
@@ -96,7 +95,6 @@ TeskAssignmentsCollector_ptr TeskAssignmentsCollector_create(TeskInstantiator_pt
   self->refusals = new std::unordered_map<node_ptr, Refusal>();
   self->refusals_below = new std::unordered_map<node_ptr, Refusal>();
   self->cut = false;
-  self->shallow = false;
   self->left_out = nullptr;
   self->below = new std::unordered_set<node_ptr>();
   return self;
@@ -366,8 +364,79 @@ struct Collection {
     return answer;
   }
 
+  // The values handed down to a type that refuses them, with the names
+  // relative to the type at the top, and that refusal.
+  struct Constant {
+    node_ptr values = nullptr;  // null: nothing to name
+    Refusal why;
+    bool operator==(const Constant&) const = default;
+  };
+  // CONS(type name, given values) -> constant(type name, given values).
+  std::unordered_map<node_ptr, Constant> constants = {};
+
+  // The values for which an instance of the type with the given values is
+  // refused, when they are the same whatever its own values (and those of
+  // the types on the way down) are: a connection's constant that the type
+  // below refuses leaves no value of the levels above it, and naming those
+  // would point at values that play no part. Nothing when the instance can
+  // be instantiated, when the refusing type is given no value, or when its
+  // own values lead to other values or other places: they are named then.
+  Constant constant(node_ptr type_name, node_ptr given) {
+    node_ptr key = NodeMgr_find_node(nodes, CONS, type_name, given);
+    auto found = constants.find(key);
+    if (found != constants.end()) return found->second;
+    Constant answer;
+    TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
+    const Refusal why = refusal(type_name, given);
+    if (type != nullptr && why.refused && why.exact) {
+      const Answer own = memo(type, given, false);
+      if (own.none) {
+        if (given != nullptr) answer = Constant{given, why};
+      } else if (Set_IsEmpty(own.set)) {
+        answer = constant_below(type, given, given);
+      } else {
+        bool first = true;
+        for (node_ptr q : tesk_set_members(own.set)) {
+          const Constant below = constant_below(type, given, q);
+          if (below.values == nullptr || (!first && !(below == answer))) {
+            answer = Constant{};
+            break;
+          }
+          answer = below;
+          first = false;
+        }
+      }
+    }
+    constants[key] = answer;
+    return answer;
+  }
+
+  // The same for the type defined with q, through the first subcomponent
+  // that cannot be instantiated, as refusal_below finds it.
+  Constant constant_below(TeskComponent_ptr type, node_ptr given, node_ptr q) {
+    TeskComponent_ptr defined =
+        TeskParamCompDefiner_define_component(self->instantiator, type, with_given(given, q));
+    std::unique_ptr<st_table, AssocFree> values(
+        TeskInstantiator_get_params_value_from_connections(self->instantiator, defined));
+    for (node_ptr instance : TeskComponent_get_sub_instances(defined)) {
+      node_ptr type_name = tesk_normalize(
+          env, static_cast<node_ptr>(find_assoc(TeskComponent_get_sub_type(defined), instance)));
+      auto* sub_given =
+          static_cast<node_ptr>(find_assoc(values.get(), tesk_normalize(env, instance)));
+      if (!refusal(type_name, sub_given).refused) continue;
+      const Constant sub = constant(type_name, sub_given);
+      if (sub.values == nullptr) return Constant{};
+      Refusal why = sub.why;
+      why.path = why.path == nullptr
+                     ? instance
+                     : TeskNode_contextualize_expr(env, why.path, instance, nullptr);
+      return Constant{qualified(sub.values, instance), why};
+    }
+    return Constant{};
+  }
+
   // CONS(CONS(instance path, type name), exact) of a refusal met through
-  // the instance.
+  // the instance (null: the refusal's path as it is).
   node_ptr reason(node_ptr instance, const Refusal& why) {
     node_ptr path = why.path == nullptr
                         ? instance
@@ -416,6 +485,16 @@ struct Collection {
                      std::vector<node_ptr>* dropped) {
     TeskComponent_ptr type = TeskSpec_get_component(spec(), type_name);
     if (type == nullptr || Set_IsEmpty(set)) return Set_Copy(set);
+    if (dropped != nullptr) {
+      // Refused whatever its own values are, for a constant handed down:
+      // that constant is named, not each of them.
+      const Constant c = constant(type_name, given);
+      if (c.values != nullptr) {
+        dropped->push_back(
+            NodeMgr_find_node(nodes, CONS, qualified(c.values, instance), reason(instance, c.why)));
+        return Set_MakeEmpty();
+      }
+    }
     Set_t kept = Set_MakeEmpty();
     for (node_ptr a : tesk_set_members(set)) {
       const Refusal why = refusal_below(type, given, a);
@@ -623,6 +702,7 @@ struct Collection {
     bool cut = own.cut;
     std::vector<node_ptr> left_out;     // the answer's, below the component
     std::vector<node_ptr> refused_own;  // own assignments refused below
+    node_ptr left_out_before = self->left_out;
     for (node_ptr q : tesk_set_members(own.set)) {
       TeskComponent_ptr defined = TeskParamCompDefiner_define_component(
           self->instantiator, component, with_given(given, q));
@@ -653,7 +733,18 @@ struct Collection {
                                      Set_GiveCardinality(combined.set));
       for (node_ptr a : tesk_set_members(combined.set)) result.set = Set_AddMember(result.set, a);
     }
-    if (!any) return Answer{true, nullptr, false, std::move(refused_own)};
+    if (!any) {
+      // Every own value is refused for the same constant handed down: it
+      // is what is named, in place of those values.
+      const Constant c = constant(tesk_normalize(env, TeskComponent_get_name(component)), given);
+      if (c.values != nullptr) {
+        // The refusal lies below a subcomponent: its path is not null.
+        node_ptr entry = NodeMgr_find_node(nodes, CONS, c.values, reason(nullptr, c.why));
+        if (asked) self->left_out = NodeMgr_find_node(nodes, CONS, entry, left_out_before);
+        refused_own.assign(1, entry);
+      }
+      return Answer{true, nullptr, false, std::move(refused_own)};
+    }
     return Answer{false, result.release(), cut, std::move(left_out)};
   }
 };
@@ -664,7 +755,6 @@ bool collect_with(TeskAssignmentsCollector_ptr self, TeskComponent_ptr component
   Collection collection{self, env, node_env_node_mgr(env)};
   self->left_out = nullptr;
   self->below->clear();
-  self->shallow = shallow;
   const Answer answer = collection.collect(component, given, shallow);
   self->cut = !answer.none && answer.cut;
   *out = answer.none ? nullptr : answer.set;
@@ -749,10 +839,10 @@ bool TeskAssignmentsCollector_warn_left_out(const TeskAssignmentsCollector_ptr s
     }
   }
   for (const auto& [refused, region] : regions) {
-    // The instantiation names the type that refuses with the types below
-    // it, as it always did; the check does when the path down is not the
-    // only one.
-    const bool exact = cdr(refused) != nullptr && self->shallow;
+    // An exact refusal names the type whose own assumptions refuse the
+    // values it is given; otherwise the path down is not the only one, and
+    // the type named is where the ways down part.
+    const bool exact = cdr(refused) != nullptr;
     Tesk_warning_or_error_message(
         env, 1,
         "Warning: for the parameter values '%N', which the parameter assumptions of component "
