@@ -33,12 +33,13 @@ left 54, and on the three 128-bit bvsmod scripts none of
 -o dpll.restart_strategy=2, dpll.glucose_var_activity=true,
 dpll.glucose_learnt_minimization=true or
 dpll.branching_random_frequency=0.05 answered within 10 s. The trouble is
-shared by every search of this kind: on those clauses (bench/sat/dpll-dimacs
-runs our engine on a CNF) cdclsat-dimacs -no-elim also runs past 20 s in
-every mode, and cadical held to its slowly decaying score order and saved
-or target phases, rephasing included, past 30 s in modes 0 and 2 (1.7 s in
-mode 1); cadical's default and our cdclsat-dimacs default get there through
-modes and variable elimination that our engine does not have.
+shared by the other searches of this kind. On those clauses (smtlib-run
+--write-cnf writes them out, bench/sat/dpll-dimacs runs our engine on them)
+cdclsat-dimacs -no-elim also runs past 20 s in every mode, and cadical held
+to its slowly decaying score order and saved or target phases, rephasing
+included, past 30 s in modes 0 and 2 (1.7 s in mode 1); cadical's default
+and our cdclsat-dimacs default get there through modes and variable
+elimination that our engine does not have.
 """
 import os
 import random
