@@ -24,6 +24,22 @@ in every mode. Ours here, the default widths and seeds, release build,
 limit 10 s, six at once (load average 52 to 60 on 15 cores): 53 of 135
 runs past the limit (bvsmod 29 of 45); under -o dpll.branching_initial_phase=1
 33, -o dpll.branching_cache_phase=0 11, -o dpll.restart_strategy=1 47.
+
+Resetting the saved phases from time to time does not do what giving up
+phase saving does: resetting every saved phase to the initial one after
+1000, 2000, 3000, ... more conflicts (each reset a restart) left 58 of 135
+runs past the limit against 50 for the same build without it (load average
+about 45); -o dpll.branching_cache_phase=1 left 54, and on the three
+128-bit bvsmod scripts none of -o dpll.restart_strategy=2,
+dpll.glucose_var_activity=true, dpll.glucose_learnt_minimization=true or
+dpll.branching_random_frequency=0.05 answered within 10 s. The trouble is
+shared by the other searches of this kind. On those clauses (smtlib-run
+--write-cnf writes them out, bench/sat/dpll-dimacs runs our engine on them)
+cdclsat-dimacs -no-elim also runs past 20 s in every mode, and cadical held
+to its slowly decaying score order and saved or target phases, rephasing
+included, past 30 s in modes 0 and 2 (1.7 s in mode 1); cadical's default
+and our cdclsat-dimacs default get there through modes and variable
+elimination that our engine does not have.
 """
 import os
 import random

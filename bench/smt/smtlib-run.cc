@@ -3,7 +3,7 @@
 //
 //   smtlib-run [-o name=value]... [--config FILE] [--check-models] [--values-apart]
 //              [--check-proofs] [--check-itp] [--check-itp-replace true|negation] [--flat] [--dl]
-//              [--stats] [--timeout S] [--allsat-limit N]
+//              [--stats] [--timeout S] [--write-cnf FILE] [--allsat-limit N]
 //              [--opt] [--opt-set field=value]... FILE
 //
 // With --check-models, every assertion in scope and every assumption must
@@ -44,6 +44,11 @@
 // With --dl, the linear arithmetic solver runs a difference-logic solver
 // beside its simplex core (no configuration attaches one); it is attached
 // again whenever set-logic or a reset builds new theory solvers.
+// With --write-cnf, no search is made: at the first check-sat the clauses
+// the solver built for the assertions (its eager encodings included) are
+// written to FILE as DIMACS, and the run stops with "clauses written to
+// FILE", so that a SAT driver (bench/sat/dpll-dimacs, cdclsat-dimacs, an
+// oracle) can be timed on exactly those clauses.
 // With --flat, every assertion is rebuilt with the flat interface's
 // constructors in an environment of its own, which answers the checks,
 // get-value and get-model; an operator or command it does not mirror stops
@@ -108,6 +113,7 @@
 #include "smtsolver/api/quendle.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/ExternalDpllInterface.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/existelim/ExistElim.h"
 #include "smtsolver/foundation/ConfigurationSetter.h"
@@ -144,6 +150,52 @@ class Deadline : public brox::TerminationTest {
 
  private:
   std::chrono::steady_clock::time_point end;
+};
+
+// Takes the place of the SAT engine to write out, at the first check, the
+// clauses the solver built (the Boolean structure and the eager encodings)
+// as DIMACS, each assumption a unit clause; that check then fails with
+// "clauses written to FILE", since no search is made.
+class CnfWriter : public brox::dpll::ExternalDpllInterface {
+ public:
+  explicit CnfWriter(std::string path) : path(std::move(path)) {}
+  bool add_clause(const int32_t* clause, bool, bool) override {
+    for (; *clause != 0; ++clause) {
+      lits.push_back(*clause);
+      vars = std::max(vars, std::abs(*clause));
+    }
+    lits.push_back(0);
+    ++clauses;
+    return true;
+  }
+  bool solve(const int32_t* assumptions, std::vector<int32_t>&) override {
+    std::vector<int32_t> units;
+    for (; *assumptions != 0; ++assumptions) units.push_back(*assumptions);
+    std::ofstream out(path);
+    out << "p cnf " << vars << " " << clauses + units.size() << "\n";
+    for (const int32_t l : lits) out << l << (l == 0 ? "\n" : " ");
+    for (const int32_t l : units) out << l << " 0\n";
+    if (!out.flush()) throw brox::Exception("cannot write " + path);
+    throw brox::Exception("clauses written to " + path);
+  }
+  int model_value(int32_t) override { return 0; }
+  void set_decision_var(int32_t, bool) override {}
+  void set_frozen(int32_t, bool) override {}
+  int new_var(bool, bool) override { return ++vars; }
+  void enqueue_assignment(int32_t) override {}
+  void remove_clauses_containing(int32_t) override {}
+  void reset_interface() override {
+    lits.clear();
+    clauses = 0;
+    vars = 0;
+  }
+  void set_callback_sink(brox::dpll::DpllCallbackEvents*) override {}
+
+ private:
+  std::string path;
+  std::vector<int32_t> lits;
+  size_t clauses = 0;
+  int32_t vars = 0;
 };
 
 // Logics whose theories the solver has. Integer difference logic runs in
@@ -1648,7 +1700,7 @@ int usage() {
       << "usage: smtlib-run [-o name=value]... [--config FILE] [--check-models] "
          "[--values-apart] [--check-proofs] [--check-itp] [--check-itp-replace true|negation] "
          "[--flat] [--dl] "
-         "[--stats] [--timeout S] "
+         "[--stats] [--timeout S] [--write-cnf FILE] "
          "[--allsat-limit N] [--opt] [--opt-set field=value]... FILE\n";
   return 2;
 }
@@ -1726,6 +1778,7 @@ int main(int argc, char** argv) {
   bool stats = false;
   double timeout = 0;
   long allsat_limit = 0;
+  std::string cnf_file;
   bool optimize = false;
   std::vector<std::string> opt_fields;
   FlatMirror::Options flat_options;
@@ -1781,6 +1834,8 @@ int main(int argc, char** argv) {
       opt_fields.emplace_back(argv[++i]);
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeout = std::stod(argv[++i]);
+    } else if (arg == "--write-cnf" && i + 1 < argc) {
+      cnf_file = argv[++i];
     } else if (arg == "--allsat-limit" && i + 1 < argc) {
       allsat_limit = std::stol(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
@@ -1810,10 +1865,16 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    // Declared first, so that it outlives the environment that calls it.
+    std::unique_ptr<CnfWriter> cnf_writer;
     std::unique_ptr<brox::Environment> owned =
         optimize ? std::make_unique<brox::opt::OptEnvironment>(config, true)
                  : std::make_unique<brox::Environment>(config, true);
     brox::Environment& env = *owned;
+    if (!cnf_file.empty()) {
+      cnf_writer = std::make_unique<CnfWriter>(cnf_file);
+      env.set_external_solver(cnf_writer.get());
+    }
     std::unique_ptr<Deadline> deadline;
     if (timeout > 0) {
       deadline = std::make_unique<Deadline>(timeout);
