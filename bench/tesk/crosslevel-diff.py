@@ -202,6 +202,18 @@ Seed 385607 (--depth 4, hierarchy 0): IC3 and auto say BOUND_OK to the
 -w -j implementation check of the system's k, where bounded model
 checking shows NOT_OK and z3 a short lasso that violates it. The build
 before the preimage change answers the same: left for a later look.
+The bound was not the cause (-k 1000 answers the same, as fast): IC3's
+refiner confirmed the real path and reading its model failed ("Invalid
+model"), a refinement failure, which leaves the obligation unchecked. The
+integer solver's internal search had dropped a variable of a held pinned
+form's definition as one-sided and moved it, so the model broke the form's
+equality. Mended: the seed agrees, with NOT_OK from IC3 and auto.
+
+Seeds 385761 to 385860 (release build), mode integer, depths 3 and 4, 1
+hierarchy each: 0 disagreements in 200 hierarchies, 25,470
+counterexamples replayed (15,114 of them of -j), no time-out (the slowest
+152 s). The build before the mend gives the same tally: the fault is too
+rare to show in this range.
 """
 import argparse
 import collections

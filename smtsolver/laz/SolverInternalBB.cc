@@ -166,6 +166,31 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
       for (const la::Equation::VarCoeff& e : r.terms()) in.insert(e.var);
     }
   }
+  // A held pinned form leaves the system before the model is read: the
+  // variable it eliminates then takes the copy's value, where the form's
+  // equation ties it to the variables of its definition. Such a variable
+  // moved as one-sided would leave the eliminated one behind and break the
+  // equality the form's bounds assert.
+  hsh::HashSet<int> tied_by_held_form;
+  if (elim && !proof_generation && !held_pinned_ids.empty()) {
+    hsh::HashSet<int> held;
+    for (int id : held_pinned_ids) held.insert(id);
+    std::vector<int> defined = vars;
+    defined.insert(defined.end(), held_pinned_fresh.begin(), held_pinned_fresh.end());
+    for (int x : defined) {
+      if (!elimination_system.has_substitution(x)) continue;
+      Equation one;
+      one.add_var(QNumber(1), x);
+      Equation r;
+      std::vector<int> ids;
+      QNumber g;
+      elimination_system.apply_substitution(one, &r, &ids, &g, nullptr);
+      if (std::none_of(ids.begin(), ids.end(), [&](int id) { return held.contains(id); })) {
+        continue;
+      }
+      for (const la::Equation::VarCoeff& e : r.terms()) tied_by_held_form.insert(e.var);
+    }
+  }
   auto bounds_through_definition = [&](const la::LinearTerm& t, int d) {
     for (const la::Equation::VarCoeff& e : t.coeffs_.terms()) {
       auto it = definition_vars.find(e.var);
@@ -184,7 +209,8 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     dropped = false;
     for (int d : vars) {
       if ((elimination_system.has_substitution(d) && !proof_generation) ||
-          (interface_checker_ != nullptr && (*interface_checker_)(d))) {
+          (interface_checker_ != nullptr && (*interface_checker_)(d)) ||
+          tied_by_held_form.contains(d)) {
         continue;
       }
       int side = 0;

@@ -734,3 +734,47 @@ TEST(IntegerSolverTest, PinnedFormsOverFreshVariablesReachTheirNextSolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntegerSolverTest, VariablesOfHeldPinnedFormsKeepTheirBoundsInTheModel) {
+  // a + b is pinned to 2 by its two bounds, and e, f need the internal
+  // search (their relaxation is not integral). The search holds the pinned
+  // form, which eliminates b over a; a is bounded on one side only (by c),
+  // so it was dropped as one-sided and moved in the model while b kept the
+  // search's value: the model broke a + b = 2.
+  for (const bool a_below_c : {true, false}) {
+    for (int seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(std::string(a_below_c ? "a < c" : "c < a") + ", seed " + std::to_string(seed));
+      brox::Configuration cfg;
+      cfg.random_seed = seed;
+      cfg.model_generation = true;
+      brox::Environment env(cfg, true);
+      brox::TermManager* m = env.get_term_manager();
+      auto var = [&](const char* name) {
+        return m->make_constant(env.declare_function(name, m->int_type));
+      };
+      const Term_* a = var("a");
+      const Term_* b = var("b");
+      const Term_* c = var("c");
+      const Term_* e = var("e");
+      const Term_* f = var("f");
+      auto lt = [&](const Term_* x, const Term_* y) { return m->make_not(m->make_leq(y, x)); };
+      env.assert_formula(m->make_leq(m->make_number(2), m->make_plus(a, b)));
+      env.assert_formula(m->make_leq(m->make_plus(a, b), m->make_number(2)));
+      env.assert_formula(a_below_c ? lt(a, c) : lt(c, a));
+      env.assert_formula(lt(f, e));
+      env.assert_formula(m->make_leq(m->make_number(4), m->make_plus(e, f)));
+      ASSERT_EQ(env.check(), 1);
+      auto value = [&](const Term_* t) {
+        return m->number_values.find(env.get_model_value(t)->get_symbol())->second;
+      };
+      const brox::QNumber va = value(a), vb = value(b), vc = value(c), ve = value(e), vf = value(f);
+      EXPECT_EQ(va + vb, brox::QNumber(2)) << va << " + " << vb;
+      EXPECT_TRUE(a_below_c ? va < vc : vc < va) << va << ", " << vc;
+      EXPECT_TRUE(vf < ve && !(ve + vf < brox::QNumber(4))) << ve << ", " << vf;
+    }
+  }
+}
+
+}  // namespace
