@@ -387,6 +387,29 @@ hybrid-integer --wide, integer --wide, real --wide, hybrid --async and
 integer-domains --size 1; and every tenth seed on the sanitizer build, 2
 each: 0 disagreements in 1,452 specifications, no time-out (the slowest
 seed 52 s), no sanitizer report.
+
+Seeds 86101 to 86250 (release build, 600 s limit each), after the BDD
+engine began to refuse in hybrid time a predicate reading an integer
+parameter beside a changing value (counted as declining, see --params):
+one mode each by seed modulo 20 (finite --wide, integer, real,
+word-domains, integer-domains, hybrid, hybrid-integer, continuous, timed,
+word --size 1, hybrid --events --params, timed --events --params,
+hybrid-integer --params, hybrid-integer --events --params --wide,
+continuous --wide, domains, real --wide, word --signed --wide, hybrid
+--wide --size 1, hybrid-integer --params --size 1), 3 specifications
+each; then 4 each with the rotation shifted by ten; then, with the
+revision that also refuses an element of an integer parameter array
+there, 3 each in hybrid-integer --params by seed modulo 4 (plain,
+--events, --wide, --size 1) and 3 each by seed modulo 10 (finite, word,
+hybrid, integer and domains --async, hybrid-integer --async --params,
+hybrid --events --params --wide, hybrid-integer --params --events --wide
+--size 1, continuous --events --params, timed --wide --size 1); and
+every tenth seed on the sanitizer build, 2 each by the first rotation
+(integer, timed --events --params): 0 disagreements in 1,980
+specifications, no time-out (the slowest seed 51 s), no sanitizer report.
+The BDD engine declined 136 refinement checks and 353 validation checks,
+all in hybrid-integer --params; before the harness counted the refusal
+apart, each such specification failed with the refusal as its error.
 """
 import argparse
 import collections
