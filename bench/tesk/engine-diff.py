@@ -54,7 +54,14 @@ parameters p0 (Boolean), pn (of the range ports' type, real with continuous
 ports) and pa (an array of two Booleans); a reads p0 and b pa[0] as
 parameters of their own. Events are read neither under next nor by the
 step predicates (the language refuses them there). Without these options
-the generator draws what it drew before.
+the generator draws what it drew before. In hybrid-integer --params the BDD
+engine refuses a predicate that reads the integer pn beside a port that
+changes (its Boolean abstraction keeps each step's predicates consistent
+alone, which would let pn take another value at each step): that check of
+the BDD engine gives no verdicts and is counted as "bdd declines
+refinement" or "bdd declines validation", its other check and the other
+engines compared as before. The same refusal anywhere else, or any other
+error beside it, is a failure.
 
 Seed 346010 (timed, --events --params, specification 0): every engine
 stopped with an internal error ("Attempting to encode a not well typed
@@ -380,6 +387,29 @@ hybrid-integer --wide, integer --wide, real --wide, hybrid --async and
 integer-domains --size 1; and every tenth seed on the sanitizer build, 2
 each: 0 disagreements in 1,452 specifications, no time-out (the slowest
 seed 52 s), no sanitizer report.
+
+Seeds 86101 to 86250 (release build, 600 s limit each), after the BDD
+engine began to refuse in hybrid time a predicate reading an integer
+parameter beside a changing value (counted as declining, see --params):
+one mode each by seed modulo 20 (finite --wide, integer, real,
+word-domains, integer-domains, hybrid, hybrid-integer, continuous, timed,
+word --size 1, hybrid --events --params, timed --events --params,
+hybrid-integer --params, hybrid-integer --events --params --wide,
+continuous --wide, domains, real --wide, word --signed --wide, hybrid
+--wide --size 1, hybrid-integer --params --size 1), 3 specifications
+each; then 4 each with the rotation shifted by ten; then, with the
+revision that also refuses an element of an integer parameter array
+there, 3 each in hybrid-integer --params by seed modulo 4 (plain,
+--events, --wide, --size 1) and 3 each by seed modulo 10 (finite, word,
+hybrid, integer and domains --async, hybrid-integer --async --params,
+hybrid --events --params --wide, hybrid-integer --params --events --wide
+--size 1, continuous --events --params, timed --wide --size 1); and
+every tenth seed on the sanitizer build, 2 each by the first rotation
+(integer, timed --events --params): 0 disagreements in 1,980
+specifications, no time-out (the slowest seed 51 s), no sanitizer report.
+The BDD engine declined 136 refinement checks and 353 validation checks,
+all in hybrid-integer --params; before the harness counted the refusal
+apart, each such specification failed with the refusal as its error.
 """
 import argparse
 import collections
@@ -1149,10 +1179,52 @@ def run_script(tesk, work, domain, name, text):
                           timeout=600)
 
 
-def run_engines(tesk, work, domain, engines):
-    """{engine: (refinement verdicts, validation verdicts or None, traces by
-    check, the text's time elapses by trace number or None)}, or an error
-    text."""
+# The one written refusal a mode may meet, by the engine that writes it and
+# the modes where it is expected: the BDD engine abstracts integer
+# predicates step by step, so in hybrid time it refuses one that reads the
+# integer parameter pn beside a port whose value changes (--params). The
+# refused check then gives no verdicts; the engine's other check, and the
+# other engines, still count. Without the parameter it is a fault.
+DECLINES = {"bdd": ("Error: the BDD engine does not check HRELTL requirements relating "
+                    "integer or real values of two steps", ("hybrid-integer",))}
+
+
+def declined(engine, mode, stderr):
+    """Whether STDERR is ENGINE's written refusal in MODE with --params and
+    no other error."""
+    refusal, modes = DECLINES.get(engine, (None, ()))
+    errors = [line for line in stderr.splitlines() if "Error" in line]
+    return (mode in modes and "pn" in PARAMETER_SIGNALS and bool(errors) and
+            all(line == refusal for line in errors))
+
+
+def engine_script(domain, engine, what):
+    """ENGINE's refinement check (WHAT "r") or validation check ("v"), its
+    results written to WHAT-ENGINE.xml, reset after it."""
+    if what == "v":
+        algorithm = "" if engine == "default" else f" -a {engine}"
+        return (f"tesk_check_validation_prop -i s.kyv{algorithm} -f xml_no_text"
+                f" -o v-{engine}.xml\nreset\n")
+    bound = f" -k {BOUND}" if engine == "bmc" else ""
+    # The time domain's default engine runs without -a.
+    algorithm = "" if engine == "default" else f" -a {engine}"
+    check = f"tesk_check_refinement -i s.kyv{algorithm}{bound}"
+    if engine == "kzeno":
+        # k-zeno counts the runs along which the real port "now" diverges;
+        # the validation command takes no time port and counts every run.
+        check = f"tesk_check_refinement -i s-t.kyv -a kzeno -t {TIME_PORT}"
+    script = ""
+    # Only the text tells the kind of each timed transition.
+    if domain == "timed":
+        script += f"echo {MARK}{engine}\n{check}\nreset\n"
+    return script + f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
+
+
+def run_engines(tesk, work, domain, engines, mode=None, tally=None):
+    """{engine: (refinement verdicts, validation verdicts, traces by check,
+    the text's time elapses by trace number or None)}, or an error text.
+    Where an engine writes its refusal of MODE (DECLINES), its refused
+    check's verdicts are None, counted in TALLY."""
     # Every engine, the first one too, searches to the same bound: the
     # hybrid engines take theirs from "bmc_length", whose default (10) is
     # below BOUND, so a proof the first engine left at frame 10 read as a
@@ -1163,44 +1235,72 @@ def run_engines(tesk, work, domain, engines):
             out = os.path.join(work, f"{what}-{engine}.xml")
             if os.path.exists(out):
                 os.remove(out)
-        bound = f" -k {BOUND}" if engine == "bmc" else ""
-        # The time domain's default engine runs without -a.
-        algorithm = "" if engine == "default" else f" -a {engine}"
-        check = f"tesk_check_refinement -i s.kyv{algorithm}{bound}"
-        if engine == "kzeno":
-            # k-zeno counts the runs along which the real port "now" diverges;
-            # the validation command takes no time port and counts every run.
-            check = f"tesk_check_refinement -i s-t.kyv -a kzeno -t {TIME_PORT}"
-        # Only the text tells the kind of each timed transition.
-        if domain == "timed":
-            script += f"echo {MARK}{engine}\n{check}\nreset\n"
-        script += f"{check} -f xml_no_text -o r-{engine}.xml\nreset\nset bmc_length {BOUND}\n"
-        script += (f"tesk_check_validation_prop -i s.kyv{algorithm} -f xml_no_text"
-                   f" -o v-{engine}.xml\nreset\n")
+            script += engine_script(domain, engine, what)
     try:
         run = run_script(tesk, work, domain, "s.cmd", script)
     except subprocess.TimeoutExpired:
         return f"tesk ran out of time ({domain}, 600 s, engines {', '.join(engines)})"
+    refusing = [e for e in engines if declined(e, mode, run.stderr)]
+    if run.returncode != 0 and refusing:
+        # The session stopped at the refusal: the others run again without
+        # the refusing engine, and its two checks each alone.
+        results = run_engines(tesk, work, domain, [e for e in engines if e not in refusing],
+                              mode, tally)
+        if isinstance(results, str):
+            return results
+        for engine in refusing:
+            parts = []
+            for what in ("r", "v"):
+                try:
+                    alone = run_script(tesk, work, domain, f"{what}.cmd",
+                                       f"set bmc_length {BOUND}\n" +
+                                       engine_script(domain, engine, what))
+                except subprocess.TimeoutExpired:
+                    return f"tesk ran out of time ({domain}, 600 s, {engine} {what})"
+                out = os.path.join(work, f"{what}-{engine}.xml")
+                if alone.returncode != 0 and declined(engine, mode, alone.stderr):
+                    tally[f"{engine} declines " +
+                          ("refinement" if what == "r" else "validation")] += 1
+                    parts.append(None)
+                    continue
+                if alone.returncode != 0 or not os.path.exists(out):
+                    return (f"tesk failed ({domain} {engine}, status {alone.returncode}):\n"
+                            f"{alone.stderr[-3000:]}")
+                parts.append(out)
+            results[engine] = read_results(domain, engine, *parts, None)
+            if isinstance(results[engine], str):
+                return results[engine]
+        return {e: results[e] for e in engines}
     results = {}
     for engine in engines:
         r, v = (os.path.join(work, f"{w}-{engine}.xml") for w in ("r", "v"))
         if run.returncode != 0 or not (os.path.exists(r) and os.path.exists(v)):
             return f"tesk failed ({domain}, status {run.returncode}):\n{run.stderr[-3000:]}"
-        try:
-            ET.parse(r)
-            ET.parse(v)
-        except ET.ParseError as error:
-            return (f"{domain} {engine}: a result document does not parse ({error}):\n"
-                    f"{run.stderr[-3000:]}")
-        found, traces = verdicts(r)
-        elapses = None
-        if domain == "timed":
-            text = run.stdout.split(MARK + engine + " \n", 1)[1].split(MARK, 1)[0]
-            elapses = text_elapses(text)
-        validation, witnesses = validation_verdicts(v)
-        traces.update(witnesses)
-        results[engine] = (found, validation, traces, elapses)
+        results[engine] = read_results(domain, engine, r, v, run)
+        if isinstance(results[engine], str):
+            return results[engine]
     return results
+
+
+def read_results(domain, engine, r, v, run):
+    """ENGINE's verdicts from its refinement results R and validation
+    results V (either None where the engine declined it), the timed text
+    from the RUN's output, or an error text."""
+    try:
+        for document in (r, v):
+            if document is not None:
+                ET.parse(document)
+    except ET.ParseError as error:
+        return (f"{domain} {engine}: a result document does not parse ({error}):\n"
+                f"{run.stderr[-3000:] if run is not None else ''}")
+    found, traces = verdicts(r) if r is not None else (None, {})
+    elapses = None
+    if domain == "timed" and run is not None:
+        text = run.stdout.split(MARK + engine + " \n", 1)[1].split(MARK, 1)[0]
+        elapses = text_elapses(text)
+    validation, witnesses = validation_verdicts(v) if v is not None else (None, {})
+    traces.update(witnesses)
+    return found, validation, traces, elapses
 
 
 def replay_traces(z3, obligations, results, domain, mode, problems, tally):
@@ -1286,7 +1386,7 @@ def allowed(engine, reference, validation):
 
 def compare(label, reference, results, problems):
     for engine, (refinement, validation, *_) in results.items():
-        for key, want in reference[0].items():
+        for key, want in reference[0].items() if refinement is not None else ():
             got = refinement.get(key)
             if got not in allowed(engine, want, False):
                 problems.append(f"{label} {engine} {key}: {got}, reference {want}")
@@ -1451,7 +1551,7 @@ def check_traces_shown(label, results, problems):
     runs has none anywhere)."""
     shown = {key for _, _, traces, _ in results.values() for key in traces}
     for engine, (refinement, _, traces, _) in results.items():
-        for key, got in refinement.items():
+        for key, got in (refinement or {}).items():
             if got == "NOT_OK" and key in shown and key not in traces:
                 problems.append(f"{label} {engine} {key}: NOT OK without a counterexample")
 
@@ -1510,7 +1610,7 @@ def check_alone(tesk, work, mode, asynchronous, problems, tally):
     its verdicts (bounded model checking contradicts none)."""
     domain, first, others = ALONE[mode]
     results = run_engines(tesk, work, domain,
-                          [first] + hybrid_engines(others, mode, asynchronous))
+                          [first] + hybrid_engines(others, mode, asynchronous), mode, tally)
     if isinstance(results, str):
         problems.append(results)
         return

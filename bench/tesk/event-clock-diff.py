@@ -127,6 +127,25 @@ so that the time until next(x) is 0 all along). Of the second: 89166
 sanitizer build; system "in the future ((!y) until ((time_since(next(x)) <
 0) until (in the future (time_until(next(x)) <= 0))))", which hybrid time
 meets at the events of x the relay requires, timed NOT OK).
+
+Seeds 89276 to 89375 (release build, runs of 10), the options by seed
+modulo 8 (plain, --ic3, --defines, --bound 5 --depth 4, --ic3 --defines,
+--ic3 --bound 2 --depth 5, --defines --depth 4 --bound 4, --bound 1
+--depth 5), then with the turn shifted by four, then 5 each of every
+tenth seed on the sanitizer build (the first turn): no error, no
+sanitizer report, timed IC3 agreed with the default engine on every
+check, and in 2,050 specification runs five specifications disagree
+between the domains, all from the first reading above. Hybrid NOT OK,
+timed OK: 89293 (system "in the future (!((x & y)))", relay assuming
+"time_until(next(o)) < 2", also through a define, and guaranteeing "!o":
+the hybrid counterexample holds o true from time 0 across every elapse
+with no discrete step, so no event of next(o) is ahead), 89321 (the same
+with y), 89323 (system "time_until(next(y)) < 4" through a define of a
+define, relay "!(in the future (!o))") and 89361 (x true from time 0
+across every elapse). The other way round, 89374 (system "... & !x",
+relay "(in the future ((time_until(next(o)) <= 0 -> !i)) -> always
+(always (!i)))"): timed NOT OK with o held true, so that the time until
+next(o) is 0 all along, which no hybrid run allows.
 """
 import os
 import random

@@ -97,6 +97,13 @@ shifted by two; then 20 each, bmc for the even seeds, depth 6 to 8 by
 seed modulo 3; and every eighth seed on the sanitizer build, 5 each with
 bmc at depth 5: 0 disagreements in 4,025 specifications (8,048 checks),
 no time-out (the slowest seed 14 s), no sanitizer report.
+
+Seeds 86101 to 86200 (release build): 10 specifications each, bmc for the
+odd seeds, depth 4 to 8 by seed modulo 5; then 30 each, bmc for the even
+seeds, the depth turn shifted by one; then 20 each, bmc for the odd
+seeds, depth 6 to 8 by seed modulo 3; and every tenth seed on the
+sanitizer build, 5 each with bmc at depth 5: 0 disagreements in 6,050
+specifications, no time-out (the slowest seed 18 s), no sanitizer report.
 """
 import os
 import random

@@ -52,6 +52,11 @@ Seeds 385631 to 385650 (release build), after the BDD engine's hybrid runs
 began to pass through open intervals: 10 cases each, --arrays on odd
 seeds, then 30 each, --arrays on even seeds: 0 wrong verdicts in 800
 cases.
+
+Seeds 89276 to 89375 (release build), 20 cases each, --arrays on odd
+seeds, then 20 each, --arrays on even seeds, then 6 each of every tenth
+seed on the sanitizer build (--arrays on 89286, 89306, 89326, 89346 and
+89366): 0 wrong verdicts in 4,060 cases, no sanitizer report.
 """
 import argparse
 import os

@@ -133,6 +133,15 @@ engine and ic3 on leaves 89142 (--discrete --events, depth 4) and 89145
 (--events, depth 5), both with o := x <= y and TRANS next(y) = y, and
 89132 (--events, depth 5; one clock, o := m | i); on the sanitizer build
 only, 89151 (--discrete, depth 3; o := m xor i, TRANS next(y) = 0).
+
+Seeds 89376 to 89450 (75 runs of 5 leaves, by seed modulo 4 plain,
+--events, --discrete and both, depth 3 or 4 by blocks of 4), then with the
+turn shifted by two and the other depth, then 3 leaves at depth 3 from
+every tenth seed on the sanitizer build: 0 disagreements in 774 leaves, no
+sanitizer report. Out of 120 s, the default engine and ic3 on discrete
+leaves 89383, 89387 (--events), 89404 (--events) and 89411 (--events, also
+continuous), all with o := x <= y: TRANS next(y) = y, and in 89387 TRANS
+next(y) = 0, whose y is set back at every transition.
 """
 import os
 import random

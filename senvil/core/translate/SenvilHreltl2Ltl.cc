@@ -456,7 +456,8 @@ void read_vars(SymbTable_ptr st, node_ptr e, ReadVars& out) {
   if (e == nullptr) return;
   const int kind = node_get_type(e);
   if (hreltl_is_constant(kind)) return;
-  if (hreltl_is_name(kind)) {
+  // An element of an array (pa[0]) is a variable of its own, as a name is.
+  if (hreltl_is_name(kind) || (kind == ARRAY && SymbTable_is_symbol_var(st, e))) {
     if (!SymbTable_is_symbol_var(st, e)) return;
     if (!SymbTable_is_symbol_frozen_var(st, e))
       out.varying = true;
