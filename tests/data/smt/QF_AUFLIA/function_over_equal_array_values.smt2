@@ -6,6 +6,7 @@
 ; the cells.
 (set-logic QF_AUFLIA)
 (declare-fun f ((Array Int Int)) Int)
+(declare-fun m () (Array (Array Int Int) Int))
 (push 1)
 (assert (not (= (f (store (store ((as const (Array Int Int)) 0) 0 1) 1 2))
                 (f (store (store ((as const (Array Int Int)) 0) 1 2) 0 1)))))
@@ -18,7 +19,6 @@
 (pop 1)
 ; As indices of reads.
 (push 1)
-(declare-fun m () (Array (Array Int Int) Int))
 (assert (not (= (select m (store (store ((as const (Array Int Int)) 0) 0 1) 1 2))
                 (select m (store (store ((as const (Array Int Int)) 0) 1 2) 0 1)))))
 (check-sat)
