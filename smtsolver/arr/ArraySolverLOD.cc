@@ -201,6 +201,9 @@ void ArraySolverLOD::remove_term(const Term_* t, const Term_* c) {
     }
     write_contexts.erase(t);
     const_base.erase(t);
+    // A term freed after a pop may come back as another value at the same
+    // address: the values found apart are compared again.
+    values_apart.clear();
     return;
   }
   if (manager->is_array_read(s)) {
@@ -216,6 +219,7 @@ void ArraySolverLOD::remove_term(const Term_* t, const Term_* c) {
     if (--it->second == 0) {
       const_arrays.erase(t);
       const_base.erase(t);
+      values_apart.clear();
     }
     return;
   }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "smtsolver/arr/ConstBasePaths.h"
 #include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
@@ -141,6 +142,8 @@ class ArraySolverLOD {
   void add_const_path_lemmas();
   bool has_array_argument(const Term_* t) const;
   void add_function_argument_equalities();
+  // Array values in different classes that are one array.
+  void add_value_equalities();
   void conflict_init_status(const Term_* x, const Term_* y);
   void conflict_add_reason(ToCheck x, const Term_* i, const Term_* i2);
   void conflict_add_index_disequality(const Term_* j, const Term_* i, const Term_* i2);
@@ -172,6 +175,8 @@ class ArraySolverLOD {
   hsh::HashMap<const Term_*, const Term_*> write_contexts;
   hsh::HashMap<const Term_*, hsh::HashSet<const Term_*>> parent_writes;
   hsh::HashMap<const Term_*, uint32_t> const_arrays;
+  // The array values compared and found different.
+  ValuePairs values_apart;
   // Applications of uninterpreted functions to arrays: reference counts.
   hsh::HashMap<const Term_*, uint32_t> fun_arg_apps;
   hsh::HashMap<const Term_*, const Term_*> const_base;

@@ -117,6 +117,7 @@ bool ArraySolverLOD::check(bool approx) {
   if (!only_local_lemmas) {
     add_const_path_lemmas();
     add_function_argument_equalities();
+    add_value_equalities();
   }
 
   array_cc->push_checkpoint();
@@ -251,6 +252,15 @@ void ArraySolverLOD::add_function_argument_equalities() {
       }
     }
   }
+}
+
+void ArraySolverLOD::add_value_equalities() {
+  TermList values;
+  for (const auto& [c, n] : const_arrays) values.push_back(c);
+  for (const auto& [w, c] : write_contexts) values.push_back(w);
+  std::vector<std::vector<TheoryLit>> clauses;
+  equal_value_lemmas(manager, congruence(), values, values_apart, clauses);
+  for (auto& clause : clauses) queue_refinement(std::move(clause));
 }
 
 bool ArraySolverLOD::check_queue() {

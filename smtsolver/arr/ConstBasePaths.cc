@@ -8,6 +8,8 @@
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/operations/TermSimplifications.h"
+#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox::arr {
@@ -178,6 +180,40 @@ bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts
       out.push_back(std::move(at_d));
       any = true;
     }
+  }
+  return any;
+}
+
+bool equal_value_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& arrays,
+                        ValuePairs& apart, std::vector<std::vector<TheoryLit>>& out) {
+  // One value of each class met so far; a value equal to one of them in
+  // another class is joined to it, and the later pairs wait for the merge.
+  TermList heads;
+  bool any = false;
+  // Equality of values is decided by the simplifier, whatever the caller
+  // has switched off.
+  SimplifyAs folding(mgr, true);
+  for (const Term_* a : arrays) {
+    if (cc->find_node(a) == nullptr || !termsimpl::is_value(mgr, a, true)) continue;
+    const Term_* ra = cc->get_representative(a);
+    bool placed = false;
+    for (const Term_* h : heads) {
+      if (h->get_type() != a->get_type()) continue;
+      if (cc->get_representative(h) == ra) {
+        placed = true;
+        break;
+      }
+      const ValuePair key = h->get_id() < a->get_id() ? ValuePair{h, a} : ValuePair{a, h};
+      if (apart.contains(key)) continue;
+      if (mgr->make_equal(h, a) != mgr->true_term) {
+        apart.insert(key);
+        continue;
+      }
+      out.push_back({TheoryLit(make_interface_equality(mgr, h, a))});
+      any = placed = true;
+      break;
+    }
+    if (!placed) heads.push_back(a);
   }
   return any;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "smtsolver/dpll/TheoryLit.h"
+#include "smtsolver/foundation/Hashtable.h"
 #include "smtsolver/terms/TermBank.h"
 
 namespace brox {
@@ -64,6 +65,33 @@ constexpr uint64_t kMaxReadIndices = uint64_t{1} << 15;
 // the path is at d". Returns whether a clause was appended.
 bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts, WriteGraph& graph,
                        std::vector<std::vector<TheoryLit>>& out);
+
+// Pairs of array values (by term id, the smaller first) known to differ.
+struct ValuePair {
+  const Term_* first = nullptr;
+  const Term_* second = nullptr;
+  bool operator==(const ValuePair&) const = default;
+};
+struct ValuePairHash {
+  uint64_t operator()(const ValuePair& p) const {
+    return hsh::combine(p.first->get_id(), p.second->get_id());
+  }
+};
+using ValuePairs = hsh::HashSet<ValuePair, ValuePairHash>;
+
+// Array values (constant arrays under writes of values) that are one array
+// written as different terms: a constant array and writes that cover every
+// index of a finite index sort, or writes of different indices in another
+// order. The term manager decides their equality true, so no atom joins
+// them, and the congruence solver would let functions and reads over them
+// take different values at one argument. Appends for each value of
+// `arrays` in a class other than that of an equal value met before it the
+// unit clause of their equality, unnormalised, so that the congruence
+// solver merges them. Pairs found different go into `apart` and are not
+// compared again: values keep their equality. Returns whether a clause was
+// appended.
+bool equal_value_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& arrays,
+                        ValuePairs& apart, std::vector<std::vector<TheoryLit>>& out);
 
 }  // namespace arr
 }  // namespace brox

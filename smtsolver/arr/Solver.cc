@@ -161,7 +161,12 @@ bool Solver::do_remove_term(const Term_* t) {
     remove_write(t->get_child(0), t);
     // The constant base goes with the write's last occurrence, so that no
     // stale entry offers constant-array lemmas about a term no longer told.
-    if (drop_last(write_terms, t)) const_base.erase(t);
+    // The values found apart go too: a term freed after a pop may come back
+    // as another value at the same address.
+    if (drop_last(write_terms, t)) {
+      const_base.erase(t);
+      values_apart.clear();
+    }
     remove_read(t, element(t, t->get_child(1)));
     log(5) << "remove_term: remove array write:" << outterm(manager, t) << "." << endlog;
     removed = true;
@@ -170,7 +175,10 @@ bool Solver::do_remove_term(const Term_* t) {
     log(5) << "remove_term: remove array read:" << outterm(manager, t) << "." << endlog;
     removed = true;
   } else if (manager->is_array_const(s)) {
-    if (drop_last(const_arrays, t)) const_base.erase(t);
+    if (drop_last(const_arrays, t)) {
+      const_base.erase(t);
+      values_apart.clear();
+    }
     removed = true;
   } else if (manager->is_uninterpreted_function(s)) {
     // Every atom over the application told it once: it stays an argument

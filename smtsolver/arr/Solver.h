@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "smtsolver/arr/ConstBasePaths.h"
 #include "smtsolver/dpll/TheoryLit.h"
 #include "smtsolver/dpll/TheorySolver.h"
 #include "smtsolver/foundation/Configuration.h"
@@ -136,6 +137,8 @@ class Solver {
   template <typename LocalOk>
   bool queue_cover_lemmas(const Term_* p, const Term_* t, const Term_* y, const LocalOk& local_ok);
   bool generate_row_lemmas();
+  // Array values in different classes that are one array.
+  bool generate_value_lemmas();
   Lemma write_lemma(const Term_* w, const Term_* i);
   Lemma const_lemma(const Term_* p, const Term_* q);
   bool check_propagate_read(const Term_* read);
@@ -223,6 +226,8 @@ class Solver {
   // The pairs of the extensionality lemmas whose equality folds to false,
   // by witness: the key of their lemma.
   hsh::HashMap<const Term_*, ExtLemma> folded_ext_witnesses;
+  // The array values compared and found different.
+  ValuePairs values_apart;
   hsh::HashMap<const Term_*, hsh::HashMap<const Term_*, int32_t>> fun_arg_classes;
   uint64_t write_lemma_count = 0;
   uint64_t row_lemma_count = 0;

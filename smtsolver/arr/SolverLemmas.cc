@@ -84,7 +84,25 @@ bool Solver::check(bool approx) {
   if (generate_write_lemmas()) return true;
   if (generate_const_lemmas()) return true;
   if (generate_row_lemmas()) return true;
+  if (generate_value_lemmas()) return true;
   generate_ext_lemmas();
+  return true;
+}
+
+bool Solver::generate_value_lemmas() {
+  if (termination_test != nullptr) (*termination_test)();
+  if (only_local_lemmas) return false;
+  TermList values;
+  for (const auto& [c, n] : const_arrays) values.push_back(c);
+  for (const auto& [w, n] : write_terms) values.push_back(w);
+  std::vector<std::vector<TheoryLit>> clauses;
+  if (!equal_value_lemmas(manager, congruence, values, values_apart, clauses)) return false;
+  for (auto& lits : clauses) {
+    Lemma l;
+    l.lits = std::move(lits);
+    if (config->theory->config->proof_generation) l.proof = new RoWProof(l.lits);
+    queue(std::move(l));
+  }
   return true;
 }
 

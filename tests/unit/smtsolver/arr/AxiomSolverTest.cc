@@ -4,11 +4,13 @@
 // lemma retraction and the trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "smtsolver/arr/Solver.h"
+#include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/euf/Solver.h"
 #include "smtsolver/foundation/Logger.h"
@@ -419,6 +421,48 @@ TEST_F(AxiomSolverTest, PairsApartByConstantsGetWitnessesOfTheirOwn) {
     for (const std::string& l : lemma) again += l.find(".idx") != std::string::npos;
   }
   EXPECT_EQ(again, 1u);
+}
+
+// Array values written as different terms may be one array: writes of
+// other indices in another order, or writes covering a 1-bit index sort
+// over a constant array of another element. Their equality folds to true,
+// so no atom joins them and applications over them could differ: the check
+// joins each to an equal value of another class, and only values apart by
+// their cells stay apart.
+TEST_F(AxiomSolverTest, ArrayValuesThatAreOneArrayAreJoined) {
+  read("(declare-fun g ((Array (_ BitVec 1) (_ BitVec 1))) Int)");
+  const std::string c0 = "((as const (Array Int Int)) 0)";
+  const std::string one = "(store (store " + c0 + " 0 1) 1 2)";
+  const std::string swapped = "(store (store " + c0 + " 1 2) 0 1)";
+  const std::string other = "(store (store " + c0 + " 1 2) 0 3)";
+  const std::string k0 = "((as const (Array (_ BitVec 1) (_ BitVec 1))) #b0)";
+  const std::string k1 = "((as const (Array (_ BitVec 1) (_ BitVec 1))) #b1)";
+  const std::string covered = "(store (store " + k0 + " #b0 #b1) #b1 #b1)";
+  const std::string half = "(store " + k0 + " #b0 #b1)";
+  for (const std::string& app :
+       {"(f " + one + " c)", "(f " + swapped + " c)", "(f " + other + " c)", "(g " + k1 + ")",
+        "(g " + covered + ")", "(g " + half + ")"}) {
+    assert_atom("(= " + app + " x)");
+  }
+  Lemmas joins;
+  for (const auto& lemma : check_lemmas(solver)) {
+    if (lemma.size() == 1 && lemma[0].find("select") == std::string::npos) joins.push_back(lemma);
+  }
+  std::sort(joins.begin(), joins.end());
+  Lemmas expected = {{text(brox::make_interface_equality(&tm, term(one), term(swapped)))},
+                     {text(brox::make_interface_equality(&tm, term(k1), term(covered)))}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(joins, expected);
+  // Joined, they ask for nothing more.
+  for (const auto& pair : {std::pair{one, swapped}, std::pair{k1, covered}}) {
+    const Term_* eq = brox::make_interface_equality(&tm, term(pair.first), term(pair.second));
+    euf.tell_atom(eq);
+    solver.tell_atom(eq);
+    euf.push_constraint(eq, true);
+  }
+  for (const auto& lemma : check_lemmas(solver)) {
+    EXPECT_FALSE(lemma.size() == 1 && lemma[0].find("select") == std::string::npos) << lemma[0];
+  }
 }
 
 // Whether every line of `lines` is a whole line of `log`, in this order.
