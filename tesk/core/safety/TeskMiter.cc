@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fenk/core/sa/saUtils.h"
@@ -131,8 +132,13 @@ node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) 
 
 // Every name of the expression, read in the component, extended with
 // "_REF"; constants stay, the values of an enumeration among them (both
-// copies read the same value: idle_REF names nothing).
-node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e) {
+// copies read the same value: idle_REF names nothing). An expression is a
+// graph (nested min, max and ?: repeat their operands), so each shared node
+// is extended once per component: walking its tree is exponential in the
+// nesting.
+using Extended = std::unordered_map<node_ptr, node_ptr>;
+
+node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e, Extended& done) {
   if (e == nullptr) return nullptr;
   switch (node_get_type(e)) {
     case ATOM:
@@ -141,10 +147,14 @@ node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e
     case DOT:
     case ARRAY:
       return get_extended_symbol(m, e, "_REF");
-    default:
+    default: {
       if (node_is_leaf(e)) return e;
-      return m.mk(node_get_type(e), get_extended_expression(m, c, car(e)),
-                  get_extended_expression(m, c, cdr(e)));
+      if (auto it = done.find(e); it != done.end()) return it->second;
+      node_ptr result = m.mk(node_get_type(e), get_extended_expression(m, c, car(e), done),
+                             get_extended_expression(m, c, cdr(e), done));
+      done.emplace(e, result);
+      return result;
+    }
   }
 }
 
@@ -347,6 +357,7 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
     if (layer == nullptr || SymbTable_is_symbol_declared(st, extended)) continue;
     SymbLayer_declare_state_var(layer, extended, SymbType_copy(SymbTable_get_var_type(st, port)));
   }
+  Extended done;
   // A connection's "_REF" copy names the "_REF" copies of the defines it
   // reads: each define gets one, over the "_REF" copies of what it reads,
   // in its own layer, or the written miter would not read back.
@@ -359,12 +370,12 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
       node_ptr extended = get_extended_symbol(m, x, "_REF");
       if (TeskComponent_is_symbol_declared(c, extended)) continue;
       declare(c, m.mk(EQDEF, extended,
-                      get_extended_expression(m, c, TeskComponent_get_define_body(c, x))));
+                      get_extended_expression(m, c, TeskComponent_get_define_body(c, x), done)));
     }
   }
   for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-    m.connect(c, get_extended_expression(m, c, car(connection)),
-              get_extended_expression(m, c, cdr(connection)));
+    m.connect(c, get_extended_expression(m, c, car(connection), done),
+              get_extended_expression(m, c, cdr(connection), done));
   }
   std::vector<node_ptr> list;
   for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
