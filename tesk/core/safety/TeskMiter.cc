@@ -934,7 +934,8 @@ std::optional<std::string> implementation_directory(const Miter& m) {
 // source that is or names it, its contracts, defines, assertions,
 // constraint, behaviour, validation formulas) reads TRUE too: a written
 // miter naming an input it no longer declares would not read back.
-node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs) {
+node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs,
+                                 Extended& done) {
   if (e == nullptr || node_is_leaf(e)) return e;
   const int kind = node_get_type(e);
   if (kind == ATOM || kind == DOT || kind == ARRAY) {
@@ -948,15 +949,20 @@ node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node
     const bool named = names(e) || names(base);
     return named ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
   }
-  node_ptr left = input_agreement_as_true(m, car(e), inputs);
-  node_ptr right = input_agreement_as_true(m, cdr(e), inputs);
-  if (left == car(e) && right == cdr(e)) return e;
-  return NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
+  if (auto it = done.find(e); it != done.end()) return it->second;
+  node_ptr left = input_agreement_as_true(m, car(e), inputs, done);
+  node_ptr right = input_agreement_as_true(m, cdr(e), inputs, done);
+  node_ptr result = left == car(e) && right == cdr(e)
+                        ? e
+                        : NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
+  done.emplace(e, result);
+  return result;
 }
 
 void read_inputs_as_agreeing(const Miter& m, TeskComponent_ptr c,
                              const std::set<node_ptr>& inputs) {
-  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, e, inputs); };
+  Extended done;
+  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, e, inputs, done); };
   for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
     node_ptr source = as_true(cdr(connection));
     if (source != cdr(connection)) TeskComponent_update_connection(c, car(connection), source);
