@@ -86,6 +86,11 @@ modulo 5 finite, word --wide, integer --async, real --impl and hybrid;
 then 10 each with the turn shifted by one: 0 disagreements in 300
 specifications.
 
+Seeds 386155 to 386172 (release build): 5 specifications each, by seed
+modulo 5 finite, word --wide, integer --async, real --impl and hybrid;
+then 10 each with the turn shifted by one: 0 disagreements in 270
+specifications.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

@@ -109,6 +109,10 @@ specifications (254 cores, 508 unsatisfiable checks).
 Seeds 385056 to 385075 (release build): 5 specifications each, by seed
 modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
 shifted by one: 0 disagreements in 300 specifications.
+
+Seeds 386227 to 386244 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
+shifted by one: 0 disagreements in 270 specifications (723 cores).
 """
 import argparse
 import concurrent.futures

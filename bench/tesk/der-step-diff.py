@@ -143,6 +143,11 @@ seed modulo 5 --choices, --next, --connect, --defines and --connect
 --defines, then 16 each with the rotation shifted by two, then 8 each
 with it shifted by four: 0 wrong verdicts in 4,800 cases.
 
+Seeds 378101 to 378250 (release build), three times: 8 cases each, by
+seed modulo 5 --choices, --next, --connect, --defines and --connect
+--defines, then 16 each with the rotation shifted by two, then 8 each
+with it shifted by four: 0 wrong verdicts in 4,800 cases.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -95,6 +95,11 @@ modulo 4 plain, --boolean, --indexed and both, then 10 each with the
 rotation shifted by one, then 10 each with it shifted by three: 0
 disagreements in 750 cases.
 
+Seeds 378101 to 378250 (release build), three times: 5 cases each, by
+seed modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one, then 8 each with it shifted by three: 0
+disagreements in 3,450 cases.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

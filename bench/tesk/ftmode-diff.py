@@ -88,6 +88,11 @@ for every third seed from 385077; then 10 each, --edge for every third
 seed from 385076: 0 disagreements in 228 specifications, and 952 runs of
 edge libraries (17 seeds, 0 problems).
 
+Seeds 386245 to 386262 (release build): 5 specifications each, --edge
+for every third seed from 386247; then 10 each, --edge for every third
+seed from 386245: 0 disagreements in 180 specifications, and 672 runs of
+edge libraries (12 seeds, 0 problems).
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

@@ -226,6 +226,38 @@ cubes are one per choice of a dropped assumption or guarantee for every
 relay (2^n for n relays; 8 relays 2 s, 10 relays 39 s, 12 past 120 s).
 Open.
 
+Seeds 335401 to 335900 (release build), three times: --recheck and
+--recheck --continuous 0.5 --verdicts 0.6 --refinement-flags by turns of
+ten sessions, then the other way round, then all with the second; 335401
+to 335500 twice more by the sanitizer build with --recheck; and once more
+with --models 'nested_max|nested_shared|miter_nested' by the turns of
+the first pass: 19 findings in 2,200 sessions, 17 of them time-outs.
+Session 335693 (first pass, tighten/nested_shared.kyv) outlived the
+timeout in _tesk_generate_miter: the renaming to the "_REF" copies
+followed every path through the operands that forty nested max and min
+repeat; the modular abstraction's reading of the removed inputs as TRUE
+did the same.
+Both now meet each shared node once (tests/regress/tesk/safety/
+miter_nested); from the second pass on the runs had that revision. The
+sessions over the nested models found the same in
+tesk_print_proof_obligations in hybrid time (eight sessions, among them
+335411 and 335734: the rewriting into the HRELTL reader's syntax),
+tesk_check_param_refinement (335513: the removal of bounded quantifiers)
+and tesk_check_validation_prop -w (335756: putting a property under the
+system instance and testing whether it is flat); mended
+(tests/regress/tesk/nested_max_obligations, nested_max_whole), the
+sessions pass. Open: sessions 335683 and 335816 (#timed,
+nested_max_contract.kyv) outlive the timeout in tesk_check_refinement,
+in the timed model's search for diverging variables; session 335678
+outlives it in the parametric check of an instantiated architecture of
+the same model; sessions 335493 and 335497 (nested_max_pi.kyv) stop on
+an internal error, "ic3_smt: There was a failure in computing
+counterexample", in tesk_check_consistency -j in discrete time, which
+one max(a, pi) in a connection shows (in hybrid time the same check does
+not end, nor does tesk_check_refinement with -a ic3 on a connection
+a + pi in either domain, where bounded model checking answers that the
+solver replied UNKNOWN).
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -101,6 +101,10 @@ value, so o meets q again after a climb as long as q is negative, and
 k-liveness proves no eventuality with unbounded waits. With init(q) := -7
 IC3 says OK.
 
+Seeds 386191 to 386208 (release build): 5 specifications each, by seed
+modulo 5 finite, hybrid, integer, real and word; then 10 each with the
+turn shifted by one: 0 disagreements in 270 specifications.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

@@ -92,6 +92,10 @@ plain, --clocks and --async; then 8 each with the turn shifted by one: 0
 problems in 300 systems; 37 pairs undecided, all with --clocks, each with
 -M BOUNDED OK.
 
+Seeds 386209 to 386226 (release build): 4 systems each, by seed modulo 3
+plain, --clocks and --async; then 8 each with the turn shifted by one: 0
+problems in 216 systems.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -82,6 +82,11 @@ with --oracle z3 for the even seeds and word for the odd ones, --outputs
 for every third; then 10 each with both turns shifted by one: 0
 disagreements in 300 specifications.
 
+Seeds 386173 to 386190 (release build): 5 specifications each, finite
+with --oracle z3 for the even seeds and word for the odd ones, --outputs
+for every third; then 10 each with both turns shifted by one: 0
+disagreements in 270 specifications.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

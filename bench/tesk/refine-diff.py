@@ -65,6 +65,11 @@ time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
 for the even seeds: 0 disagreements in 600 specifications (1,800
 obligations).
 
+Seeds 386119 to 386136 (release build): 10 specifications each, hybrid
+time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
+for the even seeds: 0 disagreements in 540 specifications (1,620
+obligations).
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]

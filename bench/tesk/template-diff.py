@@ -101,6 +101,11 @@ modulo 6 plain, --wide, --system, --hybrid, --hybrid --mode continuous and
 --mode word; then 10 each with the turn shifted by one: 0 disagreements in
 450 specifications.
 
+Seeds 386263 to 386281 (release build): 5 specifications each, by seed
+modulo 6 plain, --wide, --system, --hybrid, --hybrid --mode continuous and
+--mode word; then 10 each with the turn shifted by one: 0 disagreements in
+285 specifications.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 

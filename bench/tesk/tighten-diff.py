@@ -120,6 +120,12 @@ finite --shared, finite --tree 3, word --defines, integer --tree 2 and
 finite --defines --shared; then 6 each with the turn shifted by one: 0
 disagreements in 180 refinements.
 
+Seeds 386137 to 386154 (release build, --timeout 200): 3 refinements that
+hold each, by seed modulo 10 finite, word, integer, real, finite --async,
+finite --shared, finite --tree 3, word --defines, integer --tree 2 and
+finite --defines --shared; then 6 each with the turn shifted by one: 0
+disagreements in 162 refinements.
+
 With --mode real the ports are engine-diff's reals, checked with IC3 as the
 integers are. Seeds 377401 to 377414 (real; --async, --shared, both,
 --defines, sizes 0 to 2, trees of depth 2 and 3): 63 refinements, 121

@@ -200,6 +200,11 @@ pn & n > 5)" consistent, with pn an integer parameter, which the default
 engine and IC3 rightly find inconsistent (pn < -1 and pn > 6). Left for
 a later look.
 
+Seeds 386101 to 386118 (release build): 3 specifications each, by seed
+modulo 7 hybrid, hybrid-integer, continuous, finite, word --wide, integer
+--async and real; then 6 each with the turn shifted by one: 0
+disagreements in 162 specifications.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

@@ -109,6 +109,13 @@ Not part of the test suite (needs z3):
 
 Seeds 88076 to 88080 (release build), mode domains, 10 hierarchies each:
 0 disagreements in 50 hierarchies (the slowest seed 34 s).
+
+Seeds 386282 to 386300 (release build): 3 hierarchies each, by seed modulo
+4 finite, domains, integer and hybrid, and by seed modulo 5 plain, --async
+(--size 1 in hybrid), --events, --size 1 and --params (--async --size 1
+where the script refuses --events or --params); then 6 each with both
+turns shifted by one: 0 disagreements in 171 hierarchies (the slowest seed
+36 s).
 """
 import argparse
 import collections

@@ -232,6 +232,11 @@ struct HreltlWriting {
     bool spread;
   };
   std::unordered_map<node_ptr, Range> arrays;
+  // A formula is a graph (nested min, max and ?: repeat their operands):
+  // each shared node is rewritten once, as walking its tree is exponential
+  // in the nesting.
+  std::unordered_map<node_ptr, node_ptr> readable_of;
+  std::unordered_map<node_ptr, node_ptr> next_of;
 
   node_ptr n(int kind, node_ptr l, node_ptr r = nullptr) const {
     return NodeMgr_find_node(nmgr, kind, l, r);
@@ -261,11 +266,15 @@ struct HreltlWriting {
   node_ptr readable(node_ptr e) {
     if (e == nullptr) return e;
     const int kind = node_get_type(e);
+    if (kind == ATOM || kind == DOT || kind == FAILURE) return e;
+    if (auto it = readable_of.find(e); it != readable_of.end()) return it->second;
+    node_ptr result = rewritten(e, kind);
+    readable_of.emplace(e, result);
+    return result;
+  }
+
+  node_ptr rewritten(node_ptr e, int kind) {
     switch (kind) {
-      case ATOM:
-      case DOT:
-      case FAILURE:
-        return e;
       case ARRAY:
         return element(car(e), readable(cdr(e)), e);
       case HRELTL_DER:
@@ -357,7 +366,10 @@ struct HreltlWriting {
         break;
     }
     if (node_is_leaf(x)) return n(NEXT, x);
-    return n(node_get_type(x), next_value(car(x)), next_value(cdr(x)));
+    if (auto it = next_of.find(x); it != next_of.end()) return it->second;
+    node_ptr result = n(node_get_type(x), next_value(car(x)), next_value(cdr(x)));
+    next_of.emplace(x, result);
+    return result;
   }
 
   // A case as nested choices "c ? v : rest", whose parts may be any
@@ -378,7 +390,7 @@ struct HreltlWriting {
 node_ptr hreltl_readable(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr property,
                          bool with_subcomponents) {
   KorvuEnv_ptr env = node_env_of(spec);
-  HreltlWriting writing{component, node_env_node_mgr(env), wff_env_expr_mgr(env), {}};
+  HreltlWriting writing{component, node_env_node_mgr(env), wff_env_expr_mgr(env), {}, {}, {}};
   std::unordered_set<node_ptr> connected;
   if (with_subcomponents) {
     OLIST_FOREACH(TeskComponent_get_connection_list(component), it) {

@@ -1,6 +1,7 @@
 #include "tesk/core/teskCheckValidationProp.h"
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -353,12 +354,23 @@ int check_validation_comp_context(TeskSpec_ptr spec, TeskComponent_ptr component
   return result;
 }
 
-// Every name of the formula is declared in the table as it stands.
-bool is_flat(SymbTable_ptr st, node_ptr e) {
+// Every name of the formula is declared in the table as it stands. A
+// formula is a graph (nested min, max and ?: repeat their operands): each
+// shared node found flat is not walked again, as walking its tree is
+// exponential in the nesting.
+bool is_flat(SymbTable_ptr st, node_ptr e, std::unordered_set<node_ptr>& flat) {
   if (e == nullptr || node_is_leaf(e)) return true;
   const int kind = node_get_type(e);
   if (kind == ATOM || kind == DOT || kind == ARRAY) return SymbTable_is_symbol_declared(st, e);
-  return is_flat(st, car(e)) && is_flat(st, cdr(e));
+  if (flat.count(e) != 0) return true;
+  if (!is_flat(st, car(e), flat) || !is_flat(st, cdr(e), flat)) return false;
+  flat.insert(e);
+  return true;
+}
+
+bool is_flat(SymbTable_ptr st, node_ptr e) {
+  std::unordered_set<node_ptr> flat;
+  return is_flat(st, e, flat);
 }
 
 // The names of the property put under the system instance's context: one

@@ -569,10 +569,25 @@ struct Transformation {
     return kind == TESK_COUNT_ITERATOR || kind == TESK_BIG_AND || kind == TESK_BIG_OR;
   }
 
+  // A formula is a graph (nested min, max and ?: repeat their operands):
+  // each shared node is rewritten once, as walking its tree is exponential
+  // in the nesting.
   node_ptr remove_quantifiers_using_bounds(node_ptr g) {
+    std::unordered_map<node_ptr, node_ptr> done;
+    return without_quantifiers(g, done);
+  }
+
+  node_ptr without_quantifiers(node_ptr g, std::unordered_map<node_ptr, node_ptr>& done) {
     if (g == nullptr || node_is_leaf(g) || Node_is_symbol(g)) return g;
+    if (auto it = done.find(g); it != done.end()) return it->second;
+    node_ptr result = without_quantifiers_below(g, done);
+    done.emplace(g, result);
+    return result;
+  }
+
+  node_ptr without_quantifiers_below(node_ptr g, std::unordered_map<node_ptr, node_ptr>& done) {
     if (is_iterative(g)) {
-      node_ptr body = remove_quantifiers_using_bounds(car(g));
+      node_ptr body = without_quantifiers(car(g), done);
       node_ptr range = cdr(g);
       node_ptr r1 = car(range);
       node_ptr r2 = cdr(range);
@@ -591,8 +606,8 @@ struct Transformation {
           inst, component, NodeMgr_find_node(nodes, node_get_type(g), body, widened));
       return ExprMgr_simplify(exprs, st, expanded);
     }
-    node_ptr left = remove_quantifiers_using_bounds(car(g));
-    node_ptr right = remove_quantifiers_using_bounds(cdr(g));
+    node_ptr left = without_quantifiers(car(g), done);
+    node_ptr right = without_quantifiers(cdr(g), done);
     if (left == car(g) && right == cdr(g)) return g;
     return NodeMgr_find_node(nodes, node_get_type(g), left, right);
   }

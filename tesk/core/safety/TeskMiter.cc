@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fenk/core/sa/saUtils.h"
@@ -131,8 +132,13 @@ node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) 
 
 // Every name of the expression, read in the component, extended with
 // "_REF"; constants stay, the values of an enumeration among them (both
-// copies read the same value: idle_REF names nothing).
-node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e) {
+// copies read the same value: idle_REF names nothing). An expression is a
+// graph (nested min, max and ?: repeat their operands), so each shared node
+// is extended once per component: walking its tree is exponential in the
+// nesting.
+using Extended = std::unordered_map<node_ptr, node_ptr>;
+
+node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e, Extended& done) {
   if (e == nullptr) return nullptr;
   switch (node_get_type(e)) {
     case ATOM:
@@ -141,10 +147,14 @@ node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e
     case DOT:
     case ARRAY:
       return get_extended_symbol(m, e, "_REF");
-    default:
+    default: {
       if (node_is_leaf(e)) return e;
-      return m.mk(node_get_type(e), get_extended_expression(m, c, car(e)),
-                  get_extended_expression(m, c, cdr(e)));
+      if (auto it = done.find(e); it != done.end()) return it->second;
+      node_ptr result = m.mk(node_get_type(e), get_extended_expression(m, c, car(e), done),
+                             get_extended_expression(m, c, cdr(e), done));
+      done.emplace(e, result);
+      return result;
+    }
   }
 }
 
@@ -347,6 +357,7 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
     if (layer == nullptr || SymbTable_is_symbol_declared(st, extended)) continue;
     SymbLayer_declare_state_var(layer, extended, SymbType_copy(SymbTable_get_var_type(st, port)));
   }
+  Extended done;
   // A connection's "_REF" copy names the "_REF" copies of the defines it
   // reads: each define gets one, over the "_REF" copies of what it reads,
   // in its own layer, or the written miter would not read back.
@@ -359,12 +370,12 @@ TeskComponent_ptr generate_miter_int(Miter& m, TeskComponent_ptr c, node_ptr ins
       node_ptr extended = get_extended_symbol(m, x, "_REF");
       if (TeskComponent_is_symbol_declared(c, extended)) continue;
       declare(c, m.mk(EQDEF, extended,
-                      get_extended_expression(m, c, TeskComponent_get_define_body(c, x))));
+                      get_extended_expression(m, c, TeskComponent_get_define_body(c, x), done)));
     }
   }
   for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-    m.connect(c, get_extended_expression(m, c, car(connection)),
-              get_extended_expression(m, c, cdr(connection)));
+    m.connect(c, get_extended_expression(m, c, car(connection), done),
+              get_extended_expression(m, c, cdr(connection), done));
   }
   std::vector<node_ptr> list;
   for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
@@ -923,7 +934,8 @@ std::optional<std::string> implementation_directory(const Miter& m) {
 // source that is or names it, its contracts, defines, assertions,
 // constraint, behaviour, validation formulas) reads TRUE too: a written
 // miter naming an input it no longer declares would not read back.
-node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs) {
+node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs,
+                                 Extended& done) {
   if (e == nullptr || node_is_leaf(e)) return e;
   const int kind = node_get_type(e);
   if (kind == ATOM || kind == DOT || kind == ARRAY) {
@@ -937,15 +949,20 @@ node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node
     const bool named = names(e) || names(base);
     return named ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
   }
-  node_ptr left = input_agreement_as_true(m, car(e), inputs);
-  node_ptr right = input_agreement_as_true(m, cdr(e), inputs);
-  if (left == car(e) && right == cdr(e)) return e;
-  return NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
+  if (auto it = done.find(e); it != done.end()) return it->second;
+  node_ptr left = input_agreement_as_true(m, car(e), inputs, done);
+  node_ptr right = input_agreement_as_true(m, cdr(e), inputs, done);
+  node_ptr result = left == car(e) && right == cdr(e)
+                        ? e
+                        : NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
+  done.emplace(e, result);
+  return result;
 }
 
 void read_inputs_as_agreeing(const Miter& m, TeskComponent_ptr c,
                              const std::set<node_ptr>& inputs) {
-  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, e, inputs); };
+  Extended done;
+  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, e, inputs, done); };
   for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
     node_ptr source = as_true(cdr(connection));
     if (source != cdr(connection)) TeskComponent_update_connection(c, car(connection), source);

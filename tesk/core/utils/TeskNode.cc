@@ -367,19 +367,32 @@ node_ptr TeskNode_get_uncontextualized_expr(NodeMgr_ptr nmgr, node_ptr name) {
   return name;
 }
 
-node_ptr TeskNode_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
-                                     Set_t exempt) {
-  if (context == nullptr || expr == nullptr) return expr;
+// An expression is a graph (nested min, max and ?: repeat their operands):
+// each shared node is put under the context once, as walking its tree is
+// exponential in the nesting.
+static node_ptr contextualize(KorvuEnv_ptr env, node_ptr expr, node_ptr context, Set_t exempt,
+                              std::unordered_map<node_ptr, node_ptr>& done) {
+  if (expr == nullptr) return expr;
   if (exempt != nullptr && Set_IsMember(exempt, expr)) return expr;
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   if (node_get_type(expr) == ARRAY) {
     return NodeMgr_find_node(nmgr, ARRAY, CompileFlatten_concat_contexts(env, context, car(expr)),
-                             TeskNode_contextualize_expr(env, cdr(expr), context, exempt));
+                             contextualize(env, cdr(expr), context, exempt, done));
   }
   if (Node_is_symbol(expr)) return CompileFlatten_concat_contexts(env, context, expr);
   if (node_is_leaf(expr)) return expr;
-  return rebuild(nmgr, expr, TeskNode_contextualize_expr(env, left_expr(expr), context, exempt),
-                 TeskNode_contextualize_expr(env, cdr(expr), context, exempt));
+  if (auto it = done.find(expr); it != done.end()) return it->second;
+  node_ptr result = rebuild(nmgr, expr, contextualize(env, left_expr(expr), context, exempt, done),
+                            contextualize(env, cdr(expr), context, exempt, done));
+  done.emplace(expr, result);
+  return result;
+}
+
+node_ptr TeskNode_contextualize_expr(KorvuEnv_ptr env, node_ptr expr, node_ptr context,
+                                     Set_t exempt) {
+  if (context == nullptr) return expr;
+  std::unordered_map<node_ptr, node_ptr> done;
+  return contextualize(env, expr, context, exempt, done);
 }
 
 // ---------------------------------------------------------------------------
