@@ -1,14 +1,4 @@
 #!/usr/bin/python3
-
-Seeds 377301 to 377450 (release build), three times: 1 hierarchy each,
-one setting each by seed modulo 10 (the rotation of 375587 to 375800),
-then 2 each with the rotation shifted by five, then 2 each with it
-shifted by three: 1 disagreement in 750 hierarchies, some 63,000
-counterexamples replayed (25,688 of them of -j), no time-out (the
-slowest, 377393 in the third pass, 235 s). Seed 377432 (integer --async,
-third pass, hierarchy 1): bounded model checking says NOT_OK to the
--w -j implementation check of the system's k, where the reference (IC3)
-says BOUND_OK, as with seed 385607 above. Left open.
 """Cross-level refinement verdicts (tesk_check_refinement -w) on random deep
 hierarchies, against the local checks, every engine and z3.
 
@@ -224,6 +214,16 @@ hierarchy each: 0 disagreements in 200 hierarchies, 25,470
 counterexamples replayed (15,114 of them of -j), no time-out (the slowest
 152 s). The build before the mend gives the same tally: the fault is too
 rare to show in this range.
+
+Seeds 377301 to 377450 (release build), three times: 1 hierarchy each,
+one setting each by seed modulo 10 (the rotation of 375587 to 375800),
+then 2 each with the rotation shifted by five, then 2 each with it
+shifted by three: 1 disagreement in 750 hierarchies, some 63,000
+counterexamples replayed (25,688 of them of -j), no time-out (the
+slowest, 377393 in the third pass, 235 s). Seed 377432 (integer --async,
+third pass, hierarchy 1): bounded model checking says NOT_OK to the
+-w -j implementation check of the system's k, where the reference (IC3)
+says BOUND_OK, as with seed 385607 above. Left open.
 """
 import argparse
 import collections

@@ -1,11 +1,4 @@
 #!/usr/bin/python3
-
-Seeds 385901 to 386100 (release build), three times: 3 systems each, by
-seed modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid
-time and width 4 depth 7; then 6 each with the turn shifted by one; then
-6 each in hybrid time, width 5 depth 6 for the even seeds and 4 depth 7
-for the odd: 0 problems in 3,000 systems, no time-out (the slowest seed
-77 s, 385917 in the second pass).
 """Word operators: the BDD engine, IC3 and bounded model checking on
 entailments with no state.
 
@@ -210,6 +203,13 @@ Seeds 385611 to 385630 (release build), hybrid time, after the BDD
 engine's hybrid runs began to pass through open intervals: 3 systems
 each, width 5 depth 6; then 8 each, width 4 depth 7: 0 problems in 220
 systems.
+
+Seeds 385901 to 386100 (release build), three times: 3 systems each, by
+seed modulo 4 width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid
+time and width 4 depth 7; then 6 each with the turn shifted by one; then
+6 each in hybrid time, width 5 depth 6 for the even seeds and 4 depth 7
+for the odd: 0 problems in 3,000 systems, no time-out (the slowest seed
+77 s, 385917 in the second pass).
 """
 import os
 import random
