@@ -186,6 +186,15 @@ void ConstraintMapper::retract_constraint(Solver* solver, int id, dl::Solver* dl
   if (dl != nullptr && dl->has_constraint(id)) dl->retract_bound(id);
 }
 
+int ConstraintMapper::slack_var(const Equation& form) const {
+  auto found = equation_var_.find(&form);
+  if (found != equation_var_.end()) return found->second;
+  Equation negated = form;
+  negated.mult(QNumber(-1));
+  found = equation_var_.find(&negated);
+  return found != equation_var_.end() ? found->second : 0;
+}
+
 bool ConstraintMapper::constraint_is_int(const LinearTerm& term) const {
   const TermManager* m = term_mapper_->get_term_manager();
   const Term_* a = term.term_;

@@ -44,6 +44,8 @@ class ConstraintMapper {
   Equation* get_equation(int v) { return var_equation_[v]; }
   int get_constraint(int v) { return var_eq_id_[v]; }
   bool is_equation_var(int v) const { return var_equation_.contains(v); }
+  // The slack variable defined by the form or its negation, or 0.
+  int slack_var(const Equation& form) const;
   std::vector<int> get_all_equation_vars() const;
   const std::vector<int>& get_all_vars() const { return all_vars_; }
   void insert_var(int v);

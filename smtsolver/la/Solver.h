@@ -286,6 +286,8 @@ class Solver {
   const Tableau& tableau() const { return tableau_; }
   bool has_constraint(int c) const { return constraints_.contains(c); }
   bool has_equation(int id) const { return told_equations_.contains(id); }
+  // Whether some told bound is on v.
+  bool has_bounds_on(int v) const { return var_constraints_.contains(v); }
   const RangeConstraint& constraint(int c) { return constraints_[c]; }
   // Marks c as one no bound implies (or as deducible again).
   void set_never_deducible(int c, bool on);

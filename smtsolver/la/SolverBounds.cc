@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "smtsolver/la/Solver.h"
 
@@ -144,8 +145,15 @@ void Solver::do_tell_bound(int c, int var, const DNumber& b, int kind) {
 void Solver::retract_bound(int c) {
   const int x = constraints_[c].var;
   index_erase(constraints_[c]);
+  // Bounds mostly leave in the reverse order of telling, but not always:
+  // the theory solver retracts its internal constraints by falling id,
+  // and a tightened constraint is told when first pushed, which may be
+  // checks after higher ids were told. Dropping the last entry then kept
+  // the retracted id in the list and lost a live one: the next pass over
+  // the list read a record no longer there and aborted.
   std::vector<int>& list = var_constraints_[x];
-  if (!list.empty()) list.pop_back();
+  auto at = std::find(list.rbegin(), list.rend(), c);
+  if (at != list.rend()) list.erase(std::next(at).base());
   if (list.empty()) {
     var_constraints_.erase(x);
     if (!tableau_.is_basic(x)) {

@@ -123,6 +123,7 @@ class Solver {
   bool model_is_integral();
   bool check_equalities();
   lbool check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped, bool complete);
+  void retire_tightened();
   // The classifier is the interpolation one, null outside interpolation.
   bool branch_and_bound(const hsh::HashSet<TheoryLit>& lits, itp::AtomClassifier* classifier);
   bool get_branch_and_bound_clause(std::vector<const Term_*>* out, bool* extended);
@@ -370,6 +371,11 @@ class Solver {
   // it was made (the cache of rewrites is cleared when it changes), so its
   // premises can be read from the system when first asked for.
   hsh::HashMap<int, int> unlisted_premises;
+  // The tightened constraints of rewrites, told to the core until no
+  // cached rewrite names them any more.
+  hsh::HashSet<int> live_tightened;
+  // Slack variables of lost tightened constraints whose rows wait to leave.
+  hsh::HashSet<int> idle_slacks;
   hsh::HashMap<int, std::pair<QNumber, std::vector<QNumber>>> tightening_data;
   hsh::HashMap<proof::Proof*, proof::Proof*> tightening_memo;
   uint64_t random_state;

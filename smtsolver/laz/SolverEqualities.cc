@@ -152,8 +152,56 @@ hsh::HashSet<int> Solver::dominated_bounds(const std::vector<int>& stack,
   return dominated;
 }
 
+// A rewrite is lost when its constraint is popped or the system of
+// equalities changes, and its tightened constraint is never pushed again:
+// the constraint comes back with a rewrite of its own. Left told to the
+// core until the pop that frees its id, each lost one kept its bound there
+// and, for a form no other constraint has, a row of the tableau: on long
+// incremental runs thousands of such rows went through every pivot. The
+// id stays taken, with its term and premises; the bound goes, and so does
+// the row once no bound is left on its variable and that variable is
+// basic (taking it out of the basis first would move the others and the
+// search with them); a later rewrite of the same form tells it again.
+void Solver::retire_tightened() {
+  std::vector<int> lost;
+  if (!live_tightened.empty()) {
+    hsh::HashSet<int> in_use;
+    for (const auto& entry : substituted_constraints) in_use.insert(entry.second);
+    for (int n : live_tightened) {
+      if (!in_use.contains(n)) lost.push_back(n);
+    }
+    // Pushed ones stay (a check cut short between push and pop).
+    if (!lost.empty()) {
+      for (int c : stack_constraints(simplex_)) in_use.insert(c);
+    }
+    for (int n : lost) {
+      if (in_use.contains(n)) continue;
+      live_tightened.erase(n);
+      if (!simplex_->has_constraint(n)) continue;
+      simplex_->retract_bound(n);
+      auto term = constraint_linear_terms.find(n);
+      if (term == constraint_linear_terms.end()) continue;
+      const int v = cmapper_->slack_var(term->second.coeffs_);
+      if (v > 0) idle_slacks.insert(v);
+    }
+  }
+  std::vector<int> gone;
+  for (int v : idle_slacks) {
+    // The number may have gone back to the mapper with its row at a pop.
+    const int eq = cmapper_->is_equation_var(v) ? cmapper_->get_constraint(v) : 0;
+    if (eq == 0 || !simplex_->has_equation(eq) || simplex_->has_bounds_on(v)) {
+      gone.push_back(v);
+    } else if (simplex_->tableau().is_basic(v)) {
+      simplex_->retract_equation(eq, v);
+      gone.push_back(v);
+    }
+  }
+  for (int v : gone) idle_slacks.erase(v);
+}
+
 lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped, bool complete) {
   if (model_state != no_model) return l_True;
+  retire_tightened();
   std::vector<int> premises;
   std::vector<QNumber> multipliers;
   QNumber divisor;
@@ -233,6 +281,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
       tightening_data[n] = {divisor, multipliers};
     } else {
       unlisted_premises[n] = c;
+      live_tightened.insert(n);
     }
     substituted_constraints[c] = n;
     push_tightened(c, n);

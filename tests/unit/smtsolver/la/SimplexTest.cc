@@ -178,6 +178,27 @@ TEST(SimplexTest, RangeImplication) {
   EXPECT_EQ(reason, (std::vector<int>{2, 3}));
 }
 
+TEST(SimplexTest, BoundRetractedOutOfTellingOrder) {
+  // The row of RangeImplication; x >= -5 is told before x <= 1 and
+  // retracted first. x <= 1 must still follow, and the retracted id must
+  // leave no record behind: one that a later pass over x's bounds made
+  // anew had no kind, and pushing its id again aborted.
+  Solver s(false, 0);
+  s.set_deduction_level(2);
+  s.tell_equation(-1, row(3, {{1, 1}, {2, -1}}));
+  s.tell_lower_bound(1, 1, DNumber(0, 0));
+  s.tell_upper_bound(2, 1, DNumber(2, 0));
+  s.tell_lower_bound(3, 2, DNumber(1, 0));
+  s.tell_lower_bound(5, 3, DNumber(-5, 0));
+  s.tell_upper_bound(4, 3, DNumber(1, 0));
+  s.retract_bound(5);
+  for (int c : {1, 2, 3}) ASSERT_TRUE(s.push_constraint(c));
+  ASSERT_TRUE(s.try_range_implications(3));
+  EXPECT_EQ(s.get_next_implied(), 4);
+  EXPECT_EQ(s.get_next_implied(), 0);
+  EXPECT_FALSE(s.has_constraint(5));
+}
+
 TEST(SimplexTest, DisequalityMovesOffTheValue) {
   Solver s(false, 0);
   s.tell_lower_bound(1, 1, DNumber(0, 0));
