@@ -41,6 +41,11 @@ sanitizer build: 0 disagreements in 304 cases.
 Seeds 89081 to 89095 (release build), 10 cases each, --timed on odd seeds,
 then 20 each, --timed on even seeds, then 4 each of 89082 and 89089
 (--timed) on the sanitizer build: 0 disagreements in 458 cases.
+
+Seeds 89551 to 89575 (release build), 10 cases each, --timed on odd
+seeds, then 20 each, --timed on even seeds, then 20 each, all --timed,
+then 4 each of 89557 (--timed) and 89566 on the sanitizer build: 0
+disagreements in 1,258 cases.
 """
 import importlib.util
 import os

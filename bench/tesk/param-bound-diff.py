@@ -132,6 +132,19 @@ round, case 1 of 89041 (F [0, m] under 2 <= n <= 3 and 2 <= m <= 5); on
 the sanitizer build, case 0 of 89042 (F [0, m] under 1 <= n <= 2 and 2 <=
 m <= 5) and cases 1 and 3 of 89050 (timed events: time_since(next(x)) <= m
 under 1 <= n <= 3, H [0, m] under 2 <= n <= 4).
+
+Seeds 89451 to 89475 (release build), 5 cases each (3 in timed time) by
+seed modulo 10 (plain, arith, sub, arith sub, timed, timed arith, timed
+events, arith -a bmc -k 12, -a ic3, sub -a bmc -k 12), then 20 each by
+seed modulo 7 among the seven untimed sets, the rotation shifted by
+three, then 4 each in timed time by seed plus one modulo 3 (timed, timed
+arith, timed events; sub with the first two where half the seed, rounded
+down, is odd) on 89451 to 89469, 89471 and 89473 (the rest stopped for
+time), then 4 each of 89452 (sub), 89461 (arith) and 89468 (-a ic3), 3 of
+89459 (sub -a bmc -k 12) and 2 of 89470 (timed) on the sanitizer build: 0
+disagreements in the 709 cases decided; one out of its 300 s, case 2 of
+89455 (timed arith: F [0, (m - 1)] under 2 <= n <= 4 and 2 <= m <= 5),
+the chain of up to four timed delays of 87229 again.
 """
 import itertools
 import os

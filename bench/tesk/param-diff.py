@@ -79,6 +79,16 @@ Seeds 89051 to 89065 (release build), 10 cases each by seed modulo 6 (size
 size 1 with -b2), then 20 each with the rotation shifted by two, then 4
 each of 89053 (size 0 with fans) and 89060 (size 2 with fans and -b3) on
 the sanitizer build: 458 cases agree.
+
+Seeds 89476 to 89500 (release build), 8 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2), then 20 each with the rotation shifted by two, then 10
+each by seed modulo 3 (size 5, size 6 with fans and -b32, size 8 with
+fans and -b32), then 10 each of 89476 to 89487 by seed modulo 3 (size 2
+with fans and -b1, size 3 with -b1, size 4 with fans and -b5), then 4
+each of 89477 (size 0 with fans) and 89491 (size 2 with fans and -b3)
+and 3 of 89479 (size 1 with -b2) on the sanitizer build: 1,081 cases
+agree.
 """
 import os
 import random

@@ -176,6 +176,21 @@ sanitizer build (discrete plain, timed --sub-param, hybrid --sub-param
 --sub-depth 2, async --sub-param --sub-bound, async timed --sub-param
 --sub-bound --sub-depth 2, discrete plain): 0 disagreements in 2,004 cases
 (27,448 verdicts), none out of time.
+
+Seeds 89501 to 89525 (release build), in blocks: plain 89501 to 89506,
+--sub-param 89507 to 89512, --sub-param --sub-depth 2 89513 to 89518 and
+--sub-param --sub-bound 89519 to 89525 (--sub-depth 2 on odd seeds), 8
+cases each, the domain by seed modulo 5 (discrete, timed, hybrid, async,
+async timed; under --sub-bound modulo 4, without hybrid); then 25 each
+with the modes moved two blocks on (--sub-bound's depth 2 on even seeds)
+and the domains shifted by two (by one under --sub-bound); then 20 each
+with the modes moved one block on (--sub-bound's depth 2 on odd seeds)
+and the domains shifted by four (by two under --sub-bound); then 4 cases
+each of 89503 (discrete plain), 89509 (timed --sub-param), 89515 (hybrid
+--sub-param --sub-depth 2), 89521 (async --sub-param --sub-bound
+--sub-depth 2), 89524 (async timed --sub-param --sub-bound) and 89506
+(async timed plain) on the sanitizer build: 0 disagreements in 1,349
+cases (18,744 verdicts), none out of time.
 """
 import argparse
 import os

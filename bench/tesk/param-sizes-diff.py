@@ -54,6 +54,12 @@ discrete, hybrid, async and hybrid async, then 20 each with the rotation
 shifted by one, then 4 each of 89067 (hybrid), 89072 (async) and 89078
 (discrete) on the sanitizer build: 0 disagreements in 457 cases (five
 draws without a configuration).
+
+Seeds 89526 to 89550 (release build), 10 cases each by seed modulo 4
+discrete, hybrid, async and hybrid async, then 20 each with the rotation
+shifted by one, then 30 each with it shifted by two, then 4 each of 89529
+(hybrid), 89538 (async) and 89547 (hybrid async) on the sanitizer build:
+0 disagreements in 1,500 cases (twelve draws without a configuration).
 """
 import os
 import random

@@ -113,6 +113,11 @@ parametric check runs past 600 s in the integer branch and bound under the
 SMT IC3 engine, as it propagates its blocked cubes; with the divisor 99 it
 ends in 14 s, with m for w - w + m in 1.6 s and with 2 for w - w + 2 in
 2.3 s.
+
+Seeds 89576 to 89600 (release build), 8 cases each by seed modulo 4
+plain, ports, connect and both, then 25 each with the modes shifted by
+one, then 5 each of 89581 (ports), 89594 (connect) and 89599 (ports and
+connect) on the sanitizer build: 840 agree, none out of time.
 """
 import importlib.util
 import os
