@@ -14,8 +14,11 @@
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compileBooleanize.h"
 #include "korvu/core/compile/compile_env.h"
+#include "korvu/core/compile/dependency/FormulaDependency.h"
+#include "korvu/core/compile/symb_table/SymbLayer.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
+#include "korvu/core/dd/dd.h"
 #include "korvu/core/enc/base/BaseEnc.h"
 #include "korvu/core/enc/be/BeEnc.h"
 #include "korvu/core/enc/bdd/BddEnc.h"
@@ -32,6 +35,7 @@
 #include "korvu/core/sat/SatIncSolver.h"
 #include "korvu/core/sat/SatSolver.h"
 #include "korvu/core/sat/sat.h"
+#include "korvu/core/set/Set.h"
 #include "korvu/core/trace/Trace.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -387,6 +391,83 @@ Prop_Status check_claim(KorvuEnv_ptr env, node_ptr claim, Prop_ptr prop, bool us
   return status;
 }
 
+// A diagram over this many nodes per literal of the bad region is no longer
+// worth building: its formula would not be the smaller one.
+constexpr int kCompactNodesPerLiteral = 4;
+
+// The bad region as the formula of its decision diagram, or null when it
+// cannot be built or would not be small. The bad region is the disjunction
+// of every cube the searches found, so its complement is a conjunction of
+// as many clauses, which the IC3 engine carries through each of its
+// queries; a region whose cubes pick one of a few choices for each of n
+// parts has 2^n cubes and a diagram linear in n.
+node_ptr compact_bad_region(KorvuEnv_ptr env, node_ptr bad) {
+  BddEnc_ptr bdd_enc = enc_env_bdd_encoder(env);
+  if (bdd_enc == nullptr) return nullptr;
+  SymbTable_ptr st = compile_env_symb_table(env);
+  // Only Boolean variables of layers the encoding holds have a diagram.
+  Set_t vars = Formula_GetDependencies(st, bad, nullptr);
+  bool encoded = true;
+  for (Set_Iterator_t it = Set_GetFirstIter(vars); encoded && !Set_IsEndIter(it);
+       it = Set_GetNextIter(it)) {
+    auto* var = static_cast<node_ptr>(Set_GetMember(vars, it));
+    SymbLayer_ptr layer =
+        SymbTable_is_symbol_var(st, var) ? SymbTable_variable_get_layer(st, var) : nullptr;
+    encoded = layer != nullptr && SymbType_is_boolean(SymbTable_get_var_type(st, var)) &&
+              BaseEnc_layer_occurs(BASE_ENC(bdd_enc), SymbLayer_get_name(layer));
+  }
+  Set_ReleaseSet(vars);
+  if (!encoded) return nullptr;
+  std::vector<node_ptr> cubes;
+  std::vector<node_ptr> pending{bad};
+  int literals = 0;
+  while (!pending.empty()) {
+    node_ptr e = pending.back();
+    pending.pop_back();
+    if (e != nullptr && node_get_type(e) == OR) {
+      pending.push_back(cdr(e));
+      pending.push_back(car(e));
+      continue;
+    }
+    cubes.push_back(e);
+    std::vector<node_ptr> parts{e};
+    while (!parts.empty()) {
+      node_ptr l = parts.back();
+      parts.pop_back();
+      if (l != nullptr && node_get_type(l) == AND) {
+        parts.push_back(car(l));
+        parts.push_back(cdr(l));
+      } else {
+        ++literals;
+      }
+    }
+  }
+  const int limit = kCompactNodesPerLiteral * std::max(literals, 1);
+  DDMgr_ptr dd = BddEnc_get_dd_manager(bdd_enc);
+  // No reordering meanwhile: the caller's diagrams keep their order.
+  int method = 0;
+  const bool reordering = dd_reordering_status(dd, &method) != 0;
+  if (reordering) dd_autodyn_disable(dd);
+  node_ptr result = nullptr;
+  try {
+    bdd_ptr region = bdd_false(dd);
+    bool small = true;
+    for (std::size_t i = 0; i < cubes.size() && small; ++i) {
+      bdd_ptr cube = BddEnc_expr_to_bdd(bdd_enc, cubes[i], nullptr);
+      bdd_or_accumulate(dd, &region, cube);
+      bdd_free(dd, cube);
+      small = bdd_size(dd, region) <= limit;
+    }
+    if (small) result = BddEnc_bdd_to_expr(bdd_enc, region);
+    bdd_free(dd, region);
+  } catch (...) {
+    if (reordering) dd_autodyn_enable(dd, method);
+    throw;
+  }
+  if (reordering) dd_autodyn_enable(dd, method);
+  return result;
+}
+
 // The check covers the values outside the bad region that also meet the
 // pass's cardinality constraint (none when null); bound is the search's.
 bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constraint, Prop_ptr prop,
@@ -394,7 +475,8 @@ bool check_compleness_with_ic3(KorvuEnv_ptr env, node_ptr bad, node_ptr constrai
   // Parameters are frozen: the property on the model restricted to the
   // values outside the bad region is the property under their assumption.
   ExprMgr_ptr em = wff_env_expr_mgr(env);
-  node_ptr outside = ExprMgr_not(em, bad);
+  node_ptr compact = compact_bad_region(env, bad);
+  node_ptr outside = ExprMgr_not(em, compact != nullptr ? compact : bad);
   if (constraint != nullptr) outside = ExprMgr_and(em, outside, constraint);
   std::vector<node_ptr> parts;
   conjuncts(em, Prop_get_expr_core(prop), false, parts);
