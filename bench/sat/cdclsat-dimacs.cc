@@ -40,18 +40,6 @@
 
 namespace {
 
-// The whole file, or false when it cannot be read.
-bool readFile(const char* path, std::string& text) {
-  FILE* in = fopen(path, "rb");
-  if (in == nullptr) return false;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-  bool ok = !ferror(in);
-  fclose(in);
-  return ok;
-}
-
 // The solver's own defaults serve the model layers, which make many small
 // incremental queries. A single hard CNF is better served by geometric
 // restarts (1.5 times more conflicts after each restart, from 100): Luby
@@ -160,7 +148,7 @@ int main(int argc, char** argv) {
   }
 
   std::string text;
-  if (!readFile(path, text)) {
+  if (!satcheck::readFile(path, text)) {
     fprintf(stderr, "cannot read DIMACS file %s\n", path);
     return 1;
   }

@@ -26,17 +26,6 @@
 
 namespace {
 
-bool readFile(const char* path, std::string& text) {
-  FILE* in = fopen(path, "rb");
-  if (in == nullptr) return false;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-  bool ok = !ferror(in);
-  fclose(in);
-  return ok;
-}
-
 int usage(const char* prog) {
   fprintf(stderr, "usage: %s [--stats] [-o NAME=VALUE]... FILE\n", prog);
   return 1;
@@ -74,7 +63,7 @@ int main(int argc, char** argv) {
   if (path == nullptr) return usage(argv[0]);
 
   std::string text;
-  if (!readFile(path, text)) {
+  if (!satcheck::readFile(path, text)) {
     fprintf(stderr, "cannot read DIMACS file %s\n", path);
     return 1;
   }

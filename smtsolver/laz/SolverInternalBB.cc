@@ -153,15 +153,20 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
   // every variable of the definition too. Without this, a variable of the
   // definition was judged one-sided, moved, and the eliminated variable
   // moved with it past the constraint's bound.
+  // x's definition by the elimination: r / g over the variables left, with
+  // the ids of the equalities it was made from when asked for.
+  auto definition = [this](int x, Equation* r, std::vector<int>* ids, QNumber* g) {
+    Equation one;
+    one.add_var(QNumber(1), x);
+    elimination_system.apply_substitution(one, r, ids, g, nullptr);
+  };
   hsh::HashMap<int, hsh::HashSet<int>> definition_vars;
   if (elim && !proof_generation) {
     for (int x : vars) {
       if (!elimination_system.has_substitution(x)) continue;
-      Equation one;
-      one.add_var(QNumber(1), x);
       Equation r;
       QNumber g;
-      elimination_system.apply_substitution(one, &r, nullptr, &g, nullptr);
+      definition(x, &r, nullptr, &g);
       hsh::HashSet<int>& in = definition_vars[x];
       for (const la::Equation::VarCoeff& e : r.terms()) in.insert(e.var);
     }
@@ -179,12 +184,10 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     defined.insert(defined.end(), held_pinned_fresh.begin(), held_pinned_fresh.end());
     for (int x : defined) {
       if (!elimination_system.has_substitution(x)) continue;
-      Equation one;
-      one.add_var(QNumber(1), x);
       Equation r;
       std::vector<int> ids;
       QNumber g;
-      elimination_system.apply_substitution(one, &r, &ids, &g, nullptr);
+      definition(x, &r, &ids, &g);
       if (std::none_of(ids.begin(), ids.end(), [&](int id) { return held.contains(id); })) {
         continue;
       }
@@ -305,12 +308,10 @@ int Solver::internal_bb_init(const hsh::HashSet<TheoryLit>& lits) {
     }
     for (int x : defined) {
       if (!elimination_system.has_substitution(x)) continue;
-      Equation one;
-      one.add_var(QNumber(1), x);
       Equation r;
       std::vector<int> ids;
       QNumber g;
-      elimination_system.apply_substitution(one, &r, &ids, &g, nullptr);
+      definition(x, &r, &ids, &g);
       expand_pinned_premises(&ids);
       la::LinearTerm eq;
       eq.op_ = la::LinearTerm::EQ;

@@ -7,11 +7,24 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace satcheck {
+
+// The whole file, or false when it cannot be read.
+inline bool readFile(const char* path, std::string& text) {
+  FILE* in = fopen(path, "rb");
+  if (in == nullptr) return false;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  bool ok = !ferror(in);
+  fclose(in);
+  return ok;
+}
 
 struct DimacsCnf {
   int nVars = 0;
