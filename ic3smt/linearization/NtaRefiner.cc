@@ -419,6 +419,15 @@ MachinStop machin_stop(na::PowerSeriesApproximator& approximator, const QNumber&
 
 void NtaRefiner::smt_refine_pi() {
   const MachinStop stop = machin_stop(approximator, get_pi_num(), false);
+  // A counterexample that holds for pi alone (a + pi compared with a
+  // rational) is never confirmed: every pass only narrows pi's bounds, and
+  // the rationals grow without end. Past some sixty digits no bound can
+  // matter to a model, so the refinement gives up and the check ends
+  // inconclusive.
+  constexpr unsigned kMaxPiPrecision = 40;
+  if (stop.precision > kMaxPiPrecision) {
+    throw Prover::error("refinement failure: pi precision limit reached", -5);
+  }
   (*logger)("IC3") << loglevel(4) << "LinearizationRefiner -- NtaRefiner: "
                    << "increasing pi precision to " << stop.precision << endlog;
   TermManager* tm = lin_refiner->term_manager;

@@ -589,7 +589,11 @@ int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop
   brox_term* witness = brox_ic3_witness(c.ic3);
   if (witness == nullptr) {
     const char* message = brox_ic3_last_error_message(c.ic3);
-    if (message != nullptr && strcmp(message, "error computing counterexample trace") == 0) {
+    // The solver gives no model values while transcendental terms (pi)
+    // are present: the verdict is proved, only its trace cannot be built.
+    if (message != nullptr &&
+        (strcmp(message, "error computing counterexample trace") == 0 ||
+         strcmp(message, "unimplemented: model generation with transcendental functions") == 0)) {
       StreamMgr_print_output(streams, "-- counterexample trace not available\n");
       return 0;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,11 +35,19 @@ bool is_candidate(const DivergingMap& map, node_ptr n) {
   return n != nullptr && map.count(n) != 0;
 }
 
-bool mentions_candidate(const DivergingMap& map, node_ptr e) {
+// The expression is a graph (nested max and min name an operand twice):
+// a node met again is not walked again. The walk stops at the first
+// candidate, so a node already seen mentions none.
+bool mentions_candidate(const DivergingMap& map, node_ptr e, std::unordered_set<node_ptr>* seen) {
   if (e == nullptr) return false;
   if (is_candidate(map, e)) return true;
-  if (is_leaf(e)) return false;
-  return mentions_candidate(map, car(e)) || mentions_candidate(map, cdr(e));
+  if (is_leaf(e) || !seen->insert(e).second) return false;
+  return mentions_candidate(map, car(e), seen) || mentions_candidate(map, cdr(e), seen);
+}
+
+bool mentions_candidate(const DivergingMap& map, node_ptr e) {
+  std::unordered_set<node_ptr> seen;
+  return mentions_candidate(map, e, &seen);
 }
 
 void add_condition(DivergingMap& map, node_ptr v, node_ptr condition) {
@@ -314,6 +323,12 @@ class Walk {
   // neither a frozen variable nor a constant (a define is not looked
   // into), or a next value.
   bool moves(node_ptr e) const {
+    std::unordered_set<node_ptr> seen;
+    return moves(e, &seen);
+  }
+
+  // A node met again does not move: the walk stops at the first that does.
+  bool moves(node_ptr e, std::unordered_set<node_ptr>* seen) const {
     if (e == nullptr) return false;
     const int kind = node_get_type(e);
     if (node_kind_is_constant_leaf(kind)) return false;
@@ -321,7 +336,8 @@ class Walk {
     if (node_kinds_name.has(kind)) {
       return !SymbTable_is_symbol_frozen_var(st_, e) && !SymbTable_is_symbol_constant(st_, e);
     }
-    return moves(car(e)) || moves(cdr(e));
+    if (!seen->insert(e).second) return false;
+    return moves(car(e), seen) || moves(cdr(e), seen);
   }
 
   // The time set back on every pass of the loop does not diverge along the
