@@ -928,30 +928,91 @@ std::optional<std::string> implementation_directory(const Miter& m) {
   return std::nullopt;
 }
 
+bool names_removed_input(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs) {
+  node_ptr base = e;
+  while (node_get_type(base) == ARRAY) base = car(base);
+  // Assertions keep the names as read: they are compared normalized.
+  auto names = [&](node_ptr n) {
+    return inputs.count(tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, n))) !=
+           0;
+  };
+  return names(e) || names(base);
+}
+
+// Whether the expression reads nothing but removed inputs and constants:
+// both copies compute its value from the same inputs, so they agree on it.
+bool reads_inputs_only(const Miter& m, TeskComponent_ptr c, node_ptr e,
+                       const std::set<node_ptr>& inputs, std::map<node_ptr, bool>& seen) {
+  if (e == nullptr || node_is_leaf(e)) return true;
+  const int kind = node_get_type(e);
+  if (kind == ATOM && TeskComponent_is_symbol_constant(c, e)) return true;
+  if (kind == ATOM || kind == DOT || kind == ARRAY) return names_removed_input(m, e, inputs);
+  // Shared operands are walked once.
+  if (auto it = seen.find(e); it != seen.end()) return it->second;
+  const bool only = reads_inputs_only(m, c, car(e), inputs, seen) &&
+                    reads_inputs_only(m, c, cdr(e), inputs, seen);
+  seen.emplace(e, only);
+  return only;
+}
+
+// Operators that compute or compare numbers and words (a maximum is a
+// choice over a comparison): TRUE, the agreement of an operand, is no
+// operand of theirs.
+bool is_term_operator(int kind) {
+  switch (kind) {
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+    case CASE:
+    case IFTHENELSE:
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case DIVIDE:
+    case MOD:
+    case UMINUS:
+    case MINU:
+    case MAXU:
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case BIT_SELECTION:
+    case CONCATENATION:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case EXTEND:
+    case WRESIZE:
+    case CAST_TOINT:
+    case COUNT:
+    case FLOOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The miter feeds the faulty and the reference copy the same top inputs:
 // their agreement, which the abstract ports stand for, is TRUE. Whatever
 // the top component still says about a removed input (a connection's
 // source that is or names it, its contracts, defines, assertions,
 // constraint, behaviour, validation formulas) reads TRUE too: a written
 // miter naming an input it no longer declares would not read back.
-node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs,
-                                 Extended& done) {
+node_ptr input_agreement_as_true(const Miter& m, TeskComponent_ptr c, node_ptr e,
+                                 const std::set<node_ptr>& inputs, Extended& done,
+                                 std::map<node_ptr, bool>& seen) {
   if (e == nullptr || node_is_leaf(e)) return e;
   const int kind = node_get_type(e);
-  if (kind == ATOM || kind == DOT || kind == ARRAY) {
-    node_ptr base = e;
-    while (node_get_type(base) == ARRAY) base = car(base);
-    // Assertions keep the names as read: they are compared normalized.
-    auto names = [&](node_ptr n) {
-      return inputs.count(tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, n))) !=
-             0;
-    };
-    const bool named = names(e) || names(base);
-    return named ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
-  }
+  if (kind == ATOM || kind == DOT || kind == ARRAY)
+    return names_removed_input(m, e, inputs) ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
+  // A number or word computed from the inputs alone agrees as a whole.
+  if (is_term_operator(kind) && reads_inputs_only(m, c, e, inputs, seen))
+    return ExprMgr_true(wff_env_expr_mgr(m.env));
   if (auto it = done.find(e); it != done.end()) return it->second;
-  node_ptr left = input_agreement_as_true(m, car(e), inputs, done);
-  node_ptr right = input_agreement_as_true(m, cdr(e), inputs, done);
+  node_ptr left = input_agreement_as_true(m, c, car(e), inputs, done, seen);
+  node_ptr right = input_agreement_as_true(m, c, cdr(e), inputs, done, seen);
   node_ptr result = left == car(e) && right == cdr(e)
                         ? e
                         : NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
@@ -962,9 +1023,15 @@ node_ptr input_agreement_as_true(const Miter& m, node_ptr e, const std::set<node
 void read_inputs_as_agreeing(const Miter& m, TeskComponent_ptr c,
                              const std::set<node_ptr>& inputs) {
   Extended done;
-  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, e, inputs, done); };
+  std::map<node_ptr, bool> seen;
+  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, c, e, inputs, done, seen); };
   for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-    node_ptr source = as_true(cdr(connection));
+    // A source read from the inputs alone feeds the port the same value in
+    // both copies: the port's agreement is TRUE (read piecewise, !x would
+    // say FALSE, and a + b would be no Boolean).
+    node_ptr source = reads_inputs_only(m, c, cdr(connection), inputs, seen)
+                          ? ExprMgr_true(wff_env_expr_mgr(m.env))
+                          : as_true(cdr(connection));
     if (source != cdr(connection)) TeskComponent_update_connection(c, car(connection), source);
   }
   OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
