@@ -21,6 +21,7 @@
 #include "korvu/core/enc/enc_env.h"
 #include "korvu/core/fsm/sexp/SexpFsm.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/utils/array.h"
 #include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/wff_env.h"
@@ -958,41 +959,11 @@ bool reads_inputs_only(const Miter& m, TeskComponent_ptr c, node_ptr e,
 // Operators that compute or compare numbers and words (a maximum is a
 // choice over a comparison): TRUE, the agreement of an operand, is no
 // operand of theirs.
-bool is_term_operator(int kind) {
-  switch (kind) {
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-    case CASE:
-    case IFTHENELSE:
-    case PLUS:
-    case MINUS:
-    case TIMES:
-    case DIVIDE:
-    case MOD:
-    case UMINUS:
-    case MINU:
-    case MAXU:
-    case LSHIFT:
-    case RSHIFT:
-    case LROTATE:
-    case RROTATE:
-    case BIT_SELECTION:
-    case CONCATENATION:
-    case CAST_WORD1:
-    case CAST_SIGNED:
-    case CAST_UNSIGNED:
-    case EXTEND:
-    case WRESIZE:
-    case CAST_TOINT:
-    case COUNT:
-    case FLOOR:
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr NodeKindSet kTermOperators =
+    NodeKindSet::of(node_kind_is_arithmetic) | NodeKindSet::of(node_kind_is_word_shift) |
+    NodeKindSet{LT, GT, LE, GE} | NodeKindSet{CAST_WORD1, CAST_SIGNED, CAST_UNSIGNED, CAST_TOINT} |
+    NodeKindSet{CASE, IFTHENELSE, UMINUS, MINU, MAXU, COUNT, FLOOR} |
+    NodeKindSet{BIT_SELECTION, CONCATENATION, EXTEND, WRESIZE};
 
 // The miter feeds the faulty and the reference copy the same top inputs:
 // their agreement, which the abstract ports stand for, is TRUE. Whatever
@@ -1008,7 +979,7 @@ node_ptr input_agreement_as_true(const Miter& m, TeskComponent_ptr c, node_ptr e
   if (kind == ATOM || kind == DOT || kind == ARRAY)
     return names_removed_input(m, e, inputs) ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
   // A number or word computed from the inputs alone agrees as a whole.
-  if (is_term_operator(kind) && reads_inputs_only(m, c, e, inputs, seen))
+  if (kTermOperators.has(kind) && reads_inputs_only(m, c, e, inputs, seen))
     return ExprMgr_true(wff_env_expr_mgr(m.env));
   if (auto it = done.find(e); it != done.end()) return it->second;
   node_ptr left = input_agreement_as_true(m, c, car(e), inputs, done, seen);
