@@ -859,33 +859,153 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   m.running = m.lists[name];
 }
 
-// Whether the expression reads nothing but constants (the values of an
-// enumeration among them).
-bool reads_constants_only(TeskComponent_ptr c, node_ptr e) {
-  if (e == nullptr || node_is_leaf(e)) return true;
-  switch (node_get_type(e)) {
-    case ATOM:
-      return TeskComponent_is_symbol_constant(c, e);
-    case DOT:
-    case ARRAY:
-    case BIT:
-      return false;
-    default:
-      return reads_constants_only(c, car(e)) && reads_constants_only(c, cdr(e));
-  }
+bool names_removed_input(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs) {
+  if (inputs.empty()) return false;
+  node_ptr base = e;
+  while (node_get_type(base) == ARRAY) base = car(base);
+  // Assertions keep the names as read: they are compared normalized.
+  auto names = [&](node_ptr n) {
+    return inputs.count(tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, n))) !=
+           0;
+  };
+  return names(e) || names(base);
 }
 
-// Both copies read a constant fed to a port alike: its agreement is TRUE
-// (a value such as an enumeration's would be no Boolean, and FALSE would
-// say the copies differ).
-void read_constant_feeds_as_agreeing(const Miter& m, TeskComponent_ptr c) {
-  ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
-  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-    if (ExprMgr_is_true(exprs, cdr(connection)) || !reads_constants_only(c, cdr(connection)))
-      continue;
-    TeskComponent_update_connection(c, car(connection), ExprMgr_true(exprs));
+// Operators that compute or compare numbers and words (a maximum is a
+// choice over a comparison): TRUE, the agreement of an operand, is no
+// operand of theirs.
+constexpr NodeKindSet kTermOperators =
+    NodeKindSet::of(node_kind_is_arithmetic) | NodeKindSet::of(node_kind_is_word_shift) |
+    NodeKindSet{LT, GT, LE, GE} | NodeKindSet{CAST_WORD1, CAST_SIGNED, CAST_UNSIGNED, CAST_TOINT} |
+    NodeKindSet{CASE, IFTHENELSE, UMINUS, MINU, MAXU, COUNT, FLOOR} |
+    NodeKindSet{BIT_SELECTION, CONCATENATION, EXTEND, WRESIZE};
+
+// How a component of the abstract miter reads its values: every port
+// stands for the agreement of the faulty and the reference copy on it, and
+// the removed top inputs, which both copies share, agree.
+struct AgreementReader {
+  AgreementReader(const Miter& miter, TeskComponent_ptr component,
+                  const std::set<node_ptr>& removed)
+      : m(miter), c(component), inputs(removed) {}
+
+  const Miter& m;
+  TeskComponent_ptr c;
+  const std::set<node_ptr>& inputs;
+  Extended formulas, terms;                // rewritten nodes, by reading
+  std::map<node_ptr, bool> input_readers;  // whether a node reads a removed input
+
+  bool is_name(node_ptr e) const {
+    const int kind = node_get_type(e);
+    if (kind == ATOM) return !TeskComponent_is_symbol_constant(c, e);
+    return kind == DOT || kind == ARRAY || kind == BIT;
   }
-}
+
+  bool reads_input(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e)) return false;
+    if (is_name(e)) return names_removed_input(m, e, inputs);
+    if (node_get_type(e) == ATOM) return false;
+    // Shared operands are walked once.
+    if (auto it = input_readers.find(e); it != input_readers.end()) return it->second;
+    const bool reads = reads_input(car(e)) || reads_input(cdr(e));
+    input_readers.emplace(e, reads);
+    return reads;
+  }
+
+  // The names other than removed inputs that the expression reads, each
+  // once, in the order first read.
+  void collect_names(node_ptr e, std::set<node_ptr>& walked, std::set<node_ptr>& keys,
+                     std::vector<node_ptr>& names) const {
+    if (e == nullptr || node_is_leaf(e) || !walked.insert(e).second) return;
+    if (is_name(e)) {
+      if (names_removed_input(m, e, inputs)) return;
+      if (keys.insert(tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, e)))
+              .second) {
+        names.push_back(e);
+      }
+      return;
+    }
+    if (node_get_type(e) == ATOM) return;
+    // A function's name is no value of the copies: its arguments are.
+    if (node_get_type(e) != NFUNCTION) collect_names(car(e), walked, keys, names);
+    collect_names(cdr(e), walked, keys, names);
+  }
+
+  // The agreement of a value computed from others. The copies compute it
+  // alike from operands they agree on; where one of them differs, the two
+  // values may differ or not, and the agreements say nothing more: the
+  // value agrees where all it reads agree. Claiming more would hide a
+  // fault, so the conjunction is the sound reading. Reading nothing but
+  // constants and removed inputs, it is TRUE.
+  node_ptr conjunction(node_ptr e) const {
+    std::set<node_ptr> walked, keys;
+    std::vector<node_ptr> names;
+    collect_names(e, walked, keys, names);
+    if (names.empty()) return ExprMgr_true(wff_env_expr_mgr(m.env));
+    node_ptr result = names.front();
+    for (size_t i = 1; i < names.size(); ++i) {
+      result = NodeMgr_new_lined_node(m.nodes(), AND, result, names[i], node_get_lineno(e));
+    }
+    return result;
+  }
+
+  // A formula over the agreements: removed inputs read TRUE and a number
+  // or word term reads as its agreement. A define is a value: every term
+  // in it does. In the top's contracts and other formulas only the terms
+  // that read a removed input do (TRUE is no operand of theirs); a term
+  // over ports alone stays a comparison of values there, as in every
+  // other component.
+  node_ptr formula(node_ptr e, bool every_term) {
+    if (e == nullptr || node_is_leaf(e)) return e;
+    if (is_name(e))
+      return names_removed_input(m, e, inputs) ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
+    const int kind = node_get_type(e);
+    if (kind == ATOM) return e;
+    Extended& done = every_term ? terms : formulas;
+    if (auto it = done.find(e); it != done.end()) return it->second;
+    node_ptr result = nullptr;
+    if (kTermOperators.has(kind) && (every_term || reads_input(e))) {
+      result = conjunction(e);
+    } else {
+      node_ptr left = formula(car(e), every_term);
+      node_ptr right = formula(cdr(e), every_term);
+      result = left == car(e) && right == cdr(e)
+                   ? e
+                   : NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
+    }
+    done.emplace(e, result);
+    return result;
+  }
+
+  bool is_conjunction_of_names(node_ptr e) const {
+    if (e == nullptr) return false;
+    if (node_get_type(e) == TRUE || is_name(e)) return true;
+    return node_get_type(e) == AND && is_conjunction_of_names(car(e)) &&
+           is_conjunction_of_names(cdr(e));
+  }
+
+  // The agreement a connection feeds its port. A name, or a conjunction of
+  // names, already says it; any other source (a term, a negation, a
+  // disjunction, a comparison, a constant) read piecewise would say
+  // something else, or be no Boolean at all.
+  node_ptr source(node_ptr e) {
+    if (is_conjunction_of_names(e)) return formula(e, true);
+    return conjunction(e);
+  }
+
+  // Connections and defines, the values of a composite component.
+  void read_values() {
+    for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+      node_ptr changed = source(cdr(connection));
+      if (changed != cdr(connection)) TeskComponent_update_connection(c, car(connection), changed);
+    }
+    for (node_ptr define : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT,
+                                      TESK_ITER_DEFINES)) {
+      node_ptr body = TeskComponent_get_define_body(c, define);
+      node_ptr changed = formula(body, true);
+      if (changed != body) TeskComponent_set_define_body(c, define, changed);
+    }
+  }
+};
 
 TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr instance, bool top,
                                          const std::string& dir) {
@@ -899,7 +1019,9 @@ TeskComponent_ptr generate_abs_miter_int(Miter& m, TeskComponent_ptr c, node_ptr
     if (find_assoc(m.map, name) != nullptr) abstract_leaf(m, c, dir);
     return change_abs_component_ports(m, c);
   }
-  read_constant_feeds_as_agreeing(m, c);
+  // The top's values are read once its removed inputs are known.
+  const std::set<node_ptr> none;
+  if (!top) AgreementReader(m, c, none).read_values();
   change_abs_component_ports(m, c);
   std::vector<node_ptr> list;
   for (auto* sub : tesk_olist_items<node_ptr>(TeskComponent_get_sub_list(c))) {
@@ -929,82 +1051,17 @@ std::optional<std::string> implementation_directory(const Miter& m) {
   return std::nullopt;
 }
 
-bool names_removed_input(const Miter& m, node_ptr e, const std::set<node_ptr>& inputs) {
-  node_ptr base = e;
-  while (node_get_type(base) == ARRAY) base = car(base);
-  // Assertions keep the names as read: they are compared normalized.
-  auto names = [&](node_ptr n) {
-    return inputs.count(tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, n))) !=
-           0;
-  };
-  return names(e) || names(base);
-}
-
-// Whether the expression reads nothing but removed inputs and constants:
-// both copies compute its value from the same inputs, so they agree on it.
-bool reads_inputs_only(const Miter& m, TeskComponent_ptr c, node_ptr e,
-                       const std::set<node_ptr>& inputs, std::map<node_ptr, bool>& seen) {
-  if (e == nullptr || node_is_leaf(e)) return true;
-  const int kind = node_get_type(e);
-  if (kind == ATOM && TeskComponent_is_symbol_constant(c, e)) return true;
-  if (kind == ATOM || kind == DOT || kind == ARRAY) return names_removed_input(m, e, inputs);
-  // Shared operands are walked once.
-  if (auto it = seen.find(e); it != seen.end()) return it->second;
-  const bool only = reads_inputs_only(m, c, car(e), inputs, seen) &&
-                    reads_inputs_only(m, c, cdr(e), inputs, seen);
-  seen.emplace(e, only);
-  return only;
-}
-
-// Operators that compute or compare numbers and words (a maximum is a
-// choice over a comparison): TRUE, the agreement of an operand, is no
-// operand of theirs.
-constexpr NodeKindSet kTermOperators =
-    NodeKindSet::of(node_kind_is_arithmetic) | NodeKindSet::of(node_kind_is_word_shift) |
-    NodeKindSet{LT, GT, LE, GE} | NodeKindSet{CAST_WORD1, CAST_SIGNED, CAST_UNSIGNED, CAST_TOINT} |
-    NodeKindSet{CASE, IFTHENELSE, UMINUS, MINU, MAXU, COUNT, FLOOR} |
-    NodeKindSet{BIT_SELECTION, CONCATENATION, EXTEND, WRESIZE};
-
 // The miter feeds the faulty and the reference copy the same top inputs:
 // their agreement, which the abstract ports stand for, is TRUE. Whatever
 // the top component still says about a removed input (a connection's
 // source that is or names it, its contracts, defines, assertions,
 // constraint, behaviour, validation formulas) reads TRUE too: a written
 // miter naming an input it no longer declares would not read back.
-node_ptr input_agreement_as_true(const Miter& m, TeskComponent_ptr c, node_ptr e,
-                                 const std::set<node_ptr>& inputs, Extended& done,
-                                 std::map<node_ptr, bool>& seen) {
-  if (e == nullptr || node_is_leaf(e)) return e;
-  const int kind = node_get_type(e);
-  if (kind == ATOM || kind == DOT || kind == ARRAY)
-    return names_removed_input(m, e, inputs) ? ExprMgr_true(wff_env_expr_mgr(m.env)) : e;
-  // A number or word computed from the inputs alone agrees as a whole.
-  if (kTermOperators.has(kind) && reads_inputs_only(m, c, e, inputs, seen))
-    return ExprMgr_true(wff_env_expr_mgr(m.env));
-  if (auto it = done.find(e); it != done.end()) return it->second;
-  node_ptr left = input_agreement_as_true(m, c, car(e), inputs, done, seen);
-  node_ptr right = input_agreement_as_true(m, c, cdr(e), inputs, done, seen);
-  node_ptr result = left == car(e) && right == cdr(e)
-                        ? e
-                        : NodeMgr_new_lined_node(m.nodes(), kind, left, right, node_get_lineno(e));
-  done.emplace(e, result);
-  return result;
-}
-
 void read_inputs_as_agreeing(const Miter& m, TeskComponent_ptr c,
                              const std::set<node_ptr>& inputs) {
-  Extended done;
-  std::map<node_ptr, bool> seen;
-  auto as_true = [&](node_ptr e) { return input_agreement_as_true(m, c, e, inputs, done, seen); };
-  for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-    // A source read from the inputs alone feeds the port the same value in
-    // both copies: the port's agreement is TRUE (read piecewise, !x would
-    // say FALSE, and a + b would be no Boolean).
-    node_ptr source = reads_inputs_only(m, c, cdr(connection), inputs, seen)
-                          ? ExprMgr_true(wff_env_expr_mgr(m.env))
-                          : as_true(cdr(connection));
-    if (source != cdr(connection)) TeskComponent_update_connection(c, car(connection), source);
-  }
+  AgreementReader reader(m, c, inputs);
+  reader.read_values();
+  auto as_true = [&](node_ptr e) { return reader.formula(e, false); };
   OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
     auto* contract = TESK_CONTRACT(Oiter_element(it));
     // A formula given by an assertion's name changes with the assertion.
@@ -1029,12 +1086,6 @@ void read_inputs_as_agreeing(const Miter& m, TeskComponent_ptr c,
       Oiter_set_element(it, changed);
       TeskComponent_set_assertion(c, car(definition), changed, interface);
     }
-  }
-  for (node_ptr define : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT,
-                                    TESK_ITER_DEFINES)) {
-    node_ptr body = TeskComponent_get_define_body(c, define);
-    node_ptr changed = as_true(body);
-    if (changed != body) TeskComponent_set_define_body(c, define, changed);
   }
   TeskComponent_set_constraint(c, as_true(TeskComponent_get_constraint(c)));
   if (TeskComponent_has_behaviour(c))
