@@ -42,6 +42,12 @@ Seeds 385301 to 385320 (release build): 5 specifications each, by seed
 modulo 3 finite, word and integer; then 10 each with the turn shifted by
 one: 0 failing in 300 specifications.
 
+Seeds 386641 to 386740 (release build): 5 specifications each, by seed
+modulo 3 finite, word and integer: 0 failing in 500 specifications, 499 of
+the abstract miters over values, before and after connection terms over
+several ports were read as the agreement of what they read (the
+specifications connect names only, so neither run reaches such a term).
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]
