@@ -91,6 +91,14 @@ modulo 5 finite, word --wide, integer --async, real --impl and hybrid;
 then 10 each with the turn shifted by one: 0 disagreements in 270
 specifications.
 
+Seeds 386341 to 386358 (release build): 6 specifications each, by seed
+modulo 8 finite, word --wide, integer, real, hybrid, finite --impl, word
+--signed --async and integer --async; then 18 each with the turn shifted
+by one, 12 each shifted by two and 6 each shifted by three; then 2 each of
+the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8 (the
+fourth) on the sanitizer build: 0 disagreements in 756 specifications on
+the release build and 14 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

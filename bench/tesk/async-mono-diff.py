@@ -74,6 +74,14 @@ Seeds 385246 to 385270 (release build): 5 specifications each, by seed
 modulo 5 plain, --fair, --nested, --reuse and --fair --nested; then 10
 each with the turn shifted by one: 0 disagreements in 375 specifications.
 
+Seeds 386603 to 386621 (release build): 10 specifications each, by seed
+modulo 7 plain, --fair, --liveness, --algo ic3, --nested, --reuse and
+--fair --nested; then 30 each with the turn shifted by one, 20 each
+shifted by two and 10 each shifted by three; then 3 each of the seeds
+ending in 5 (the first turn), 0 (the third) and 3 and 8 (the fourth) on
+the sanitizer build: 0 problems in 1,330 specifications on the release
+build and 24 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]

@@ -148,6 +148,14 @@ seed modulo 5 --choices, --next, --connect, --defines and --connect
 --defines, then 16 each with the rotation shifted by two, then 8 each
 with it shifted by four: 0 wrong verdicts in 4,800 cases.
 
+Seeds 378351 to 378450 (release build), four times: 10 cases each, by seed
+modulo 7 plain, --choices, --next, --connect, --defines, --choices --next
+and --connect --defines, then 30 each with the rotation shifted by one, 20
+each shifted by two and 10 each shifted by three; then 3 each of the seeds
+ending in 5 (the first turn), 0 (the third) and 3 and 8 (the fourth) on
+the sanitizer build: 0 wrong verdicts in 7,000 cases on the release build
+and 120 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

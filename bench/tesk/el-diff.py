@@ -52,6 +52,14 @@ Seeds 83410 to 83415 (finite and word, sizes 1 and 2, with --signed, --wide
 and --async) and 83430 to 83432 (sizes 2 and 3): 145 specifications, 0
 disagreements. Seeds 84140 to 84143 (finite and word, sizes 0 and 1,
 --wide, --signed): 28 specifications, 0 disagreements.
+
+Seeds 386377 to 386394 (release build): 8 specifications each, by seed
+modulo 5 finite, word --size 1, finite --size 2 --async, word --signed
+--wide and finite --size 1 --wide; then 24 each with the turn shifted by
+one, 16 each shifted by two and 8 each shifted by three; then 3 each of
+the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8 (the
+fourth) on the sanitizer build: 0 disagreements in 1,008 specifications on
+the release build and 21 on the sanitizer build.
 """
 import argparse
 import importlib.util

@@ -146,6 +146,24 @@ across every elapse). The other way round, 89374 (system "... & !x",
 relay "(in the future ((time_until(next(o)) <= 0 -> !i)) -> always
 (always (!i)))"): timed NOT OK with o held true, so that the time until
 next(o) is 0 all along, which no hybrid run allows.
+
+Seeds 89778 to 89800, one specification a seed and run, eight times, the
+options by seed modulo 8 (plain, --ic3, --defines, --bound 5 --depth 4,
+--ic3 --defines, --ic3 --bound 2 --depth 5, --defines --depth 4 --bound 4,
+--bound 1 --depth 5) shifted by one more each time, so that every seed ran
+with each set; then one each of the seeds ending in 5 (the first turn), 0
+(the third) and 3 and 8 (the fourth) on the sanitizer build: no error, no
+sanitizer report, timed IC3 agreed with the default engine on every check
+and the defines with the written-out twin on every run, and in 184
+specification runs on the release build (and 10 on the sanitizer build)
+two disagree between the domains, both of the first reading above (hybrid
+NOT OK, timed OK, the hybrid counterexample holding the input true from
+time 0 across every elapse with no discrete step): 89779 (--defines
+--depth 4 --bound 4: system "in the future ((((!y -> !x) & (x) until (y)))
+until (((d0 -> !y) -> (y -> !x))))" with d0 := time_until(next(y)) >= 0,
+relay "always (in the future (!(time_until(next(o)) >= 4)))") and 89800
+(the same options: system "in the future (!x)", relay "(in the future (o))
+until ((d0 -> !i))" with d0 := time_until(next(i)) <= 2).
 """
 import os
 import random

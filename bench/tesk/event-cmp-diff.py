@@ -100,6 +100,20 @@ seed modulo 4 plain, --boolean, --indexed and both, then 10 each with the
 rotation shifted by one, then 8 each with it shifted by three: 0
 disagreements in 3,450 cases.
 
+Seeds 378251 to 378350 (release build), four times: 8 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 24 each with the
+rotation shifted by one, 16 each shifted by two and 8 each shifted by
+three; then 2 each of the seeds ending in 5 (the first turn), 0 (the
+third) and 3 and 8 (the fourth) on the sanitizer build: 10 verdict pairs
+differ in 5,600 cases on the release build (80 on the sanitizer build
+agree), all the IC3 bound again (with -k 20 every engine says OK to both
+forms): seed 378257 (--indexed, case 18, default engine, ic3 and bdd,
+contracts c0 and c1 over "in the future (f != TRUE) and in the future
+ea[j]"), 378330 (--boolean --indexed, case 19, default engine and ic3, c0)
+and 378273 (--boolean --indexed, case 4, default engine and ic3, c2), the
+comparison form BOUND OK where the connective form is OK in the first and
+last, the other way round in 378330.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

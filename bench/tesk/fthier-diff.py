@@ -70,6 +70,11 @@ Seeds 385101 to 385120 (release build): 5 specifications each; then 10
 each: 0 problems in 300 specifications (109,800 failure sets, 555 beyond
 the oracle).
 
+Seeds 386413 to 386431 (release build): 18 specifications each (runs of 6
+and 12 drew the first of them again), then 2 each of the seeds ending in
+5, 0, 3 and 8 on the sanitizer build: 0 problems in 342 specifications on
+the release build and 14 on the sanitizer build.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

@@ -93,6 +93,14 @@ for every third seed from 386247; then 10 each, --edge for every third
 seed from 386245: 0 disagreements in 180 specifications, and 672 runs of
 edge libraries (12 seeds, 0 problems).
 
+Seeds 386395 to 386412 (release build): 6 specifications each, by seed
+modulo 4 plain, --size 1, --edge and plain; then 18 each with the turn
+shifted by one, 12 each shifted by two and 6 each shifted by three; then 2
+each of the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8
+(the fourth) on the sanitizer build: 0 disagreements in 438 specifications
+on the release build and 10 on the sanitizer build, and no problem in the
+20 runs of the edge libraries (two on the sanitizer build).
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

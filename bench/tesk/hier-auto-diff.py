@@ -17,6 +17,14 @@ writes for its csv. Under -b N the bound warning must appear exactly when
 some enumerated type has more values than N, and the result must then be
 the unbounded one.
 
+Seeds 386432 to 386450 (release build), 10 cases each by seed modulo 5
+(depth 3, depth 4, --bound, --arrays, --arrays --bound --depth 4); then 30
+each with the turn shifted by one, 20 each shifted by two and 10 each
+shifted by three; then 3 each of the seeds ending in 5 (the first turn), 0
+(the third) and 3 and 8 (the fourth) on the sanitizer build: 0
+disagreements in 1,330 cases on the release build and 24 on the sanitizer
+build.
+
 Not part of the test suite:
 
     bench/tesk/hier-auto-diff.py TESK SEED COUNT [--depth 3|4] [--bound]

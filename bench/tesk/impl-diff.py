@@ -105,6 +105,13 @@ Seeds 386191 to 386208 (release build): 5 specifications each, by seed
 modulo 5 finite, hybrid, integer, real and word; then 10 each with the
 turn shifted by one: 0 disagreements in 270 specifications.
 
+Seeds 386451 to 386469 (release build): 6 specifications each, by seed
+modulo 5 finite, word, integer, real and hybrid; then 18 each with the
+turn shifted by one, 12 each shifted by two and 6 each shifted by three;
+then 2 each of the seeds ending in 5 (the first turn), 0 (the third) and 3
+and 8 (the fourth) on the sanitizer build: 0 disagreements in 798
+specifications on the release build and 14 on the sanitizer build.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

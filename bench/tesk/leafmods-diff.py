@@ -96,6 +96,13 @@ Seeds 386209 to 386226 (release build): 4 systems each, by seed modulo 3
 plain, --clocks and --async; then 8 each with the turn shifted by one: 0
 problems in 216 systems.
 
+Seeds 386470 to 386488 (release build), one system a seed and run, four
+times, by seed modulo 4 plain, --clocks, --async and --clocks --async, the
+turn shifted by one more each time, so that every seed ran with each set;
+then one each of the seeds ending in 5 (the first turn), 0 (the third) and
+3 and 8 (the fourth) on the sanitizer build: 0 problems in 76 systems on
+the release build and 8 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -145,6 +145,19 @@ time), then 4 each of 89452 (sub), 89461 (arith) and 89468 (-a ic3), 3 of
 disagreements in the 709 cases decided; one out of its 300 s, case 2 of
 89455 (timed arith: F [0, (m - 1)] under 2 <= n <= 4 and 2 <= m <= 5),
 the chain of up to four timed delays of 87229 again.
+
+Seeds 89623 to 89644 (release build), 6 cases each (3 in timed time) by
+seed modulo 10 (plain, arith, sub, arith sub, arith -a bmc -k 12, -a ic3,
+sub -a bmc -k 12, timed, timed arith, timed events), then 18 each (9
+timed) with the rotation shifted by one, 12 (6) shifted by two and 6 (3)
+shifted by three; then 2 each of the seeds ending in 5 (the first turn), 0
+(the third) and 3 and 8 (the fourth) on the sanitizer build: 0
+disagreements in the 795 cases drawn on the release build (three out of
+their 300 s) and 18 on the sanitizer build. Out of time, the chain of up
+to four timed delays of 87229 again: case 1 of 89628 (timed events: F [0,
+m] under 2 <= n <= 4 and 1 <= m <= 4), case 4 of 89637 (timed events:
+time_until(next(y)) <= m under 2 <= n <= 4 and 2 <= m <= 5) and case 1 of
+89644 (timed: F [0, m] under 2 <= n <= 4 and 2 <= m <= 5).
 """
 import itertools
 import os

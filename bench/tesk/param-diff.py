@@ -89,6 +89,16 @@ with fans and -b1, size 3 with -b1, size 4 with fans and -b5), then 4
 each of 89477 (size 0 with fans) and 89491 (size 2 with fans and -b3)
 and 3 of 89479 (size 1 with -b2) on the sanitizer build: 1,081 cases
 agree.
+
+Seeds 89601 to 89622 (release build), 6 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2), then 18 each with the rotation shifted by one, then 12
+each by seed plus two modulo 6 among size 5, size 6 with fans and -b32,
+size 8 with fans and -b32, size 2 with fans and -b1, size 3 with -b1 and
+size 4 with fans and -b5, then 6 each with the first rotation shifted by
+three; then 3 each of the seeds ending in 5 (the first turn), 0 (the
+third) and 3 and 8 (the fourth) on the sanitizer build: 924 cases agree on
+the release build and 24 on the sanitizer build.
 """
 import os
 import random

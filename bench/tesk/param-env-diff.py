@@ -191,6 +191,16 @@ each of 89503 (discrete plain), 89509 (timed --sub-param), 89515 (hybrid
 --sub-depth 2), 89524 (async timed --sub-param --sub-bound) and 89506
 (async timed plain) on the sanitizer build: 0 disagreements in 1,349
 cases (18,744 verdicts), none out of time.
+
+Seeds 89645 to 89666 (release build), 8 cases each, the mode by seed
+divided by 5 modulo 4 (plain, --sub-param, --sub-param --sub-depth 2,
+--sub-param --sub-bound) and the domain by seed modulo 5 (discrete, timed,
+hybrid, async, async timed; discrete for hybrid under --sub-bound), then
+24 each with both turns shifted by one, 16 each shifted by two and 8 each
+shifted by three; then 3 each of the seeds ending in 5 (the first turn), 0
+(the third) and 3 and 8 (the fourth) on the sanitizer build: 0
+disagreements in 1,232 cases on the release build and 27 on the sanitizer
+build, none out of time.
 """
 import argparse
 import os

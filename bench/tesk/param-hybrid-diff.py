@@ -57,6 +57,12 @@ Seeds 89276 to 89375 (release build), 20 cases each, --arrays on odd
 seeds, then 20 each, --arrays on even seeds, then 6 each of every tenth
 seed on the sanitizer build (--arrays on 89286, 89306, 89326, 89346 and
 89366): 0 wrong verdicts in 4,060 cases, no sanitizer report.
+
+Seeds 89667 to 89688 (release build), 60 cases each, --arrays on odd seeds
+(runs of 20 and 40 drew the first of them again), then 5 each of the seeds
+ending in 5, 0, 3 and 8 on the sanitizer build: 0 wrong verdicts in 1,320
+cases on the release build and 45 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import os

@@ -60,6 +60,13 @@ discrete, hybrid, async and hybrid async, then 20 each with the rotation
 shifted by one, then 30 each with it shifted by two, then 4 each of 89529
 (hybrid), 89538 (async) and 89547 (hybrid async) on the sanitizer build:
 0 disagreements in 1,500 cases (twelve draws without a configuration).
+
+Seeds 89689 to 89710 (release build), 10 cases each by seed modulo 4
+discrete, hybrid, async and hybrid async, then 30 each with the rotation
+shifted by one, 20 each shifted by two and 10 each shifted by three; then
+3 each of the seeds ending in 5 (the first turn), 0 (the third) and 3 and
+8 (the fourth) on the sanitizer build: 0 disagreements in 1,530 cases on
+the release build and 27 on the sanitizer build.
 """
 import os
 import random

@@ -118,6 +118,13 @@ Seeds 89576 to 89600 (release build), 8 cases each by seed modulo 4
 plain, ports, connect and both, then 25 each with the modes shifted by
 one, then 5 each of 89581 (ports), 89594 (connect) and 89599 (ports and
 connect) on the sanitizer build: 840 agree, none out of time.
+
+Seeds 89711 to 89732 (release build), 8 cases each by seed modulo 4 plain,
+ports, connect and both, then 24 each with the modes shifted by one, 16
+each shifted by two and 8 each shifted by three; then 3 each of the seeds
+ending in 5 (the first turn), 0 (the third) and 3 and 8 (the fourth) on
+the sanitizer build: 1,232 agree on the release build and 24 on the
+sanitizer build, none out of time.
 """
 import importlib.util
 import os

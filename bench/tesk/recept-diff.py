@@ -87,6 +87,13 @@ with --oracle z3 for the even seeds and word for the odd ones, --outputs
 for every third; then 10 each with both turns shifted by one: 0
 disagreements in 270 specifications.
 
+Seeds 386489 to 386507 (release build): 8 specifications each, by seed
+modulo 4 finite, word, finite --outputs and word --outputs; then 24 each
+with the turn shifted by one, 16 each shifted by two and 8 each shifted by
+three; then 3 each of the seeds ending in 5 (the first turn), 0 (the
+third) and 3 and 8 (the fourth) on the sanitizer build: 0 disagreements in
+1,064 specifications on the release build and 21 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

@@ -70,6 +70,12 @@ time and size 1 for the odd seeds; then 20 each, hybrid time and size 1
 for the even seeds: 0 disagreements in 540 specifications (1,620
 obligations).
 
+Seeds 386508 to 386526 (release build): 90 specifications each, hybrid on
+odd seeds and discrete on even ones, size the seed modulo 4 (runs of 30
+and 60 drew the first of them again), then 8 each of the seeds ending in
+5, 0, 3 and 8 on the sanitizer build: 0 disagreements in 1,710
+specifications on the release build and 64 on the sanitizer build.
+
 Not part of the test suite. Needs python3-z3 (run with the system python):
 
     bench/tesk/refine-diff.py build/release/tesk [count] [seed] [hybrid|discrete] [size]

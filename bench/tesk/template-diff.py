@@ -106,6 +106,14 @@ modulo 6 plain, --wide, --system, --hybrid, --hybrid --mode continuous and
 --mode word; then 10 each with the turn shifted by one: 0 disagreements in
 285 specifications.
 
+Seeds 386527 to 386545 (release build): 6 specifications each, by seed
+modulo 5 finite, word --wide, --system, --hybrid and word --signed; then
+18 each with the turn shifted by one, 12 each shifted by two and 6 each
+shifted by three; then 2 each of the seeds ending in 5 (the first turn), 0
+(the third) and 3 and 8 (the fourth) on the sanitizer build: 0
+disagreements in 798 specifications on the release build and 16 on the
+sanitizer build.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 

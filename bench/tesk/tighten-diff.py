@@ -133,6 +133,14 @@ solutions, 0 disagreements.
 
 COUNT counts the specifications whose refinement holds (others are drawn
 and dropped).
+
+Seeds 386546 to 386564 (release build): 3 refinements that hold each, by
+seed modulo 8 finite, word, integer, real, finite --async, --shared,
+--tree 2 and --defines; then 9 each with the turn shifted by one, 6 each
+shifted by two with --size 1 and 3 each shifted by three; then one each of
+the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8 (the
+fourth) on the sanitizer build: 0 disagreements in 399 refinements on the
+release build and 7 on the sanitizer build.
 """
 import argparse
 import collections

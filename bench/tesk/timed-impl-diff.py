@@ -142,6 +142,16 @@ sanitizer report. Out of 120 s, the default engine and ic3 on discrete
 leaves 89383, 89387 (--events), 89404 (--events) and 89411 (--events, also
 continuous), all with o := x <= y: TRANS next(y) = y, and in 89387 TRANS
 next(y) = 0, whose y is set back at every transition.
+
+Seeds 89755 to 89777, one leaf a seed and run: by seed modulo 4 plain,
+--events, --discrete and both, depth 3 or 4 by blocks of 4, four times
+with the turn shifted by one each time (the depth with it), then twice at
+depth 5 (the turn shifted by none and by two); then one each of the seeds
+ending in 5 (the first turn), 0 (the third) and 3 and 8 (the fourth) on
+the sanitizer build: 0 disagreements in 138 leaves on the release build
+and 9 on the sanitizer build, no sanitizer report. Out of 120 s, the
+default engine and ic3 on leaf 89758 at depth 5 (--discrete), again with o
+:= x <= y and TRANS next(y) = y.
 """
 import os
 import random

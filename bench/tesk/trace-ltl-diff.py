@@ -205,6 +205,14 @@ modulo 7 hybrid, hybrid-integer, continuous, finite, word --wide, integer
 --async and real; then 6 each with the turn shifted by one: 0
 disagreements in 162 specifications.
 
+Seeds 386565 to 386583 (release build): 4 specifications each, by seed
+modulo 9 finite, word, integer, real, hybrid, hybrid-integer, continuous,
+finite --async and finite --fair; then 12 each with the turn shifted by
+one, 8 each shifted by two with --size 1 and 4 each shifted by three; then
+one each of the seeds ending in 5 (the first turn), 0 (the third) and 3
+and 8 (the fourth) on the sanitizer build: 0 disagreements in 532
+specifications on the release build and 8 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|

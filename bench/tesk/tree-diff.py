@@ -116,6 +116,16 @@ Seeds 386282 to 386300 (release build): 3 hierarchies each, by seed modulo
 where the script refuses --events or --params); then 6 each with both
 turns shifted by one: 0 disagreements in 171 hierarchies (the slowest seed
 36 s).
+
+Seeds 386584 to 386602 (release build): 3 hierarchies each, by seed modulo
+4 finite, domains, integer and hybrid, and by seed divided by 4 modulo 5
+plain, --async, --events, --size 1 and --params (--async --size 1 where
+the script refuses --events or --params); then 9 each with both turns
+shifted by one, 6 each shifted by two at depth 4 and 3 each shifted by
+three; then one each of the seeds ending in 5 (the first turn), 0 (the
+third) and 3 and 8 (the fourth) on the sanitizer build: 0 disagreements in
+399 hierarchies on the release build and 7 on the sanitizer build (the
+slowest run 92 s).
 """
 import argparse
 import collections

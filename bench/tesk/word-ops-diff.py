@@ -210,6 +210,14 @@ time and width 4 depth 7; then 6 each with the turn shifted by one; then
 6 each in hybrid time, width 5 depth 6 for the even seeds and 4 depth 7
 for the odd: 0 problems in 3,000 systems, no time-out (the slowest seed
 77 s, 385917 in the second pass).
+
+Seeds 386622 to 386640 (release build): 4 systems each, by seed modulo 4
+width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time and width
+4 depth 7; then 12 each with the turn shifted by one, 8 each shifted by
+two and 4 each shifted by three; then one each of the seeds ending in 5
+(the first turn), 0 (the third) and 3 and 8 (the fourth) on the sanitizer
+build: 0 problems in 532 systems on the release build and 8 on the
+sanitizer build, no time-out (the slowest seed 54 s).
 """
 import os
 import random
