@@ -13,6 +13,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -100,6 +101,27 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
   Lemma l;
   const Term_* e = manager->make_equal(lo, hi);
   const DataType* index_sort = lo->get_type()->get_component(1);
+  const bool folded = !manager->equality_symbol_set.contains(e->get_symbol());
+  // Two array values apart mostly differ at an index one of them writes.
+  // That index is the witness then: the reads there take their elements by
+  // read-over-write lemmas over value indices, which decide at once. A fresh
+  // witness would leave the search to find the index for every such pair,
+  // and among many values that search is most of the work. The lemma's key
+  // is the pair's equality as written, which gives the pair back on
+  // retraction.
+  if (folded) {
+    if (const Term_* d = value_difference_index(manager, lo, hi)) {
+      {
+        NoSimplify plain(manager);
+        l.key = manager->make_equal(lo, hi);
+      }
+      const Term_* f = make_interface_equality(manager, element(lo, d), element(hi, d));
+      if (f != manager->true_term) l.lits.push_back(TheoryLit(f, true));
+      if (config->theory->config->proof_generation) l.proof = new ExtProof(lo, hi, d);
+      ++ext_lemma_count;
+      return l;
+    }
+  }
   const Symbol* s = nullptr;
   // The witness is named after the pair's equality, so that the pair gets
   // the same one again. An equality that folds to false (constant arrays
@@ -107,7 +129,7 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
   // such pair one witness, and the pairs' lemmas would make them differ at
   // one index, which may be unsatisfiable. Such a pair gets a witness of its
   // own, and the witness is the key that gives the pair back on retraction.
-  if (!manager->equality_symbol_set.contains(e->get_symbol())) {
+  if (folded) {
     s = manager->make_unique_symbol(".idx", index_sort, lo);
   } else {
     const std::string name = ".idx" + std::to_string(e->get_id());
