@@ -58,6 +58,14 @@ bool Solver::generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHa
   }
   TermList arrays;
   for (const auto& [a, n] : array_terms) arrays.push_back(a);
+  struct Memo {
+    Solver* s;
+    explicit Memo(Solver* s) : s(s) { s->memo_occurs = true; }
+    ~Memo() {
+      s->memo_occurs = false;
+      s->occurs_memo.clear();
+    }
+  } memo(this);
   uint64_t count = 0;
   for (size_t i = 0; i < arrays.size(); ++i) {
     if (termination_test != nullptr) (*termination_test)();
@@ -204,22 +212,31 @@ bool Solver::have_different_elem(const TermList& a_reads, const TermList& b_read
 }
 
 bool Solver::occurs_in_class(const Term_* d, const Term_* t) {
-  TermList cls;
-  members(t, cls);
-  for (const Term_* y : cls) {
-    if (y == d) return true;
-    if (d->get_id() >= y->get_id()) continue;
-    hsh::HashSet<const Term_*> seen;
-    TermList stack{y};
-    while (!stack.empty()) {
-      const Term_* u = stack.back();
-      stack.pop_back();
-      if (!seen.insert(u).second) continue;
-      if (u == d) return true;
-      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-    }
+  const std::pair<const Term_*, const Term_*> key{d, rep(t)};
+  if (memo_occurs) {
+    if (auto it = occurs_memo.find(key); it != occurs_memo.end()) return it->second;
   }
-  return false;
+  auto walk = [&] {
+    TermList cls;
+    members(t, cls);
+    for (const Term_* y : cls) {
+      if (y == d) return true;
+      if (d->get_id() >= y->get_id()) continue;
+      hsh::HashSet<const Term_*> seen;
+      TermList stack{y};
+      while (!stack.empty()) {
+        const Term_* u = stack.back();
+        stack.pop_back();
+        if (!seen.insert(u).second) continue;
+        if (u == d) return true;
+        for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+      }
+    }
+    return false;
+  };
+  const bool found = walk();
+  if (memo_occurs) occurs_memo[key] = found;
+  return found;
 }
 
 // Reads kept apart only by disequalities that occur only positively prove

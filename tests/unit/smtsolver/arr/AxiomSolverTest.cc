@@ -182,6 +182,42 @@ TEST_F(AxiomSolverTest, ReadOverWriteLemmaLeavesOutTheArraysClassRepresentative)
   }
 }
 
+// Read propagation looks only at the reads at a read's own index, unless a
+// trace shows every read it passes: both ways give the same lemmas in the
+// same order, over chains of writes, reads at several indices of one array
+// and a constant array.
+TEST_F(AxiomSolverTest, ReadPropagationGivesTheSameLemmasUnderTheTrace) {
+  const std::string k0 = "((as const (Array Int Int)) 0)";
+  const std::vector<std::string> atoms = {"(= a (store b k v))",
+                                          "(= b (store c j v))",
+                                          "(= c (store " + k0 + " x v))",
+                                          "(= (select a i) x)",
+                                          "(= (select b i) y)",
+                                          "(= (select c i) z)",
+                                          "(= (select a j) z)",
+                                          "(= (select b k) x)",
+                                          "(= (select c k) y)",
+                                          "(= (select a k) y)",
+                                          "(= (select a z) x)",
+                                          "(= (select b x) z)",
+                                          "(= x i)"};
+  std::vector<Lemmas> runs;
+  for (int verbosity : {0, 5}) {
+    std::ostringstream out;
+    brox::Logger logger;
+    logger.verbosity = verbosity;
+    logger.out = &out;
+    logger.enable_section("ARR");
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&config.theory.arr, &tm, &cc);
+    s.set_logger(&logger);
+    for (const std::string& at : atoms) assert_into(cc, s, at);
+    runs.push_back(check_lemmas(s));
+  }
+  EXPECT_EQ(runs[0].size(), 8u) << ::testing::PrintToString(runs[0]);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 TEST_F(AxiomSolverTest, DisequalArraysGetOneExtensionalityLemma) {
   // Without a model computer, arrays of an infinite index sort in different
   // bowtie classes are never paired: they can always differ.
@@ -434,7 +470,9 @@ TEST_F(AxiomSolverTest, PairsApartByConstantsGetWitnessesOfTheirOwn) {
       if (!witness_in(lemma).empty()) again.push_back(witness_in(lemma));
     }
     ASSERT_EQ(again.size(), 1u);
-    if (at == "1") EXPECT_EQ(again[0], "1");
+    if (at == "1") {
+      EXPECT_EQ(again[0], "1");
+    }
   }
 }
 
