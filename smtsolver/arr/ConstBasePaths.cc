@@ -184,6 +184,21 @@ bool const_path_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& consts
   return any;
 }
 
+const Term_* value_difference_index(TermManager* mgr, const Term_* a, const Term_* b) {
+  SimplifyAs folding(mgr, true);
+  if (!termsimpl::is_value(mgr, a, true) || !termsimpl::is_value(mgr, b, true)) return nullptr;
+  for (const Term_* x : {a, b}) {
+    for (; mgr->is_array_write(x->get_symbol()); x = x->get_child(0)) {
+      const Term_* d = x->get_child(1);
+      // Reads of values at a value fold to the element there.
+      const Term_* u = mgr->make_array_read(a, d);
+      const Term_* v = mgr->make_array_read(b, d);
+      if (mgr->make_equal(u, v) == mgr->false_term) return d;
+    }
+  }
+  return nullptr;
+}
+
 bool equal_value_lemmas(TermManager* mgr, euf::Solver* cc, const TermList& arrays,
                         ValuePairs& apart, std::vector<std::vector<TheoryLit>>& out) {
   // One value of each class met so far; a value equal to one of them in

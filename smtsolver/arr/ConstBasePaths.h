@@ -79,6 +79,12 @@ struct ValuePairHash {
 };
 using ValuePairs = hsh::HashSet<ValuePair, ValuePairHash>;
 
+// An index at which the array values a and b (constant arrays under writes
+// of values) hold elements the simplifier tells apart, taken among the
+// indices their writes name; null when a or b is no value or they differ
+// only where neither writes.
+const Term_* value_difference_index(TermManager* mgr, const Term_* a, const Term_* b);
+
 // Array values (constant arrays under writes of values) that are one array
 // written as different terms: a constant array and writes that cover every
 // index of a finite index sort, or writes of different indices in another

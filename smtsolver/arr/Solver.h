@@ -218,6 +218,16 @@ class Solver {
   proof::Proof* last_lemma_proof = nullptr;
   hsh::HashSet<const Term_*> write_lemma_done;
   std::deque<const Term_*> read_queue;
+  // During one pass of read propagation, the reads of each array by the
+  // class of their index.
+  struct TermPairHash {
+    size_t operator()(const std::pair<const Term_*, const Term_*>& p) const {
+      return static_cast<size_t>(hsh::combine(p.first != nullptr ? p.first->get_shape() : 0,
+                                              p.second != nullptr ? p.second->get_shape() : 0));
+    }
+  };
+  hsh::HashMap<std::pair<const Term_*, const Term_*>, TermList, TermPairHash> reads_by_index;
+  bool reads_indexed = false;
   TermList class_members;
   hsh::HashMap<const Term_*, WriteEdge> visited;
   TermList reason_eqs;
@@ -229,6 +239,11 @@ class Solver {
   // The array values compared and found different.
   ValuePairs values_apart;
   hsh::HashMap<const Term_*, hsh::HashMap<const Term_*, int32_t>> fun_arg_classes;
+  // Within one pass over pairs, whether a term occurs in a class, by the
+  // term and the class representative: the classes do not change during a
+  // pass, and the witness tests of many pairs ask about the same classes.
+  hsh::HashMap<std::pair<const Term_*, const Term_*>, bool, TermPairHash> occurs_memo;
+  bool memo_occurs = false;
   uint64_t write_lemma_count = 0;
   uint64_t row_lemma_count = 0;
   uint64_t ext_lemma_count = 0;

@@ -13,6 +13,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
+#include "smtsolver/terms/NoSimplify.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -57,6 +58,14 @@ bool Solver::generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHa
   }
   TermList arrays;
   for (const auto& [a, n] : array_terms) arrays.push_back(a);
+  struct Memo {
+    Solver* s;
+    explicit Memo(Solver* s) : s(s) { s->memo_occurs = true; }
+    ~Memo() {
+      s->memo_occurs = false;
+      s->occurs_memo.clear();
+    }
+  } memo(this);
   uint64_t count = 0;
   for (size_t i = 0; i < arrays.size(); ++i) {
     if (termination_test != nullptr) (*termination_test)();
@@ -100,6 +109,27 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
   Lemma l;
   const Term_* e = manager->make_equal(lo, hi);
   const DataType* index_sort = lo->get_type()->get_component(1);
+  const bool folded = !manager->equality_symbol_set.contains(e->get_symbol());
+  // Two array values apart mostly differ at an index one of them writes.
+  // That index is the witness then: the reads there take their elements by
+  // read-over-write lemmas over value indices, which decide at once. A fresh
+  // witness would leave the search to find the index for every such pair,
+  // and among many values that search is most of the work. The lemma's key
+  // is the pair's equality as written, which gives the pair back on
+  // retraction.
+  if (folded) {
+    if (const Term_* d = value_difference_index(manager, lo, hi)) {
+      {
+        NoSimplify plain(manager);
+        l.key = manager->make_equal(lo, hi);
+      }
+      const Term_* f = make_interface_equality(manager, element(lo, d), element(hi, d));
+      if (f != manager->true_term) l.lits.push_back(TheoryLit(f, true));
+      if (config->theory->config->proof_generation) l.proof = new ExtProof(lo, hi, d);
+      ++ext_lemma_count;
+      return l;
+    }
+  }
   const Symbol* s = nullptr;
   // The witness is named after the pair's equality, so that the pair gets
   // the same one again. An equality that folds to false (constant arrays
@@ -107,7 +137,7 @@ Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {
   // such pair one witness, and the pairs' lemmas would make them differ at
   // one index, which may be unsatisfiable. Such a pair gets a witness of its
   // own, and the witness is the key that gives the pair back on retraction.
-  if (!manager->equality_symbol_set.contains(e->get_symbol())) {
+  if (folded) {
     s = manager->make_unique_symbol(".idx", index_sort, lo);
   } else {
     const std::string name = ".idx" + std::to_string(e->get_id());
@@ -182,22 +212,31 @@ bool Solver::have_different_elem(const TermList& a_reads, const TermList& b_read
 }
 
 bool Solver::occurs_in_class(const Term_* d, const Term_* t) {
-  TermList cls;
-  members(t, cls);
-  for (const Term_* y : cls) {
-    if (y == d) return true;
-    if (d->get_id() >= y->get_id()) continue;
-    hsh::HashSet<const Term_*> seen;
-    TermList stack{y};
-    while (!stack.empty()) {
-      const Term_* u = stack.back();
-      stack.pop_back();
-      if (!seen.insert(u).second) continue;
-      if (u == d) return true;
-      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-    }
+  const std::pair<const Term_*, const Term_*> key{d, rep(t)};
+  if (memo_occurs) {
+    if (auto it = occurs_memo.find(key); it != occurs_memo.end()) return it->second;
   }
-  return false;
+  auto walk = [&] {
+    TermList cls;
+    members(t, cls);
+    for (const Term_* y : cls) {
+      if (y == d) return true;
+      if (d->get_id() >= y->get_id()) continue;
+      hsh::HashSet<const Term_*> seen;
+      TermList stack{y};
+      while (!stack.empty()) {
+        const Term_* u = stack.back();
+        stack.pop_back();
+        if (!seen.insert(u).second) continue;
+        if (u == d) return true;
+        for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+      }
+    }
+    return false;
+  };
+  const bool found = walk();
+  if (memo_occurs) occurs_memo[key] = found;
+  return found;
 }
 
 // Reads kept apart only by disequalities that occur only positively prove

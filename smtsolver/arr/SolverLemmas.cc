@@ -225,7 +225,24 @@ bool Solver::generate_const_path_lemmas() {
 
 bool Solver::generate_row_lemmas() {
   if (array_terms.empty()) return false;
-  // Propagation queues lemmas but never changes the registry it walks.
+  // Propagation queues lemmas but never changes the registry it walks, nor
+  // the classes: the reads of each array can be sorted by the class of their
+  // index once, for every read to look up only those at its own index. A
+  // trace that shows every read looked at walks them all.
+  struct Index {
+    Solver* s;
+    explicit Index(Solver* s) : s(s) {}
+    ~Index() {
+      s->reads_indexed = false;
+      s->reads_by_index.clear();
+    }
+  } index(this);
+  if (!logger->logs("ARR", 5)) {
+    for (const auto& [y, reads] : reads_by_array) {
+      for (const auto& [r2, n] : reads) reads_by_index[{y, rep(r2->get_child(1))}].push_back(r2);
+    }
+    reads_indexed = true;
+  }
   bool any = false;
   for (const Term_* r : all_reads) {
     if (check_propagate_read(r)) continue;
@@ -255,6 +272,22 @@ bool Solver::check_propagate_read(const Term_* r) {
     if (x != ra) {
       log(5) << "  checking class of: " << outterm(manager, x) << endlog;
       for (const Term_* y : cls) {
+        if (reads_indexed) {
+          // The reads of y at the index of r, in the order of the walk below.
+          auto reads = reads_by_index.find({y, ri});
+          if (reads != reads_by_index.end()) {
+            for (const Term_* r2 : reads->second) {
+              if (rep(r2) == rr) continue;
+              log(4) << "conflict on index: " << outterm(manager, ri) << endlog;
+              if (add_row_lemma(x, r2, r)) return false;
+            }
+          }
+          if (const_arrays.contains(y) && rep(y->get_child(0)) != rr) {
+            log(4) << "conflict on const: " << outterm(manager, y) << endlog;
+            if (add_row_lemma(x, y, r)) return false;
+          }
+          continue;
+        }
         log(5) << "    looking at: " << outterm(manager, y) << endlog;
         auto reads = reads_by_array.find(y);
         if (reads != reads_by_array.end()) {

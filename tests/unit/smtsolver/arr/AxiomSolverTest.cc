@@ -182,6 +182,42 @@ TEST_F(AxiomSolverTest, ReadOverWriteLemmaLeavesOutTheArraysClassRepresentative)
   }
 }
 
+// Read propagation looks only at the reads at a read's own index, unless a
+// trace shows every read it passes: both ways give the same lemmas in the
+// same order, over chains of writes, reads at several indices of one array
+// and a constant array.
+TEST_F(AxiomSolverTest, ReadPropagationGivesTheSameLemmasUnderTheTrace) {
+  const std::string k0 = "((as const (Array Int Int)) 0)";
+  const std::vector<std::string> atoms = {"(= a (store b k v))",
+                                          "(= b (store c j v))",
+                                          "(= c (store " + k0 + " x v))",
+                                          "(= (select a i) x)",
+                                          "(= (select b i) y)",
+                                          "(= (select c i) z)",
+                                          "(= (select a j) z)",
+                                          "(= (select b k) x)",
+                                          "(= (select c k) y)",
+                                          "(= (select a k) y)",
+                                          "(= (select a z) x)",
+                                          "(= (select b x) z)",
+                                          "(= x i)"};
+  std::vector<Lemmas> runs;
+  for (int verbosity : {0, 5}) {
+    std::ostringstream out;
+    brox::Logger logger;
+    logger.verbosity = verbosity;
+    logger.out = &out;
+    logger.enable_section("ARR");
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&config.theory.arr, &tm, &cc);
+    s.set_logger(&logger);
+    for (const std::string& at : atoms) assert_into(cc, s, at);
+    runs.push_back(check_lemmas(s));
+  }
+  EXPECT_EQ(runs[0].size(), 8u) << ::testing::PrintToString(runs[0]);
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 TEST_F(AxiomSolverTest, DisequalArraysGetOneExtensionalityLemma) {
   // Without a model computer, arrays of an infinite index sort in different
   // bowtie classes are never paired: they can always differ.
@@ -398,29 +434,115 @@ TEST_F(AxiomSolverTest, PairsApartByConstantsGetWitnessesOfTheirOwn) {
   drain();
   solver.set_ready(true);
   // The witness of each lemma over W, by the lemma's handle, over the
-  // checks (the pair within W's bowtie class comes first).
+  // checks (the pair within W's bowtie class comes first). W and C0 differ
+  // at the index W writes, which is their witness; W and C1 only where W
+  // does not write, at a fresh one.
+  const std::string over_w = "(select " + text(term(w)) + " ";
+  auto witness_in = [&](const std::vector<std::string>& lemma) {
+    for (const std::string& l : lemma) {
+      const size_t at = l.find(over_w);
+      if (at != std::string::npos) {
+        const size_t from = at + over_w.size();
+        return l.substr(from, l.find(')', from) - from);
+      }
+    }
+    return std::string();
+  };
   std::vector<std::pair<const Term_*, std::string>> witnesses;
   std::vector<TheoryLit> lits;
   for (int round = 0; round < 3; ++round) {
     solver.check(false);
     while (solver.has_lemmas()) {
       const auto* handle = static_cast<const Term_*>(solver.get_lemma(lits).handle);
-      for (const std::string& l : clause(lits)) {
-        const size_t at = l.find(" .idx");
-        if (l.find("store") == std::string::npos || at == std::string::npos) continue;
-        witnesses.emplace_back(handle, l.substr(at + 1, l.find(')', at) - at - 1));
-      }
+      const std::string at = witness_in(clause(lits));
+      if (!at.empty()) witnesses.emplace_back(handle, at);
     }
   }
   ASSERT_EQ(witnesses.size(), 2u);
-  EXPECT_NE(witnesses[0].second, witnesses[1].second);
-  solver.retract_lemma(witnesses[0].first);
-  solver.check(false);
-  size_t again = 0;
-  for (const auto& lemma : drain()) {
-    for (const std::string& l : lemma) again += l.find(".idx") != std::string::npos;
+  EXPECT_EQ(witnesses[0].second, "1");
+  EXPECT_EQ(witnesses[1].second.rfind(".idx", 0), 0u) << witnesses[1].second;
+  for (const auto& [handle, at] : witnesses) {
+    SCOPED_TRACE(at);
+    solver.retract_lemma(handle);
+    solver.check(false);
+    std::vector<std::string> again;
+    for (const auto& lemma : drain()) {
+      if (!witness_in(lemma).empty()) again.push_back(witness_in(lemma));
+    }
+    ASSERT_EQ(again.size(), 1u);
+    if (at == "1") {
+      EXPECT_EQ(again[0], "1");
+    }
   }
-  EXPECT_EQ(again, 1u);
+}
+
+// Values apart at an index one of them writes are told apart there, where
+// reads over numerals decide at once; a fresh witness would leave the
+// search to find the index for every such pair. Written indices where the
+// two agree are passed over; values apart only where neither writes keep a
+// fresh witness.
+TEST_F(AxiomSolverTest, ValuesApartAtAWrittenIndexDifferThere) {
+  brox::SimplifyAs folding(&tm, true);
+  const std::string c0 = "((as const (Array Int Int)) 0)";
+  const std::string c1 = "((as const (Array Int Int)) 1)";
+  struct Case {
+    std::string a, b;
+    int witness;  // -1: a fresh one
+  };
+  const std::vector<Case> cases = {
+      {"(store " + c0 + " 1 1)", c0, 1},
+      {"(store (store " + c0 + " 1 5) 2 3)", "(store (store " + c0 + " 2 3) 1 6)", 1},
+      {"(store (store " + c0 + " 4 7) 2 3)", "(store " + c1 + " 2 3)", 4},
+      {"(store " + c0 + " 1 1)", c1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " vs " + c.b);
+    const Term_* a = term(c.a);
+    const Term_* b = term(c.b);
+    ASSERT_EQ(tm.make_equal(a, b), tm.false_term);
+    brox::euf::Solver cc{&tm};
+    brox::arr::Solver s{&config.theory.arr, &tm, &cc};
+    assert_into(cc, s, "(= (f " + c.a + " c) x)");
+    assert_into(cc, s, "(= (f " + c.b + " c) y)");
+    assert_into(cc, s, "(= x y)", false);
+    s.set_model_computer(&mc);
+    std::string expected;
+    if (c.witness >= 0) {
+      const Term_* lo = a->get_id() < b->get_id() ? a : b;
+      const Term_* hi = lo == a ? b : a;
+      auto at = [&](const Term_* x) {
+        brox::NoSimplify plain(&tm);
+        return tm.is_array_const(x->get_symbol()) ? x->get_child(0)
+                                                  : tm.make_array_read(x, num(c.witness));
+      };
+      expected = "!" + text(brox::make_interface_equality(&tm, at(lo), at(hi)));
+    }
+    // The extensionality lemma of the pair, by its handle; again after its
+    // retraction.
+    for (int round = 0; round < 2; ++round) {
+      drain(s);
+      s.set_ready(true);
+      s.check(false);
+      std::vector<TheoryLit> lits;
+      std::vector<std::vector<std::string>> ext;
+      const Term_* handle = nullptr;
+      while (s.has_lemmas()) {
+        const auto* h = static_cast<const Term_*>(s.get_lemma(lits).handle);
+        const std::vector<std::string> lemma = clause(lits);
+        if (lemma.size() == 1 && lemma[0].find("select") != std::string::npos) {
+          ext.push_back(lemma);
+          handle = h;
+        }
+      }
+      ASSERT_EQ(ext.size(), 1u) << "round " << round;
+      if (c.witness >= 0) {
+        EXPECT_EQ(ext[0][0], expected);
+      } else {
+        EXPECT_NE(ext[0][0].find(".idx"), std::string::npos) << ext[0][0];
+      }
+      s.retract_lemma(handle);
+    }
+  }
 }
 
 // Array values written as different terms may be one array: writes of
