@@ -952,6 +952,7 @@ int32_t Environment::assumption_restore_substituted(const Term_* t) {
 // the free inputs again, as the atom's own terms do.
 dpll::Lit Environment::assumption_literal(const Term_* atom, bool negative, TermList& definitions) {
   restore_free_inputs(atom);
+  const int32_t vars_before = dpll->next_var();
   // The atom stays with the search after the check, as a popped formula's
   // do: a constant of it substituted later keeps its definition.
   if (toplevel_propagator != nullptr) toplevel_propagator->note_seen(atom);
@@ -968,6 +969,11 @@ dpll::Lit Environment::assumption_literal(const Term_* atom, bool negative, Term
   // in no assertion would otherwise get a default value that can contradict
   // the assumption the check satisfied.
   dpll->set_problem_var(var, true);
+  // The search decides the assumption itself; an atom made for it alone
+  // would otherwise be decided by every later check and its constraint
+  // handed to the theories, which then search for values the problem does
+  // not ask for. A clause that names the atom makes it a decision again.
+  if (var >= vars_before) dpll->set_assumed_only(var);
   // Nor may the model drop the atom's value as one its assertions do not
   // need: the assumption needs it.
   polarity_checker->add_literal(atom, negative);

@@ -33,6 +33,15 @@ int32_t DpllSolver::allsat(const AllSatModelFoundHook* hook, const std::vector<i
     }
   } leave{this};
   if (next_var() == 0) return -2;
+  // A projected variable is counted once it is decided, the atom of an
+  // earlier assumption as well.
+  const int32_t all = projection.empty() ? next_var() : 0;
+  for (int32_t i = 0; i < all; ++i) {
+    if (is_assumed_only(i)) set_decision_var(i, true);
+  }
+  for (int32_t v : projection) {
+    if (is_assumed_only(v)) set_decision_var(v, true);
+  }
   if (preprocessor != nullptr) {
     // Every projected variable must be decided to be counted: none stays
     // eliminated, and none is eliminated while the enumeration runs. The

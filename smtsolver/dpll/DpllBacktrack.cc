@@ -299,6 +299,7 @@ int32_t DpllSolver::pop_var() {
   decision.pop_back();
   seen.pop_back();
   problem_vars.pop_back();
+  clause_marks.pop_back();
   watches.pop_back();
   watches.pop_back();
   if (order_heap.in_heap(v)) order_heap.remove(v);

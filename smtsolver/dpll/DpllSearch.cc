@@ -134,6 +134,7 @@ DpllSolver::Lit DpllSolver::pick_branch_lit() {
 }
 
 void DpllSolver::set_decision_var(int32_t v, bool yes) {
+  if (yes) clause_marks[v] &= 1;
   // An eliminated variable has no clause left in the problem: its value is
   // the model extension's to give, and a decided one would only mislead it.
   // Restoring the variable makes it a decision variable again.

@@ -84,6 +84,20 @@ void DpllSolver::set_problem_var(int32_t v, bool yes) {
   if (yes) set_decision_var(v, true);
 }
 
+void DpllSolver::set_assumed_only(int32_t v) {
+  if (clause_marks[v] != 0) return;
+  set_decision_var(v, false);
+  clause_marks[v] = 2;
+}
+
+void DpllSolver::mark_clause_vars(const LitVec& lits) {
+  for (Lit l : lits) {
+    const int32_t v = lit_var(l);
+    if (clause_marks[v] == 2) set_decision_var(v, true);
+    clause_marks[v] = 1;
+  }
+}
+
 lbool DpllSolver::get_model_value(int32_t v) const {
   return v < static_cast<int32_t>(model.size()) ? model[v] : l_Undef;
 }
@@ -131,6 +145,7 @@ int32_t DpllSolver::new_var() {
   decision.push_back(1);
   trail_pos.push_back(-1);
   problem_vars.push_back(0);
+  clause_marks.push_back(0);
   order_heap.insert(v);
   if (preprocessor != nullptr) preprocessor->new_var();
   return v;
@@ -235,6 +250,7 @@ void DpllSolver::remove_learnts(const std::vector<Clause*>& cs) {
 DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lemma,
                                                    bool tell_ghost) {
   log(3) << "adding clause (size " << lits.size() << "): " << outlits(lits) << endlog;
+  mark_clause_vars(lits);
   if (!btpoint_lits.empty()) lits.push_back(lit_neg(btpoint_lits.back()));
   Clause* made = nullptr;
   if (decision_level() <= num_backtrack_points()) {

@@ -170,6 +170,12 @@ class DpllSolver {
   void set_termination_test(TerminationTest* t) { termination_test = t; }
   void set_proof_logging(bool yes) { proof_logging = yes; }
   void set_problem_var(int32_t v, bool yes);
+  // v was made for an assumption and no clause holds it: it is not decided
+  // unless assumed, so the theories never get the constraint of an
+  // assumption of an earlier check. The first clause or theory lemma that
+  // names it makes it a decision variable again.
+  void set_assumed_only(int32_t v);
+  bool is_assumed_only(int32_t v) const { return (clause_marks[v] & 2) != 0; }
   // An assertion or assumption of the user holds the atom of v, which may
   // have been made by a theory lemma: the theories share its terms now.
   void adopt_atom(int32_t v);
@@ -485,6 +491,10 @@ class DpllSolver {
   std::vector<lbool> preferred_phase;
   std::vector<uint8_t> decision;
   std::vector<uint8_t> problem_vars;
+  // Per variable: bit 0, a clause from outside or a theory lemma named it;
+  // bit 1, it is left undecided as assumed only (set_assumed_only).
+  std::vector<uint8_t> clause_marks;
+  void mark_clause_vars(const LitVec& lits);
   std::vector<uint8_t> seen;
   LitVec repeat_scratch;
   std::vector<TheoryClauseKey> sort_keys;

@@ -374,6 +374,7 @@ int DpllSolver::add_theory_lemmas() {
     bool second = true;
     const uint32_t id = next_theory_lemma(lits, first, second);
     drop_repeated_lits(lits);
+    mark_clause_vars(lits);
     const Lit guard = lemma_guard(lits.data(), lits.size(), first);
     if (guard != lit_Undef) lits.push_back(lit_neg(guard));
     sort_theory_clause(lits.data(), lits.size());

@@ -75,11 +75,15 @@ bool ConstraintMapper::tell_constraint(Solver* solver, int id, LinearTerm& term,
                                        dl::Solver* dl) {
   if (solver->has_equation(id) || solver->has_constraint(id)) return false;
   const int m = map_constraint(id, term);
-  if (m > 0) {
-    Equation row = *var_equation_[m];
-    row.add_var(QNumber(-1), m);
-    row.set_basic_var(m);
-    solver->tell_equation(var_eq_id_[m], row);
+  // A constraint over the negated form shares its slack, whose row the
+  // integer solver may have retracted with the last bound on it: told
+  // without the row, the bound would hold on a free variable.
+  if (m != 0) {
+    const int s = m > 0 ? m : -m;
+    Equation row = *var_equation_[s];
+    row.add_var(QNumber(-1), s);
+    row.set_basic_var(s);
+    solver->tell_equation(var_eq_id_[s], row);
   }
   QNumber k = term.constant_;
   int32_t rel = term.op_;

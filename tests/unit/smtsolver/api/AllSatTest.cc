@@ -145,6 +145,25 @@ TEST(AllSat, ProjectionsMatchEnumerationAndBlockingClausesGoWithThePop) {
   }
 }
 
+// A constant assumed by an earlier check and named by no clause is left
+// undecided by later checks; projected, it is enumerated like any free one,
+// with or without the list of important symbols.
+TEST(AllSat, ConstantsOfEarlierAssumptionsAreEnumerated) {
+  for (const bool listed : {true, false}) {
+    brox::Environment env(brox::Configuration(), true);
+    brox::TermManager* m = env.get_term_manager();
+    const Term_* a = m->make_constant(env.declare_function("a", m->bool_type));
+    const Term_* c = m->make_constant(env.declare_function("c", m->bool_type));
+    env.assert_formula(a);
+    ASSERT_EQ(env.check_with_assumptions({TheoryLit(c)}), 1);
+    Recorder hook({a, c}, -1);
+    EXPECT_EQ(env.allsat(&hook, listed ? std::vector<const Term_*>{a, c}
+                                       : std::vector<const Term_*>{}),
+              2)
+        << listed;
+  }
+}
+
 // Counts diversified models and records each value of the terms.
 class Collector : public brox::ModelFoundHook {
  public:

@@ -149,4 +149,49 @@ TEST(AssumedAtoms, IteDefinitionsComeBackAfterEveryPop) {
   }
 }
 
+// The atoms of earlier assumptions are left to the theories' model: a
+// later check neither decides them nor hands them to the theories, until an
+// assertion names them. With x in [0, 10] and nothing else, no atom x <= i
+// is implied, so any of them the search assigns it decided.
+TEST(AssumedAtoms, EarlierAssumptionsAreNotDecidedUntilAClauseNamesThem) {
+  brox::Configuration config;
+  config.model_generation = true;
+  brox::Environment env(config, false);
+  brox::TermManager* tm = env.get_term_manager();
+  const brox::Term_* x = tm->make_constant(tm->make_symbol("x", tm->int_type));
+  auto n = [&](int v) { return tm->make_number(v); };
+  env.assert_formula(tm->make_leq(n(0), x));
+  env.assert_formula(tm->make_leq(x, n(10)));
+  std::vector<const brox::Term_*> atoms;
+  for (int i = 1; i <= 8; ++i) {
+    atoms.push_back(tm->make_leq(x, n(i)));
+    // Every other one assumed false, so that a saved phase would clash.
+    ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(atoms.back(), i % 2 == 0)}), 1) << i;
+  }
+  brox::DpllSolver* dpll = env.get_dpll();
+  auto assigned = [&]() {
+    int count = 0;
+    for (const brox::Term_* a : atoms) {
+      count += dpll->get_model_value(dpll->proxy_var(a)) != brox::l_Undef ? 1 : 0;
+    }
+    return count;
+  };
+  ASSERT_EQ(env.check(), 1);
+  EXPECT_EQ(assigned(), 0);
+  // Their values come from the value of x all the same.
+  const brox::Term_* value = env.get_model_value(x);
+  int v = 0;
+  while (v <= 10 && n(v) != value) ++v;
+  ASSERT_LE(v, 10);
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(env.get_model_value(atoms[i - 1]), v <= i ? tm->true_term : tm->false_term) << i;
+  }
+  // x <= 3 or not x <= 7 under x >= 5 needs x >= 8; left undecided, the
+  // clause's atoms would let the search stop with the clause unsatisfied.
+  env.assert_formula(tm->make_or(atoms[2], tm->make_not(atoms[6])));
+  ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(tm->make_leq(n(5), x))}), 1);
+  EXPECT_EQ(env.get_model_value(atoms[6]), tm->false_term);
+  EXPECT_EQ(env.get_model_value(tm->make_leq(n(8), x)), tm->true_term);
+}
+
 }  // namespace
