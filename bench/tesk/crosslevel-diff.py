@@ -224,6 +224,17 @@ slowest, 377393 in the third pass, 235 s). Seed 377432 (integer --async,
 third pass, hierarchy 1): bounded model checking says NOT_OK to the
 -w -j implementation check of the system's k, where the reference (IC3)
 says BOUND_OK, as with seed 385607 above. Left open.
+
+Seeds 377451 to 377650 (release build, 1200 s limit each): 1 hierarchy
+each, one setting each by seed modulo 10 (the rotation of 375587 to
+375800), then 2 each with the rotation shifted by five, 2 each shifted by
+three and 1 each shifted by one; then 1 each at --depth 4 --size 1, mode
+by seed modulo 3 (finite, domains, integer); on the sanitizer build 1
+each, every tenth seed by the first rotation, every fifth shifted by
+seven and every tenth from 377453 shifted by five: 0 disagreements in
+1,460 hierarchies, 155,033 counterexamples replayed (61,614 of them of
+-j), no time-out (the slowest, 377641 at --depth 4 --size 1, 162 s), no
+sanitizer report.
 """
 import argparse
 import collections

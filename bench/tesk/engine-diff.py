@@ -410,6 +410,25 @@ specifications, no time-out (the slowest seed 51 s), no sanitizer report.
 The BDD engine declined 136 refinement checks and 353 validation checks,
 all in hybrid-integer --params; before the harness counted the refusal
 apart, each such specification failed with the refusal as its error.
+
+Seeds 86251 to 86450 (release build, 1200 s limit each): one mode each by
+seed modulo 20 (the rotation of 86101 to 86250 with continuous --params,
+timed --params, hybrid --wide --size 1 --params and finite --async in
+place of continuous --wide, real --wide, hybrid --wide --size 1 and
+hybrid-integer --params --size 1), 3 specifications each; then 8 each
+with the rotation shifted by ten, 6 each shifted by five and 6 each
+shifted by fifteen; then 4 each with the corebatch replay by seed modulo
+8 (finite, word, domains, finite --wide, word --signed --wide, finite
+--size 1, word-domains, finite --async); then 2 each at --size 2 by seed
+modulo 10 (finite, word, integer, hybrid, hybrid-integer, domains, timed,
+continuous, real, word-domains); on the sanitizer build, 2 each, every
+tenth seed by the first rotation, every fifth shifted by three, every
+twentieth from 86267 shifted by fifteen and every tenth from 86253
+shifted by ten: 0 disagreements in 5,860 specifications, 4,575 traces
+replayed by corebatch, no time-out (the slowest, 86349 at --size 2 in
+word-domains, 163 s; the others under 50 s), no sanitizer report. The
+BDD engine declined 119 refinement checks and 258 validation checks, all
+in hybrid-integer --params.
 """
 import argparse
 import collections

@@ -258,6 +258,24 @@ not end, nor does tesk_check_refinement with -a ic3 on a connection
 a + pi in either domain, where bounded model checking answers that the
 solver replied UNKNOWN).
 
+Seeds 335901 to 336200 (release build): --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten
+sessions, then the other way round, then all with the second, then all
+with --recheck --verdicts 1.0 --continuous 0.7 --refinement-flags; on the
+sanitizer build every tenth session of the first pass, every fifth with
+--recheck over --models '^(hybrid|timed|param|safety)|async', and every
+fifth from 335902 with the first two settings alternately: 3 findings
+in 1,320 sessions, all of one session (the others under 16 s, no sanitizer
+report). Session 335950 (define_case_chain.kyv, hybrid time) outlives
+the timeout in tesk_print_proof_obligations, which alone shows it: a
+hybrid obligation is written for the HRELTL reader with every define
+expanded, and the chain of forty defines, each reaching the one before
+twice, is a tree of 2^40 leaves. Memoising the exclusive-or rewriting
+that spins first only moves the time to the printer (195 MB written in
+15 s); at 12, 14, 16 and 18 defines the first file is 0.24, 0.95, 3.8 and
+15 MB. Discrete and timed time write the defines as defines (6 KB) at
+once. Open.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

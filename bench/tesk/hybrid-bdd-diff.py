@@ -104,6 +104,16 @@ seeds, the depth turn shifted by one; then 20 each, bmc for the odd
 seeds, depth 6 to 8 by seed modulo 3; and every tenth seed on the
 sanitizer build, 5 each with bmc at depth 5: 0 disagreements in 6,050
 specifications, no time-out (the slowest seed 18 s), no sanitizer report.
+
+Seeds 86201 to 86400 (release build): 10 specifications each, bmc for the
+odd seeds, depth 4 to 8 by seed modulo 5; then 30 each, bmc for the even
+seeds, the depth turn shifted by one; then 20 each, bmc for the odd
+seeds, depth 6 to 8 by seed modulo 3; then 20 each, bmc for the even
+seeds, the depth turn shifted by two; on the sanitizer build every tenth
+seed 5 each with bmc at depth 5, every fifth 5 each with bmc by the first
+depth turn, and every tenth from 86203, 5 each without bmc: 0
+disagreements in 16,200 specifications (32,393 checks), no time-out (the
+slowest seed 7 s), no sanitizer report.
 """
 import os
 import random
