@@ -4,7 +4,6 @@
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
-#include "smtsolver/preprocessing/ConstraintEncoder.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -31,7 +30,15 @@ class IC3BroxSolver::Env : public brox::Environment {
   Env(const Configuration& config, TermManager* tm) : brox::Environment(config, tm, true) {}
   void flush() { do_assert_stack(); }
   PolarityChecker* polarity() const { return polarity_checker; }
-  ConstraintEncoder* encoder() const { return constraint_encoder; }
+  // Appends what gives an atom of a clause put straight into the DPLL
+  // solver the meaning it has in the asserted formulas, as an assumed
+  // atom's: the definitions of its own if-then-else terms and its
+  // equivalence with its normalized form.
+  void define_atom(const Term_* atom, TermList& out) { encode_assumption(atom, out); }
+  // Definitions go to the engine as they are: normalized again they would
+  // read the atom as its normalized form, and (atom iff normal form) would
+  // fold to true and define nothing.
+  void feed(const Term_* definition) { feed_encoded(definition); }
 };
 
 IC3BroxSolver::IC3BroxSolver(ModelManager* model, const Configuration& cfg) : model(model) {
@@ -75,22 +82,29 @@ ClauseHandle IC3BroxSolver::add_clause(const Clause& clause) {
 }
 
 // The atom's variable, made a problem variable so that the theories see its
-// value; the definitions of a new atom's encoding wait in pending_defs.
+// value; the definitions that tie it to the asserted formulas wait in
+// pending_defs. The formulas reach the engine normalized (an if-then-else
+// under an extract or a negation lifted out of it), so an atom of a frame
+// or a cube may name terms that no asserted formula defines: with only its
+// own terms' definitions, fed through the normalization that turns them
+// into tautologies, the atom was a free Boolean, and a blocked cube over it
+// constrained nothing (IC3 found the same predecessor again and again).
+// The environment forgets what it defined at each pop, when the definitions
+// made inside the point go; an atom is defined again after a pop.
 int32_t IC3BroxSolver::problem_var(const Term_* atom) {
   DpllSolver* dpll = env->get_dpll();
   int32_t var = -1;
-  if (dpll->make_proxy(atom, var)) {
-    ConstraintEncoder* ce = env->encoder();
-    const Term_* enc = ce != nullptr ? ce->encode(atom, &pending_defs) : atom;
-    if (enc != atom) pending_defs.push_back(model->get_term_manager()->make_iff(atom, enc));
-  }
+  dpll->make_proxy(atom, var);
+  env->define_atom(atom, pending_defs);
   dpll->set_problem_var(var, true);
   return var;
 }
 
 void IC3BroxSolver::flush_defs() {
-  for (const Term_* d : pending_defs) env->assert_formula(d);
-  if (!pending_defs.empty()) env->flush();
+  if (!pending_defs.empty()) {
+    env->flush();
+    for (const Term_* d : pending_defs) env->feed(d);
+  }
   pending_defs.clear();
 }
 

@@ -540,6 +540,68 @@ TEST_F(Smt, InitialStateCoresNameOnlyTheLiteralsTheRefutationNeeds) {
   }
 }
 
+// An atom that a clause gives the solver directly (a blocked cube over the
+// predicates of the abstraction) means what it means in the asserted
+// formulas, which reach the engine normalized: there the if-then-else of a
+// max is lifted out of the extract and the negation of an absolute value.
+// The atom's own if-then-else terms were left undefined (their definitions,
+// normalized in turn, folded to true), so a clause over the atom bound
+// nothing and IC3 found the same predecessor again and again. The label
+// stands for the predicate as the abstraction asserts it.
+TEST(IC3Smt, AClauseAtomMeansWhatTheAssertedFormulasMean) {
+  Configuration config;
+  brox::Environment env(config, false);
+  TermManager* tm = env.get_term_manager();
+  const DataType* word = tm->get_bv_type(4);
+  auto var = [&](const char* name) { return tm->make_constant(tm->make_symbol(name, word)); };
+  const Term_ *c = var("c"), *d = var("d"), *j = var("j");
+  TransitionSystem ts(tm);
+  ts.add_state_var(c, var("c'"));
+  ts.add_state_var(d, var("d'"));
+  ts.add_state_var(j, var("j'"));
+  ts.set_init(tm->make_equal(j, c));
+  ts.set_trans(tm->true_term);
+  ts.add_property(tm->make_bv_ule(j, c), Property::INVARIANT);
+  ModelManager mm(tm);
+  mm.init(ts);
+  OptionsManager om;
+  om.update_options(mm.get_features());
+  auto max = [&](const Term_* x, const Term_* y) {
+    return tm->make_term_ite(tm->make_bv_slt(x, y), y, x);
+  };
+  auto min = [&](const Term_* x, const Term_* y) {
+    return tm->make_term_ite(tm->make_bv_slt(x, y), x, y);
+  };
+  auto negative = [&](const Term_* x) {
+    return tm->make_equal(tm->make_bv_extract(3, 3, x), tm->make_bv_number(QNumber(1), 1));
+  };
+  auto abs = [&](const Term_* x) {
+    return tm->make_term_ite(tm->make_not(negative(x)), x, tm->make_bv_neg(x));
+  };
+  const struct {
+    const char* name;
+    const Term_* atom;
+  } cases[] = {
+      {"j = abs(max(c, d))", tm->make_equal(j, abs(max(c, d)))},
+      {"j = abs(min(max(c, d), c))", tm->make_equal(j, abs(min(max(c, d), c)))},
+      {"abs(max(c, d)) < 0", negative(abs(max(c, d)))},
+      {"j < abs(max(c, d))", tm->make_bv_ult(j, abs(max(c, d)))},
+  };
+  for (const auto& k : cases) {
+    for (const bool negated : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (negated ? " false" : " true"));
+      std::unique_ptr<IC3SatSolver> s(
+          IC3SolverFactory::get("quendle")->new_satsolver(&mm, &om, true, false));
+      const TheoryLit label = s->new_var();
+      s->add_formula(tm->make_iff(label.atom(), k.atom), TheoryLit());
+      s->ensure_var(k.atom);
+      s->add_clause(TheoryLit(k.atom, negated));
+      EXPECT_FALSE(s->solve({negated ? label : ~label}));
+      EXPECT_TRUE(s->solve({negated ? ~label : label}));
+    }
+  }
+}
+
 // Two systems whose variables stay small for ever, so the property holds;
 // the frame bound turns a run that never converges into a failure. In the
 // first x0 would become 1 only once x2 reaches 4, but x2 is 2 from the
