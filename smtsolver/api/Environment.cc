@@ -909,12 +909,16 @@ void Environment::feed_encoded(const Term_* f) {
 
 // The substitution's own inputs may have been coded away as free in the
 // formulas it was taken out of: the definition that brings it back uses them.
+// The definition was an asserted formula before propagation took it out, and
+// is normalized as one: unnormalized, a definition over constant products or
+// quotients of if-then-else terms is bit-blasted as full circuits.
 void Environment::restore_substituted(const Term_* x) {
   if (!toplevel_propagator->is_substituted(x)) return;
   TermManager* m = term_manager;
   const Term_* sub = toplevel_propagator->get_substitution(x);
   const Term_* def = sub->get_type() == m->bool_type ? m->make_iff(x, sub) : m->make_equal(x, sub);
   restore_free_inputs(def);
+  if (preprocessing_normalizer != nullptr) def = (*preprocessing_normalizer)(def);
   feed_definition(def);
 }
 
