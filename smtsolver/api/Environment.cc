@@ -716,6 +716,7 @@ int Environment::do_check() {
   status = -1;
   do_assert_stack();
   reset_model();
+  if (unsat_core_store != nullptr) unsat_core_store->new_check();
   if (unsat_level != -1) {
     status = 0;
     return status;
@@ -1020,6 +1021,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
     release_itp_proof();
     status = -1;
     do_assert_stack();
+    if (unsat_core_store != nullptr) unsat_core_store->new_check();
     TermManager* m = term_manager;
     std::vector<dpll::Lit> assumptions;
     TermList definitions;

@@ -97,6 +97,12 @@ void UnsatCoreStore::set_trivial_unsat_core() {
   }
 }
 
+void UnsatCoreStore::new_check() {
+  if (trivial_index >= 0) return;
+  computed = false;
+  core.clear();
+}
+
 void UnsatCoreStore::push_backtrack_point() {
   formulas.push_back(nullptr);
   if (use_labels) labels.push_back(lit_Undef);

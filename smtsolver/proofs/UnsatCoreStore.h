@@ -76,6 +76,10 @@ class UnsatCoreStore {
   // The clause came from the formula recorded last.
   void add_clause(dpll::Clause* c);
   void set_trivial_unsat_core();
+  // A check is about to run: the core of an earlier one (under other
+  // assumptions) does not answer for it. A formula false by itself stays
+  // the core.
+  void new_check();
   bool get_assumptions(std::vector<dpll::Lit>& out) const;
   // Whether t is one of the labels that guard the formulas: the store's
   // assumptions, not the caller's.

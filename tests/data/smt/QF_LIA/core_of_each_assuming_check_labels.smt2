@@ -1,0 +1,17 @@
+; Each unsat check under assumptions has a core of its own, also when the
+; core is read from the labels that guard the assertions.
+(set-option :config unsat_core_generation=3)
+(set-logic QF_LIA)
+(declare-fun x () Int)
+(declare-fun p () Bool)
+(declare-fun q () Bool)
+(assert (! (= p (> x 5)) :named high))
+(assert (! (= q (< x 0)) :named low))
+(check-sat-assuming (p (< x 3)))
+(get-unsat-core)
+(check-sat-assuming (q (> x 1)))
+(get-unsat-core)
+(check-sat-assuming ((not p) p))
+(get-unsat-core)
+(check-sat-assuming (p (< x 3)))
+(get-unsat-core)
