@@ -228,8 +228,12 @@ class DpllSolver {
   // Forgets that refutation. For a caller that answers a later check
   // without the search (a formula rewritten to false): the refutation
   // belongs to an earlier problem, whose clauses and atoms a pop may have
-  // taken away since.
-  void forget_unsat_proof() { release_refutation(); }
+  // taken away since. While the solver is unsatisfiable by itself it keeps
+  // it: no search runs until a pop below the unsat level, every solve
+  // answers from that refutation, and it rests only on points still open.
+  void forget_unsat_proof() {
+    if (unsat_level < 0) release_refutation();
+  }
   bool check_unsat_proof(proof::Proof*, const LitVec* = nullptr) const { return true; }
   bool proof_logging_on() const { return proof_logging; }
   const std::vector<Clause*>& unit_proof_clause_list() const { return unit_proof_clauses; }
