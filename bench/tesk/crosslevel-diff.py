@@ -235,6 +235,14 @@ seven and every tenth from 377453 shifted by five: 0 disagreements in
 1,460 hierarchies, 155,033 counterexamples replayed (61,614 of them of
 -j), no time-out (the slowest, 377641 at --depth 4 --size 1, 162 s), no
 sanitizer report.
+
+Seeds 377651 to 377750 (release build), three times: 1 hierarchy each,
+one setting each by seed modulo 10 (the rotation of 375587 to 375800),
+then 3 each with the rotation shifted by five, then 1 each by seed modulo
+4 (integer --async, integer --depth 4 --size 1, integer --size 1, domains
+--depth 4): 0 disagreements in 500 hierarchies, 49,105 counterexamples
+replayed (19,609 of them of -j), no time-out (the slowest, 377669 at
+integer --depth 4 --size 1, 71 s).
 """
 import argparse
 import collections

@@ -429,6 +429,20 @@ replayed by corebatch, no time-out (the slowest, 86349 at --size 2 in
 word-domains, 163 s; the others under 50 s), no sanitizer report. The
 BDD engine declined 119 refinement checks and 258 validation checks, all
 in hybrid-integer --params.
+
+Seeds 86451 to 86550 (release build), three times: 2 specifications each,
+one mode by seed modulo 8 (integer, real, hybrid, hybrid --params, timed,
+timed --params, integer-domains, hybrid-integer --params, in that order
+from seed modulo 0); then 6 each, seed plus 4 modulo 16 over those eight
+followed by integer --wide, real --wide, hybrid --events --params --wide,
+timed --events --params, hybrid-integer --events --params, continuous
+--params, integer --size 1 and real --size 1; then 3 each by seed modulo 8
+(integer --size 2, real --size 2, hybrid --params --size 1, timed --params
+--size 1, integer-domains --size 1, hybrid-integer --params --size 1, real
+--wide --size 1, timed --size 1): 0 disagreements in 1,100
+specifications, no time-out (the slowest seed 18 s). The BDD engine
+declined 37 refinement checks and 80 validation checks, all in
+hybrid-integer --params.
 """
 import argparse
 import collections

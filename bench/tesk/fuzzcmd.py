@@ -276,6 +276,13 @@ that spins first only moves the time to the printer (195 MB written in
 15 MB. Discrete and timed time write the defines as defines (6 KB) at
 once. Open.
 
+Seeds 336201 to 336300 (release build), three times: --recheck and
+--recheck --continuous 0.5 --verdicts 0.6 --refinement-flags by turns of
+five sessions; then all with --recheck --verdicts 1.0 --continuous 0.7
+--refinement-flags; then all with --recheck --verdicts 0.6 --continuous
+0.5 --refinement-flags over --models '^(hybrid|timed|param|safety)|async':
+0 findings in 300 sessions (the slowest five, from 336221, 65 s).
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
