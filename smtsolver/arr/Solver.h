@@ -184,6 +184,9 @@ class Solver {
   void explain(const Term_* a, const Term_* b);
   bool compatible(const Term_* a, const Term_* b) const;
   void queue(Lemma&& l);
+  // Queues each clause, valid on its own, as a lemma whose proof is the
+  // clause; returns how many.
+  uint64_t queue_valid_clauses(std::vector<std::vector<TheoryLit>>& clauses);
   bool is_array_sort(const DataType* s) const;
   bool walk_atom(const Term_* atom, bool tell);
 

@@ -89,6 +89,16 @@ bool Solver::check(bool approx) {
   return true;
 }
 
+uint64_t Solver::queue_valid_clauses(std::vector<std::vector<TheoryLit>>& clauses) {
+  for (auto& lits : clauses) {
+    Lemma l;
+    l.lits = std::move(lits);
+    if (config->theory->config->proof_generation) l.proof = new RoWProof(l.lits);
+    queue(std::move(l));
+  }
+  return clauses.size();
+}
+
 bool Solver::generate_value_lemmas() {
   if (termination_test != nullptr) (*termination_test)();
   if (only_local_lemmas) return false;
@@ -97,12 +107,7 @@ bool Solver::generate_value_lemmas() {
   for (const auto& [w, n] : write_terms) values.push_back(w);
   std::vector<std::vector<TheoryLit>> clauses;
   if (!equal_value_lemmas(manager, congruence, values, values_apart, clauses)) return false;
-  for (auto& lits : clauses) {
-    Lemma l;
-    l.lits = std::move(lits);
-    if (config->theory->config->proof_generation) l.proof = new RoWProof(l.lits);
-    queue(std::move(l));
-  }
+  queue_valid_clauses(clauses);
   return true;
 }
 
@@ -213,13 +218,7 @@ bool Solver::generate_const_path_lemmas() {
   for (const auto& [c, n] : const_arrays) consts.push_back(c);
   std::vector<std::vector<TheoryLit>> clauses;
   if (!const_path_lemmas(manager, congruence, consts, graph, clauses)) return false;
-  for (auto& clause : clauses) {
-    Lemma l;
-    l.lits = std::move(clause);
-    if (config->theory->config->proof_generation) l.proof = new RoWProof(l.lits);
-    ++const_lemma_count;
-    queue(std::move(l));
-  }
+  const_lemma_count += queue_valid_clauses(clauses);
   return true;
 }
 
@@ -264,6 +263,12 @@ bool Solver::check_propagate_read(const Term_* r) {
   visited[ra] = WriteEdge{};
   read_queue.push_back(ra);
   TermList& cls = class_members;
+  // A constant array in a class the read reaches whose element differs.
+  auto const_conflict = [&](const Term_* x, const Term_* y) {
+    if (!const_arrays.contains(y) || rep(y->get_child(0)) == rr) return false;
+    log(4) << "conflict on const: " << outterm(manager, y) << endlog;
+    return add_row_lemma(x, y, r);
+  };
   while (!read_queue.empty()) {
     const Term_* x = read_queue.front();
     read_queue.pop_front();
@@ -282,10 +287,7 @@ bool Solver::check_propagate_read(const Term_* r) {
               if (add_row_lemma(x, r2, r)) return false;
             }
           }
-          if (const_arrays.contains(y) && rep(y->get_child(0)) != rr) {
-            log(4) << "conflict on const: " << outterm(manager, y) << endlog;
-            if (add_row_lemma(x, y, r)) return false;
-          }
+          if (const_conflict(x, y)) return false;
           continue;
         }
         log(5) << "    looking at: " << outterm(manager, y) << endlog;
@@ -301,10 +303,7 @@ bool Solver::check_propagate_read(const Term_* r) {
             }
           }
         }
-        if (const_arrays.contains(y) && rep(y->get_child(0)) != rr) {
-          log(4) << "conflict on const: " << outterm(manager, y) << endlog;
-          if (add_row_lemma(x, y, r)) return false;
-        }
+        if (const_conflict(x, y)) return false;
       }
     }
     log(5) << "  propagating the read" << endlog;
