@@ -886,18 +886,38 @@ constexpr NodeKindSet kTermOperators =
 struct AgreementReader {
   AgreementReader(const Miter& miter, TeskComponent_ptr component,
                   const std::set<node_ptr>& removed)
-      : m(miter), c(component), inputs(removed) {}
+      : m(miter), c(component), inputs(removed) {
+    for (node_ptr define : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT,
+                                      TESK_ITER_DEFINES)) {
+      define_list.push_back(define);
+      defines.emplace(key(define), define);
+    }
+  }
 
   const Miter& m;
   TeskComponent_ptr c;
   const std::set<node_ptr>& inputs;
   Extended formulas, terms;                // rewritten nodes, by reading
   std::map<node_ptr, bool> input_readers;  // whether a node reads a removed input
+  std::vector<node_ptr> define_list;       // the component's defines
+  std::map<node_ptr, node_ptr> defines;    // the same by key
+
+  // Names compare as the table resolves them.
+  node_ptr key(node_ptr name) const {
+    return tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, name));
+  }
 
   bool is_name(node_ptr e) const {
     const int kind = node_get_type(e);
     if (kind == ATOM) return !TeskComponent_is_symbol_constant(c, e);
     return kind == DOT || kind == ARRAY || kind == BIT;
+  }
+
+  // The body of the define the name is, or null.
+  node_ptr define_body(node_ptr e) const {
+    if (defines.empty() || !is_name(e)) return nullptr;
+    auto it = defines.find(key(e));
+    return it != defines.end() ? TeskComponent_get_define_body(c, it->second) : nullptr;
   }
 
   bool reads_input(node_ptr e) {
@@ -916,12 +936,14 @@ struct AgreementReader {
   void collect_names(node_ptr e, std::set<node_ptr>& walked, std::set<node_ptr>& keys,
                      std::vector<node_ptr>& names) const {
     if (e == nullptr || node_is_leaf(e) || !walked.insert(e).second) return;
+    // A define's value is computed from what its body reads.
+    if (node_ptr body = define_body(e)) {
+      collect_names(body, walked, keys, names);
+      return;
+    }
     if (is_name(e)) {
       if (names_removed_input(m, e, inputs)) return;
-      if (keys.insert(tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, e)))
-              .second) {
-        names.push_back(e);
-      }
+      if (keys.insert(key(e)).second) names.push_back(e);
       return;
     }
     if (node_get_type(e) == ATOM) return;
@@ -978,6 +1000,7 @@ struct AgreementReader {
 
   bool is_conjunction_of_names(node_ptr e) const {
     if (e == nullptr) return false;
+    if (node_ptr body = define_body(e)) return is_conjunction_of_names(body);
     if (node_get_type(e) == TRUE || is_name(e)) return true;
     return node_get_type(e) == AND && is_conjunction_of_names(car(e)) &&
            is_conjunction_of_names(cdr(e));
@@ -992,17 +1015,19 @@ struct AgreementReader {
     return conjunction(e);
   }
 
-  // Connections and defines, the values of a composite component.
+  // Defines and connections, the values of a composite component. A
+  // connection reads a define as it reads the define's body written in its
+  // place, once the body is read: a define that reads as a conjunction of
+  // names is kept by name.
   void read_values() {
-    for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-      node_ptr changed = source(cdr(connection));
-      if (changed != cdr(connection)) TeskComponent_update_connection(c, car(connection), changed);
-    }
-    for (node_ptr define : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE | TESK_ITER_LAYER_REFINEMENT,
-                                      TESK_ITER_DEFINES)) {
+    for (node_ptr define : define_list) {
       node_ptr body = TeskComponent_get_define_body(c, define);
       node_ptr changed = formula(body, true);
       if (changed != body) TeskComponent_set_define_body(c, define, changed);
+    }
+    for (auto* connection : tesk_olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
+      node_ptr changed = source(cdr(connection));
+      if (changed != cdr(connection)) TeskComponent_update_connection(c, car(connection), changed);
     }
   }
 };

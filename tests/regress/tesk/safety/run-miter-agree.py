@@ -6,7 +6,9 @@ can_fail) gets both miters, each read back and composed into its system
 implementation, and for every set S of the two faults the invariant "the
 faults outside S are off -> the miter's output y holds" is checked by the
 core's batch checker. The relays are fed the top input (miter.kyv) or, in
-miter_fed.kyv, the constant FALSE, the second through a define.
+miter_fed.kyv, the constant FALSE, the second through a define; in
+miter_negated.kyv the second reads a define that negates the first's
+output and joins the top input (it agrees where the first's output does).
 
 The concrete verdict must be what the values say (the faulty copies with
 any input and faults in S against the reference copies, which cannot
@@ -43,15 +45,16 @@ def implementation(table):
             "DEFINE\n  active := hist_stuck & can_fail;\n  outp := %s;\n" % f)
 
 
-def concrete_holds(table, faults, inputs):
-    """Whether the outputs agree for every input and faults in the set."""
+def concrete_holds(table, faults, inputs, between):
+    """Whether the outputs agree for every input and faults in the set; the
+    second relay reads between(the first's output, the input)."""
     for x in inputs:
         for hs in itertools.product((0, 1), repeat=2):
             if any(h and leaf not in faults for h, leaf in zip(hs, LEAVES)):
                 continue
-            fal, ref = x, x
-            for h in hs:
-                fal, ref = table[(fal, h)], table[(ref, 0)]
+            fal, ref = table[(x, hs[0])], table[(x, 0)]
+            fal, ref = between(fal, x), between(ref, x)
+            fal, ref = table[(fal, hs[1])], table[(ref, 0)]
             if fal != ref:
                 return False
     return True
@@ -85,9 +88,17 @@ def tesk_run(tesk, work, script):
 def main():
     tesk, corebatch = sys.argv[1], sys.argv[2]
     subsets = [set(s) for n in range(3) for s in itertools.combinations(LEAVES, n)]
-    variants = [("miter.kyv", (0, 1)), ("miter_fed.kyv", (0,))]
+    def same(v, x):
+        return v
+
+    def negated(v, x):
+        return (1 - v) | x
+
+    variants = [("miter.kyv", (0, 1), same), ("miter_fed.kyv", (0,), same),
+                ("miter_negated.kyv", (0, 1), negated)]
     failures = 0
-    for (kyv, inputs), bits in itertools.product(variants, itertools.product((0, 1), repeat=4)):
+    for (kyv, inputs, between), bits in itertools.product(variants,
+                                                          itertools.product((0, 1), repeat=4)):
         table = dict(zip(itertools.product((0, 1), repeat=2), bits))
         work = tempfile.mkdtemp(prefix="tesk-miter-agree-")
         try:
@@ -146,7 +157,7 @@ def main():
             if len(verdicts) != 2:
                 continue
             for s, con, ab in zip(subsets, verdicts["con"], verdicts["abs"]):
-                want = (concrete_holds(table, s, inputs), abstract_holds(table, s))
+                want = (concrete_holds(table, s, inputs, between), abstract_holds(table, s))
                 if (con, ab) != want or (ab and not con):
                     print("%s f=%s faults %s: concrete %s abstract %s, expected %s" %
                           (kyv, bits, sorted(s), con, ab, want))
