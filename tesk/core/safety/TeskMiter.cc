@@ -44,6 +44,7 @@
 #include "tesk/core/utils/TeskUtils.h"
 #include "tesk/core/utils/TeskEnvUtils.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk/core/utils/TeskKeywordNames.h"
 
 namespace {
@@ -139,6 +140,11 @@ node_ptr get_extended_symbol(const Miter& m, node_ptr name, const char* suffix) 
 // nesting.
 using Extended = std::unordered_map<node_ptr, node_ptr>;
 
+bool is_constant_index(node_ptr index) {
+  long long value = 0;
+  return Node_is_signed_number(index, &value);
+}
+
 node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e, Extended& done) {
   if (e == nullptr) return nullptr;
   switch (node_get_type(e)) {
@@ -146,8 +152,13 @@ node_ptr get_extended_expression(const Miter& m, TeskComponent_ptr c, node_ptr e
       if (TeskComponent_is_symbol_constant(c, e)) return e;
       return get_extended_symbol(m, e, "_REF");
     case DOT:
-    case ARRAY:
       return get_extended_symbol(m, e, "_REF");
+    case ARRAY: {
+      // The reference copy chooses its element by its own index.
+      if (is_constant_index(cdr(e))) return get_extended_symbol(m, e, "_REF");
+      return m.mk(ARRAY, get_extended_expression(m, c, car(e), done),
+                  get_extended_expression(m, c, cdr(e), done));
+    }
     default: {
       if (node_is_leaf(e)) return e;
       if (auto it = done.find(e); it != done.end()) return it->second;
@@ -907,17 +918,51 @@ struct AgreementReader {
     return tesk_normalize(m.env, TeskNode_remove_nil_context_from_expr(m.env, name));
   }
 
+  // An element indexed by a value other than a constant is no name: it is
+  // chosen by what the index reads.
   bool is_name(node_ptr e) const {
     const int kind = node_get_type(e);
     if (kind == ATOM) return !TeskComponent_is_symbol_constant(c, e);
-    return kind == DOT || kind == ARRAY || kind == BIT;
+    if (kind == ARRAY) return is_name(car(e)) && is_constant_index(cdr(e));
+    return kind == DOT || kind == BIT;
   }
+
+  bool is_selection(node_ptr e) const { return node_get_type(e) == ARRAY && !is_name(e); }
 
   // The body of the define the name is, or null.
   node_ptr define_body(node_ptr e) const {
     if (defines.empty() || !is_name(e)) return nullptr;
     auto it = defines.find(key(e));
     return it != defines.end() ? TeskComponent_get_define_body(c, it->second) : nullptr;
+  }
+
+  // The elements the name may be, each index that is no constant taking
+  // every value of its array's range.
+  void selected_elements(node_ptr e, std::vector<node_ptr>& out) const {
+    if (node_get_type(e) != ARRAY) {
+      out.push_back(e);
+      return;
+    }
+    std::vector<node_ptr> arrays;
+    selected_elements(car(e), arrays);
+    SymbTable_ptr st = TeskComponent_get_symb_table(c);
+    for (node_ptr array : arrays) {
+      if (is_constant_index(cdr(e))) {
+        out.push_back(m.mk(ARRAY, array, cdr(e)));
+        continue;
+      }
+      node_ptr resolved = TeskSymbTable_resolve_symbol(st, array, nullptr);
+      if (!SymbTable_is_symbol_variable_array(st, resolved)) {
+        out.push_back(m.mk(ARRAY, array, cdr(e)));  // left as read
+        continue;
+      }
+      SymbType_ptr type = SymbTable_get_variable_array_type(st, resolved);
+      ExprMgr_ptr exprs = wff_env_expr_mgr(m.env);
+      for (int i = SymbType_get_array_lower_bound(type); i <= SymbType_get_array_upper_bound(type);
+           ++i) {
+        out.push_back(m.mk(ARRAY, array, ExprMgr_number(exprs, i)));
+      }
+    }
   }
 
   bool reads_input(node_ptr e) {
@@ -944,6 +989,21 @@ struct AgreementReader {
     if (is_name(e)) {
       if (names_removed_input(m, e, inputs)) return;
       if (keys.insert(key(e)).second) names.push_back(e);
+      return;
+    }
+    if (is_selection(e)) {
+      // Any element may be the one chosen (the copies' indices may
+      // differ); the elements of a removed input agree.
+      if (!names_removed_input(m, e, inputs)) {
+        std::vector<node_ptr> elements;
+        selected_elements(e, elements);
+        for (node_ptr element : elements) {
+          if (keys.insert(key(element)).second) names.push_back(element);
+        }
+      }
+      for (node_ptr n = e; node_get_type(n) == ARRAY; n = car(n)) {
+        collect_names(cdr(n), walked, keys, names);
+      }
       return;
     }
     if (node_get_type(e) == ATOM) return;
@@ -985,7 +1045,7 @@ struct AgreementReader {
     Extended& done = every_term ? terms : formulas;
     if (auto it = done.find(e); it != done.end()) return it->second;
     node_ptr result = nullptr;
-    if (kTermOperators.has(kind) && (every_term || reads_input(e))) {
+    if ((kTermOperators.has(kind) || is_selection(e)) && (every_term || reads_input(e))) {
       result = conjunction(e);
     } else {
       node_ptr left = formula(car(e), every_term);
