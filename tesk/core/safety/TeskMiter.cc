@@ -936,6 +936,23 @@ struct AgreementReader {
     return it != defines.end() ? TeskComponent_get_define_body(c, it->second) : nullptr;
   }
 
+  // A number, a word or a value of an enumeration: what it is compared
+  // with is no Boolean.
+  bool is_value_constant(node_ptr e) const {
+    if (e == nullptr) return false;
+    const int kind = node_get_type(e);
+    if (kind == ATOM) return TeskComponent_is_symbol_constant(c, e);
+    return node_is_leaf(e) && kind != TRUE && kind != FALSE;
+  }
+
+  // A comparison with such a constant compares values: the Boolean
+  // agreements the ports stand for are no operands of it.
+  bool is_value_comparison(node_ptr e) const {
+    const int kind = node_get_type(e);
+    return (kind == EQUAL || kind == NOTEQUAL) &&
+           (is_value_constant(car(e)) || is_value_constant(cdr(e)));
+  }
+
   // The elements the name may be, each index that is no constant taking
   // every value of its array's range.
   void selected_elements(node_ptr e, std::vector<node_ptr>& out) const {
@@ -1045,7 +1062,8 @@ struct AgreementReader {
     Extended& done = every_term ? terms : formulas;
     if (auto it = done.find(e); it != done.end()) return it->second;
     node_ptr result = nullptr;
-    if ((kTermOperators.has(kind) || is_selection(e)) && (every_term || reads_input(e))) {
+    if ((kTermOperators.has(kind) || is_selection(e) || is_value_comparison(e)) &&
+        (every_term || reads_input(e))) {
       result = conjunction(e);
     } else {
       node_ptr left = formula(car(e), every_term);
