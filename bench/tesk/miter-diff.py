@@ -48,6 +48,14 @@ the abstract miters over values, before and after connection terms over
 several ports were read as the agreement of what they read (the
 specifications connect names only, so neither run reaches such a term).
 
+Seeds 386741 to 386940 (release build): 5 specifications each in word and
+in finite mode: 0 failing in 2000 specifications, 1997 of the abstract
+miters over values, each in a contract of a leaf (1752) or of the top
+(245, a top output compared with a constant) that compares a port's
+value. On the revision before, 1999 were over values, 1426 of them
+stopping first at a top contract comparing the enumerated top input with
+one of its values ("'r' is not defined"), which now reads as agreeing.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]
