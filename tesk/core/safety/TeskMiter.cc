@@ -993,19 +993,45 @@ struct AgreementReader {
     return reads;
   }
 
-  // The names other than removed inputs that the expression reads, each
-  // once, in the order first read.
-  void collect_names(node_ptr e, std::set<node_ptr>& walked, std::set<node_ptr>& keys,
-                     std::vector<node_ptr>& names) const {
-    if (e == nullptr || node_is_leaf(e) || !walked.insert(e).second) return;
+  // What a value reads: the names other than removed inputs, each once, in
+  // the order first read, each at the step it is read (next(w) + k reads
+  // next(w)). Shared operands are walked once at each step.
+  struct Reads {
+    std::set<std::pair<node_ptr, node_ptr>> walked;
+    std::set<node_ptr> keys;
+    std::vector<node_ptr> names;
+  };
+
+  // The operators that read their operand at another step: a name read
+  // under them agrees there.
+  static bool is_step_shift(int kind) {
+    return kind == NEXT || kind == X || kind == Y || kind == X_TILDE || kind == Y_TILDE;
+  }
+
+  // The name read under the shifts (a chain of shift nodes, the innermost
+  // first; null for the current step).
+  node_ptr at_step(node_ptr name, node_ptr shifts) const {
+    for (node_ptr s = shifts; s != nullptr; s = car(s)) {
+      name =
+          NodeMgr_new_lined_node(m.nodes(), node_get_type(s), name, nullptr, node_get_lineno(name));
+    }
+    return name;
+  }
+
+  void add_read(node_ptr name, node_ptr shifts, Reads& reads) const {
+    node_ptr read = at_step(name, shifts);
+    if (reads.keys.insert(key(read)).second) reads.names.push_back(read);
+  }
+
+  void collect_names(node_ptr e, node_ptr shifts, Reads& reads) const {
+    if (e == nullptr || node_is_leaf(e) || !reads.walked.emplace(e, shifts).second) return;
     // A define's value is computed from what its body reads.
     if (node_ptr body = define_body(e)) {
-      collect_names(body, walked, keys, names);
+      collect_names(body, shifts, reads);
       return;
     }
     if (is_name(e)) {
-      if (names_removed_input(m, e, inputs)) return;
-      if (keys.insert(key(e)).second) names.push_back(e);
+      if (!names_removed_input(m, e, inputs)) add_read(e, shifts, reads);
       return;
     }
     if (is_selection(e)) {
@@ -1014,19 +1040,22 @@ struct AgreementReader {
       if (!names_removed_input(m, e, inputs)) {
         std::vector<node_ptr> elements;
         selected_elements(e, elements);
-        for (node_ptr element : elements) {
-          if (keys.insert(key(element)).second) names.push_back(element);
-        }
+        for (node_ptr element : elements) add_read(element, shifts, reads);
       }
       for (node_ptr n = e; node_get_type(n) == ARRAY; n = car(n)) {
-        collect_names(cdr(n), walked, keys, names);
+        collect_names(cdr(n), shifts, reads);
       }
       return;
     }
-    if (node_get_type(e) == ATOM) return;
+    const int kind = node_get_type(e);
+    if (kind == ATOM) return;
+    if (is_step_shift(kind)) {
+      collect_names(car(e), m.mk(kind, shifts), reads);
+      return;
+    }
     // A function's name is no value of the copies: its arguments are.
-    if (node_get_type(e) != NFUNCTION) collect_names(car(e), walked, keys, names);
-    collect_names(cdr(e), walked, keys, names);
+    if (kind != NFUNCTION) collect_names(car(e), shifts, reads);
+    collect_names(cdr(e), shifts, reads);
   }
 
   // The agreement of a value computed from others. The copies compute it
@@ -1036,13 +1065,12 @@ struct AgreementReader {
   // fault, so the conjunction is the sound reading. Reading nothing but
   // constants and removed inputs, it is TRUE.
   node_ptr conjunction(node_ptr e) const {
-    std::set<node_ptr> walked, keys;
-    std::vector<node_ptr> names;
-    collect_names(e, walked, keys, names);
-    if (names.empty()) return ExprMgr_true(wff_env_expr_mgr(m.env));
-    node_ptr result = names.front();
-    for (size_t i = 1; i < names.size(); ++i) {
-      result = NodeMgr_new_lined_node(m.nodes(), AND, result, names[i], node_get_lineno(e));
+    Reads reads;
+    collect_names(e, nullptr, reads);
+    if (reads.names.empty()) return ExprMgr_true(wff_env_expr_mgr(m.env));
+    node_ptr result = reads.names.front();
+    for (size_t i = 1; i < reads.names.size(); ++i) {
+      result = NodeMgr_new_lined_node(m.nodes(), AND, result, reads.names[i], node_get_lineno(e));
     }
     return result;
   }
