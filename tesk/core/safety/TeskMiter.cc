@@ -902,6 +902,7 @@ struct AgreementReader {
                                       TESK_ITER_DEFINES)) {
       define_list.push_back(define);
       defines.emplace(key(define), define);
+      written_bodies.emplace(define, TeskComponent_get_define_body(c, define));
     }
   }
 
@@ -912,6 +913,7 @@ struct AgreementReader {
   std::map<node_ptr, bool> input_readers;  // whether a node reads a removed input
   std::vector<node_ptr> define_list;       // the component's defines
   std::map<node_ptr, node_ptr> defines;    // the same by key
+  std::map<node_ptr, node_ptr> written_bodies;  // each define's body before it is read
 
   // Names compare as the table resolves them.
   node_ptr key(node_ptr name) const {
@@ -929,11 +931,17 @@ struct AgreementReader {
 
   bool is_selection(node_ptr e) const { return node_get_type(e) == ARRAY && !is_name(e); }
 
-  // The body of the define the name is, or null.
-  node_ptr define_body(node_ptr e) const {
+  // The define the name is, or null.
+  node_ptr define_of(node_ptr e) const {
     if (defines.empty() || !is_name(e)) return nullptr;
     auto it = defines.find(key(e));
-    return it != defines.end() ? TeskComponent_get_define_body(c, it->second) : nullptr;
+    return it != defines.end() ? it->second : nullptr;
+  }
+
+  // The body of the define the name is, as read so far, or null.
+  node_ptr define_body(node_ptr e) const {
+    node_ptr define = define_of(e);
+    return define != nullptr ? TeskComponent_get_define_body(c, define) : nullptr;
   }
 
   // A number, a word or a value of an enumeration: what it is compared
@@ -984,6 +992,8 @@ struct AgreementReader {
 
   bool reads_input(node_ptr e) {
     if (e == nullptr || node_is_leaf(e)) return false;
+    // A define's body reads removed inputs as TRUE once it is read.
+    if (node_ptr define = define_of(e)) return reads_input(written_bodies.at(define));
     if (is_name(e)) return names_removed_input(m, e, inputs);
     if (node_get_type(e) == ATOM) return false;
     // Shared operands are walked once.
