@@ -19,9 +19,10 @@
 // be valid on its own (checked by a separate environment), or be an
 // extensionality lemma whose witness index is fresh. A failed check
 // ends the run with status 1. get-unsat-core prints the names (`:named`) of
-// the asserted formulas in the core, get-unsat-assumptions the assumptions
-// of the last check-sat-assuming that the refutation needed (an error when
-// the last check did not answer unsat). get-model
+// the asserted formulas in the core (under "unsat_core_generation" 2 found
+// by a Boolean core extractor of the driver's own), get-unsat-assumptions
+// the assumptions of the last check-sat-assuming that the refutation needed
+// (an error when the last check did not answer unsat). get-model
 // prints the model's assignments as a list, or with
 // "printer.model_as_formula" as the conjunction of their equalities.
 //
@@ -113,6 +114,7 @@
 #include "smtsolver/api/quendle.h"
 #include "smtsolver/dpll/AllSatModelFoundHook.h"
 #include "smtsolver/dpll/DpllProof.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/ExternalDpllInterface.h"
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/existelim/ExistElim.h"
@@ -123,6 +125,7 @@
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/proofs/ResolutionChecker.h"
+#include "smtsolver/proofs/UnsatCoreStore.h"
 #include "smtsolver/proofs/WitnessLemmas.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/smtlib/SmtLibTermParser.h"
@@ -270,6 +273,64 @@ bool arithmetic_only(const std::string& name) {
   return name == "LRA" || name == "LIA" || name == "QF_LRA" || name == "QF_RDL" ||
          name == "QF_LIA" || name == "QF_IDL" || name == "QF_LIRA";
 }
+
+// Unsat-core mode 2 (lemma lifting) takes its core from a Boolean extractor
+// that the caller installs, over the clauses of the asserted formulas and
+// the theory lemmas the search kept; with none there is no core to give.
+// This one guards each group's clauses with a selector of its own, solves
+// its own DPLL engine with every selector assumed, and answers the groups
+// whose selectors the refutation needed. The literals the environment's
+// last refutation assumed (check-sat-assuming, shallow points) are units
+// beside the lemmas: without them the formulas need not be unsatisfiable.
+class SelectorCoreExtractor : public brox::BooleanUnsatCoreExtractor {
+ public:
+  explicit SelectorCoreExtractor(std::vector<int> assumed) : assumed(std::move(assumed)) {}
+  bool operator()(const std::vector<std::vector<int>>& clauses, const std::vector<int>& groups,
+                  std::vector<int>& core_groups) override {
+    brox::Configuration cfg;
+    brox::DpllSolver solver(&cfg.dpll, nullptr);
+    auto lit = [&](int d) {
+      const int32_t v = std::abs(d) - 1;
+      while (solver.next_var() <= v) solver.new_var();
+      return brox::dpll::mk_lit(v, d < 0);
+    };
+    // Every DIMACS variable first, so that selectors take fresh ones.
+    for (const auto& c : clauses) {
+      for (int d : c) lit(d);
+    }
+    for (int d : assumed) lit(d);
+    std::map<int, brox::dpll::Lit> selectors;
+    brox::DpllSolver::LitVec lits;
+    for (size_t i = 0; i < clauses.size(); ++i) {
+      lits.clear();
+      for (int d : clauses[i]) lits.push_back(lit(d));
+      if (groups[i] != 0) {
+        auto [it, fresh] = selectors.emplace(groups[i], brox::dpll::lit_Undef);
+        if (fresh) it->second = brox::dpll::mk_lit(solver.new_var());
+        lits.push_back(brox::dpll::lit_neg(it->second));
+      }
+      solver.add_clause_inplace(lits, false, true);
+    }
+    for (int d : assumed) {
+      lits.assign(1, lit(d));
+      solver.add_clause_inplace(lits, false, true);
+    }
+    brox::DpllSolver::LitVec all;
+    for (const auto& [group, selector] : selectors) all.push_back(selector);
+    if (solver.solve(all)) return false;
+    const brox::DpllSolver::LitVec& conflict = solver.get_final_conflict();
+    for (const auto& [group, selector] : selectors) {
+      if (std::find(conflict.begin(), conflict.end(), brox::dpll::lit_neg(selector)) !=
+          conflict.end()) {
+        core_groups.push_back(group);
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<int> assumed;
+};
 
 // Rebuilds the script's terms with the flat constructors in an environment
 // of its own and answers through the flat interface. The environment is made
@@ -1067,8 +1128,12 @@ class Runner : public brox::SmtLib2Parser {
     require_current_answer("get-unsat-core");
     std::vector<const Term_*> core;
     try {
-      core = env->get_unsat_core();
-    } catch (const brox::Environment::error& e) {
+      if (env->get_configuration().unsat_core_generation == 2) {
+        core = core_by_extractor();
+      } else {
+        core = env->get_unsat_core();
+      }
+    } catch (const brox::Exception& e) {
       raise(e);
     }
     std::map<const Term_*, std::string> names;
@@ -1080,6 +1145,28 @@ class Runner : public brox::SmtLib2Parser {
     }
     std::sort(out.begin(), out.end());
     print_list(out);
+  }
+
+  // The core of mode 2, through the driver's extractor, which is installed
+  // for this one computation.
+  std::vector<const Term_*> core_by_extractor() {
+    brox::DpllSolver* dpll = env->get_dpll();
+    std::vector<int> assumed;
+    // A search unsatisfiable by itself rests on no assumption; otherwise the
+    // final conflict holds the negations of those it rested on.
+    if (dpll->get_unsat_level() < 0) {
+      for (brox::dpll::Lit l : dpll->get_final_conflict()) {
+        const int d = brox::dpll::lit_var(l) + 1;
+        assumed.push_back(brox::dpll::lit_sign(l) ? d : -d);
+      }
+    }
+    SelectorCoreExtractor extractor(std::move(assumed));
+    env->set_external_core_extractor(&extractor);
+    struct Uninstall {
+      brox::Environment* env;
+      ~Uninstall() { env->set_external_core_extractor(nullptr); }
+    } uninstall{env};
+    return env->get_unsat_core();
   }
 
   void get_unsat_assumptions() override {

@@ -169,9 +169,12 @@ void SmtPreimage::collect_vars_in_disequalities(const Cube& lits, TermList& out)
   }
 }
 
-void SmtPreimage::concrete_state(Cube& out) {
+void SmtPreimage::concrete_state(const Cube& pred, Cube& out) {
   TermManager* tm = mm->get_term_manager();
-  env->check();
+  if (env->check() != 1) {
+    no_model(pred, out);
+    return;
+  }
   for (const Term_* v : mm->statevars()) {
     const Term_* value = env->get_model_value(v);
     if (value == nullptr) continue;
@@ -182,6 +185,11 @@ void SmtPreimage::concrete_state(Cube& out) {
       out.emplace_back(tm->make_leq(value, v));
     }
   }
+}
+
+void SmtPreimage::no_model(const Cube& pred, Cube& out) {
+  env->get_logger()("IC3") << loglevel(2) << "preimage: the step has no model" << endlog;
+  out = pred;
 }
 
 size_t SmtPreimage::point_size() {
@@ -206,7 +214,10 @@ void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& 
   const Term_* ts = tm->make_and(cube2term(t, split), s_term);
   env->assert_formula(tm->make_and(cube2term(p, split), ts));
   if (diseq_mode == 1) {
-    env->check();
+    if (env->check() != 1) {
+      no_model(p, out);
+      return;
+    }
     hsh::HashMap<const Term_*, const Term_*> values;
     get_model_map(values, false);
     TermList pinned;
@@ -235,7 +246,7 @@ void SmtPreimage::compute_fm(const Cube& p, const Cube& t, const Cube& s, Cube& 
       env->get_logger()("IC3") << loglevel(3) << "preimage: pivot limit reached" << endlog;
     }
   }
-  concrete_state(out);
+  concrete_state(p, out);
 }
 
 // The projection keeps every literal of p, and p holds the value of every
@@ -618,7 +629,10 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   const Term_* st = tm->make_and(cube2term(s, false), t_term);
   const Term_* f = tm->make_and(cube2term(p, false), st);
   env->assert_formula(f);
-  env->check();
+  if (env->check() != 1) {
+    no_model(whole, out);
+    return;
+  }
   hsh::HashMap<const Term_*, const Term_*> values;
   get_model_map(values, true);
   out.clear();
@@ -626,7 +640,7 @@ void SmtPreimage::compute_vts(const Cube& p, const Cube& t, const Cube& s, Cube&
   // by any part of it: the concrete state is the sound answer then.
   if (!project_vts(f, p, s, values, out)) {
     out.clear();
-    concrete_state(out);
+    concrete_state(whole, out);
     return;
   }
   // p decides every state atom the engine knows, the atoms of the lemmas
@@ -768,7 +782,7 @@ void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& 
     // concrete state is always a predecessor.
     env->get_logger()("IC3") << loglevel(2) << "preimage: " << e.what() << endlog;
     out.clear();
-    concrete_state(out);
+    concrete_state(p, out);
   }
   // A projection that keeps p's literals grows with the atoms of the
   // lemmas it meets: on an integer system whose frame-1 lemmas come as
@@ -778,7 +792,7 @@ void SmtPreimage::operator()(const Cube& p, const Cube& t, const Cube& s, Cube& 
   // the core generalizes the state to lemmas that end such chains.
   if (qelim && out.size() > 2 * point_size()) {
     out.clear();
-    concrete_state(out);
+    concrete_state(p, out);
   }
 }
 

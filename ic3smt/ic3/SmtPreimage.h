@@ -35,7 +35,8 @@ class SmtPreimage {
 
   // The output is emptied first. A projection that fails (over its effort
   // bound, interrupted, or refused by the eliminator) gives the concrete
-  // predecessor state of the model instead.
+  // predecessor state of the model instead; a step that has no model in
+  // the own solver gives p.
   void operator()(const Cube& p, const Cube& t, const Cube& s, Cube& out);
 
   // The atoms of the formulas the solver holds (initial states, every
@@ -98,8 +99,15 @@ class SmtPreimage {
   bool holds_lemma_equality(const Cube& lits) const;
   bool project_vts(const Term_* f, const Cube& p, const Cube& s,
                    const hsh::HashMap<const Term_*, const Term_*>& values, Cube& out);
-  // The concrete predecessor state of the environment's model.
-  void concrete_state(Cube& out);
+  // The concrete predecessor state of the environment's model, or pred
+  // when the step has no model there (no_model).
+  void concrete_state(const Cube& pred, Cube& out);
+  // p, t and s come from one model of the caller's solver, so their
+  // conjunction should have a model here too; when the check finds none
+  // (unsatisfiable, or undecided) there is no model to read the state
+  // from, and the predecessor cube itself, which holds the value of every
+  // state atom in the caller's model, is the answer.
+  void no_model(const Cube& pred, Cube& out);
   // The number of literals concrete_state writes at most: two bounds for a
   // number, one literal for a Boolean.
   size_t point_size();

@@ -974,6 +974,11 @@ dpll::Lit Environment::assumption_literal(const Term_* atom, bool negative, Term
   // in no assertion would otherwise get a default value that can contradict
   // the assumption the check satisfied.
   dpll->set_problem_var(var, true);
+  // An atom assumed again is decided from then on, whatever clauses name
+  // it: left undecided, the ranking refinement of liveness to safety on an
+  // integer system (tests/drivers/ic3smtcheck/ranking-model) grew past 5 GB
+  // without an answer, where it answers in half a second.
+  dpll->set_decision_var(var, true);
   // The search decides the assumption itself; an atom made for it alone
   // would otherwise be decided by every later check and its constraint
   // handed to the theories, which then search for values the problem does

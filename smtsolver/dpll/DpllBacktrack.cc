@@ -35,6 +35,7 @@ int32_t DpllSolver::push_backtrack_point() {
     preprocessor->push_backtrack_point();
   }
   clause_id_marks.push_back(next_clause_id);
+  scoped_name_log.emplace_back();
   decision_dep_log.emplace_back(-1, -1);
   if (unsat_level < 0) place_btpoint_literals();
   if (config->store_tlemmas) stored_tlemma_marks.push_back(stored_tlemmas.size());
@@ -103,6 +104,7 @@ int32_t DpllSolver::pop_backtrack_point() {
     }
     stored_tlemmas.resize(j);
   }
+  unname_scoped_vars();
   btpoint_vars.erase(v);
   btpoint_lits.pop_back();
   clause_id_marks.pop_back();

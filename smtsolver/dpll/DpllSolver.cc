@@ -81,7 +81,10 @@ void DpllSolver::log_clause(int lvl, const char* text, const Clause* c) {
 
 void DpllSolver::set_problem_var(int32_t v, bool yes) {
   problem_vars[v] = yes ? 1 : 0;
-  if (yes) set_decision_var(v, true);
+  // Whether the atom of an assumption is decided is the clauses' to say
+  // (mark_clause_vars): the one being built names it, an assumption does
+  // not.
+  if (yes && (clause_marks[v] & (2 | 4)) == 0) set_decision_var(v, true);
 }
 
 void DpllSolver::set_assumed_only(int32_t v) {
@@ -90,12 +93,48 @@ void DpllSolver::set_assumed_only(int32_t v) {
   clause_marks[v] = 2;
 }
 
-void DpllSolver::mark_clause_vars(const LitVec& lits) {
+void DpllSolver::mark_clause_vars(const LitVec& lits, int32_t scope) {
   for (Lit l : lits) {
     const int32_t v = lit_var(l);
-    if (clause_marks[v] == 2) set_decision_var(v, true);
+    const uint8_t mark = clause_marks[v];
+    if ((mark & 2) != 0) {
+      set_decision_var(v, true);
+      if (scope > 0) {
+        clause_marks[v] = 1 | 4;
+        scoped_names[v] = scope;
+        scoped_name_log[scope - 1].push_back(v);
+        continue;
+      }
+    } else if ((mark & 4) != 0) {
+      auto it = scoped_names.find(v);
+      if (scope > 0) {
+        if (scope < it->second) {
+          it->second = scope;
+          scoped_name_log[scope - 1].push_back(v);
+        }
+        continue;
+      }
+      scoped_names.erase(it);
+    }
     clause_marks[v] = 1;
   }
+}
+
+void DpllSolver::unname_scoped_vars() {
+  const int32_t scope = num_backtrack_points();
+  for (int32_t v : scoped_name_log.back()) {
+    auto it = scoped_names.find(v);
+    // Named by a clause of a lower scope since, or taken over before.
+    if (it == scoped_names.end() || it->second != scope) continue;
+    scoped_names.erase(it);
+    // The variables of the point itself go with it.
+    if (v >= next_var()) continue;
+    // Made a decision variable by other means meanwhile (bit 2 cleared).
+    if ((clause_marks[v] & 4) == 0) continue;
+    set_decision_var(v, false);
+    clause_marks[v] = 2;
+  }
+  scoped_name_log.pop_back();
 }
 
 lbool DpllSolver::get_model_value(int32_t v) const {
@@ -250,7 +289,7 @@ void DpllSolver::remove_learnts(const std::vector<Clause*>& cs) {
 DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lemma,
                                                    bool tell_ghost) {
   log(3) << "adding clause (size " << lits.size() << "): " << outlits(lits) << endlog;
-  mark_clause_vars(lits);
+  mark_clause_vars(lits, num_backtrack_points());
   if (!btpoint_lits.empty()) lits.push_back(lit_neg(btpoint_lits.back()));
   Clause* made = nullptr;
   if (decision_level() <= num_backtrack_points()) {

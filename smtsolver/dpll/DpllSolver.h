@@ -496,9 +496,20 @@ class DpllSolver {
   std::vector<uint8_t> decision;
   std::vector<uint8_t> problem_vars;
   // Per variable: bit 0, a clause from outside or a theory lemma named it;
-  // bit 1, it is left undecided as assumed only (set_assumed_only).
+  // bit 1, it is left undecided as assumed only (set_assumed_only); bit 2,
+  // it was assumed only and the clauses that named it all go with open
+  // backtrack points.
   std::vector<uint8_t> clause_marks;
-  void mark_clause_vars(const LitVec& lits);
+  // scope: the number of the backtrack point whose pop removes the clause,
+  // 0 for one that stays.
+  void mark_clause_vars(const LitVec& lits, int32_t scope);
+  // The variables of bit 2, each with the lowest scope of the clauses that
+  // named it; per open backtrack point, the variables whose lowest scope it
+  // became. Its pop makes those still at that scope assumed only again: no
+  // clause names them any more.
+  hsh::HashMap<int32_t, int32_t> scoped_names;
+  std::vector<std::vector<int32_t>> scoped_name_log;
+  void unname_scoped_vars();
   std::vector<uint8_t> seen;
   LitVec repeat_scratch;
   std::vector<TheoryClauseKey> sort_keys;

@@ -374,8 +374,13 @@ int DpllSolver::add_theory_lemmas() {
     bool second = true;
     const uint32_t id = next_theory_lemma(lits, first, second);
     drop_repeated_lits(lits);
-    mark_clause_vars(lits);
     const Lit guard = lemma_guard(lits.data(), lits.size(), first);
+    int32_t scope = 0;
+    if (guard != lit_Undef) {
+      scope = static_cast<int32_t>(std::find(btpoint_lits.begin(), btpoint_lits.end(), guard) -
+                                   btpoint_lits.begin() + 1);
+    }
+    mark_clause_vars(lits, scope);
     if (guard != lit_Undef) lits.push_back(lit_neg(guard));
     sort_theory_clause(lits.data(), lits.size());
     Clause* c = make_clause(lits.data(), lits.size(), !second, true);

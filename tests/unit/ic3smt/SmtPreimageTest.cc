@@ -186,6 +186,42 @@ TEST_F(RealStep, AnOverlongProjectionGivesTheConcreteState) {
   }
 }
 
+// With r <= 0 and d <= 1, r' = r + d stays below 2: p, t and the successor
+// have no model together, as when the caller's model and the preimage's
+// solver disagree. There is no model to read a state from, and every
+// setting gives p back instead of failing on the missing model.
+TEST_F(RealStep, AStepWithoutAModelGivesThePredecessor) {
+  const struct {
+    const char* name;
+    bool qelim, vts;
+    int diseq_mode;
+  } cases[] = {
+      {"virtual term substitution", true, true, 0},
+      {"Fourier-Motzkin, split disequalities", true, false, 0},
+      {"Fourier-Motzkin, pinned disequalities", true, false, 1},
+      {"no elimination", false, true, 0},
+  };
+  Cube below = p;
+  below.emplace_back(tm->make_leq(r, num(0)));
+  ASSERT_FALSE(sat(tm->make_and(conj(below), tm->make_and(conj(t), conj(succ)))));
+  std::sort(below.begin(), below.end(), cube_lt);
+  for (const auto& c : cases) {
+    OptionsManager om;
+    om.update_options(mm.get_features());
+    om.ic3smt.preimage_use_qelim = c.qelim;
+    om.ic3smt.preimage_use_vts = c.vts;
+    om.ic3smt.preimage_diseq_mode = c.diseq_mode;
+    SmtPreimage pre(&mm, &om);
+    Cube out;
+    pre(below, t, succ, out);
+    std::sort(out.begin(), out.end(), cube_lt);
+    EXPECT_EQ(out, below) << c.name;
+    // The object still works for a step that has a model.
+    pre(p, t, succ, out);
+    EXPECT_TRUE(sat(tm->make_and(conj(out), tm->make_and(conj(t), conj(succ))))) << c.name;
+  }
+}
+
 // p holds a literal for every state atom known, bounds that others imply
 // among them: only the tightest ones come back, and nothing of p is lost.
 TEST_F(RealStep, ImpliedBoundsOfThePredecessorAreDropped) {

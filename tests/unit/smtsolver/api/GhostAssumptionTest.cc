@@ -194,4 +194,59 @@ TEST(AssumedAtoms, EarlierAssumptionsAreNotDecidedUntilAClauseNamesThem) {
   EXPECT_EQ(env.get_model_value(tm->make_leq(n(8), x)), tm->true_term);
 }
 
+// A clause inside a backtrack point names atoms of earlier assumptions only
+// while the point stands: after its pop they are left undecided again,
+// except those that a clause of the base names too. Nested points give
+// them back one level at a time.
+TEST(AssumedAtoms, AtomsNamedOnlyInsideAPointAreUndecidedAfterItsPop) {
+  brox::Configuration config;
+  config.model_generation = true;
+  brox::Environment env(config, false);
+  brox::TermManager* tm = env.get_term_manager();
+  const brox::Term_* x = tm->make_constant(tm->make_symbol("x", tm->int_type));
+  auto n = [&](int v) { return tm->make_number(v); };
+  env.assert_formula(tm->make_leq(n(0), x));
+  env.assert_formula(tm->make_leq(x, n(10)));
+  std::vector<const brox::Term_*> atoms;
+  for (int i = 1; i <= 8; ++i) {
+    atoms.push_back(tm->make_leq(x, n(i)));
+    ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(atoms.back(), i % 2 == 0)}), 1) << i;
+  }
+  brox::DpllSolver* dpll = env.get_dpll();
+  // The atoms the search may decide, by index.
+  auto decided = [&]() {
+    std::vector<int> out;
+    for (int i = 0; i < 8; ++i) {
+      if (dpll->is_decision_var(dpll->proxy_var(atoms[i]))) out.push_back(i);
+    }
+    return out;
+  };
+  auto clause = [&](int a, int b) { return tm->make_or(atoms[a], tm->make_not(atoms[b])); };
+  // x <= 2 or not x <= 6, at the base: these two stay decided throughout.
+  env.assert_formula(clause(1, 5));
+  ASSERT_EQ(env.check(), 1);
+  const std::vector<int> base{1, 5};
+  EXPECT_EQ(decided(), base);
+  env.push_backtrack_point();
+  env.assert_formula(clause(2, 6));
+  env.assert_formula(clause(1, 7));
+  ASSERT_EQ(env.check(), 1);
+  EXPECT_EQ(decided(), (std::vector<int>{1, 2, 5, 6, 7}));
+  env.push_backtrack_point();
+  env.assert_formula(clause(0, 2));
+  env.assert_formula(clause(3, 4));
+  ASSERT_EQ(env.check(), 1);
+  EXPECT_EQ(decided(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  env.pop_backtrack_point();
+  ASSERT_EQ(env.check(), 1);
+  EXPECT_EQ(decided(), (std::vector<int>{1, 2, 5, 6, 7}));
+  env.pop_backtrack_point();
+  ASSERT_EQ(env.check(), 1);
+  EXPECT_EQ(decided(), base);
+  // A clause of the base after the pops names an atom for good again.
+  env.assert_formula(clause(3, 7));
+  ASSERT_EQ(env.check(), 1);
+  EXPECT_EQ(decided(), (std::vector<int>{1, 3, 5, 7}));
+}
+
 }  // namespace
