@@ -6,6 +6,7 @@ namespace quorvex {
 
 void CnfConv::ClauseSink::set_label(literal node) {
   const int v = conv_->sink_->new_var();
+  ++conv_->num_vars_;
   if (conv_->frozen_) conv_->sink_->set_frozen(v, true);
   conv_->labels_[aig_id(node)] = v;
 }

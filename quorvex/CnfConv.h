@@ -49,6 +49,8 @@ class CnfConv {
   void set_label(literal a, int var) { labels_[aig_id(a)] = var; }
   // Releases the scratch memory; labels stay.
   void gc();
+  // The node variables made so far, the constant's left out.
+  size_t num_vars() const { return num_vars_; }
 
  private:
   AigManager* manager_;
@@ -58,6 +60,7 @@ class CnfConv {
   bool frozen_;
   AigIdMap<int> labels_;
   std::vector<SatLit> clause_;
+  size_t num_vars_ = 0;
 };
 
 }  // namespace quorvex

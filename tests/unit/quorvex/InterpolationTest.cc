@@ -409,8 +409,12 @@ TEST(ItpDar, ProgressAndIterations) {
 class DarProbe : public ItpDar {
  public:
   using ItpDar::bwd;
+  using ItpDar::bwd_fix;
+  using ItpDar::fixpoint;
   using ItpDar::fwd;
+  using ItpDar::fwd_fix;
   using ItpDar::ItpDar;
+  using ItpDar::num_fixpoint_rebuilds;
   AigManager& frames() { return *unroller->manager(); }
 };
 
@@ -458,6 +462,91 @@ TEST(ItpDar, SelfChecksOnRandomRuns) {
     EXPECT_FALSE(e.debug_check_rs(true));
   }
   EXPECT_GE(checked, 10);
+}
+
+// The nodes of the sequence's cone that conv has a variable for.
+size_t encoded_cone(CnfConv& conv, const std::vector<literal>& seq) {
+  std::set<literal> seen;
+  std::vector<literal> stack(seq);
+  size_t n = 0;
+  while (!stack.empty()) {
+    const literal x = aig_plain(stack.back());
+    stack.pop_back();
+    if (aig_node(x)->left == 0 || !seen.insert(x).second) continue;
+    n += conv.lookup(x) != 0;
+    if (aig_is_and(x)) {
+      stack.push_back(aig_node(x)->left);
+      stack.push_back(aig_node(x)->right);
+    }
+  }
+  return n;
+}
+
+// The variables of a containment solver's encoding that no element of the
+// sequence uses any more.
+size_t retired(CnfConv& conv, const std::vector<literal>& seq) {
+  return conv.num_vars() - encoded_cone(conv, seq);
+}
+
+// An n-bit counter from 0 that counts when its input is high and wraps to
+// 0 after the value wrap; bad at the value 2^n - 1, which it never reaches.
+std::unique_ptr<Model> wrapping_counter(unsigned n, unsigned wrap) {
+  Circuit c;
+  const unsigned en = c.input();
+  std::vector<unsigned> b(n);
+  for (unsigned& x : b) x = c.latch();
+  unsigned at_wrap = 1, all = 1;
+  for (unsigned i = 0; i < n; ++i) {
+    at_wrap = c.and_(at_wrap, (wrap >> i) & 1 ? b[i] : Circuit::neg(b[i]));
+    all = c.and_(all, b[i]);
+  }
+  unsigned carry = en;
+  for (unsigned x : b) {
+    c.set_latch(x, c.and_(Circuit::neg(c.and_(en, at_wrap)), c.xor_(x, carry)));
+    carry = c.and_(x, carry);
+  }
+  aiger_add_bad(c.a, all, nullptr);
+  return c.load();
+}
+
+// A strengthened element leaves the encoding of the formula it replaced in
+// the containment solver of its sequence. The solver is kept while that
+// retired part stays within a quarter of the live one and rebuilt past it;
+// a rebuilt solver holds what the sequence needs and nothing else.
+TEST(ItpDar, ContainmentSolversDropRetiredElements) {
+  for (unsigned wrap : {19u, 26u}) {
+    SCOPED_TRACE(wrap);
+    // Dozens of iterations, most of them strengthening earlier elements.
+    auto m = wrapping_counter(5, wrap);
+    DarProbe e(Options(), m.get(), 0);
+    ASSERT_EQ(e.prove(), 1);
+    EXPECT_GE(e.num_fixpoint_rebuilds, 1);
+    // The forward check is the last step of a proof.
+    CnfConv* conv = e.fwd_fix.conv.get();
+    EXPECT_LE(4 * retired(*conv, e.fwd), encoded_cone(*conv, e.fwd));
+    // The backward sequence may have changed since its last check.
+    e.fixpoint(false);
+    EXPECT_LE(4 * retired(*e.bwd_fix.conv, e.bwd), encoded_cone(*e.bwd_fix.conv, e.bwd));
+
+    // A check of an unchanged sequence reuses the solver and its encoding.
+    const int rebuilds = e.num_fixpoint_rebuilds;
+    const size_t vars = conv->num_vars();
+    EXPECT_TRUE(e.fixpoint(true));
+    EXPECT_EQ(e.fwd_fix.conv.get(), conv);
+    EXPECT_EQ(conv->num_vars(), vars);
+    // Growing the sequence by an element over encoded nodes retires nothing.
+    AigManager& um = e.frames();
+    const size_t dropped = retired(*conv, e.fwd);
+    e.fwd.push_back(um.aig_or(e.fwd[1], e.fwd[2]));
+    e.fixpoint(true);
+    EXPECT_EQ(e.num_fixpoint_rebuilds, rebuilds);
+    EXPECT_EQ(retired(*e.fwd_fix.conv, e.fwd), dropped);
+    // Elements replaced by constants retire all but the initial states.
+    e.fwd = {e.fwd[0], um.aig_true()};
+    EXPECT_FALSE(e.fixpoint(true));
+    EXPECT_EQ(e.num_fixpoint_rebuilds, rebuilds + 1);
+    EXPECT_EQ(retired(*e.fwd_fix.conv, e.fwd), 0u);
+  }
 }
 
 TEST(ItpSeq, DepthsTracesAndStatistics) {
