@@ -99,6 +99,13 @@ the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8 (the
 fourth) on the sanitizer build: 0 disagreements in 756 specifications on
 the release build and 14 on the sanitizer build.
 
+Seeds 387101 to 387140 (release build): 6 specifications each, by seed
+modulo 8 finite, word --wide, integer, real, hybrid, finite --impl, word
+--signed --async and integer --async; then 12 each with the turn shifted
+by one; then 6 each of the seeds ending in 5 (the first turn) on the
+sanitizer build: 0 disagreements in 720 specifications on the release
+build and 24 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

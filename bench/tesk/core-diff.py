@@ -120,6 +120,12 @@ shifted by one, 10 each shifted by two and 5 each shifted by three; then 2
 each of the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8
 (the fourth) on the sanitizer build: 0 disagreements in 630 specifications
 on the release build and 14 on the sanitizer build.
+
+Seeds 386981 to 387020 (release build): 5 specifications each, by seed
+modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
+shifted by one; then 5 each of the seeds ending in 5 (the first turn) on
+the sanitizer build: 0 disagreements in 600 specifications on the release
+build (1,679 cores) and 20 on the sanitizer build.
 """
 import argparse
 import concurrent.futures

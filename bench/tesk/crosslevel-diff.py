@@ -243,6 +243,14 @@ then 3 each with the rotation shifted by five, then 1 each by seed modulo
 --depth 4): 0 disagreements in 500 hierarchies, 49,105 counterexamples
 replayed (19,609 of them of -j), no time-out (the slowest, 377669 at
 integer --depth 4 --size 1, 71 s).
+
+Seeds 377751 to 377950 (release build): 1 hierarchy each, one setting
+each by seed modulo 10 (the rotation of 375587 to 375800), then 2 each
+with the rotation shifted by five; and the seeds ending in 5 on the
+sanitizer build, 1 each by the first rotation: 0 disagreements in 600
+hierarchies and 20 on the sanitizer build, 49,583 counterexamples
+replayed (20,215 of them of -j), no time-out (the slowest 43 s), no
+sanitizer report.
 """
 import argparse
 import collections

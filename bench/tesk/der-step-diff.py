@@ -156,6 +156,13 @@ ending in 5 (the first turn), 0 (the third) and 3 and 8 (the fourth) on
 the sanitizer build: 0 wrong verdicts in 7,000 cases on the release build
 and 120 on the sanitizer build.
 
+Seeds 378451 to 378650 (release build): 5 cases each, by seed modulo 7
+plain, --choices, --next, --connect, --defines, --choices --next and
+--connect --defines, then 10 each with the rotation shifted by one; and
+the seeds ending in 5 on the sanitizer build, 5 each by the first turn: 0
+wrong verdicts in 3,000 cases on the release build and 100 on the
+sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -443,6 +443,44 @@ timed --events --params, hybrid-integer --events --params, continuous
 specifications, no time-out (the slowest seed 18 s). The BDD engine
 declined 37 refinement checks and 80 validation checks, all in
 hybrid-integer --params.
+
+Seeds 86551 to 86750 (release build, 1200 s limit each): one mode each by
+seed modulo 20 (hybrid --params, hybrid --events --params, hybrid-integer
+--params, hybrid-integer --events --params, continuous --params,
+continuous --events --params, timed --params, timed --events --params,
+hybrid --wide --params, hybrid-integer --events --params --wide, integer,
+real, finite --wide, word --signed --wide, word-domains, integer-domains,
+domains, hybrid --wide --size 1 --params, timed --wide --params,
+continuous --wide --events --params), 4 specifications each; then 6 each
+with the rotation shifted by ten and 4 each shifted by five; then 3 each
+by seed modulo 8 (hybrid --params --size 1, timed --params --size 1,
+hybrid-integer --params --size 1, continuous --params --size 1, hybrid
+--events --params --size 2, timed --events --params --wide,
+hybrid-integer --events --params --wide --size 1, continuous --events
+--params --wide); and the seeds ending in 5 on the sanitizer build, 4
+each by the first rotation: 3 disagreements in 3,400 specifications and
+none in 80 on the sanitizer build, no time-out (the slowest seed 25 s),
+no sanitizer report. Seeds 86609 (continuous --wide --events --params,
+second pass, specification 0: v2, a possibility, and v3, an entailment,
+over "min((pn), (((na[1]) - (pn)))) >= 3") and 86703 (continuous --events
+--params --wide, fourth pass, specification 1): the default engine, IC3
+and auto answered UNKNOWN where bounded model checking finds a run. The
+SMT IC3's abstraction refiner had confirmed the path, and reading its
+model failed on a type error: the integer input at one step held the
+value 13/4 of the real parameter. IC3's solvers split no rational
+equality by default, and one told before the solver's first integer atom
+(here the one naming the if-then-else of min) kept its disequality in the
+simplex, whose model moved off the disequal value after the integer check
+had accepted the model, taking an integer variable of a shared row with
+it. Mended: such equalities are split once integer atoms come
+(tests/regress/tesk/hybrid/min_param_integer); both seeds agree, and the
+second pass again on that revision: 0 disagreements in 1,200
+specifications. Seed 86724 (hybrid --events --params --size 2, fourth
+pass, specification 2): the default engine UNKNOWN to the consistency v3
+that the BDD engine finds inconsistent, at the engine's bound: with "set
+bmc_length 30" it answers NOT OK in half a second. The BDD engine
+declined 139 refinement checks and 310 validation checks, all in
+hybrid-integer --params.
 """
 import argparse
 import collections

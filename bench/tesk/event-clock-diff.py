@@ -164,6 +164,34 @@ until (((d0 -> !y) -> (y -> !x))))" with d0 := time_until(next(y)) >= 0,
 relay "always (in the future (!(time_until(next(o)) >= 4)))") and 89800
 (the same options: system "in the future (!x)", relay "(in the future (o))
 until ((d0 -> !i))" with d0 := time_until(next(i)) <= 2).
+
+Seeds 89801 to 90000 (release build, runs of 10): the runs from 89801 to
+89820 by seed modulo 8 (plain, --ic3, --defines, --bound 5 --depth 4,
+--ic3 --defines, --ic3 --bound 2 --depth 5, --defines --depth 4 --bound
+4, --bound 1 --depth 5); then the runs from 89801, 89811, ..., 89991,
+eight times, the options by the run's place modulo 8 shifted by one more
+each time, so that every run had each set; then the runs from every seed
+89801 to 89990 by seed modulo 8; and the runs from 89801, 89841, 89881,
+89921 and 89961 on the sanitizer build with the first and the fourth
+turn: no error, no sanitizer report, timed IC3 agreed with the default
+engine on every check and the defines with the written-out twin on every
+run, and in 3,700 specification runs on the release build (100 on the
+sanitizer build) fifteen specifications disagree between the domains,
+each from one of the two readings above. Of the first, hybrid NOT OK and
+timed OK with a hybrid counterexample that holds the input or the relay's
+output true from the first state (90000: from the first discrete step)
+across every elapse: 89814, 89827, 89831, 89862, 89916, 89933 (system "!(always
+(!(!y)))", relay "time_until(next(o)) > 2": o held true makes next(o) an
+event all along in timed time), 89960, 89965 and 90000; the other way
+round, timed NOT OK with x (89820) or o (89918, relay "always
+(time_until(next(o)) <= 0)", which no hybrid run meets) held true across
+the loop's elapses: 89820 and 89918. Of the second, timed NOT OK at the
+time point of an event, where timed time_until counts to the next event
+strictly later: 89813 (system "x", relay "always
+(((time_until(next(i)) >= 0 -> time_since(next(i)) < 3)) until
+(time_since(next(i)) >= 2))": with x false and an event at time 0, timed
+time_until is false there, hybrid 0), 89920, 89959 and 89997 (system
+"time_until(next(x)) < 3" through a define).
 """
 import os
 import random

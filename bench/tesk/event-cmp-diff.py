@@ -114,6 +114,12 @@ and 378273 (--boolean --indexed, case 4, default engine and ic3, c2), the
 comparison form BOUND OK where the connective form is OK in the first and
 last, the other way round in 378330.
 
+Seeds 378451 to 378650 (release build): 5 cases each, by seed modulo 4
+plain, --boolean, --indexed and both, then 10 each with the rotation
+shifted by one; and the seeds ending in 5 on the sanitizer build, 5 each
+by the first turn: 0 disagreements in 3,000 cases and 100 on the
+sanitizer build, no sanitizer report.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

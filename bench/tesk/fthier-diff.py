@@ -75,6 +75,11 @@ and 12 drew the first of them again), then 2 each of the seeds ending in
 5, 0, 3 and 8 on the sanitizer build: 0 problems in 342 specifications on
 the release build and 14 on the sanitizer build.
 
+Seeds 386941 to 386980 (release build): 6 specifications each, then 12
+each; then 6 each of the seeds ending in 5 on the sanitizer build: 0
+problems in 720 specifications on the release build (243,312 failure
+sets, 1,350 beyond the oracle) and 24 on the sanitizer build.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

@@ -283,6 +283,16 @@ five sessions; then all with --recheck --verdicts 1.0 --continuous 0.7
 0.5 --refinement-flags over --models '^(hybrid|timed|param|safety)|async':
 0 findings in 300 sessions (the slowest five, from 336221, 65 s).
 
+Seeds 336301 to 336600 (release build), four times: --recheck and
+--recheck --continuous 0.5 --verdicts 0.6 --refinement-flags by turns of
+five sessions, then the other way round; then all with --recheck
+--verdicts 1.0 --continuous 0.7 --refinement-flags; then all with
+--recheck --verdicts 0.6 --continuous 0.5 --refinement-flags over
+--models '^(hybrid|timed|param|safety)|async'; and every fourth block of
+five sessions from 336301 on the sanitizer build by the first pass: 0
+findings in 1,200 sessions on the release build and 75 on the sanitizer
+build (the slowest five 11 s), no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

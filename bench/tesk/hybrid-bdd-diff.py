@@ -114,6 +114,13 @@ seed 5 each with bmc at depth 5, every fifth 5 each with bmc by the first
 depth turn, and every tenth from 86203, 5 each without bmc: 0
 disagreements in 16,200 specifications (32,393 checks), no time-out (the
 slowest seed 7 s), no sanitizer report.
+
+Seeds 86401 to 86600 (release build): 10 specifications each, bmc for the
+odd seeds, depth 4 to 8 by seed modulo 5; then 30 each, bmc for the even
+seeds, the depth turn shifted by one; and the seeds ending in 5 on the
+sanitizer build, 10 each by the first turns: 0 disagreements in 8,000
+specifications (15,998 checks) and 200 on the sanitizer build, no
+time-out (the slowest seed 6 s), no sanitizer report.
 """
 import os
 import random

@@ -112,6 +112,18 @@ then 2 each of the seeds ending in 5 (the first turn), 0 (the third) and 3
 and 8 (the fourth) on the sanitizer build: 0 disagreements in 798
 specifications on the release build and 14 on the sanitizer build.
 
+Seeds 387021 to 387060 (release build): 6 specifications each, by seed
+modulo 5 finite, word, integer, real and hybrid; then 12 each with the
+turn shifted by one; then 6 each of the seeds ending in 5 (the first
+turn) on the sanitizer build: 1 disagreement in 720 specifications on the
+release build and none in 24 on the sanitizer build, explained. Seed
+387022 (real, second pass, specification 7): IC3 says BOUND_OK to the
+system's c, whose guarantee comes down to "in the future always (y1 >=
+1)": TB gives p no initial value and lets it climb by one while it is at
+most 1, so p reaches 1 or 2 for good only after as many steps as its
+start lies below, the unbounded wait of 385654 again (with init(p) := -7
+IC3 says OK to TB.k's "in the future (always (p >= 1))").
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

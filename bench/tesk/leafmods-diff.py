@@ -103,6 +103,13 @@ then one each of the seeds ending in 5 (the first turn), 0 (the third) and
 3 and 8 (the fourth) on the sanitizer build: 0 problems in 76 systems on
 the release build and 8 on the sanitizer build.
 
+Seeds 387061 to 387100 (release build): 4 systems each, by seed modulo 4
+plain, --clocks, --async and --clocks --async; then 8 each with the turn
+shifted by one; then 4 each of the seeds ending in 5 (the first turn) on
+the sanitizer build: 0 problems in 480 systems on the release build and
+16 on the sanitizer build; 120 pairs undecided, all with --clocks, each
+with -M BOUNDED OK.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

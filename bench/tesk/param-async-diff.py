@@ -51,6 +51,11 @@ Seeds 89733 to 89754 (release build), 30 cases each, --timed on odd seeds
 (runs of 10 and 20 drew the first of them again), then 3 each of the seeds
 ending in 5, 0, 3 and 8 on the sanitizer build: 0 disagreements in 660
 cases on the release build and 27 on the sanitizer build.
+
+Seeds 89951 to 89975 (release build), 10 cases each, --timed on odd
+seeds, then 20 each, --timed on even seeds, then 10 each of the seeds
+ending in 5 (--timed) on the sanitizer build: 0 disagreements in 750
+cases on the release build and 30 on the sanitizer build.
 """
 import importlib.util
 import os

@@ -158,6 +158,16 @@ to four timed delays of 87229 again: case 1 of 89628 (timed events: F [0,
 m] under 2 <= n <= 4 and 1 <= m <= 4), case 4 of 89637 (timed events:
 time_until(next(y)) <= m under 2 <= n <= 4 and 2 <= m <= 5) and case 1 of
 89644 (timed: F [0, m] under 2 <= n <= 4 and 2 <= m <= 5).
+
+Seeds 89826 to 89850 (release build), 6 cases each (3 in timed time) by
+seed modulo 10 (plain, arith, sub, arith sub, arith -a bmc -k 12, -a ic3,
+sub -a bmc -k 12, timed, timed arith, timed events), then 12 each (6)
+with the rotation shifted by one; then 6 each of 89835 and 89845 (the
+first turn) on the sanitizer build: 0 disagreements in the 368 cases
+decided on the release build and 12 on the sanitizer build; one out of
+its 300 s, case 4 of 89837 (timed arith, second pass: F [0, (m + n)]
+under 2 <= n <= 4 and 2 <= m <= 4), the chain of up to four timed delays
+of 87229 again.
 """
 import itertools
 import os

@@ -99,6 +99,12 @@ size 4 with fans and -b5, then 6 each with the first rotation shifted by
 three; then 3 each of the seeds ending in 5 (the first turn), 0 (the
 third) and 3 and 8 (the fourth) on the sanitizer build: 924 cases agree on
 the release build and 24 on the sanitizer build.
+
+Seeds 89801 to 89825 (release build), 6 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2), then 12 each with the rotation shifted by one; then 6
+each of the seeds ending in 5 (the first turn) on the sanitizer build:
+450 cases agree on the release build and 18 on the sanitizer build.
 """
 import os
 import random

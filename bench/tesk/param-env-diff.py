@@ -201,6 +201,14 @@ shifted by three; then 3 each of the seeds ending in 5 (the first turn), 0
 (the third) and 3 and 8 (the fourth) on the sanitizer build: 0
 disagreements in 1,232 cases on the release build and 27 on the sanitizer
 build, none out of time.
+
+Seeds 89851 to 89875 (release build), 8 cases each, the mode by seed
+divided by 5 modulo 4 (plain, --sub-param, --sub-param --sub-depth 2,
+--sub-param --sub-bound) and the domain by seed modulo 5 (discrete, timed,
+hybrid, async, async timed; discrete for hybrid under --sub-bound), then
+16 each with both turns shifted by one; then 8 each of the seeds ending in
+5 (the first turn) on the sanitizer build: 0 disagreements in 600 cases on
+the release build and 24 on the sanitizer build, none out of time.
 """
 import argparse
 import os

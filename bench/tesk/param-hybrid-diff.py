@@ -63,6 +63,11 @@ Seeds 89667 to 89688 (release build), 60 cases each, --arrays on odd seeds
 ending in 5, 0, 3 and 8 on the sanitizer build: 0 wrong verdicts in 1,320
 cases on the release build and 45 on the sanitizer build, no sanitizer
 report.
+
+Seeds 89876 to 89900 (release build), 20 cases each, --arrays on odd
+seeds, then 20 each, --arrays on even seeds, then 20 each of 89885 and
+89895 (--arrays) on the sanitizer build: 0 wrong verdicts in 1,000 cases
+on the release build and 40 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import os

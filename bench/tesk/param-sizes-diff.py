@@ -67,6 +67,12 @@ shifted by one, 20 each shifted by two and 10 each shifted by three; then
 3 each of the seeds ending in 5 (the first turn), 0 (the third) and 3 and
 8 (the fourth) on the sanitizer build: 0 disagreements in 1,530 cases on
 the release build and 27 on the sanitizer build.
+
+Seeds 89901 to 89925 (release build), 10 cases each by seed modulo 4
+discrete, hybrid, async and hybrid async, then 20 each with the rotation
+shifted by one; then 10 each of the seeds ending in 5 (the first turn) on
+the sanitizer build: 0 disagreements in 744 cases on the release build
+(six draws without a configuration) and 30 on the sanitizer build.
 """
 import os
 import random

@@ -125,6 +125,12 @@ each shifted by two and 8 each shifted by three; then 3 each of the seeds
 ending in 5 (the first turn), 0 (the third) and 3 and 8 (the fourth) on
 the sanitizer build: 1,232 agree on the release build and 24 on the
 sanitizer build, none out of time.
+
+Seeds 89926 to 89950 (release build), 8 cases each by seed modulo 4 plain,
+ports, connect and both, then 16 each with the modes shifted by one; then
+8 each of 89935 and 89945 (the first turn) on the sanitizer build: 600
+agree on the release build and 16 on the sanitizer build, none out of
+time.
 """
 import importlib.util
 import os

@@ -152,6 +152,13 @@ the sanitizer build: 0 disagreements in 138 leaves on the release build
 and 9 on the sanitizer build, no sanitizer report. Out of 120 s, the
 default engine and ic3 on leaf 89758 at depth 5 (--discrete), again with o
 := x <= y and TRANS next(y) = y.
+
+Seeds 89976 to 90000, one leaf a seed and run: by seed modulo 4 plain,
+--events, --discrete and both, depth 3 or 4 by blocks of 4, four times
+with the turn shifted by one each time (the depth with it); then one each
+of 89985 and 89995 (the first turn) on the sanitizer build: 0
+disagreements in 100 leaves on the release build and 2 on the sanitizer
+build, none out of 120 s, no sanitizer report.
 """
 import os
 import random

@@ -126,6 +126,7 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
   if (!should_handle(t)) return {};
   log() << "tell_atom: " << outshallowterm(manager, t) << endlog;
   told_atoms_.emplace_back(t, mapper_.next_var());
+  const bool had_int_atoms = has_int_atoms_;
   la::LinearTerm lt;
   const int pos = mapper_.map_term(t, false, &lt, true);
   if (lt.is_true()) {
@@ -159,6 +160,7 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
       if (!postponed) queue_split(t);
     }
   }
+  if (!had_int_atoms && has_int_atoms_) split_told_equalities(t);
   // A split equality's disequality is never pushed (its halves are), but
   // told it may still be implied: x = 3 asserted makes x = 2 false at once.
   // Without that, a search deciding x = 2 after x = 3 learnt one binary
@@ -187,6 +189,28 @@ TheorySolver::TellAnswer LaSolverInterface::tell_atom(const Term_* t) {
     }
   }
   return {true, true};
+}
+
+// An equality told before any integer atom was kept whole (unless rational
+// equalities are split anyway): its disequality then stays with the simplex,
+// whose model moves off disequal values after the integer check has accepted
+// the values, and so can give an integer variable of a shared row a
+// fractional value. With integer atoms each equality is split as one told
+// after them is.
+void LaSolverInterface::split_told_equalities(const Term_* told) {
+  if (!config_->laz_enabled || config_->split_rat_eq) return;
+  const bool filtering =
+      config_->pure_equality_filtering || config_->theory->pure_literal_filtering;
+  for (const auto& [u, v] : told_atoms_) {
+    if (u == told || !is_equality(u) || split_info_.contains(u)) continue;
+    if (classifier != nullptr && classifier->term_is_mixed(u)) continue;
+    if (std::find(int_eq_atoms_.begin(), int_eq_atoms_.end(), u) != int_eq_atoms_.end()) continue;
+    split_info_[u] = 3;
+    const bool postponed =
+        (filtering && polarity_checker != nullptr && (*polarity_checker)(u) == POL_POSITIVE) ||
+        euf_mode_;
+    if (!postponed) queue_split(u);
+  }
 }
 
 void LaSolverInterface::retract_atom(const Term_* t) {

@@ -190,6 +190,8 @@ class LaSolverInterface : public TheorySolver {
   // integer solver's when it has one); false when a variable has no value.
   bool model_excess(const la::LinearTerm& lt, la::DNumber& out);
   void queue_split(const Term_* t);
+  // The equalities told whole before the first integer atom, split now.
+  void split_told_equalities(const Term_* told);
   void check_split_eqs();
   void push_euf_fragment();
   void tell_constraint(int id, la::LinearTerm& lt);
