@@ -621,7 +621,8 @@ struct DefineBodyWriting {
       }
       case PLUS:
       case MINUS:
-        if (cdr(e) != nullptr) return nullptr;
+        // A negation is a term, a sum is not, nor a unary plus.
+        if (cdr(e) != nullptr || kind == PLUS) return nullptr;
         [[fallthrough]];
       case UMINUS:
       case CAST_BOOL:
