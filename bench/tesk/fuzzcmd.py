@@ -274,7 +274,13 @@ twice, is a tree of 2^40 leaves. Memoising the exclusive-or rewriting
 that spins first only moves the time to the printer (195 MB written in
 15 s); at 12, 14, 16 and 18 defines the first file is 0.24, 0.95, 3.8 and
 15 MB. Discrete and timed time write the defines as defines (6 KB) at
-once. Open.
+once. Mended: the hybrid obligation keeps as defines those whose bodies
+the reader takes, written as cases (two files of 4.6 KB at once); the
+session, rerun with --recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags, is no longer a finding. Seeds 340001 to 340060
+(--models '^(hybrid|define)') and 340061 to 340300 (--models
+'^(hybrid|define|refinement)'), sanitizer build, --recheck --continuous
+0.7 --verdicts 0.6 --refinement-flags: 0 findings in 300 sessions.
 
 Seeds 336201 to 336300 (release build), three times: --recheck and
 --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags by turns of

@@ -102,15 +102,12 @@ void collect_defines(TeskComponent_ptr component, TeskComponent_ptr type, node_p
   TeskCompSymbIter_destroy(it);
 }
 
-// The formula with every define replaced by its body, through the defines
-// and connections the bodies name. The HRELTL reader takes only simple
-// expressions in a DEFINE (no Boolean connective, no event clock), and a
-// subcomponent's body must be read at its instance, so the written model
-// holds no defines and the property says all.
-node_ptr expand_defines(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
-                        bool with_subcomponents) {
+// The defines an obligation of the component reads, each as its name and
+// its body in the component's names.
+void collect_obligation_defines(TeskSpec_ptr spec, TeskComponent_ptr component,
+                                bool with_subcomponents, std::vector<node_ptr>& names,
+                                std::vector<node_ptr>& bodies) {
   KorvuEnv_ptr env = node_env_of(spec);
-  std::vector<node_ptr> names, bodies;
   // The property reads the component's refinement defines (of its
   // connections and constraints) too, and only the interfaces of its
   // subcomponents.
@@ -124,9 +121,15 @@ node_ptr expand_defines(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
                       TESK_ITER_LAYER_INTERFACE, names, bodies);
     }
   }
+}
+
+// The formula with the given defines replaced by their bodies, through
+// those the bodies name.
+node_ptr expand_defines(NodeMgr_ptr nmgr, const std::vector<node_ptr>& names,
+                        const std::vector<node_ptr>& bodies, node_ptr formula) {
   if (names.empty()) return formula;
-  TeskNodeSubstitution* plan = TeskNode_substitution_create(node_env_node_mgr(env), names.data(),
-                                                            bodies.data(), names.size());
+  TeskNodeSubstitution* plan =
+      TeskNode_substitution_create(nmgr, names.data(), bodies.data(), names.size());
   // Defines are not circular, so each round reaches one level deeper and
   // as many rounds as there are defines reach the end.
   for (size_t round = 0; round <= names.size(); ++round) {
@@ -232,6 +235,8 @@ struct HreltlWriting {
     bool spread;
   };
   std::unordered_map<node_ptr, Range> arrays;
+  // The expression with every define spelled out, or none to keep them.
+  std::function<node_ptr(node_ptr)> spell_out;
   // A formula is a graph (nested min, max and ?: repeat their operands):
   // each shared node is rewritten once, as walking its tree is exponential
   // in the nesting.
@@ -279,12 +284,12 @@ struct HreltlWriting {
         return element(car(e), readable(cdr(e)), e);
       case HRELTL_DER:
       case DER:
-        return derivative(kind, readable(car(e)));
+        return derivative(kind, readable(over_variables(car(e))));
       case CASE:
       case IFTHENELSE:
         return choice(e);
       case NEXT:
-        return next_value(readable(car(e)));
+        return next_value(readable(over_variables(car(e))));
       default:
         break;
     }
@@ -294,6 +299,10 @@ struct HreltlWriting {
     if (l == car(e) && r == cdr(e)) return e;
     return n(kind, l, r);
   }
+
+  // A derivative and a next value are pushed down to the variables, so the
+  // defines below them are spelled out.
+  node_ptr over_variables(node_ptr e) const { return spell_out ? spell_out(e) : e; }
 
   // base[index]: a constant index folded into a number; a variable one, on
   // an array declared element by element, a choice among the elements.
@@ -386,11 +395,10 @@ struct HreltlWriting {
   }
 };
 
-// The property in the HRELTL reader's syntax (see HreltlWriting).
-node_ptr hreltl_readable(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr property,
-                         bool with_subcomponents) {
+// Prepares the writing of the component's formulas (see HreltlWriting).
+void add_component_arrays(HreltlWriting& writing, TeskSpec_ptr spec, TeskComponent_ptr component,
+                          bool with_subcomponents) {
   KorvuEnv_ptr env = node_env_of(spec);
-  HreltlWriting writing{component, node_env_node_mgr(env), wff_env_expr_mgr(env), {}, {}, {}};
   std::unordered_set<node_ptr> connected;
   if (with_subcomponents) {
     OLIST_FOREACH(TeskComponent_get_connection_list(component), it) {
@@ -407,7 +415,260 @@ node_ptr hreltl_readable(TeskSpec_ptr spec, TeskComponent_ptr component, node_pt
                          TeskNode_remove_nil_context_from_expr(env, car(sub)), connected);
     }
   }
-  return xor_as_iff(writing.nmgr, writing.readable(property));
+}
+
+bool is_comparison(int kind) {
+  switch (kind) {
+    case EQUAL:
+    case NOTEQUAL:
+    case LT:
+    case GT:
+    case LE:
+    case GE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A define's body, written by HreltlWriting, in the HRELTL reader's syntax
+// of define bodies, which has no Boolean connective: there a body is a
+// term, or a term compared with arithmetic over terms, and a term is a
+// name, a constant, a cast or a case whose conditions are bodies and whose
+// values are terms. A connective of truth values, a choice and a
+// comparison standing as a value are written as cases; a body with a part
+// no term holds (arithmetic as a value, an event clock, a connective of
+// words) has none. Nor has a body that reads an event, a next value or a
+// derivative: the reader gives those their meaning where they stand in
+// the property (an event compared holds in discrete steps only), which a
+// define's name would hide.
+struct DefineBodyWriting {
+  NodeMgr_ptr nmgr;
+  ExprMgr_ptr exprs;
+  // The ports and parameters of truth values (events among them), arrays
+  // of them by their names, the events and their arrays, and the defines
+  // by their names.
+  std::unordered_set<node_ptr> truth_names, truth_arrays, events, event_arrays;
+  std::unordered_map<node_ptr, node_ptr> define_body;
+  // Each shared node once.
+  std::unordered_map<node_ptr, bool> truth_of;
+  std::unordered_map<node_ptr, node_ptr> term_of, condition_of, operand_of;
+
+  node_ptr n(int kind, node_ptr l, node_ptr r = nullptr) const {
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  }
+
+  void add_names(TeskComponent_ptr owner, node_ptr context) {
+    KorvuEnv_ptr env = node_env_of(owner);
+    TeskCompSymbIter_ptr it =
+        TeskCompSymbIter_create(owner, TESK_ITER_LAYER_INTERFACE, TESK_ITER_ALL);
+    for (; !TeskCompSymbIter_is_end(it); TeskCompSymbIter_next(it)) {
+      node_ptr symbol = TeskCompSymbIter_element(it);
+      if (TeskComponent_is_symbol_define(owner, symbol)) continue;
+      node_ptr name = TeskNode_remove_nil_context_from_expr(env, symbol);
+      if (context != nullptr) name = n(DOT, context, name);
+      SymbType_ptr type = TeskComponent_get_symbol_type(owner, symbol);
+      if (TeskEvent_is_symbol_event(owner, symbol)) {
+        const bool array = type != nullptr && SymbType_is_array(type);
+        (array ? truth_arrays : truth_names).insert(name);
+        (array ? event_arrays : events).insert(name);
+      } else if (type != nullptr && SymbType_is_boolean(type)) {
+        truth_names.insert(name);
+      } else if (type != nullptr && SymbType_is_array(type) &&
+                 SymbType_get_array_subtype(type) != nullptr &&
+                 SymbType_is_boolean(SymbType_get_array_subtype(type))) {
+        truth_arrays.insert(name);
+      }
+    }
+    TeskCompSymbIter_destroy(it);
+  }
+
+  // Whether the expression is plainly a truth value: the connectives are
+  // those of words too.
+  bool is_truth(node_ptr e) {
+    if (e == nullptr) return false;
+    if (auto it = truth_of.find(e); it != truth_of.end()) return it->second;
+    truth_of.emplace(e, false);  // defines are not circular
+    bool truth = false;
+    const int kind = node_get_type(e);
+    switch (kind) {
+      case TRUE:
+      case FALSE:
+      case SETIN:
+      case CAST_BOOL:
+        truth = true;
+        break;
+      case ATOM:
+      case DOT:
+        if (truth_names.count(e) != 0) {
+          truth = true;
+        } else if (auto body = define_body.find(e); body != define_body.end()) {
+          truth = is_truth(body->second);
+        }
+        break;
+      case ARRAY:
+        truth = truth_names.count(e) != 0 || truth_arrays.count(car(e)) != 0;
+        break;
+      case NOT:
+      case NEXT:
+        truth = is_truth(car(e));
+        break;
+      case AND:
+      case OR:
+      case IMPLIES:
+      case IFF:
+      case XOR:
+      case XNOR:
+        truth = is_truth(car(e)) || is_truth(cdr(e));
+        break;
+      case IFTHENELSE:
+        truth = is_truth(cdar(e)) || is_truth(cdr(e));
+        break;
+      default:
+        truth = is_comparison(kind);
+        break;
+    }
+    truth_of[e] = truth;
+    return truth;
+  }
+
+  // case c : v; TRUE : otherwise; esac, when all three are written.
+  node_ptr choice(node_ptr c, node_ptr v, node_ptr otherwise) const {
+    if (c == nullptr || v == nullptr || otherwise == nullptr) return nullptr;
+    return n(CASE, n(COLON, c, v), otherwise);
+  }
+
+  node_ptr memo(std::unordered_map<node_ptr, node_ptr>& table, node_ptr e,
+                node_ptr (DefineBodyWriting::*write)(node_ptr)) {
+    if (auto it = table.find(e); it != table.end()) return it->second;
+    node_ptr result = (this->*write)(e);
+    table.emplace(e, result);
+    return result;
+  }
+
+  node_ptr condition(node_ptr e) {
+    return memo(condition_of, e, &DefineBodyWriting::write_condition);
+  }
+  node_ptr term(node_ptr e) { return memo(term_of, e, &DefineBodyWriting::write_term); }
+  node_ptr operand(node_ptr e) { return memo(operand_of, e, &DefineBodyWriting::write_operand); }
+
+  // A body, or the condition of a case.
+  node_ptr write_condition(node_ptr e) {
+    const int kind = node_get_type(e);
+    if (!is_comparison(kind)) return term(e);
+    // The left side of a comparison is a term, the right one arithmetic.
+    node_ptr left = term(car(e));
+    node_ptr right = operand(cdr(e));
+    if (left != nullptr && right != nullptr) return n(kind, left, right);
+    left = term(cdr(e));
+    right = operand(car(e));
+    if (left == nullptr || right == nullptr) return nullptr;
+    const int mirrored = kind == LT   ? GT
+                         : kind == GT ? LT
+                         : kind == LE ? GE
+                         : kind == GE ? LE
+                                      : kind;
+    return n(mirrored, left, right);
+  }
+
+  // The right side of a comparison: arithmetic over terms.
+  node_ptr write_operand(node_ptr e) {
+    switch (node_get_type(e)) {
+      case PLUS:
+      case MINUS:
+        if (cdr(e) == nullptr) break;
+        [[fallthrough]];
+      case TIMES:
+      case DIVIDE:
+      case MOD:
+      case LSHIFT:
+      case RSHIFT:
+      case CONCATENATION: {
+        node_ptr l = operand(car(e));
+        node_ptr r = operand(cdr(e));
+        if (l == nullptr || r == nullptr) return nullptr;
+        return n(node_get_type(e), l, r);
+      }
+      default:
+        break;
+    }
+    return term(e);
+  }
+
+  node_ptr write_term(node_ptr e) {
+    node_ptr yes = ExprMgr_true(exprs);
+    node_ptr no = ExprMgr_false(exprs);
+    const int kind = node_get_type(e);
+    switch (kind) {
+      case ATOM:
+      case DOT:
+        return events.count(e) != 0 ? nullptr : e;
+      case TRUE:
+      case FALSE:
+      case NUMBER:
+      case NUMBER_UNSIGNED_WORD:
+      case NUMBER_SIGNED_WORD:
+      case NUMBER_FRAC:
+      case NUMBER_REAL:
+      case NUMBER_EXP:
+        return e;
+      case ARRAY: {
+        if (events.count(e) != 0 || event_arrays.count(car(e)) != 0) return nullptr;
+        node_ptr base = term(car(e));
+        node_ptr index = term(cdr(e));
+        if (base == nullptr || index == nullptr) return nullptr;
+        return n(ARRAY, base, index);
+      }
+      case PLUS:
+      case MINUS:
+        // A negation is a term, a sum is not, nor a unary plus.
+        if (cdr(e) != nullptr || kind == PLUS) return nullptr;
+        [[fallthrough]];
+      case UMINUS:
+      case CAST_BOOL:
+      case CAST_WORD1:
+      case CAST_SIGNED:
+      case CAST_UNSIGNED: {
+        node_ptr x = term(car(e));
+        return x == nullptr ? nullptr : n(kind, x, cdr(e));
+      }
+      case IFTHENELSE:
+        return choice(condition(caar(e)), term(cdar(e)), term(cdr(e)));
+      default:
+        break;
+    }
+    if (is_comparison(kind)) return choice(condition(e), yes, no);
+    if (!is_truth(e)) return nullptr;
+    switch (kind) {
+      case NOT:
+        return choice(condition(car(e)), no, yes);
+      case AND:
+        return choice(condition(car(e)), term(cdr(e)), no);
+      case OR:
+        return choice(condition(car(e)), yes, term(cdr(e)));
+      case IMPLIES:
+        return choice(condition(car(e)), term(cdr(e)), yes);
+      case IFF:
+        return choice(condition(car(e)), term(cdr(e)), choice(condition(cdr(e)), no, yes));
+      default:
+        return nullptr;
+    }
+  }
+};
+
+// The define names the expression reaches, without going into their
+// bodies.
+void add_named_defines(node_ptr e, const std::unordered_map<node_ptr, size_t>& index,
+                       std::unordered_set<node_ptr>& seen, std::vector<size_t>& found) {
+  if (e == nullptr || node_is_leaf(e) || !seen.insert(e).second) return;
+  if (auto it = index.find(e); it != index.end()) {
+    found.push_back(it->second);
+    return;
+  }
+  if (node_get_type(e) == ATOM) return;
+  add_named_defines(car(e), index, seen, found);
+  // The index of a bit is a number.
+  if (node_get_type(e) != BIT) add_named_defines(cdr(e), index, seen, found);
 }
 
 }  // namespace
@@ -501,7 +762,8 @@ node_ptr TeskComponent_add_symbols_to_hreltl(TeskComponent_ptr component, HrcNod
     node_ptr symbol = TeskCompSymbIter_element(it);
     node_ptr name = TeskNode_remove_nil_context_from_expr(env, symbol);
     if (context != nullptr) name = NodeMgr_find_node(nmgr, DOT, context, name);
-    // Defines are expanded into the property (see expand_defines).
+    // The defines are added with the property, in the reader's syntax or
+    // spelled out (see add_readable_property).
     if (TeskComponent_is_symbol_define(component, symbol)) continue;
     // The HRELTL reader has no arrays of events: such an array is declared
     // as its elements, which the property names one by one.
@@ -538,6 +800,74 @@ void TeskComponent_remove_connected_vars_from_hreltl(TeskComponent_ptr component
   }
 }
 
+namespace {
+
+// Adds to the problem the formula as its HRELTL property, and the defines
+// it reads as the problem's defines where the reader takes their bodies:
+// a define that refers to another twice, in a chain, is a graph whose
+// tree doubles with each define, so that spelled out in the property it
+// would be written without end. The others (with an event clock, or
+// arithmetic as their value), and those that read them, are spelled out
+// in the property.
+void add_readable_property(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
+                           bool with_subcomponents, Hreltl_ptr problem) {
+  KorvuEnv_ptr env = node_env_of(spec);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  std::vector<node_ptr> names, bodies;
+  collect_obligation_defines(spec, component, with_subcomponents, names, bodies);
+  HreltlWriting writing{component, nmgr, wff_env_expr_mgr(env), {}, {}, {}, {}};
+  add_component_arrays(writing, spec, component, with_subcomponents);
+  writing.spell_out = [&](node_ptr e) { return expand_defines(nmgr, names, bodies, e); };
+  DefineBodyWriting defines{nmgr, wff_env_expr_mgr(env), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  defines.add_names(component, nullptr);
+  if (with_subcomponents) {
+    OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+      node_ptr sub = static_cast<node_ptr>(Oiter_element(it));
+      defines.add_names(TeskSpec_get_subcomponent(spec, component, car(sub)),
+                        TeskNode_remove_nil_context_from_expr(env, car(sub)));
+    }
+  }
+  std::unordered_map<node_ptr, size_t> index;
+  std::vector<node_ptr> readable(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    index.emplace(names[i], i);
+    readable[i] = xor_as_iff(nmgr, writing.readable(bodies[i]));
+    defines.define_body.emplace(names[i], readable[i]);
+  }
+  // A define is written when its body is and every define it names is.
+  std::vector<node_ptr> written(names.size());
+  std::vector<int> state(names.size(), 0);  // 0 unknown, 1 written, 2 spelled out
+  std::function<bool(size_t)> is_written = [&](size_t i) {
+    if (state[i] == 0) {
+      state[i] = 2;  // defines are not circular
+      written[i] = defines.condition(readable[i]);
+      bool all = written[i] != nullptr;
+      std::unordered_set<node_ptr> seen;
+      std::vector<size_t> named;
+      if (all) add_named_defines(readable[i], index, seen, named);
+      for (size_t j : named) all = is_written(j) && all;
+      state[i] = all ? 1 : 2;
+    }
+    return state[i] == 1;
+  };
+  std::vector<node_ptr> spelled_names, spelled_bodies;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (is_written(i)) continue;
+    spelled_names.push_back(names[i]);
+    spelled_bodies.push_back(bodies[i]);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (state[i] != 1) continue;
+    HrcNode_add_define(HRC_NODE(problem), NodeMgr_new_node(nmgr, CONS, names[i], written[i]));
+  }
+  node_ptr property = expand_defines(nmgr, spelled_names, spelled_bodies, formula);
+  Hreltl_add_hreltl_property_expr(
+      problem,
+      NodeMgr_find_node(nmgr, HRELTLSPEC, xor_as_iff(nmgr, writing.readable(property)), nullptr));
+}
+
+}  // namespace
+
 Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr component,
                                        node_ptr formula, bool with_subcomponents) {
   KorvuEnv_ptr env = node_env_of(spec);
@@ -554,13 +884,8 @@ Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr comp
       }
       TeskComponent_remove_connected_vars_from_hreltl(component, node);
     }
-    node_ptr property = expand_defines(
-        spec, component, TeskNode_remove_nil_context_from_expr(env, formula), with_subcomponents);
-    NodeMgr_ptr nmgr = node_env_node_mgr(env);
-    Hreltl_add_hreltl_property_expr(
-        problem,
-        NodeMgr_find_node(nmgr, HRELTLSPEC,
-                          hreltl_readable(spec, component, property, with_subcomponents), nullptr));
+    add_readable_property(spec, component, TeskNode_remove_nil_context_from_expr(env, formula),
+                          with_subcomponents, problem);
   } catch (...) {
     Hreltl_destroy(problem);
     throw;

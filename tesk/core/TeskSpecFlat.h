@@ -44,12 +44,15 @@ SymbTable_ptr tesk_hybrid_problem_names(KorvuEnv_ptr env, HrcNode_ptr problem, n
 
 // The HRELTL problem of the component: its interface symbols (with the
 // flag also those of its subcomponents, prefixed with their instance names,
-// less the ports its connections drive) and the formula as its HRELTL
-// property. The caller owns it (Hreltl_destroy).
+// less the ports its connections drive), the defines the formula may read
+// (as defines where the HRELTL reader takes their bodies, spelled out in
+// the property otherwise) and the formula as its HRELTL property. The
+// caller owns it (Hreltl_destroy).
 Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr component,
                                        node_ptr formula, bool with_subcomponents);
-// Declares in the node the component's interface ports, parameters and
-// definitions, in the context when one is given. Returns TRUE.
+// Declares in the node the component's interface ports and parameters, in
+// the context when one is given (TeskSpec_build_hybrid_reltl adds the
+// definitions). Returns TRUE.
 node_ptr TeskComponent_add_symbols_to_hreltl(TeskComponent_ptr component, HrcNode_ptr node,
                                              node_ptr context);
 // Removes the ports the component's connections drive from the node's

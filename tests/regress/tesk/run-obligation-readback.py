@@ -101,6 +101,22 @@ CASES = [
     # connected.
     ("hybrid/obligation_sub_event_index.kyv", "hybrid", [], None,
      {"system_any_i": "OK", "system_wrong_i": "NOT OK"}),
+    # Defines kept in the written model, a chain of them among them, and
+    # defines spelled out in the property: arithmetic values, event clocks,
+    # and the events and derivatives whose meaning the reader gives where
+    # they stand.
+    ("hybrid/obligation_define_chain.kyv", "hybrid", [], None,
+     {"system_holds_i": "OK", "system_fails_i": "NOT OK", "system_wide_i": "NOT OK"}),
+    ("define_case_chain.kyv", "hybrid", [], None,
+     {"system_holds_i": "OK", "system_fails_i": "NOT OK"}),
+    ("hybrid/event_compare.kyv", "hybrid", [], None,
+     {"system_named_i": "OK", "system_unequal_i": "OK", "system_defined_i": "OK",
+      "system_pair_i": "OK", "system_mixed_i": "OK", "system_chosen_i": "OK",
+      "system_picked_i": "OK", "system_loud_i": "NOT OK", "system_high_i": "NOT OK"}),
+    ("hybrid/der_define.kyv", "hybrid", [], None,
+     {"system_named_i": "OK", "system_twice_i": "OK", "system_indexed_i": "OK",
+      "system_through_i": "OK", "system_held_i": "OK", "system_rated_i": "OK",
+      "system_flagged_i": "OK", "system_tight_i": "NOT OK", "system_rush_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
