@@ -601,32 +601,39 @@ void FpBvEncoder::enc_normalization_shift_linear(const Format&, const Term_*& ex
   exponent = track(tm->make_bv_sub(exponent, amount), "norm_shift_exp");
 }
 
+// Shifts the significand left by its number of leading zeros, found a
+// power of two at a time: a stage whose top 2^j bits are all zero shifts by
+// 2^j and sets bit j of the amount. Each stage is one multiplexer per bit
+// over a shift by a numeral, so the amount comes out as k bits and no
+// general shifter is built; one over the whole amount word would spend a
+// stage on every bit of it that is always zero. A zero significand stays
+// zero and lowers the exponent by w-1.
 void FpBvEncoder::enc_normalization_shift_log(const Format&, const Term_*& exponent,
                                               const Term_*& significand) {
   TermManager* tm = target_manager;
   const uint64_t w = width(significand);
   const uint64_t ew = width(exponent);
   const uint64_t k = bit_count(w);
-  const uint64_t big = uint64_t(1) << k;
   track(significand, "enc_norm_log_mant");
-  const Term_* x = zext(significand, big - w);
-  const Term_* acc = tm->make_bv_number(0, big);
+  const Term_* x = significand;
+  const Term_* amount = nullptr;
   for (uint64_t j = k; j-- > 0;) {
-    QNumber low, high;
-    BVNumber::pow2(uint64_t(1) << j, low);
-    BVNumber::pow2(uint64_t(1) << (j + 1), high);
-    const Term_* mask = literal(high - low, big);
-    const Term_* hit = nonzero(tm->make_bv_and(x, mask));
-    const Term_* step =
-        tm->make_bv_and(tm->make_bv_number(QNumber(int64_t(1) << j), big), sext(hit, big - 1));
-    x = tm->make_bv_lshr(x, step);
-    acc = tm->make_bv_or(acc, step);
+    const uint64_t d = uint64_t(1) << j;
+    // Only a zero significand has w or more leading zeros.
+    const Term_* hit = tm->make_bv_number(0, 1);
+    if (d < w) {
+      hit = tm->make_bv_comp(tm->make_bv_extract(w - 1, w - d, x), tm->make_bv_number(0, d));
+      const Term_* moved =
+          tm->make_bv_concat(tm->make_bv_extract(w - 1 - d, 0, x), tm->make_bv_number(0, d));
+      x = mux(hit, moved, x);
+    }
+    amount = amount == nullptr ? hit : tm->make_bv_concat(amount, hit);
   }
-  const Term_* shift = track(tm->make_bv_sub(tm->make_bv_number(QNumber(int64_t(w - 1)), big), acc),
+  const Term_* zero = tm->make_bv_not(tm->make_bv_extract(w - 1, w - 1, x));
+  const Term_* shift = track(mux(zero, tm->make_bv_number(QNumber(int64_t(w - 1)), k), amount),
                              "enc_norm_log_shift");
-  significand = track(tm->make_bv_lshl(significand, tm->make_bv_extract(w - 1, 0, shift)),
-                      "enc_norm_log_final_mant");
-  const Term_* lowered = ew <= big ? tm->make_bv_extract(ew - 1, 0, shift) : zext(shift, ew - big);
+  significand = track(x, "enc_norm_log_final_mant");
+  const Term_* lowered = ew <= k ? tm->make_bv_extract(ew - 1, 0, shift) : zext(shift, ew - k);
   exponent = track(tm->make_bv_sub(exponent, lowered), "enc_norm_log_final_exp");
 }
 
@@ -642,9 +649,17 @@ void FpBvEncoder::enc_denormalization_shift(const Format& f, const Term_*& expon
   exponent = enc_make_term_ite(denormal, literal(QNumber(0) - bias, ew), exponent);
   if (w > ew) distance = zext(distance, w - ew);
   const Term_* limit = tm->make_bv_number(QNumber(int64_t(w - 1)), std::max(w, ew));
-  const Term_* rshift = enc_make_term_ite(tm->make_bv_ult(distance, limit), distance, limit);
-  if (w < ew) rshift = tm->make_bv_extract(w - 1, 0, rshift);
-  track(rshift, "denorm_shift_rshift");
+  // The amount is at most w-1, so only its low bits can be set: the
+  // shifters get those bits with zeros above, and spend no stage on a bit
+  // that is always zero.
+  const uint64_t kept = std::min(bit_count(w - 1), std::max(w, ew));
+  const Term_* narrow = kept == 0
+                            ? tm->make_bv_number(0, w)
+                            : zext(enc_make_term_ite(tm->make_bv_ult(distance, limit),
+                                                     tm->make_bv_extract(kept - 1, 0, distance),
+                                                     tm->make_bv_extract(kept - 1, 0, limit)),
+                                   w - kept);
+  const Term_* rshift = track(narrow, "denorm_shift_rshift");
   const Term_* shifted =
       enc_make_term_ite(denormal, tm->make_bv_lshr(significand, rshift), significand);
   const Term_* lost = track(tm->make_bv_xor(tm->make_bv_lshl(shifted, rshift), significand),
@@ -845,10 +860,17 @@ const Term_* FpBvEncoder::enc_add_sub(const Term_* t, bool subtract) {
   const Term_* small = enc_make_term_ite(ge, m2, m1);
   const Term_* wide_dist = zext(dist, m + 1 - e);
   const Term_* cap = tm->make_bv_number(QNumber(int64_t(m + 3)), m + 1);
-  const Term_* distance =
-      track(enc_make_term_ite(tm->make_bv_ult(wide_dist, cap), wide_dist, cap), "add_distance");
-  const Term_* sticky =
-      track(nonzero(tm->make_bv_lshl(small, tm->make_bv_sub(cap, distance))), "add_sticky_bit");
+  // The distance is at most m+3: it and m+3 minus it are built on the low
+  // bits that can be set, so that the shifters reading them spend no stage
+  // on a bit that is always zero.
+  const uint64_t kept = std::min(bit_count(m + 3), m + 1);
+  const Term_* narrow_cap = tm->make_bv_extract(kept - 1, 0, cap);
+  const Term_* narrow = enc_make_term_ite(tm->make_bv_ult(wide_dist, cap),
+                                          tm->make_bv_extract(kept - 1, 0, wide_dist), narrow_cap);
+  const Term_* distance = track(zext(narrow, m + 1 - kept), "add_distance");
+  const Term_* sticky = track(
+      nonzero(tm->make_bv_lshl(small, zext(tm->make_bv_sub(narrow_cap, narrow), m + 1 - kept))),
+      "add_sticky_bit");
   const Term_* a = tm->make_bv_concat(big, tm->make_bv_number(0, 3));
   const Term_* b = tm->make_bv_concat(
       tm->make_bv_lshr(tm->make_bv_concat(small, tm->make_bv_number(0, 2)), zext(distance, 2)),

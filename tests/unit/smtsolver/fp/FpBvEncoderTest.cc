@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/foundation/BVNumber.h"
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/fp/FpBvEncoder.h"
@@ -561,6 +562,127 @@ TEST_F(ArithmeticTest, FormatsTheCircuitsCannotBuildAreRefused) {
   square.rounding = IEEEFloat::ROUND_NEAREST_EVEN;
   square *= IEEEFloat::from_bits(pattern, {5, 2});
   EXPECT_EQ(folded(source.make_fp_mul(rm_term(0), wide, wide)), bits_of(square));
+}
+
+}  // namespace
+
+namespace {
+
+// The operators over free operands: the shifters and selections the literal
+// cases fold away are built, and resolve to the exact result once the
+// operands are fixed.
+TEST_F(RoundingTest, SymbolicOperandsMatchIEEEFloat) {
+  const brox::DataType* sort = source.get_fp_type(kE, kM);
+  const Term_* x = source.make_constant(source.make_symbol("x", sort));
+  const Term_* y = source.make_constant(source.make_symbol("y", sort));
+  using Make = const Term_* (TermManager::*)(const Term_*, const Term_*, const Term_*);
+  using Apply = IEEEFloat& (IEEEFloat::*)(const IEEEFloat&);
+  const struct {
+    const char* what;
+    Make make;
+    Apply apply;
+  } ops[] = {{"add", &TermManager::make_fp_add, &IEEEFloat::operator+= },
+              {"sub", &TermManager::make_fp_sub, &IEEEFloat::operator-= },
+               {"mul", &TermManager::make_fp_mul, &IEEEFloat::operator*= },
+                {"div", &TermManager::make_fp_div, &IEEEFloat::operator/= } };
+  const Term_* rms[4] = {source.make_fprounding_even(), source.make_fprounding_zero(),
+                         source.make_fprounding_plus_inf(), source.make_fprounding_minus_inf()};
+  for (const auto& op : ops) {
+    for (int mode = 0; mode < 4; ++mode) {
+      TermList side;
+      const Term_* r = encoder->get_bv_encoding((source.*op.make)(rms[mode], x, y), &side);
+      const Term_* ex = encoder->get_cached(x);
+      const Term_* ey = encoder->get_cached(y);
+      for (uint32_t a = mode; a < kPatterns; a += 9) {
+        for (uint32_t b = (a * 5) % 11; b < kPatterns; b += 11) {
+          SCOPED_TRACE(std::string(op.what) + " " + std::to_string(mode) + " " + std::to_string(a) +
+                       " " + std::to_string(b));
+          IEEEFloat a_value = IEEEFloat::from_bits(QNumber(int64_t(a)), {kE, kM});
+          a_value.rounding = IEEEFloat::rounding_mode(mode);
+          (a_value.*op.apply)(IEEEFloat::from_bits(QNumber(int64_t(b)), {kE, kM}));
+          std::string expected = a_value.get_bits().to_str();
+          if (a_value.is_nan()) expected = std::to_string(kNan);
+          TermList from{ex, ey}, to{target.make_bv_number(a, 7), target.make_bv_number(b, 7)};
+          TermList fixed = side;
+          for (const Term_*& c : fixed) c = target.substitute(c, from, to);
+          ASSERT_EQ(resolve(target.substitute(r, from, to), fixed), expected);
+        }
+      }
+    }
+  }
+}
+
+struct CountingSink : brox::bv::ClauseSink {
+  brox::bv::BvLit new_atom() override { return brox::bv::BvLit::of_var(vars++); }
+  bool get_proxy(const Term_*, brox::bv::BvLit*) override { return false; }
+  void add_clause() override {
+    ++clauses;
+    clause.clear();
+  }
+  int32_t vars = 0;
+  size_t clauses = 0;
+};
+
+// Clauses the default graph conversion gives what `build` encodes: its
+// result and the side constraints, over free operands.
+size_t clauses_of(const std::function<const Term_*(TermManager& source, TermManager& target,
+                                                   FpBvEncoder&)>& build) {
+  TermManager source, target;
+  brox::StdTermSimplifier simpl(&target);
+  target.simplifier = &simpl;
+  target.simplify_enabled = true;
+  brox::Configuration config;
+  FpBvEncoder encoder(&source, &target, &config.theory.fp);
+  const Term_* r = build(source, target, encoder);
+  auto clausifier = brox::bv::make_word_clausifier(&target, &config.theory.fp.bv);
+  CountingSink sink;
+  const Term_* out = target.make_constant(target.make_symbol("out", r->get_type()));
+  clausifier->bit_blast(target.make_equal(r, out), &sink);
+  for (const Term_* c : encoder.side_constraints) clausifier->bit_blast(c, &sink);
+  return sink.clauses;
+}
+
+const Term_* free_bv(TermManager& tm, const char* name, uint64_t width) {
+  return tm.make_constant(tm.make_symbol(name, tm.get_bv_type(width)));
+}
+
+// The rounding of a free significand of w bits into single precision.
+size_t rounding_clauses(uint64_t w) {
+  return clauses_of([w](TermManager&, TermManager& target, FpBvEncoder& encoder) {
+    return encoder.enc_do_rounding(free_bv(target, "rm", 2), {8, 23}, free_bv(target, "nan", 1),
+                                   free_bv(target, "inf", 1), free_bv(target, "sign", 1),
+                                   free_bv(target, "e", 10), free_bv(target, "m", w), 0, false);
+  });
+}
+
+// A sum of two free values with m stored fraction bits and an 8-bit exponent.
+size_t addition_clauses(uint64_t m) {
+  return clauses_of([m](TermManager& source, TermManager&, FpBvEncoder& encoder) {
+    const brox::DataType* sort = source.get_fp_type(8, m);
+    const Term_* x = source.make_constant(source.make_symbol("x", sort));
+    const Term_* y = source.make_constant(source.make_symbol("y", sort));
+    TermList side;
+    const Term_* r =
+        encoder.get_bv_encoding(source.make_fp_add(source.make_fprounding_even(), x, y), &side);
+    encoder.side_constraints = side;
+    return r;
+  });
+}
+
+// The shifters read only the amount bits that can be set: doubling the
+// width (a product's significand, then twice that; a sum's operands)
+// adds a stage per shifter and doubles its rows, no more. A shifter that
+// took the whole amount word spent a stage on each of its always-zero bits
+// and grew with the square of the width.
+TEST(CircuitSize, GrowsWithTheWidthTimesItsLogarithm) {
+  const struct {
+    const char* what;
+    size_t narrow, wide;
+  } cases[] = {{"rounding", rounding_clauses(48), rounding_clauses(96)},
+               {"addition", addition_clauses(23), addition_clauses(47)}};
+  for (const auto& c : cases) {
+    EXPECT_LT(c.wide * 10, c.narrow * 22) << c.what << ": " << c.narrow << " " << c.wide;
+  }
 }
 
 }  // namespace
