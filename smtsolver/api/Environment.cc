@@ -975,9 +975,14 @@ dpll::Lit Environment::assumption_literal(const Term_* atom, bool negative, Term
   // the assumption the check satisfied.
   dpll->set_problem_var(var, true);
   // An atom assumed again is decided from then on, whatever clauses name
-  // it: left undecided, the ranking refinement of liveness to safety on an
-  // integer system (tests/drivers/ic3smtcheck/ranking-model) grew past 5 GB
-  // without an answer, where it answers in half a second.
+  // it. Left undecided it changes the search, not the answers: the checks
+  // and the assumptions' values stay the same, but the search branches on
+  // fewer atoms and its models leave other atoms unassigned, so that an
+  // engine reading cubes off the models (IC3 over predicates) blocks other
+  // cubes. On the integer system of tests/drivers/ic3smtcheck/ranking-model
+  // that led liveness to safety to a lasso that no ranking refinement
+  // removes, and the unbounded lasso search behind it grew past 5 GB,
+  // where the run answers in half a second.
   dpll->set_decision_var(var, true);
   // The search decides the assumption itself; an atom made for it alone
   // would otherwise be decided by every later check and its constraint
