@@ -245,6 +245,11 @@ void UnsatCoreStore::compute_external() {
     clause_to_dimacs(c, btvars, clauses.back());
     groups.push_back(0);
   }
+  for (Clause* c : solver->stored_definition_clauses()) {
+    clauses.emplace_back();
+    clause_to_dimacs(c, btvars, clauses.back());
+    groups.push_back(0);
+  }
   for (Clause* c : background) {
     clauses.emplace_back();
     clause_to_dimacs(c, btvars, clauses.back());
