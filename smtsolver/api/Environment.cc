@@ -256,7 +256,11 @@ int32_t Environment::ClassifierSink::create_label(const Term_* t) {
 dpll::Clause* Environment::ClassifierSink::end_clause() {
   dpll::Clause* c = group_sink != nullptr ? group_sink->end_clause() : clause_sink->end_clause();
   if (c == nullptr || core_store == nullptr || !clause_sink->recording_core) return c;
-  core_store->add_clause(c);
+  if (clause_sink->recording_background) {
+    core_store->add_background_clause(c);
+  } else {
+    core_store->add_clause(c);
+  }
   // The store keeps its own reference; nobody else holds a detached one.
   if (clause_sink->last_detached) c->release();
   return c;
@@ -1059,7 +1063,16 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
     // The definitions hold in every model of the problem, so they go to the
     // engine as they are: top-level propagation would take (atom iff
     // encoding) as a substitution of the atom and so lose the definition.
-    for (const Term_* d : definitions) feed_encoded(d);
+    // A core taken from the Boolean abstraction needs them too: without
+    // them the assumed atom is tied to nothing the refutation used.
+    {
+      struct Recording {
+        DpllClauseSink* sink;
+        ~Recording() { sink->recording_core = sink->recording_background = false; }
+      } recording{clause_sink};
+      clause_sink->recording_core = clause_sink->recording_background = unsat_core_store != nullptr;
+      for (const Term_* d : definitions) feed_encoded(d);
+    }
     status = -1;
     if (unsat_level != -1) {
       status = 0;

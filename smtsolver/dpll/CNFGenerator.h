@@ -65,6 +65,10 @@ class DpllClauseSink {
   // them. A clause the environment makes itself (the unit that closes a
   // shallow point, a definition) belongs to no formula.
   bool recording_core = false;
+  // Set with recording_core while the definitions an assumption's atom
+  // needs are made: they hold in every model, so the store keeps them as
+  // background clauses of no formula.
+  bool recording_background = false;
   // Whether the clause the last end_clause returned is a detached copy,
   // which its receiver then owns.
   bool last_detached = false;

@@ -38,7 +38,10 @@ int32_t DpllSolver::push_backtrack_point() {
   scoped_name_log.emplace_back();
   decision_dep_log.emplace_back(-1, -1);
   if (unsat_level < 0) place_btpoint_literals();
-  if (config->store_tlemmas) stored_tlemma_marks.push_back(stored_tlemmas.size());
+  if (config->store_tlemmas) {
+    stored_tlemma_marks.push_back(stored_tlemmas.size());
+    stored_definition_marks.push_back(stored_definitions.size());
+  }
   push_theory_point();
   if (ghost_filter != nullptr) ghost_filter->push_backtrack_point();
   if (unsat_level >= 0) return v;
@@ -88,21 +91,27 @@ int32_t DpllSolver::pop_backtrack_point() {
   // need their propagation.
   qhead = std::min(trail.size(), rescan_from);
   if (repair) reassert_level0();
-  if (config->store_tlemmas && !stored_tlemma_marks.empty()) {
-    const uint64_t mark = stored_tlemma_marks.back();
-    stored_tlemma_marks.pop_back();
+  // The kept clauses guarded by the point go with it.
+  auto drop_guarded = [&](std::vector<Clause*>& kept, std::vector<uint64_t>& marks) {
+    if (marks.empty()) return;
+    const uint64_t mark = marks.back();
+    marks.pop_back();
     size_t j = mark;
-    for (size_t i = mark; i < stored_tlemmas.size(); ++i) {
-      Clause* t = stored_tlemmas[i];
+    for (size_t i = mark; i < kept.size(); ++i) {
+      Clause* t = kept[i];
       bool has = false;
       for (uint32_t k = 0; k < t->size() && !has; ++k) has = (*t)[k] == lit_neg(c);
       if (has) {
         t->release();
       } else {
-        stored_tlemmas[j++] = t;
+        kept[j++] = t;
       }
     }
-    stored_tlemmas.resize(j);
+    kept.resize(j);
+  };
+  if (config->store_tlemmas) {
+    drop_guarded(stored_tlemmas, stored_tlemma_marks);
+    drop_guarded(stored_definitions, stored_definition_marks);
   }
   unname_scoped_vars();
   btpoint_vars.erase(v);

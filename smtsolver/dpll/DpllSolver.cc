@@ -48,6 +48,7 @@ DpllSolver::~DpllSolver() {
     delete preprocessor;
   }
   for (Clause* c : stored_tlemmas) c->release();
+  for (Clause* c : stored_definitions) c->release();
   for (Clause* c : learnts_) c->release();
   for (Clause* c : clauses_) c->release();
   for (Clause* c : unit_proof_clauses) c->release();
@@ -315,6 +316,20 @@ DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lem
   if (made != nullptr && theory_lemma) made->set_theory_lemma(true);
   if (made != nullptr && tell_ghost && ghost_filter != nullptr) tell_ghost_filter(made);
   if (made != nullptr && preprocessor != nullptr) tell_preprocessor(made);
+  return made;
+}
+
+DpllSolver::Clause* DpllSolver::add_definition_clause(LitVec& lits) {
+  if (!config->store_tlemmas) return add_clause_inplace(lits, false, true);
+  LitVec given = lits;
+  if (!btpoint_lits.empty()) given.push_back(lit_neg(btpoint_lits.back()));
+  Clause* made = add_clause_inplace(lits, false, true);
+  if (made != nullptr) {
+    made->retain();
+    stored_definitions.push_back(made);
+  } else if (!given.empty()) {
+    stored_definitions.push_back(Clause_new(false, 0, given.data(), given.size(), false, false));
+  }
   return made;
 }
 

@@ -372,6 +372,13 @@ class DpllSolver {
   Clause* lazy_reason_clause() const { return lazy_reason; }
   const std::vector<lbool>& model_values() const { return model; }
   const std::vector<Clause*>& stored_theory_lemmas() const { return stored_tlemmas; }
+  // A clause a theory adds to define its atoms (the circuits the eager
+  // bit-vector engine makes): added as a problem clause, and with
+  // "dpll.store_tlemmas" also kept, a copy where the solver keeps none,
+  // until the pop of the point it was made in. A Boolean abstraction of the
+  // problem needs them beside the theory lemmas.
+  Clause* add_definition_clause(LitVec& lits);
+  const std::vector<Clause*>& stored_definition_clauses() const { return stored_definitions; }
   TermManager* get_term_manager() const { return term_manager; }
   const Configuration::Dpll* get_config() const { return config; }
 
@@ -570,6 +577,8 @@ class DpllSolver {
   std::vector<uint64_t> saved_theory_heads;
   std::vector<Clause*> stored_tlemmas;
   std::vector<uint64_t> stored_tlemma_marks;
+  std::vector<Clause*> stored_definitions;
+  std::vector<uint64_t> stored_definition_marks;
   hsh::HashMap<uint32_t, uint32_t> lemma_ids;
   LitVec theory_buffer;
   uint64_t lazy_theory_propagations = 0;

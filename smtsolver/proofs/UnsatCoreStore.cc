@@ -61,6 +61,7 @@ UnsatCoreStore::UnsatCoreStore(DpllSolver* s) : solver(s) {
 
 UnsatCoreStore::~UnsatCoreStore() {
   for (auto& entry : clause_formula) entry.first->release();
+  for (Clause* c : background) c->release();
 }
 
 const Term_* UnsatCoreStore::add_formula(const Term_* f) {
@@ -106,12 +107,21 @@ void UnsatCoreStore::new_check() {
 void UnsatCoreStore::push_backtrack_point() {
   formulas.push_back(nullptr);
   if (use_labels) labels.push_back(lit_Undef);
+  background_marks.push_back(background.size());
 }
 
 void UnsatCoreStore::pop_backtrack_point() {
   if (trivial_index < 0) {
     computed = false;
     core.clear();
+  }
+  if (!background_marks.empty()) {
+    const size_t mark = background_marks.back();
+    background_marks.pop_back();
+    while (background.size() > mark) {
+      background.back()->release();
+      background.pop_back();
+    }
   }
   while (!formulas.empty()) {
     const Term_* f = formulas.back();
@@ -150,6 +160,12 @@ void UnsatCoreStore::add_clause(Clause* c) {
   if (!fresh) return;
   c->retain();
   formula_clauses[position].insert(c);
+}
+
+void UnsatCoreStore::add_background_clause(Clause* c) {
+  if (use_labels) return;
+  c->retain();
+  background.push_back(c);
 }
 
 bool UnsatCoreStore::get_assumptions(std::vector<Lit>& out) const {
@@ -225,6 +241,16 @@ void UnsatCoreStore::compute_external() {
     groups.push_back(it->second);
   }
   for (Clause* c : solver->stored_theory_lemmas()) {
+    clauses.emplace_back();
+    clause_to_dimacs(c, btvars, clauses.back());
+    groups.push_back(0);
+  }
+  for (Clause* c : solver->stored_definition_clauses()) {
+    clauses.emplace_back();
+    clause_to_dimacs(c, btvars, clauses.back());
+    groups.push_back(0);
+  }
+  for (Clause* c : background) {
     clauses.emplace_back();
     clause_to_dimacs(c, btvars, clauses.back());
     groups.push_back(0);

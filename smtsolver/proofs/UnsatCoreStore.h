@@ -75,6 +75,10 @@ class UnsatCoreStore {
   void pop_backtrack_point();
   // The clause came from the formula recorded last.
   void add_clause(dpll::Clause* c);
+  // The clause belongs to no formula but holds in every model (the
+  // definitions an assumption's atom needs): it is background to the
+  // external extractor, kept until the pop of the point it was made in.
+  void add_background_clause(dpll::Clause* c);
   void set_trivial_unsat_core();
   // A check is about to run: the core of an earlier one (under other
   // assumptions) does not answer for it. A formula false by itself stays
@@ -118,6 +122,10 @@ class UnsatCoreStore {
   // inner assertion is popped.
   hsh::HashMap<dpll::Clause*, uint32_t> clause_formula;
   hsh::HashMap<uint32_t, hsh::HashSet<dpll::Clause*>> formula_clauses;
+  // Background clauses in the order made, and how many there were at each
+  // open backtrack point.
+  std::vector<dpll::Clause*> background;
+  std::vector<size_t> background_marks;
   bool computed = false;
   bool use_labels = false;
   BooleanUnsatCoreExtractor* external_core_extractor = nullptr;

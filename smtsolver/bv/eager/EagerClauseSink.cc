@@ -18,7 +18,7 @@ bool EagerClauseSink::get_proxy(const Term_* t, BvLit* out) {
 
 void EagerClauseSink::add_clause() {
   if (!take_clause(lits)) return;
-  dpll->add_clause_inplace(lits, false, true);
+  dpll->add_definition_clause(lits);
 }
 
 int EagerClauseSink::value(int32_t var, bool from_model) const {
