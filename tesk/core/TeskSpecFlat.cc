@@ -1,5 +1,6 @@
 #include "tesk/core/TeskSpecFlat.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/Slist.h"
@@ -391,7 +393,18 @@ struct HreltlWriting {
     if (node_get_type(condition) == TRUE || rest == nullptr || node_get_type(rest) == FAILURE) {
       return value;
     }
-    return n(IFTHENELSE, n(COLON, condition, value), readable(rest));
+    node_ptr result = n(IFTHENELSE, n(COLON, condition, value), readable(rest));
+    // An absolute value would be printed as abs(x), which the HRELTL
+    // reader reads as a comparison of x with the integer 0, a type no word
+    // compares with. With its negative written "x - x - x" it stays a
+    // choice whose zero "x - x" has x's type (the reader negates terms
+    // only, and an absolute value within another is a choice).
+    const char* call = nullptr;
+    node_ptr x = nullptr, y = nullptr;
+    if (PrinterWffCore_choice_call(result, &call, &x, &y) && strcmp(call, "abs") == 0) {
+      result = n(IFTHENELSE, n(COLON, condition, value), n(MINUS, n(MINUS, value, value), value));
+    }
+    return result;
   }
 };
 

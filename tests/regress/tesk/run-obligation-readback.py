@@ -117,6 +117,8 @@ CASES = [
      {"system_named_i": "OK", "system_twice_i": "OK", "system_indexed_i": "OK",
       "system_through_i": "OK", "system_held_i": "OK", "system_rated_i": "OK",
       "system_flagged_i": "OK", "system_tight_i": "NOT OK", "system_rush_i": "NOT OK"}),
+    # Absolute values of signed words, one of another.
+    ("word_abs.kyv", "hybrid", [], None, {"system_k_i": "OK", "system_bad_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
