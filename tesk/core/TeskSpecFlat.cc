@@ -879,6 +879,65 @@ void add_readable_property(TeskSpec_ptr spec, TeskComponent_ptr component, node_
       NodeMgr_find_node(nmgr, HRELTLSPEC, xor_as_iff(nmgr, writing.readable(property)), nullptr));
 }
 
+// Whether the problem declares a continuous variable: without one the
+// HRELTL reader reads it as a discrete model, whose every step is a
+// discrete one, and takes no STEP.
+bool declares_continuous(HrcNode_ptr node) {
+  for (Oiter it = HrcNode_get_state_variables_iter(node); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr type = cdr(static_cast<node_ptr>(Oiter_element(it)));
+    if (type != nullptr && node_get_type(type) == CONTINUOUS) return true;
+  }
+  return false;
+}
+
+// The refinement's behaviour as a formula over the component's names, its
+// variables declared in the problem: the HRELTL reader has no INIT, TRANS
+// or INVAR sections, and an obligation that reads a behaviour variable
+// asks about it as the check does, which holds the behaviour. The
+// transitions constrain the discrete steps only, while time passes the
+// variables keep their values, as in the check's model.
+node_ptr add_behaviour(TeskComponent_ptr component, HrcNode_ptr node) {
+  KorvuEnv_ptr env = node_env_of(component);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  node_ptr formula = ExprMgr_true(exprs);
+  if (!TeskComponent_has_behaviour(component)) return formula;
+  HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+  auto placed = [&](node_ptr e) {
+    return TeskComponent_apply_connection(component, TeskNode_remove_nil_context_from_expr(env, e));
+  };
+  for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_state_variable(
+        node, NodeMgr_new_node(nmgr, CONS, TeskNode_remove_nil_context_from_expr(env, car(pair)),
+                               cdr(pair)));
+  }
+  for (Oiter it = HrcNode_get_init_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    formula = ExprMgr_and(exprs, formula, placed(static_cast<node_ptr>(Oiter_element(it))));
+  }
+  for (Oiter it = HrcNode_get_invar_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    formula = ExprMgr_and(
+        exprs, formula,
+        NodeMgr_find_node(nmgr, G, placed(static_cast<node_ptr>(Oiter_element(it))), nullptr));
+  }
+  node_ptr step = declares_continuous(node) ? NodeMgr_find_node(nmgr, HRELTL_STEP, nullptr, nullptr)
+                                            : ExprMgr_true(exprs);
+  for (Oiter it = HrcNode_get_trans_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr trans = placed(static_cast<node_ptr>(Oiter_element(it)));
+    formula = ExprMgr_and(exprs, formula,
+                          NodeMgr_find_node(nmgr, G, ExprMgr_implies(exprs, step, trans), nullptr));
+  }
+  for (Oiter it = HrcNode_get_justice_exprs_iter(behaviour); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr just = placed(static_cast<node_ptr>(Oiter_element(it)));
+    formula =
+        ExprMgr_and(exprs, formula,
+                    NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, F, just, nullptr), nullptr));
+  }
+  return formula;
+}
+
 }  // namespace
 
 Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -897,7 +956,10 @@ Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr comp
       }
       TeskComponent_remove_connected_vars_from_hreltl(component, node);
     }
-    add_readable_property(spec, component, TeskNode_remove_nil_context_from_expr(env, formula),
+    node_ptr behaviour = add_behaviour(component, node);
+    add_readable_property(spec, component,
+                          ExprMgr_and(wff_env_expr_mgr(env), behaviour,
+                                      TeskNode_remove_nil_context_from_expr(env, formula)),
                           with_subcomponents, problem);
   } catch (...) {
     Hreltl_destroy(problem);
