@@ -130,6 +130,8 @@ CASES = [
       "system_fixed_i": "NOT OK", "system_fixed_e_r.k": "OK"}),
     ("hybrid/obligation_behaviour.kyv", "hybrid", [], None,
      {"system_zero_i": "OK", "system_one_i": "NOT OK", "system_slow_i": "NOT OK"}),
+    ("hybrid/obligation_behaviour_clock.kyv", "hybrid", [], None,
+     {"system_zero_i": "OK", "system_late_i": "NOT OK"}),
     # Absolute values of signed words, one of another.
     ("word_abs.kyv", "hybrid", [], None, {"system_k_i": "OK", "system_bad_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
