@@ -1,5 +1,6 @@
 #include "tesk/core/TeskSpecFlat.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/Slist.h"
@@ -17,6 +19,7 @@
 #include "senvil/core/hrc/SenvilHrcFlattener.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
 #include "senvil/core/hreltl/Hreltl.h"
+#include "senvil/core/hreltl/HreltlEventClock.h"
 #include "senvil/core/hreltl/HreltlTypes.h"
 #include "senvil/core/hreltl/walkers/HreltlWalkers.h"
 #include "senvil/core/parser/SenvilNodeKinds.h"
@@ -391,7 +394,18 @@ struct HreltlWriting {
     if (node_get_type(condition) == TRUE || rest == nullptr || node_get_type(rest) == FAILURE) {
       return value;
     }
-    return n(IFTHENELSE, n(COLON, condition, value), readable(rest));
+    node_ptr result = n(IFTHENELSE, n(COLON, condition, value), readable(rest));
+    // An absolute value would be printed as abs(x), which the HRELTL
+    // reader reads as a comparison of x with the integer 0, a type no word
+    // compares with. With its negative written "x - x - x" it stays a
+    // choice whose zero "x - x" has x's type (the reader negates terms
+    // only, and an absolute value within another is a choice).
+    const char* call = nullptr;
+    node_ptr x = nullptr, y = nullptr;
+    if (PrinterWffCore_choice_call(result, &call, &x, &y) && strcmp(call, "abs") == 0) {
+      result = n(IFTHENELSE, n(COLON, condition, value), n(MINUS, n(MINUS, value, value), value));
+    }
+    return result;
   }
 };
 
@@ -866,6 +880,95 @@ void add_readable_property(TeskSpec_ptr spec, TeskComponent_ptr component, node_
       NodeMgr_find_node(nmgr, HRELTLSPEC, xor_as_iff(nmgr, writing.readable(property)), nullptr));
 }
 
+// Whether time passes in the written model: the HRELTL reader reads one
+// without continuous variables and event clocks as a discrete model,
+// whose every step is a discrete one, and takes no STEP there. The
+// property's event clocks are those of the formula and of the defines it
+// reaches: the defines kept in the model hold none.
+bool time_passes(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
+                 bool with_subcomponents, HrcNode_ptr node) {
+  auto has_continuous = [](HrcNode_ptr declared) {
+    for (Oiter it = HrcNode_get_state_variables_iter(declared); !Oiter_is_end(it);
+         it = Oiter_next(it)) {
+      node_ptr type = cdr(static_cast<node_ptr>(Oiter_element(it)));
+      if (type != nullptr && node_get_type(type) == CONTINUOUS) return true;
+    }
+    return false;
+  };
+  if (has_continuous(node)) return true;
+  if (TeskComponent_has_behaviour(component) &&
+      has_continuous(TeskComponent_get_behaviour(component))) {
+    return true;
+  }
+  std::vector<node_ptr> names, bodies;
+  collect_obligation_defines(spec, component, with_subcomponents, names, bodies);
+  std::unordered_map<node_ptr, size_t> index;
+  for (size_t i = 0; i < names.size(); ++i) index.emplace(names[i], i);
+  std::vector<int> clocked(names.size(), -1);
+  std::function<bool(node_ptr)> reaches_clock = [&](node_ptr e) {
+    if (hreltl_has_event_clock(e)) return true;
+    std::unordered_set<node_ptr> seen;
+    std::vector<size_t> named;
+    add_named_defines(e, index, seen, named);
+    for (size_t j : named) {
+      if (clocked[j] < 0) {
+        clocked[j] = 0;  // defines are not circular
+        clocked[j] = reaches_clock(bodies[j]) ? 1 : 0;
+      }
+      if (clocked[j] == 1) return true;
+    }
+    return false;
+  };
+  return reaches_clock(formula);
+}
+
+// The refinement's behaviour as a formula over the component's names, its
+// variables declared in the problem: the HRELTL reader has no INIT, TRANS
+// or INVAR sections, and an obligation that reads a behaviour variable
+// asks about it as the check does, which holds the behaviour. The
+// transitions constrain the discrete steps only (step, TRUE where every
+// step is one), while time passes the variables keep their values, as in
+// the check's model.
+node_ptr add_behaviour(TeskComponent_ptr component, HrcNode_ptr node, node_ptr step) {
+  KorvuEnv_ptr env = node_env_of(component);
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  node_ptr formula = ExprMgr_true(exprs);
+  if (!TeskComponent_has_behaviour(component)) return formula;
+  HrcNode_ptr behaviour = TeskComponent_get_behaviour(component);
+  auto placed = [&](node_ptr e) {
+    return TeskComponent_apply_connection(component, TeskNode_remove_nil_context_from_expr(env, e));
+  };
+  for (Oiter it = HrcNode_get_state_variables_iter(behaviour); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr pair = static_cast<node_ptr>(Oiter_element(it));
+    HrcNode_add_state_variable(
+        node, NodeMgr_new_node(nmgr, CONS, TeskNode_remove_nil_context_from_expr(env, car(pair)),
+                               cdr(pair)));
+  }
+  for (Oiter it = HrcNode_get_init_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    formula = ExprMgr_and(exprs, formula, placed(static_cast<node_ptr>(Oiter_element(it))));
+  }
+  for (Oiter it = HrcNode_get_invar_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    formula = ExprMgr_and(
+        exprs, formula,
+        NodeMgr_find_node(nmgr, G, placed(static_cast<node_ptr>(Oiter_element(it))), nullptr));
+  }
+  for (Oiter it = HrcNode_get_trans_exprs_iter(behaviour); !Oiter_is_end(it); it = Oiter_next(it)) {
+    node_ptr trans = placed(static_cast<node_ptr>(Oiter_element(it)));
+    formula = ExprMgr_and(exprs, formula,
+                          NodeMgr_find_node(nmgr, G, ExprMgr_implies(exprs, step, trans), nullptr));
+  }
+  for (Oiter it = HrcNode_get_justice_exprs_iter(behaviour); !Oiter_is_end(it);
+       it = Oiter_next(it)) {
+    node_ptr just = placed(static_cast<node_ptr>(Oiter_element(it)));
+    formula =
+        ExprMgr_and(exprs, formula,
+                    NodeMgr_find_node(nmgr, G, NodeMgr_find_node(nmgr, F, just, nullptr), nullptr));
+  }
+  return formula;
+}
+
 }  // namespace
 
 Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -884,7 +987,13 @@ Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr comp
       }
       TeskComponent_remove_connected_vars_from_hreltl(component, node);
     }
-    add_readable_property(spec, component, TeskNode_remove_nil_context_from_expr(env, formula),
+    ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+    node_ptr obligation = TeskNode_remove_nil_context_from_expr(env, formula);
+    node_ptr step = time_passes(spec, component, obligation, with_subcomponents, node)
+                        ? NodeMgr_find_node(node_env_node_mgr(env), HRELTL_STEP, nullptr, nullptr)
+                        : ExprMgr_true(exprs);
+    node_ptr behaviour = add_behaviour(component, node, step);
+    add_readable_property(spec, component, ExprMgr_and(exprs, behaviour, obligation),
                           with_subcomponents, problem);
   } catch (...) {
     Hreltl_destroy(problem);

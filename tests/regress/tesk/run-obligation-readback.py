@@ -117,6 +117,23 @@ CASES = [
      {"system_named_i": "OK", "system_twice_i": "OK", "system_indexed_i": "OK",
       "system_through_i": "OK", "system_held_i": "OK", "system_rated_i": "OK",
       "system_flagged_i": "OK", "system_tight_i": "NOT OK", "system_rush_i": "NOT OK"}),
+    # A refinement's own variables, read by its connections and its
+    # constraint: the written model declares them and holds their initial
+    # values, transitions and invariants, the transitions in discrete steps
+    # only.
+    ("refinement/behaviour_vars.kyv", "hybrid", [], None,
+     {"system_same_i": "OK", "system_same_e_m.exact": "OK", "system_same_e_t.exact": "OK",
+      "Mid_exact_i": "OK", "Mid_exact_e_r.k": "OK", "Mid_above_i": "NOT OK",
+      "Mid_above_e_r.k": "OK", "Top_exact_i": "OK", "Top_exact_e_m.exact": "OK"}),
+    ("refinement/runtime_index_expanded.kyv", "hybrid", [], None,
+     {"system_pick_i": "OK", "system_pick_e_r.k": "OK", "system_pick_e_q.k": "OK",
+      "system_fixed_i": "NOT OK", "system_fixed_e_r.k": "OK"}),
+    ("hybrid/obligation_behaviour.kyv", "hybrid", [], None,
+     {"system_zero_i": "OK", "system_one_i": "NOT OK", "system_slow_i": "NOT OK"}),
+    ("hybrid/obligation_behaviour_clock.kyv", "hybrid", [], None,
+     {"system_zero_i": "OK", "system_late_i": "NOT OK"}),
+    # Absolute values of signed words, one of another.
+    ("word_abs.kyv", "hybrid", [], None, {"system_k_i": "OK", "system_bad_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
     # verdicts are those of the twins whose defines are written out (with no
     # assumptions, the environment obligations hold and are not written).
