@@ -356,6 +356,8 @@ void Solver::relax_conflict(DNumber margin) {
     DNumber best_cost(0, 0);
     int wanted = -1;
     DNumber wanted_cost(0, 0);
+    int half = -1;
+    const bool from_equality = constraints_[conflict_[side.at]].kind == RangeConstraint::EQUAL;
     for (int d : list) {
       const RangeConstraint& r = constraints_[d];
       if (d == conflict_[side.at]) continue;
@@ -364,6 +366,10 @@ void Solver::relax_conflict(DNumber margin) {
           (!r.inactive && r.kind == (side.upper ? RangeConstraint::UPPER : RangeConstraint::LOWER));
       if (!fits) continue;
       DNumber cost = side.upper ? r.bound - at : at - r.bound;
+      if (cost == DNumber(0, 0) && from_equality && r.kind != RangeConstraint::EQUAL &&
+          !r.inactive) {
+        half = d;
+      }
       if (cost <= DNumber(0, 0)) continue;
       cost *= side.coeff;
       if (!(cost < margin)) continue;
@@ -377,7 +383,18 @@ void Solver::relax_conflict(DNumber margin) {
     // An equality not asserted, weaker than every bound asserted, names
     // the half that would serve here: its split makes that half an atom.
     if (wanted >= 0 && wanted_cost > best_cost) wanted_splits_.push_back(wanted);
-    if (best < 0) continue;
+    if (best < 0) {
+      // The side an asserted equality gives is also an asserted half of
+      // it: naming the half lets the clause hold for the other branches
+      // that bound the step on that side only. Without halves, its split
+      // brings them in for the next conflicts.
+      if (half >= 0) {
+        conflict_[side.at] = half;
+      } else if (from_equality && wanted < 0) {
+        wanted_splits_.push_back(conflict_[side.at]);
+      }
+      continue;
+    }
     conflict_[side.at] = best;
     margin -= best_cost;
     ++num_relaxed_;

@@ -77,6 +77,33 @@ TEST(ConflictRelaxationTest, AStrictMarginAdmitsNoWeakening) {
   EXPECT_EQ(sorted(s.conflict()), (std::vector<int>{1, 3, 4}));
 }
 
+// s (3) = x (1) + y (2) with x = 0 (1), y <= 0 (3) and s >= 1 (4): the
+// conflict uses only x's upper side. When the half x <= 0 (2) is asserted
+// too, the conflict names it instead of the equality; when it is not, the
+// equality is reported as one whose split would give such a half.
+TEST(ConflictRelaxationTest, AConflictNamesTheAssertedHalfOfAnEquality) {
+  for (const bool half : {true, false}) {
+    SCOPED_TRACE(half ? "half asserted" : "half not asserted");
+    Solver s(false, 0);
+    s.set_deduction_level(1);
+    s.tell_equation(-1, row(3, {{1, 1}, {2, 1}}));
+    s.tell_equal_bound(1, 1, DNumber(0, 0));
+    s.tell_upper_bound(2, 1, DNumber(0, 0));
+    s.tell_upper_bound(3, 2, DNumber(0, 0));
+    s.tell_lower_bound(4, 3, DNumber(1, 0));
+    ASSERT_TRUE(s.push_constraint(1));
+    if (half) {
+      ASSERT_TRUE(s.push_constraint(2));
+    }
+    ASSERT_TRUE(s.push_constraint(3));
+    ASSERT_TRUE(s.check(false));
+    ASSERT_TRUE(s.push_constraint(4));
+    ASSERT_FALSE(s.check(false));
+    EXPECT_EQ(sorted(s.conflict()), (std::vector<int>{half ? 2 : 1, 3, 4}));
+    EXPECT_EQ(s.wanted_splits(), half ? std::vector<int>{} : std::vector<int>{1});
+  }
+}
+
 // Random systems with several bounds per variable: every conflict found
 // with weakening on must be refuted by its constraints alone.
 TEST(ConflictRelaxationTest, EveryRelaxedConflictIsInfeasibleOnItsOwn) {
@@ -209,6 +236,45 @@ TEST(ConflictRelaxationTest, UnrolledCounterWithFreeInputsNeedsFewConflicts) {
       const Term_* v = env.get_model_value(c[static_cast<size_t>(i)]);
       EXPECT_EQ(m->number_values.find(v->get_symbol())->second, QNumber(i)) << i;
     }
+  }
+}
+
+// x0 = B; each step x' = 2 x + n - 2 (b) or x' = x (not b), 0 <= n <= 3;
+// the last x must exceed 1. From B = -2 every x stays at most -2 (unsat);
+// from B = 0 two doublings with n = 3 reach 3 (sat). The equalities occur
+// only positively: unless conflicts name one half of each step's equality,
+// the choices of b are refuted one path at a time (2^k conflicts).
+TEST(ConflictRelaxationTest, GuardedDoublingChainNeedsFewConflicts) {
+  const int k = 10;
+  for (const int start : {-2, 0}) {
+    SCOPED_TRACE("x0 = " + std::to_string(start));
+    Configuration cfg;
+    cfg.model_generation = true;
+    Environment env(cfg, true);
+    TermManager* m = env.get_term_manager();
+    std::vector<const Term_*> x;
+    for (int i = 0; i <= k; ++i) {
+      x.push_back(m->make_constant(env.declare_function("x" + std::to_string(i), m->int_type)));
+    }
+    env.assert_formula(m->make_equal(x[0], m->make_number(start)));
+    for (size_t i = 0; i < static_cast<size_t>(k); ++i) {
+      const std::string at = std::to_string(i);
+      const Term_* n = m->make_constant(env.declare_function("n" + at, m->int_type));
+      const Term_* b = m->make_constant(env.declare_function("b" + at, m->bool_type));
+      const Term_* twice = m->make_times(m->make_number(2), x[i]);
+      const Term_* next = m->make_plus(m->make_plus(twice, n), m->make_number(-2));
+      env.assert_formula(m->make_leq(m->make_number(0), n));
+      env.assert_formula(m->make_leq(n, m->make_number(3)));
+      env.assert_formula(m->make_or(m->make_not(b), m->make_equal(x[i + 1], next)));
+      env.assert_formula(m->make_or(b, m->make_equal(x[i + 1], x[i])));
+    }
+    env.assert_formula(m->make_not(m->make_leq(x[static_cast<size_t>(k)], m->make_number(1))));
+    const int result = env.check();
+    EXPECT_EQ(result, start == 0 ? 1 : 0);
+    EXPECT_LT(stat(env, ":la-conflicts"), 15L * k);
+    if (result != 1) continue;
+    const Term_* last = env.get_model_value(x[static_cast<size_t>(k)]);
+    EXPECT_TRUE(QNumber(1) < m->number_values.find(last->get_symbol())->second);
   }
 }
 
