@@ -39,21 +39,14 @@ class ItpDar : public ItpEngine {
   bool debug_check_rs(bool backward);
 
  protected:
-  // The fixpoint checks of one sequence, asked of a solver of its own that
-  // is kept from check to check until rebuilt (see refresh).
-  struct ContainmentSolver {
-    std::unique_ptr<SatSolver> solver;
-    std::unique_ptr<CnfConv> conv;
-  };
-
   // Whether some element of the sequence lies inside the union of those
   // before it.
   bool fixpoint(bool forward);
 
   std::vector<literal> fwd, bwd;
+  // Each sequence has its own: the other's variables would be as much dead
+  // weight to its checks.
   ContainmentSolver fwd_fix, bwd_fix;
-  // How often a containment solver was replaced by a fresh one.
-  int num_fixpoint_rebuilds;
 
  private:
   literal moved(literal f, int frame);
@@ -61,9 +54,6 @@ class ItpDar : public ItpEngine {
   int find_strengthen();
   void iter_ls(int j, bool after_global);
   bool glb_strengthen();
-  void refresh(ContainmentSolver& c, const std::vector<literal>& seq);
-  // The nodes of the sequence's cone that conv has a variable for.
-  size_t encoded_in_cone(CnfConv& conv, const std::vector<literal>& seq);
   void extract_cex(int k);
   void reset_loc();
   void reset_glb();
@@ -83,8 +73,6 @@ class ItpDar : public ItpEngine {
   int num_fixpoint_checks, num_loc_strengthen, num_glb_strengthen;
   double fixpoint_time;
   AigCollapse frame_collapser;
-  AigManager::SeenMap cone_seen;
-  std::vector<literal> cone_stack;
 };
 
 }  // namespace quorvex

@@ -24,6 +24,7 @@ ItpEngine::ItpEngine(const Options& o, Model* m, uint64_t idx, bool over_frames)
       reached_depth(0),
       num_sat_checks(0),
       num_interpolants(0),
+      num_fixpoint_rebuilds(0),
       prove_time(0),
       clausify_time(0),
       solve_time(0),
@@ -72,6 +73,46 @@ bool ItpEngine::initial_state_is_bad() {
   cex.clear();
   add_cex_step(*plain_solver, [&](literal var, bool) { return plain_conv->lookup(frame0(var)); });
   return true;
+}
+
+// A strengthening replaces an element by a new formula while the clauses
+// of the old one stay in the solver. Nothing the checks assume constrains
+// them, but every satisfiable check still assigns their variables, so a
+// solver that keeps them all spends most of its time on formulas the
+// sequence has dropped. It is rebuilt once those retired variables exceed
+// a quarter of the ones the sequence still uses; below that it keeps its
+// learnt clauses and the encoding of the elements that did not change.
+void ItpEngine::refresh(ContainmentSolver& c, const std::vector<literal>& seq) {
+  if (c.solver) {
+    // Every node counted live has a variable of the converter.
+    const size_t live = encoded_in_cone(*c.conv, seq);
+    if (4 * (c.conv->num_vars() - live) <= live) return;
+    ++num_fixpoint_rebuilds;
+  }
+  c.conv.reset();
+  c.solver.reset(factory->new_satsolver(false));
+  c.conv.reset(new CnfConv(plain_over_frames ? unroller->manager() : model->aigmgr(),
+                           c.solver.get(), options.cnf_algo, false));
+}
+
+size_t ItpEngine::encoded_in_cone(CnfConv& conv, const std::vector<literal>& seq) {
+  cone_stack.assign(seq.begin(), seq.end());
+  size_t n = 0;
+  while (!cone_stack.empty()) {
+    const literal x = aig_plain(cone_stack.back());
+    cone_stack.pop_back();
+    // The constant's variable is not one of the converter's node variables.
+    if (cone_seen.get(x) || aig_node(x)->left == 0) continue;
+    cone_seen.set(x, 1);
+    if (conv.lookup(x)) ++n;
+    if (aig_is_and(x)) {
+      cone_stack.push_back(aig_node(x)->left);
+      cone_stack.push_back(aig_node(x)->right);
+    }
+  }
+  for (literal t : cone_seen.touched) cone_seen.marks[size_t(aig_id(t))] = 0;
+  cone_seen.touched.clear();
+  return n;
 }
 
 void ItpEngine::add_cex_step(SatSolver& s, const std::function<SatLit(literal, bool)>& lookup) {

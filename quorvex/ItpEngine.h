@@ -60,6 +60,18 @@ class ItpEngine : public Prover {
   // frames, frame j's variables clausified in group groups[j] or, for a
   // variable only the transition into the frame holds, groups[j - 1].
   void read_frames_cex(size_t steps, const std::vector<int>& groups);
+  // The fixpoint checks of one sequence, asked of a solver of its own that
+  // is kept from check to check until rebuilt (see refresh), over the
+  // same variables as the plain solver.
+  struct ContainmentSolver {
+    std::unique_ptr<SatSolver> solver;
+    std::unique_ptr<CnfConv> conv;
+  };
+  // Makes c fit to check seq: a fresh solver the first time, or when the
+  // encodings seq no longer uses have grown too large.
+  void refresh(ContainmentSolver& c, const std::vector<literal>& seq);
+  // The nodes of the sequence's cone that conv has a variable for.
+  size_t encoded_in_cone(CnfConv& conv, const std::vector<literal>& seq);
   // The statistics in the shape every engine reports them: its counters,
   // its timers, then the whole run's time and the memory in use.
   Stats make_stats(std::initializer_list<std::pair<const char*, int64_t>> counts,
@@ -82,9 +94,13 @@ class ItpEngine : public Prover {
   std::vector<SatLit> assumptions;
   const SearchBoundCallback* search_bound_callback;
   Rows cex;
+  AigManager::SeenMap cone_seen;
+  std::vector<literal> cone_stack;
   int verbosity;
   int reached_depth;
   int num_sat_checks, num_interpolants;
+  // How often a containment solver was replaced by a fresh one.
+  int num_fixpoint_rebuilds;
   double prove_time, clausify_time, solve_time, itp_time;
 };
 

@@ -107,7 +107,8 @@ bool ItpSeq::update_reachable(int k) {
 bool ItpSeq::fixpoint() {
   ++num_fixpoint_checks;
   CpuTimer timer(fixpoint_time);
-  return sequence_reaches_fixpoint(reach, *plain_conv, *plain_solver, assumptions,
+  refresh(fix, reach);
+  return sequence_reaches_fixpoint(reach, *fix.conv, *fix.solver, assumptions,
                                    {num_sat_checks, clausify_time, solve_time});
 }
 

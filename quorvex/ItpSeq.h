@@ -25,10 +25,16 @@ class ItpSeq : public ItpEngine {
 
  protected:
   std::vector<literal> reach;
+  // Every bound strengthens the elements in place: their checks go to a
+  // solver that drops the formulas they replaced (see refresh).
+  ContainmentSolver fix;
+
+  // Whether some element of the sequence lies inside the union of those
+  // before it.
+  bool fixpoint();
 
  private:
   bool update_reachable(int k);
-  bool fixpoint();
   SatLit clausify_in(literal f, int group);
 
   std::vector<int> groups;

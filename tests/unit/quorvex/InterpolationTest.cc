@@ -606,9 +606,38 @@ TEST(ItpSeq, DepthsTracesAndStatistics) {
 
 class SeqProbe : public ItpSeq {
  public:
+  using ItpSeq::fix;
+  using ItpSeq::fixpoint;
   using ItpSeq::ItpSeq;
+  using ItpSeq::num_fixpoint_rebuilds;
   using ItpSeq::reach;
 };
+
+// Each bound strengthens the elements in place, which leaves the encodings
+// of the formulas they replaced behind: the containment solver keeps them
+// within a quarter of the live ones, and a check of an unchanged sequence
+// keeps the solver.
+TEST(ItpSeq, ContainmentSolverDropsRetiredElements) {
+  for (unsigned wrap : {19u, 26u}) {
+    SCOPED_TRACE(wrap);
+    auto m = wrapping_counter(5, wrap);
+    SeqProbe e(Options(), m.get(), 0);
+    ASSERT_EQ(e.prove(), 1);
+    EXPECT_GE(e.num_fixpoint_rebuilds, 1);
+    CnfConv* conv = e.fix.conv.get();
+    EXPECT_LE(4 * retired(*conv, e.reach), encoded_cone(*conv, e.reach));
+    const int rebuilds = e.num_fixpoint_rebuilds;
+    const size_t vars = conv->num_vars();
+    EXPECT_TRUE(e.fixpoint());
+    EXPECT_EQ(e.fix.conv.get(), conv);
+    EXPECT_EQ(conv->num_vars(), vars);
+    // Elements replaced by constants retire all but the first.
+    e.reach = {e.reach[0], m->aigmgr()->aig_true()};
+    EXPECT_FALSE(e.fixpoint());
+    EXPECT_EQ(e.num_fixpoint_rebuilds, rebuilds + 1);
+    EXPECT_EQ(retired(*e.fix.conv, e.reach), 0u);
+  }
+}
 
 // At the fixpoint, the initial states and the elements before the one that
 // fell inside the others form an inductive invariant: the self-check accepts
