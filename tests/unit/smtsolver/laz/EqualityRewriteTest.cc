@@ -11,8 +11,8 @@
 namespace brox::laz {
 namespace {
 
-struct Fixture : IntegerSolverFixture {
-  Fixture() : IntegerSolverFixture(false) {}
+struct RewriteFixture : IntegerSolverFixture {
+  RewriteFixture() : IntegerSolverFixture(false) {}
 
   const Term_* n(int k) { return tm.make_number(k); }
   int tell(const Term_* atom) {
@@ -29,7 +29,6 @@ struct Fixture : IntegerSolverFixture {
   void pop() { solver.pop_constraint(simplex.pop_constraint()); }
   lbool check() {
     EXPECT_TRUE(simplex.check(false));
-    solver.model_is_integral();
     EXPECT_TRUE(solver.check_equalities());
     return solver.check_substitute_equalities({}, false);
   }
@@ -38,7 +37,7 @@ struct Fixture : IntegerSolverFixture {
 TEST(EqualityRewriteTest, SameRewriteAfterBacktrackingKeepsItsTightenedConstraint) {
   // 6 <= x + y <= 7 under x = k*y: (k + 1) y in [6, 7] has an integer
   // point for k = 2 (y = 2) and none for k = 3 (4y in [6, 7]).
-  Fixture f;
+  RewriteFixture f;
   const Term_* x = f.tm.make_constant(f.tm.make_symbol("x", f.tm.int_type));
   const Term_* y = f.tm.make_constant(f.tm.make_symbol("y", f.tm.int_type));
   const Term_* sum = f.tm.make_plus(x, y);
@@ -52,14 +51,15 @@ TEST(EqualityRewriteTest, SameRewriteAfterBacktrackingKeepsItsTightenedConstrain
   const struct {
     int eq;
     lbool answer;
-    // Constraint ids the round takes from the mapper: the two bounds'
-    // tightened ones, unless the same rewrite was made just before.
+    // Constraint ids the round takes from the mapper: one per bound whose
+    // rewrite differs from the last one made for it. The lower bound is
+    // y >= 2 under both equalities, the upper one y <= 2 or y <= 1.
     int new_ids;
   } rounds[] = {{twice, l_Undef, 2},
-                {thrice, l_False, 2},
+                {thrice, l_False, 1},
                 {thrice, l_False, 0},
                 {thrice, l_False, 0},
-                {twice, l_Undef, 2}};
+                {twice, l_Undef, 1}};
   for (size_t i = 0; i < std::size(rounds); ++i) {
     SCOPED_TRACE("round " + std::to_string(i));
     const auto& r = rounds[i];
@@ -68,7 +68,8 @@ TEST(EqualityRewriteTest, SameRewriteAfterBacktrackingKeepsItsTightenedConstrain
     EXPECT_EQ(f.check(), r.answer);
     EXPECT_EQ(f.mapper.next_constraint() - before, r.new_ids);
     if (r.answer == l_False) {
-      // The equality asserted now, never one popped before.
+      // The equality asserted now, never one popped before, also for the
+      // lower bound's rewrite made under the other equality.
       std::vector<int> conflict;
       f.solver.get_conflict(&conflict);
       std::sort(conflict.begin(), conflict.end());
