@@ -143,6 +143,7 @@ void Solver::retract_constraint(int id) {
   if (model_state >= internal_model) model_state = no_model;
   forget_equation(id);
   live_tightened.erase(id);
+  last_tightened.erase(id);
   bb_constraints.erase(id);
   extended_bb_constraints.erase(id);
   constraint_linear_terms.erase(id);

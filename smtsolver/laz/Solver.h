@@ -230,6 +230,8 @@ class Solver {
   bool is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const;
   // c and the equalities its rewrite over the free variables used.
   std::vector<int> rewrite_premises(int c);
+  // The last tightened constraint of c when its term is tight, else 0.
+  int reusable_tightened(int c, const la::LinearTerm& tight) const;
   // A non-strict inequality read as a bound on its form divided by its
   // first coefficient: form <= bound when upper.
   struct BoundForm {
@@ -374,6 +376,11 @@ class Solver {
   // The tightened constraints of rewrites, told to the core until no
   // cached rewrite names them any more.
   hsh::HashSet<int> live_tightened;
+  // The last tightened constraint made for each constraint. Backtracking
+  // that pops and asserts the same equalities again clears the cache of
+  // rewrites, and most constraints then rewrite to what they did before: a
+  // fresh id for each made millions of ids with their terms per query.
+  hsh::HashMap<int, int> last_tightened;
   // Slack variables of lost tightened constraints whose rows wait to leave.
   hsh::HashSet<int> idle_slacks;
   hsh::HashMap<int, std::pair<QNumber, std::vector<QNumber>>> tightening_data;

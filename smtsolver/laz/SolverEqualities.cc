@@ -78,6 +78,27 @@ bool Solver::is_covered(int c, const hsh::HashSet<TheoryLit>& skipped) const {
   return cover != substituted_constraints.end() && cover->second > 0;
 }
 
+int Solver::reusable_tightened(int c, const la::LinearTerm& tight) const {
+  if (proof_generation) return 0;
+  auto last = last_tightened.find(c);
+  if (last == last_tightened.end()) return 0;
+  const int n = last->second;
+  // Still the rewrite of c: a retracted id may be handed out again.
+  auto unlisted = unlisted_premises.find(n);
+  auto listed = tightening_premises.find(n);
+  const bool of_c = unlisted != unlisted_premises.end()
+                        ? unlisted->second == c
+                        : listed != tightening_premises.end() && !listed->second.empty() &&
+                              listed->second.back() == c;
+  if (!of_c) return 0;
+  auto term = constraint_linear_terms.find(n);
+  if (term == constraint_linear_terms.end()) return 0;
+  const la::LinearTerm& t = term->second;
+  const bool same = t.op_ == tight.op_ && t.constant_ == tight.constant_ &&
+                    Equation_hash_eq()(t.coeffs_, tight.coeffs_);
+  return same ? n : 0;
+}
+
 std::vector<int> Solver::rewrite_premises(int c) {
   Equation w;
   std::vector<int> premises;
@@ -274,6 +295,16 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
       covered_constraints[c] = by;
       return true;
     }
+    const int again = reusable_tightened(c, tight);
+    if (again > 0) {
+      // Read from the system as it is now, like those of a new one.
+      tightening_premises.erase(again);
+      unlisted_premises[again] = c;
+      live_tightened.insert(again);
+      substituted_constraints[c] = again;
+      push_tightened(c, again);
+      return true;
+    }
     const int n = mapper_->new_constraint();
     constraint_linear_terms[n] = std::move(tight);
     if (proof_generation) {
@@ -282,6 +313,7 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
     } else {
       unlisted_premises[n] = c;
       live_tightened.insert(n);
+      last_tightened[c] = n;
     }
     substituted_constraints[c] = n;
     push_tightened(c, n);
