@@ -653,7 +653,7 @@ void FpBvEncoder::enc_denormalization_shift(const Format& f, const Term_*& expon
   if (w > ew) distance = zext(distance, w - ew);
   const Term_* limit = tm->make_bv_number(QNumber(int64_t(w - 1)), std::max(w, ew));
   // The amount is at most w-1, so only its low bits can be set: the
-  // shifter gets those bits with zeros above, and spends no stage on a bit
+  // shifters get those bits with zeros above, and spend no stage on a bit
   // that is always zero.
   const uint64_t kept = std::min(bit_count(w - 1), std::max(w, ew));
   const Term_* narrow = kept == 0
@@ -663,25 +663,17 @@ void FpBvEncoder::enc_denormalization_shift(const Format& f, const Term_*& expon
                                                      tm->make_bv_extract(kept - 1, 0, limit)),
                                    w - kept);
   const Term_* rshift = track(narrow, "denorm_shift_rshift");
-  // One shifter, a power of two at a time, on the amount bits gated by
-  // `denormal` (a normal result is not shifted): each stage that shifts ORs
-  // the bits it drops into the sticky bit, so no second shifter is built
-  // only to find the bits that fell out.
-  const Term_* denormal_bit =
-      enc_make_term_ite(denormal, tm->make_bv_number(1, 1), tm->make_bv_number(0, 1));
-  const Term_* shifted = significand;
-  const Term_* sticky = tm->make_bv_number(0, 1);
-  for (uint64_t j = kept; j-- > 0;) {
-    const uint64_t d = uint64_t(1) << j;
-    const Term_* hit = tm->make_bv_and(denormal_bit, tm->make_bv_extract(j, j, rshift));
-    const Term_* dropped = nonzero(tm->make_bv_extract(d - 1, 0, shifted));
-    sticky = tm->make_bv_or(sticky, tm->make_bv_and(hit, dropped));
-    const Term_* moved =
-        tm->make_bv_concat(tm->make_bv_number(0, d), tm->make_bv_extract(w - 1, d, shifted));
-    shifted = mux(hit, moved, shifted);
-  }
+  const Term_* shifted =
+      enc_make_term_ite(denormal, tm->make_bv_lshr(significand, rshift), significand);
   track(shifted, "denorm_shift_shifted");
-  track(sticky, "denorm_shift_shifted_nonzero");
+  // The bits shifted out are the low rshift bits: a mask of them, a shift
+  // of a numeral, costs far less than shifting the result back to compare.
+  const Term_* ones = tm->make_bv_not(tm->make_bv_number(0, w));
+  const Term_* low = tm->make_bv_not(tm->make_bv_lshl(ones, rshift));
+  const Term_* sticky = track(tm->make_bv_and(enc_make_term_ite(denormal, tm->make_bv_number(1, 1),
+                                                                tm->make_bv_number(0, 1)),
+                                              nonzero(tm->make_bv_and(significand, low))),
+                              "denorm_shift_shifted_nonzero");
   significand = track(tm->make_bv_concat(shifted, sticky), "denorm_shift_out_mant");
   track(exponent, "denorm_shift_out_exp");
 }

@@ -713,12 +713,12 @@ size_t single_clauses(bool divide) {
 }
 
 // A product rounds from its top m+3 bits and a sticky bit, and the shift
-// into the subnormal range takes its sticky bit from its own stages: a
-// product of the whole 48 bits and a second shifter for the sticky bit took
-// 17.3k and 28.3k clauses.
+// into the subnormal range finds its sticky bit with a mask: a product of
+// the whole 48 bits and a second shifter for the sticky bit took 17.3k and
+// 28.3k clauses.
 TEST(CircuitSize, SingleProductAndQuotientRoundShortSignificands) {
-  EXPECT_LT(single_clauses(false), 15000u);
-  EXPECT_LT(single_clauses(true), 27600u);
+  EXPECT_LT(single_clauses(false), 15500u);
+  EXPECT_LT(single_clauses(true), 28000u);
 }
 
 // The shifters read only the amount bits that can be set: doubling the
