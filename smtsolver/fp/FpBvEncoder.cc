@@ -597,7 +597,10 @@ void FpBvEncoder::enc_normalization_shift_linear(const Format&, const Term_*& ex
     amount = tm->make_bv_or(
         amount, tm->make_bv_and(tm->make_bv_number(QNumber(int64_t(j)), ew), sext(hit, ew - 1)));
   }
-  significand = track(tm->make_bv_lshl(significand, zext(amount, w - ew)), "norm_shift_mant");
+  // The amount is below w, so a significand narrower than the exponent
+  // takes its low bits.
+  const Term_* by = w < ew ? tm->make_bv_extract(w - 1, 0, amount) : zext(amount, w - ew);
+  significand = track(tm->make_bv_lshl(significand, by), "norm_shift_mant");
   exponent = track(tm->make_bv_sub(exponent, amount), "norm_shift_exp");
 }
 
@@ -662,11 +665,14 @@ void FpBvEncoder::enc_denormalization_shift(const Format& f, const Term_*& expon
   const Term_* rshift = track(narrow, "denorm_shift_rshift");
   const Term_* shifted =
       enc_make_term_ite(denormal, tm->make_bv_lshr(significand, rshift), significand);
-  const Term_* lost = track(tm->make_bv_xor(tm->make_bv_lshl(shifted, rshift), significand),
-                            "denorm_shift_shifted");
+  track(shifted, "denorm_shift_shifted");
+  // The bits shifted out are the low rshift bits: a mask of them, a shift
+  // of a numeral, costs far less than shifting the result back to compare.
+  const Term_* ones = tm->make_bv_not(tm->make_bv_number(0, w));
+  const Term_* low = tm->make_bv_not(tm->make_bv_lshl(ones, rshift));
   const Term_* sticky = track(tm->make_bv_and(enc_make_term_ite(denormal, tm->make_bv_number(1, 1),
                                                                 tm->make_bv_number(0, 1)),
-                                              nonzero(lost)),
+                                              nonzero(tm->make_bv_and(significand, low))),
                               "denorm_shift_shifted_nonzero");
   significand = track(tm->make_bv_concat(shifted, sticky), "denorm_shift_out_mant");
   track(exponent, "denorm_shift_out_exp");
@@ -914,21 +920,37 @@ const Term_* FpBvEncoder::encode_sub(const Term_* t) {
   return enc_add_sub(t, true);
 }
 
+// Subnormal operands are normalized first, so that the product of the two
+// significands lies in [1, 4) and has at most one leading zero: its top
+// m+3 bits and the OR of the rest round as the whole product does, and the
+// rounding normalizes at most one place instead of searching 2m+2 bits.
 const Term_* FpBvEncoder::encode_mul(const Term_* t) {
   TermManager* tm = target_manager;
   const Format& f = format_of(t);
-  const uint64_t m = f.mant_width;
+  const uint64_t e = f.exp_width, m = f.mant_width;
   const Term_* rm = track(enc(t->get_child(0)), "mul_arg0");
   const Term_* x = track(enc(t->get_child(1)), "mul_arg1");
   const Term_* y = track(enc(t->get_child(2)), "mul_arg2");
-  const Term_* product =
-      track(tm->make_bv_mul(zext(significand_of(x, f), m + 1), zext(significand_of(y, f), m + 1)),
-            "mul_mant");
+  // A normalized subnormal lowers its exponent by up to m: the sum of two
+  // of them, down to 3 - 2 bias - 2m, and that of two infinities' fields,
+  // up to 2 bias + 3, must fit.
+  uint64_t ew = e + 2;
+  if (e < 40) {
+    const uint64_t reach = 2 * ((uint64_t(1) << (e - 1)) - 1) + 2 * m + 3;
+    while (ew < 64 && (uint64_t(1) << (ew - 1)) <= reach) ++ew;
+  }
+  const Term_* e1 = sext(enc_get_exponent(x, f, true), ew - e);
+  const Term_* e2 = sext(enc_get_exponent(y, f, true), ew - e);
+  const Term_* m1 = significand_of(x, f);
+  const Term_* m2 = significand_of(y, f);
+  enc_normalization_shift(f, e1, m1, 0, false);
+  enc_normalization_shift(f, e2, m2, 0, false);
+  const Term_* full = track(tm->make_bv_mul(zext(m1, m + 1), zext(m2, m + 1)), "mul_full_mant");
+  const Term_* product = track(tm->make_bv_concat(tm->make_bv_extract(2 * m + 1, m - 1, full),
+                                                  nonzero(tm->make_bv_extract(m - 2, 0, full))),
+                               "mul_mant");
   const Term_* exponent =
-      track(tm->make_bv_add(tm->make_bv_add(sext(enc_get_exponent(x, f, true), 2),
-                                            sext(enc_get_exponent(y, f, true), 2)),
-                            tm->make_bv_number(1, f.exp_width + 2)),
-            "mul_exp");
+      track(tm->make_bv_add(tm->make_bv_add(e1, e2), tm->make_bv_number(1, ew)), "mul_exp");
   const Term_ *ix = enc_is_inf(x, f), *iy = enc_is_inf(y, f);
   const Term_ *zx = zero_bit(x, f), *zy = zero_bit(y, f);
   const Term_* nan =
@@ -936,7 +958,7 @@ const Term_* FpBvEncoder::encode_mul(const Term_* t) {
                      tm->make_bv_or(tm->make_bv_and(zx, iy), tm->make_bv_and(ix, zy)));
   const Term_* sign = tm->make_bv_xor(sign_of(x, f), sign_of(y, f));
   return track(
-      enc_do_rounding(rm, f, nan, tm->make_bv_or(ix, iy), sign, exponent, product, 0, false),
+      enc_do_rounding(rm, f, nan, tm->make_bv_or(ix, iy), sign, exponent, product, 2, false),
       "mul_result");
 }
 

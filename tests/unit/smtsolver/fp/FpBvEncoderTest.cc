@@ -545,6 +545,34 @@ TEST_F(ArithmeticTest, RoundToIntegralOnEveryPattern) {
 
 namespace {
 
+// Products whose first operand is subnormal or barely normal, on formats
+// where the exponent is narrow against the significand (normalized
+// subnormals reach far below the exponent field's range) and wide against
+// it (the rounding's significand is narrower than its exponent).
+TEST_F(ArithmeticTest, ProductsOfTinyOperandsOnLopsidedFormatsMatchIEEEFloat) {
+  const struct { uint64_t e, m; } formats[] = {{2, 6}, {3, 8}, {7, 2}};
+  for (const auto& f : formats) {
+    const uint32_t low = 2u << f.m;  // exponent field 0 or 1
+    const uint32_t patterns = 1u << (1 + f.e + f.m);
+    // Some 30 first operands against some 60 partners of every kind.
+    const uint32_t a_step = low / 30 + 1, b_step = patterns / 60 + 1;
+    for (int mode = 0; mode < 4; ++mode) {
+      for (uint32_t a = mode; a < low; a += a_step) {
+        for (uint32_t b = a % b_step; b < patterns; b += b_step) {
+          SCOPED_TRACE(std::to_string(f.e) + " " + std::to_string(f.m) + " " +
+                       std::to_string(mode) + " " + std::to_string(a) + " " + std::to_string(b));
+          IEEEFloat expected = IEEEFloat::from_bits(QNumber(int64_t(a)), {f.e, f.m});
+          expected.rounding = Mode(mode);
+          expected *= IEEEFloat::from_bits(QNumber(int64_t(b)), {f.e, f.m});
+          const Term_* x = source.make_fp_bits_number(QNumber(int64_t(a)), f.e, f.m);
+          const Term_* y = source.make_fp_bits_number(QNumber(int64_t(b)), f.e, f.m);
+          ASSERT_EQ(folded(source.make_fp_mul(rm_term(mode), x, y)), bits_of(expected));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ArithmeticTest, FormatsTheCircuitsCannotBuildAreRefused) {
   // (_ FloatingPoint 5 3): the exponent is wider than the significand.
   const QNumber pattern(int64_t(0x3e));  // 1.5 * 2^0
@@ -667,6 +695,30 @@ size_t addition_clauses(uint64_t m) {
     encoder.side_constraints = side;
     return r;
   });
+}
+
+// A product or a quotient of two free single-precision values.
+size_t single_clauses(bool divide) {
+  return clauses_of([divide](TermManager& source, TermManager&, FpBvEncoder& encoder) {
+    const brox::DataType* sort = source.get_fp_type(8, 23);
+    const Term_* x = source.make_constant(source.make_symbol("x", sort));
+    const Term_* y = source.make_constant(source.make_symbol("y", sort));
+    const Term_* rm = source.make_fprounding_even();
+    TermList side;
+    const Term_* r = encoder.get_bv_encoding(
+        divide ? source.make_fp_div(rm, x, y) : source.make_fp_mul(rm, x, y), &side);
+    encoder.side_constraints = side;
+    return r;
+  });
+}
+
+// A product rounds from its top m+3 bits and a sticky bit, and the shift
+// into the subnormal range finds its sticky bit with a mask: a product of
+// the whole 48 bits and a second shifter for the sticky bit took 17.3k and
+// 28.3k clauses.
+TEST(CircuitSize, SingleProductAndQuotientRoundShortSignificands) {
+  EXPECT_LT(single_clauses(false), 15500u);
+  EXPECT_LT(single_clauses(true), 28000u);
 }
 
 // The shifters read only the amount bits that can be set: doubling the
