@@ -149,25 +149,45 @@ TEST(AssumedAtoms, IteDefinitionsComeBackAfterEveryPop) {
   }
 }
 
+// x in [0, 10] and the atoms x <= 1 ... x <= 8, each made by a check that
+// assumes it alone, every other one false so that a saved phase would
+// clash.
+struct AssumedBounds {
+  AssumedBounds()
+      : env(with_models(config), false),
+        tm(env.get_term_manager()),
+        x(tm->make_constant(tm->make_symbol("x", tm->int_type))) {}
+  static const brox::Configuration& with_models(brox::Configuration& c) {
+    c.model_generation = true;
+    return c;
+  }
+  void assume_each() {
+    env.assert_formula(tm->make_leq(tm->make_number(0), x));
+    env.assert_formula(tm->make_leq(x, tm->make_number(10)));
+    for (int i = 1; i <= 8; ++i) {
+      atoms.push_back(tm->make_leq(x, tm->make_number(i)));
+      ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(atoms.back(), i % 2 == 0)}), 1) << i;
+    }
+  }
+  brox::Configuration config;
+  brox::Environment env;
+  brox::TermManager* tm;
+  const brox::Term_* x;
+  std::vector<const brox::Term_*> atoms;
+};
+
 // The atoms of earlier assumptions are left to the theories' model: a
 // later check neither decides them nor hands them to the theories, until an
 // assertion names them. With x in [0, 10] and nothing else, no atom x <= i
 // is implied, so any of them the search assigns it decided.
 TEST(AssumedAtoms, EarlierAssumptionsAreNotDecidedUntilAClauseNamesThem) {
-  brox::Configuration config;
-  config.model_generation = true;
-  brox::Environment env(config, false);
-  brox::TermManager* tm = env.get_term_manager();
-  const brox::Term_* x = tm->make_constant(tm->make_symbol("x", tm->int_type));
+  AssumedBounds bounds;
+  ASSERT_NO_FATAL_FAILURE(bounds.assume_each());
+  brox::Environment& env = bounds.env;
+  brox::TermManager* tm = bounds.tm;
+  const brox::Term_* x = bounds.x;
   auto n = [&](int v) { return tm->make_number(v); };
-  env.assert_formula(tm->make_leq(n(0), x));
-  env.assert_formula(tm->make_leq(x, n(10)));
-  std::vector<const brox::Term_*> atoms;
-  for (int i = 1; i <= 8; ++i) {
-    atoms.push_back(tm->make_leq(x, n(i)));
-    // Every other one assumed false, so that a saved phase would clash.
-    ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(atoms.back(), i % 2 == 0)}), 1) << i;
-  }
+  const std::vector<const brox::Term_*>& atoms = bounds.atoms;
   brox::DpllSolver* dpll = env.get_dpll();
   auto assigned = [&]() {
     int count = 0;
@@ -199,19 +219,11 @@ TEST(AssumedAtoms, EarlierAssumptionsAreNotDecidedUntilAClauseNamesThem) {
 // except those that a clause of the base names too. Nested points give
 // them back one level at a time.
 TEST(AssumedAtoms, AtomsNamedOnlyInsideAPointAreUndecidedAfterItsPop) {
-  brox::Configuration config;
-  config.model_generation = true;
-  brox::Environment env(config, false);
-  brox::TermManager* tm = env.get_term_manager();
-  const brox::Term_* x = tm->make_constant(tm->make_symbol("x", tm->int_type));
-  auto n = [&](int v) { return tm->make_number(v); };
-  env.assert_formula(tm->make_leq(n(0), x));
-  env.assert_formula(tm->make_leq(x, n(10)));
-  std::vector<const brox::Term_*> atoms;
-  for (int i = 1; i <= 8; ++i) {
-    atoms.push_back(tm->make_leq(x, n(i)));
-    ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(atoms.back(), i % 2 == 0)}), 1) << i;
-  }
+  AssumedBounds bounds;
+  ASSERT_NO_FATAL_FAILURE(bounds.assume_each());
+  brox::Environment& env = bounds.env;
+  brox::TermManager* tm = bounds.tm;
+  const std::vector<const brox::Term_*>& atoms = bounds.atoms;
   brox::DpllSolver* dpll = env.get_dpll();
   // The atoms the search may decide, by index.
   auto decided = [&]() {
