@@ -11,6 +11,7 @@
 #include "korvu/core/compile/dependency/FormulaDependency.h"
 #include "korvu/core/compile/symb_table/SymbType.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
@@ -431,20 +432,6 @@ void add_component_arrays(HreltlWriting& writing, TeskSpec_ptr spec, TeskCompone
   }
 }
 
-bool is_comparison(int kind) {
-  switch (kind) {
-    case EQUAL:
-    case NOTEQUAL:
-    case LT:
-    case GT:
-    case LE:
-    case GE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A define's body, written by HreltlWriting, in the HRELTL reader's syntax
 // of define bodies, which has no Boolean connective: there a body is a
 // term, or a term compared with arithmetic over terms, and a term is a
@@ -539,7 +526,7 @@ struct DefineBodyWriting {
         truth = is_truth(cdar(e)) || is_truth(cdr(e));
         break;
       default:
-        truth = is_comparison(kind);
+        truth = node_kind_is_relational(kind);
         break;
     }
     truth_of[e] = truth;
@@ -569,7 +556,7 @@ struct DefineBodyWriting {
   // A body, or the condition of a case.
   node_ptr write_condition(node_ptr e) {
     const int kind = node_get_type(e);
-    if (!is_comparison(kind)) return term(e);
+    if (!node_kind_is_relational(kind)) return term(e);
     // The left side of a comparison is a term, the right one arithmetic.
     node_ptr left = term(car(e));
     node_ptr right = operand(cdr(e));
@@ -651,7 +638,7 @@ struct DefineBodyWriting {
       default:
         break;
     }
-    if (is_comparison(kind)) return choice(condition(e), yes, no);
+    if (node_kind_is_relational(kind)) return choice(condition(e), yes, no);
     if (!is_truth(e)) return nullptr;
     switch (kind) {
       case NOT:
