@@ -13,8 +13,8 @@
 // discretisation (global by default; merged: one time and one delta for all
 // processes, with kzeno an explicit clock). -w (with kzeno) writes the
 // k-zeno transition system of the first LTLSPEC on FILE instead of
-// checking. HRELTL specifications are checked with bmc, sbmc and kzeno,
-// with merged time variables.
+// checking (an error when the model has none). HRELTL specifications are
+// checked with bmc, sbmc and kzeno, with merged time variables.
 //
 // Exit status: 0 when every check ran, 1 when the model could not be read,
 // compiled or translated, a check failed or was refused, 2 on a usage
@@ -121,20 +121,26 @@ int bmc_discrete(SenvilTranslateBase_ptr chain, Prop_ptr prop, int bound, bool s
   return sen_vil_utils_print_mc_result(src, prop, bound);
 }
 
-// The k-zeno problem of the first LTL property (TRUE without one) written
-// on the file; 1 with the system's reason when it cannot be written.
+// The k-zeno problem of the first LTL property written on the file; 1 with
+// the reason when it cannot be written. A model without an LTLSPEC (HRELTL
+// specifications only, say) has no such problem: nothing is written, and
+// no file is left behind.
 int write_transition_system(KorvuEnv_ptr env, SenvilKZenoWrap_ptr wrapper, const Args& args) {
-  FILE* file = fopen(args.write, "w");
-  if (file == nullptr) {
-    fprintf(stderr, "hybridcheck: cannot write %s: %s\n", args.write, strerror(errno));
-    return 1;
-  }
   NodeList_ptr props = PropDbAccessor_get_props_of_type(SenvilProp_get_db_accessor(env), Prop_Ltl);
   Prop_ptr first =
       NodeList_get_length(props) == 0
           ? nullptr
           : reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, NodeList_get_first_iter(props)));
   NodeList_destroy(props);
+  if (first == nullptr) {
+    fprintf(stderr, "hybridcheck: nothing to write on %s: the model has no LTLSPEC\n", args.write);
+    return 1;
+  }
+  FILE* file = fopen(args.write, "w");
+  if (file == nullptr) {
+    fprintf(stderr, "hybridcheck: cannot write %s: %s\n", args.write, strerror(errno));
+    return 1;
+  }
   OStream_ptr out = OStream_create(file);
   const bool written = SenvilKZenoWrap_write_vmt(wrapper, first, out);
   OStream_destroy(out);  // closes the file

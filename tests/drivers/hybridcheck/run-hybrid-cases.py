@@ -5,14 +5,16 @@
 
 Each case runs one model with one command line and states the verdict of
 every property in order, the text the error stream must hold and the exit
-status. A counterexample must name only symbols of the zemo model, and the
-time it lets elapse (the sum of a process's delta inputs) must reach the
-level the violated bound needs.
+status. "{dir}" in an argument is a scratch directory, which a failed run
+must leave empty. A counterexample must name only symbols of the zemo
+model, and the time it lets elapse (the sum of a process's delta inputs)
+must reach the level the violated bound needs.
 """
 import os
 import re
 import subprocess
 import sys
+import tempfile
 from fractions import Fraction
 
 # (model, arguments, verdicts, error text, status, {process: least elapsed time}, names)
@@ -39,6 +41,8 @@ CASES = [
      "This algorithm only works if the input model is continuous.\n", 1, {}, set()),
     ("tank.zemo", ["-a", "kzeno", "-t", "merged", "-w", "/nonexistent/dir/tank.smt2"], [],
      "cannot write /nonexistent/dir/tank.smt2: No such file or directory", 1, {}, set()),
+    ("tank_der.zemo", ["-a", "kzeno", "-t", "merged", "-w", "{dir}/der.smt2"], [],
+     "the model has no LTLSPEC", 1, {}, set()),
     ("tank_hreltl.zemo", ["-k", "12"], ["false"],
      "HRELTL properties can be checked only when the time variables are merged.\n", 1, {"t": 5},
      TANK_NAMES),
@@ -87,10 +91,18 @@ def blocks(out):
 def main():
     hybridcheck, cases = sys.argv[1:3]
     failed = False
+    scratch = tempfile.TemporaryDirectory()
     for model, args, verdicts, error, status, elapsed, names in CASES:
         what = f"{model} {' '.join(args)}"
+        args = [a.replace("{dir}", scratch.name) for a in args]
         run = subprocess.run([hybridcheck, *args, os.path.join(cases, model)],
                              capture_output=True, text=True, timeout=300)
+        left = os.listdir(scratch.name)
+        if run.returncode != 0 and left:
+            print(f"{what}: failed, but wrote {left}")
+            failed = True
+        for name in left:
+            os.remove(os.path.join(scratch.name, name))
         found = blocks(run.stdout)
         if [v for v, _ in found] != verdicts:
             print(f"{what}: verdicts {[v for v, _ in found]}, expected {verdicts}")
