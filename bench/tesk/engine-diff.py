@@ -1443,6 +1443,10 @@ def check_consistency(z3, tesk, work, domains, questions, mode, problems, tally)
 
 # For a bounded engine: the verdicts it may give when the reference says X.
 BOUNDED = {"OK": {"OK", "BOUND_OK", "UNKNOWN"}, "NOT_OK": {"NOT_OK"}}
+# The answers that decide a check, and those that leave it open (a search
+# that ended at its bound, or gave up).
+DECIDED = {"OK", "NOT_OK"}
+UNDECIDED = {"BOUND_OK", "UNKNOWN"}
 
 
 def allowed(engine, reference, validation):
@@ -1455,16 +1459,69 @@ def allowed(engine, reference, validation):
     return {reference, "UNKNOWN"}
 
 
-def compare(label, reference, results, problems):
-    for engine, (refinement, validation, *_) in results.items():
+def missed(validation, definite, trace, same_domain):
+    """Whether an undecided answer against the answer DEFINITE, shown by
+    TRACE (None without one), is a disagreement: where the bound of the
+    undecided search covers the run that shows DEFINITE. Every engine
+    searches to BOUND; a run of at most BOUND states is within it however
+    an engine counts its bound. A validation answer without a run is a
+    proof, which a bounded search does not give; a refinement NOT_OK
+    without one fails before any step. Across time domains the length of a
+    run says nothing of the steps the other domain takes: there a
+    refinement NOT_OK must be found (bounded model checking finds the
+    short counterexamples these specifications have), a validation answer
+    need not."""
+    if trace is None:
+        return not validation and definite == "NOT_OK"
+    if not same_domain:
+        return not validation
+    return len(trace.findall("State")) <= BOUND
+
+
+def verdict_problem(validation, engine, got, got_trace, want, want_trace, same_domain):
+    """Whether ENGINE's answer GOT disagrees with the reference's WANT (each
+    with the run that shows it, or None)."""
+    if got == want:
+        return False
+    if got not in DECIDED | UNDECIDED:
+        return True
+    if want in UNDECIDED:
+        # The reference left it open: a decided answer disagrees only where
+        # the reference's search covers its run.
+        return got in DECIDED and missed(validation, got, got_trace, same_domain)
+    if not validation:
+        return got not in allowed(engine, want, False)
+    if got in UNDECIDED and engine in ("bmc", "kzeno"):
+        return missed(True, want, want_trace, same_domain)
+    return True
+
+
+def compare(label, reference, results, problems, same_domain=True, tally=None):
+    """Each engine of RESULTS against the REFERENCE's verdicts (SAME_DOMAIN:
+    whether they ran in the reference's time domain). Where the reference
+    leaves a validation property open (counted in TALLY), the engines that
+    decide it must agree with each other."""
+    ref_traces = reference[2]
+    for engine, (refinement, validation, traces, _) in results.items():
         for key, want in reference[0].items() if refinement is not None else ():
             got = refinement.get(key)
-            if got not in allowed(engine, want, False):
+            if verdict_problem(False, engine, got, traces.get(key), want, ref_traces.get(key),
+                               same_domain):
                 problems.append(f"{label} {engine} {key}: {got}, reference {want}")
         for name, want in reference[1].items() if validation is not None else ():
             got = validation.get(name)
-            if got not in allowed(engine, want, True):
+            if verdict_problem(True, engine, got, traces.get(("validation", name, got)), want,
+                               ref_traces.get(("validation", name, want)), same_domain):
                 problems.append(f"{label} {engine} validation {name}: {got}, reference {want}")
+    for name, want in (reference[1] or {}).items():
+        if want not in UNDECIDED:
+            continue
+        if tally is not None:
+            tally["reference validation undecided"] += 1
+        decided = {engine: v[1][name] for engine, v in results.items()
+                   if v[1] is not None and v[1].get(name) in DECIDED}
+        if len(set(decided.values())) > 1:
+            problems.append(f"{label} validation {name}: {decided}, reference {want}")
 
 
 # Fault trees of the refinement of c: each event, the formulas the failures
@@ -1637,9 +1694,11 @@ def check_integer(results, problems):
         if (got == "NOT_OK") != (other == "NOT_OK") or (got == "OK" and other not in
                                                         ("OK", "BOUND_OK")):
             problems.append(f"integer {key}: ic3 {got}, bmc {other}")
+    ic3_traces, bmc_traces = results["ic3"][2], results["bmc"][2]
     for name, got in ic3_v.items():
         other = bmc_v.get(name)
-        if other != "UNKNOWN" and other != got:
+        if verdict_problem(True, "bmc", other, bmc_traces.get(("validation", name, other)), got,
+                           ic3_traces.get(("validation", name, got)), True):
             problems.append(f"integer validation {name}: ic3 {got}, bmc {other}")
 
 
@@ -1691,7 +1750,7 @@ def check_alone(tesk, work, mode, asynchronous, problems, tally):
         tally[got] += 1
         if got not in ("OK", "NOT_OK"):
             problems.append(f"{domain} {first} {key}: {got}")
-    compare(domain, reference, results, problems)
+    compare(domain, reference, results, problems, tally=tally)
 
 
 def report(problems, n, args, kyv, stem="s"):
@@ -1871,7 +1930,7 @@ def main():
                         problems.append(found)
                     else:
                         check_traces_shown(domain, found, problems)
-                        compare(domain, reference, found, problems)
+                        compare(domain, reference, found, problems, same_domain=False)
                         if not args.asynchronous:
                             replay_traces(z3, replayed_on, found, domain, args.mode, problems,
                                           tally)
