@@ -481,6 +481,26 @@ that the BDD engine finds inconsistent, at the engine's bound: with "set
 bmc_length 30" it answers NOT OK in half a second. The BDD engine
 declined 139 refinement checks and 310 validation checks, all in
 hybrid-integer --params.
+
+That UNKNOWN of 86724 is no disagreement: the BDD engine's NOT OK is a
+proof, shown by no run, which no search to the bound gives. The comparison
+had taken the reference's open answer for a verdict. Now an open answer
+(UNKNOWN, BOUND_OK), the reference's or a bounded engine's on a validation
+property, disagrees with a decided one only where the decided one is shown
+by a run of at most BOUND states in the same time domain (bounded model
+checking's validation UNKNOWN against IC3 in the integer modes too); the
+engines that decide what the reference leaves open must agree with each
+other; refinement obligations, which the reference must decide, are
+judged as before (tesk/engine_diff_hybrid_open runs 86724). Seeds 86751
+to 86850 (release build, 1200 s limit each): one mode each by seed modulo
+20 (the rotation of 86551 to 86750), 3 specifications each; then 4 each with the rotation
+shifted by ten and 4 each shifted by five; then 3 each in hybrid --events
+--params --size 2, the first 2 of every odd seed run twice; and every
+tenth seed from 86751 on the sanitizer build, 2 each by the first
+rotation: 0 disagreements in 1,520 specifications, no time-out (the
+slowest, 86841 at --size 2, 104 s), no sanitizer report. No reference left
+a validation property open. The BDD engine declined 32 refinement checks
+and 77 validation checks, all in hybrid-integer --params.
 """
 import argparse
 import collections
