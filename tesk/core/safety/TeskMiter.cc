@@ -1018,8 +1018,9 @@ struct AgreementReader {
   }
 
   // What a value reads: the names other than removed inputs, each once, in
-  // the order first read, each at the step it is read (next(w) + k reads
-  // next(w)). Shared operands are walked once at each step.
+  // the order first read, each at the steps it is read (next(w) + k reads
+  // next(w), (F w) ? 1 : 0 reads G w). Shared operands are walked once at
+  // each step.
   struct Reads {
     std::set<std::pair<node_ptr, node_ptr>> walked;
     std::set<node_ptr> keys;
@@ -1032,8 +1033,20 @@ struct AgreementReader {
     return kind == NEXT || kind == X || kind == Y || kind == X_TILDE || kind == Y_TILDE;
   }
 
-  // The name read under the shifts (a chain of shift nodes, the innermost
-  // first; null for the current step).
+  // The operators that read their operands at steps they choose: what is
+  // read under them is known to agree where it agrees at every step from
+  // the current one on (G) or up to it (H); where it agrees only now, the
+  // copies' values of the operator may differ. 0 for any other kind.
+  static int every_step(int kind) {
+    constexpr NodeKindSet past = {Z, H, O, S, T, BOUNDED_S, AT_LAST, TIME_SINCE};
+    constexpr NodeKindSet future =
+        NodeKindSet::of(node_kind_is_model_temporal) | NodeKindSet{BOUNDED_U, AT_NEXT, TIME_UNTIL};
+    if (past.has(kind)) return H;
+    return future.has(kind) ? G : 0;
+  }
+
+  // The name read under the shifts (a chain of shift nodes and of G and H,
+  // the innermost first; null for the current step).
   node_ptr at_step(node_ptr name, node_ptr shifts) const {
     for (node_ptr s = shifts; s != nullptr; s = car(s)) {
       name =
@@ -1075,6 +1088,14 @@ struct AgreementReader {
     if (kind == ATOM) return;
     if (is_step_shift(kind)) {
       collect_names(car(e), m.mk(kind, shifts), reads);
+      return;
+    }
+    if (const int every = every_step(kind)) {
+      // A bounded operator's range reads no name.
+      node_ptr steps =
+          shifts != nullptr && node_get_type(shifts) == every ? shifts : m.mk(every, shifts);
+      collect_names(car(e), steps, reads);
+      collect_names(cdr(e), steps, reads);
       return;
     }
     // A function's name is no value of the copies: its arguments are.
