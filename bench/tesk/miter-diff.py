@@ -56,6 +56,13 @@ value. On the revision before, 1999 were over values, 1426 of them
 stopping first at a top contract comparing the enumerated top input with
 one of its values ("'r' is not defined"), which now reads as agreeing.
 
+Seeds 387141 to 387340 (release build): 10 specifications each in word and
+in finite mode: 0 failing in 4000 specifications, 3990 of the abstract
+miters over values (1993 word, 1997 finite), after an array output of an
+abstract module was declared whole and names under temporal operators
+other than the step shifts were read at every step; the revision before
+gave the same tallies, line for line.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

@@ -454,6 +454,11 @@ struct ModelText {
   // The leaf's input ports as the abstract module's main declares them and
   // passes them on: an array whole, of Boolean elements.
   std::vector<std::pair<std::string, std::string>> inputs;
+  // The leaf's output ports, each with its type with Boolean values: main
+  // defines an array whole from the module's instance, as the component's
+  // implementation must, and the module from an array of the elements'
+  // predicates, with the array's own bounds.
+  std::vector<std::pair<std::string, std::string>> outputs;
 };
 
 // The conjuncts of an AND tree, left to right; constants are left out.
@@ -504,13 +509,9 @@ std::string print_module_sexp(const ModelText& model, const char* module) {
   };
   if (module != nullptr) {
     const std::string mu = module;
-    std::vector<std::string> inputs, outputs;
+    std::vector<std::string> inputs;
     for (const auto& [name, type] : model.vars) {
-      if (starts(name, "pred_in_")) {
-        inputs.push_back(name.substr(8));
-      } else if (starts(name, "pred_out_")) {
-        outputs.push_back(name.substr(9));
-      }
+      if (starts(name, "pred_in_")) inputs.push_back(name.substr(8));
     }
     // The predicates of an array's elements read the array's elements:
     // the array itself is declared and passed.
@@ -522,19 +523,29 @@ std::string print_module_sexp(const ModelText& model, const char* module) {
     if (!model.vars.empty()) t += "VAR\n" + section;
     t += "\nVAR\n" + mu + "_inst : " + mu + "(" + actuals + ");\n";
     t += "\nDEFINE\n";
-    for (const std::string& y : outputs) t += y + " := " + mu + "_inst." + y + ";\n";
+    for (const auto& [y, type] : model.outputs) t += y + " := " + mu + "_inst." + y + ";\n";
     t += "\nMODULE " + mu + "(" + actuals + ")\n";
     t += "\nDEFINE\n";
     for (const std::string& x : inputs) t += "pred_in_" + x + " := " + x + ";\n";
     t += "\nDEFINE\n";
-    for (const std::string& y : outputs) t += y + " := pred_out_" + y + ";\n";
+    for (const auto& [y, type] : model.outputs) t += y + " := pred_out_" + y + ";\n";
   }
+  // In the abstract module the output predicates are declared as the
+  // outputs are, where the first of them stood.
   auto declarations = [&](const char* header,
                           const std::vector<std::pair<std::string, std::string>>& list,
-                          const char* separator, bool skip_inputs) {
+                          const char* separator, bool abstract) {
     std::string body;
+    bool outputs_declared = false;
     for (const auto& [name, type] : list) {
-      if (skip_inputs && starts(name, "pred_in_")) continue;
+      if (abstract && starts(name, "pred_in_")) continue;
+      if (abstract && starts(name, "pred_out_")) {
+        if (outputs_declared) continue;
+        for (const auto& [y, boolean] : model.outputs)
+          body += "pred_out_" + y + separator + boolean + ";\n";
+        outputs_declared = true;
+        continue;
+      }
       body += name + separator + type + ";\n";
     }
     if (!list.empty()) t += std::string("\n") + header + "\n" + body;
@@ -808,16 +819,18 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   // A predicate per value: an array's elements have one each, the array
   // none (its copies are not compared whole).
   std::vector<std::string> inputs, outputs;
-  std::vector<std::pair<std::string, std::string>> declared_inputs;
+  std::vector<std::pair<std::string, std::string>> declared_inputs, declared_outputs;
   SymbTable_ptr st = TeskComponent_get_symb_table(c);
   for (node_ptr port : symbols_of(m, c, TESK_ITER_LAYER_INTERFACE, TESK_ITER_PORTS)) {
     const PortShape shape = port_shape(m.env, c, port);
     const int direction = TeskComponent_get_var_direction(c, shape.whole);
-    if (direction == TESK_DIRECTION_INPUT && shape.declared) {
+    if (shape.declared &&
+        (direction == TESK_DIRECTION_INPUT || direction == TESK_DIRECTION_OUTPUT)) {
       SymbType_ptr array = SymbTable_is_symbol_variable_array(st, port)
                                ? SymbTable_get_variable_array_type(st, port)
                                : nullptr;
-      declared_inputs.emplace_back(m.text(shape.name), boolean_type_text(m.env, array));
+      (direction == TESK_DIRECTION_INPUT ? declared_inputs : declared_outputs)
+          .emplace_back(m.text(shape.name), boolean_type_text(m.env, array));
     }
     if (!shape.connected) continue;
     if (direction == TESK_DIRECTION_INPUT) inputs.push_back(m.text(shape.name));
@@ -862,6 +875,7 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
           m.env, 1, "TESK Miter:\nsystem with (TRANS != TRUE) are not supported.\n");
     }
     a.inputs = declared_inputs;
+    a.outputs = declared_outputs;
     write_file(m, abstract, print_module_sexp(a, "__CIL__"));
   }
   m.set_file(name, abstract);
@@ -1004,8 +1018,9 @@ struct AgreementReader {
   }
 
   // What a value reads: the names other than removed inputs, each once, in
-  // the order first read, each at the step it is read (next(w) + k reads
-  // next(w)). Shared operands are walked once at each step.
+  // the order first read, each at the steps it is read (next(w) + k reads
+  // next(w), (F w) ? 1 : 0 reads G w). Shared operands are walked once at
+  // each step.
   struct Reads {
     std::set<std::pair<node_ptr, node_ptr>> walked;
     std::set<node_ptr> keys;
@@ -1018,8 +1033,20 @@ struct AgreementReader {
     return kind == NEXT || kind == X || kind == Y || kind == X_TILDE || kind == Y_TILDE;
   }
 
-  // The name read under the shifts (a chain of shift nodes, the innermost
-  // first; null for the current step).
+  // The operators that read their operands at steps they choose: what is
+  // read under them is known to agree where it agrees at every step from
+  // the current one on (G) or up to it (H); where it agrees only now, the
+  // copies' values of the operator may differ. 0 for any other kind.
+  static int every_step(int kind) {
+    constexpr NodeKindSet past = {Z, H, O, S, T, BOUNDED_S, AT_LAST, TIME_SINCE};
+    constexpr NodeKindSet future =
+        NodeKindSet::of(node_kind_is_model_temporal) | NodeKindSet{BOUNDED_U, AT_NEXT, TIME_UNTIL};
+    if (past.has(kind)) return H;
+    return future.has(kind) ? G : 0;
+  }
+
+  // The name read under the shifts (a chain of shift nodes and of G and H,
+  // the innermost first; null for the current step).
   node_ptr at_step(node_ptr name, node_ptr shifts) const {
     for (node_ptr s = shifts; s != nullptr; s = car(s)) {
       name =
@@ -1061,6 +1088,14 @@ struct AgreementReader {
     if (kind == ATOM) return;
     if (is_step_shift(kind)) {
       collect_names(car(e), m.mk(kind, shifts), reads);
+      return;
+    }
+    if (const int every = every_step(kind)) {
+      // A bounded operator's range reads no name.
+      node_ptr steps =
+          shifts != nullptr && node_get_type(shifts) == every ? shifts : m.mk(every, shifts);
+      collect_names(car(e), steps, reads);
+      collect_names(cdr(e), steps, reads);
       return;
     }
     // A function's name is no value of the copies: its arguments are.
