@@ -11,10 +11,12 @@ void CnfConv::ClauseSink::set_label(literal node) {
   conv_->labels_[aig_id(node)] = v;
 }
 
-CnfConv::CnfConv(AigManager* manager, CnfSink* sink, bool simple, bool frozen)
+CnfConv::CnfConv(AigManager* manager, CnfSink* sink, bool simple, bool frozen,
+                 AigManager::CnfData shared_scratch)
     : manager_(manager),
       sink_(sink),
-      scratch_(manager->new_CnfData()),
+      scratch_(shared_scratch ? shared_scratch : manager->new_CnfData()),
+      own_scratch_(!shared_scratch),
       simple_(simple),
       frozen_(frozen) {
   // The constant is asserted true; its variable is never frozen.
@@ -25,11 +27,15 @@ CnfConv::CnfConv(AigManager* manager, CnfSink* sink, bool simple, bool frozen)
 }
 
 CnfConv::~CnfConv() {
-  manager_->delete_CnfData(scratch_);
+  if (own_scratch_) manager_->delete_CnfData(scratch_);
 }
 
 SatLit CnfConv::lookup(literal a) {
-  const SatLit v = labels_[aig_id(a)];
+  // A look-up does not grow the labels: asking every converter of a run
+  // about a late node would size each one's labels to the whole manager.
+  const uint64_t id = aig_id(a);
+  if (id >= labels_.size()) return 0;
+  const SatLit v = labels_[id];
   return aig_sign(a) ? -v : v;
 }
 
@@ -44,6 +50,7 @@ SatLit CnfConv::clausify(literal a) {
 }
 
 void CnfConv::gc() {
+  if (!own_scratch_) return;
   manager_->delete_CnfData(scratch_);
   scratch_ = manager_->new_CnfData();
 }

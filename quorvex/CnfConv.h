@@ -38,8 +38,11 @@ class CnfConv {
   };
 
   // simple selects the collapsing encoding; frozen freezes every node
-  // variable in the sink.
-  CnfConv(AigManager* manager, CnfSink* sink, bool simple, bool frozen);
+  // variable in the sink. The conversion's scratch area is the caller's
+  // when one is given (converters used one at a time may share one: it
+  // holds an entry per node id of the manager), else the converter's own.
+  CnfConv(AigManager* manager, CnfSink* sink, bool simple, bool frozen,
+          AigManager::CnfData shared_scratch = nullptr);
   ~CnfConv();
   CnfConv(const CnfConv&) = delete;
   CnfConv& operator=(const CnfConv&) = delete;
@@ -47,7 +50,7 @@ class CnfConv {
   SatLit clausify(literal a);
   SatLit lookup(literal a);
   void set_label(literal a, int var) { labels_[aig_id(a)] = var; }
-  // Releases the scratch memory; labels stay.
+  // Releases the scratch memory (an own scratch area only); labels stay.
   void gc();
   // The node variables made so far, the constant's left out.
   size_t num_vars() const { return num_vars_; }
@@ -56,6 +59,7 @@ class CnfConv {
   AigManager* manager_;
   CnfSink* sink_;
   AigManager::CnfData scratch_;
+  bool own_scratch_;
   bool simple_;
   bool frozen_;
   AigIdMap<int> labels_;

@@ -182,6 +182,7 @@ ItpManager::ItpManager(AigManager* m, SatSolver* s, bool simple)
     : aig_manager(m),
       solver(s),
       simple_cnf(simple),
+      cnf_scratch(m->new_CnfData()),
       max_var(0),
       keep_known(false),
       label_simplifier(nullptr) {}
@@ -191,12 +192,14 @@ ItpManager::~ItpManager() {
   convs.clear();
   adapters.clear();
   group_vars.clear();
+  aig_manager->delete_CnfData(cnf_scratch);
 }
 
 int ItpManager::new_group() {
   group_vars.emplace_back(new std::unordered_set<int32_t>());
   adapters.emplace_back(new GroupSink(solver, group_vars.back().get()));
-  convs.emplace_back(new CnfConv(aig_manager, adapters.back().get(), simple_cnf, false));
+  convs.emplace_back(
+      new CnfConv(aig_manager, adapters.back().get(), simple_cnf, false, cnf_scratch));
   if (adapters.back()->max_var > max_var) max_var = adapters.back()->max_var;
   return int(convs.size()) - 1;
 }
@@ -255,7 +258,7 @@ bool ItpManager::solve(const std::vector<SatLit>& assumptions) {
 }
 
 void ItpManager::gc() {
-  for (auto& c : convs) c->gc();
+  *cnf_scratch = AigManager::CnfData_();
 }
 
 void ItpManager::setup_groups_mask(const std::vector<int>& groups) {

@@ -159,6 +159,10 @@ class ItpManager {
   AigIdMap<int32_t> node_var;
   std::unordered_map<int32_t, literal> var_aig;
   std::vector<literal> add_stack;
+  // The groups' converters run one at a time and share one scratch area:
+  // each has an entry per node id of the manager, which an engine that
+  // makes a group per frame would otherwise hold once per group.
+  AigManager::CnfData cnf_scratch;
   std::vector<std::unique_ptr<CnfConv>> convs;
   std::vector<std::unique_ptr<std::unordered_set<int32_t>>> group_vars;
   std::vector<std::unique_ptr<GroupSink>> adapters;

@@ -106,6 +106,40 @@ TEST_P(CnfEncoding, ClausesAgreeWithEvaluation) {
   }
 }
 
+// Converters used in turn may share one scratch area: each call must write
+// what it writes with a scratch of its own, whatever the other converter
+// left there (parent counts, cuts, marks of other cones).
+TEST_P(CnfEncoding, SharedScratchWritesTheSameClauses) {
+  std::mt19937 rng(11);
+  AigManager m;
+  std::vector<literal> pool;
+  for (int i = 1; i <= 6; ++i) pool.push_back(m.aig_var(i));
+  for (int i = 0; i < 120; ++i) {
+    literal a = pool[rng() % pool.size()] ^ (rng() & 1);
+    literal b = pool[rng() % pool.size()] ^ (rng() & 1);
+    pool.push_back(m.aig_and(a, b));
+  }
+  AigManager::CnfData shared = m.new_CnfData();
+  Recorder s1, s2, own1, own2;
+  {
+    CnfConv c1(&m, &s1, GetParam(), false, shared), c2(&m, &s2, GetParam(), false, shared);
+    CnfConv o1(&m, &own1, GetParam(), false), o2(&m, &own2, GetParam(), false);
+    for (int k = 0; k < 40; ++k) {
+      const literal f = pool[6 + rng() % (pool.size() - 6)] ^ (rng() & 1);
+      const bool first = rng() & 1;
+      EXPECT_EQ((first ? c1 : c2).clausify(f), (first ? o1 : o2).clausify(f)) << k;
+    }
+    // Dropping the scratch is the owner's business, not a borrower's.
+    c1.gc();
+    const literal last = pool.back();
+    EXPECT_EQ(c1.clausify(last), o1.clausify(last));
+  }
+  m.delete_CnfData(shared);
+  EXPECT_EQ(s1.clauses, own1.clauses);
+  EXPECT_EQ(s2.clauses, own2.clauses);
+  EXPECT_GT(s2.clauses.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SimpleAndCuts, CnfEncoding, ::testing::Bool());
 
 TEST(CnfCuts, AndOfTwoVariables) {
