@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvu/core/cinit/KorvuEnv.h"
+#include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/hrc/HrcFlattener.h"
@@ -650,7 +651,14 @@ struct Builder {
       case VAR:
         UTIL_REACHED_INVALID_CODE();
       default:
-        if (hreltl_is_relation(kind)) result = relation(e);
+        if (hreltl_is_relation(kind)) {
+          // A comparison that chooses by a temporal formula is the choice
+          // over the comparison with each value in its place: the X of the
+          // condition then holds in discrete steps only, as every X does.
+          // Translated as a predicate, its X would take no step reading.
+          node_ptr lifted = Compile_temporal_out_of_atoms(env, e);
+          result = lifted != e ? formula(lifted) : relation(e);
+        }
         break;
     }
     self->formula_memo[e] = result;
