@@ -106,6 +106,12 @@ by one; then 6 each of the seeds ending in 5 (the first turn) on the
 sanitizer build: 0 disagreements in 720 specifications on the release
 build and 24 on the sanitizer build.
 
+Seeds 387501 to 387540 (release build): 6 specifications each, by seed plus
+one modulo 8 finite, word --wide, integer, real, hybrid, finite --impl,
+word --signed --async and integer --async; then 6 each of 387505 and 387525
+on the sanitizer build: 0 disagreements in 240 specifications on the
+release build and 12 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

@@ -126,6 +126,11 @@ modulo 4 plain, --ints, --async and --whole; then 10 each with the turn
 shifted by one; then 5 each of the seeds ending in 5 (the first turn) on
 the sanitizer build: 0 disagreements in 600 specifications on the release
 build (1,679 cores) and 20 on the sanitizer build.
+
+Seeds 387381 to 387420 (release build): 5 specifications each, by seed plus
+one modulo 4 plain, --ints, --async and --whole; then 5 each of 387385 and
+387405 on the sanitizer build: 0 disagreements in 200 specifications on the
+release build (550 cores) and 10 on the sanitizer build.
 """
 import argparse
 import concurrent.futures

@@ -251,6 +251,13 @@ sanitizer build, 1 each by the first rotation: 0 disagreements in 600
 hierarchies and 20 on the sanitizer build, 49,583 counterexamples
 replayed (20,215 of them of -j), no time-out (the slowest 43 s), no
 sanitizer report.
+
+Seeds 377951 to 378150 (release build): 1 hierarchy each, one setting each
+by seed plus five modulo 10 (the rotation of 375587 to 375800); and every
+fifth seed from 378052 to 378147 on the sanitizer build by the same turn: 0
+disagreements in 200 hierarchies and 20 on the sanitizer build, 14,779
+counterexamples replayed (6,109 of them of -j), no time-out (the slowest 81
+s), no sanitizer report.
 """
 import argparse
 import collections

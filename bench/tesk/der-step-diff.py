@@ -163,6 +163,12 @@ the seeds ending in 5 on the sanitizer build, 5 each by the first turn: 0
 wrong verdicts in 3,000 cases on the release build and 100 on the
 sanitizer build, no sanitizer report.
 
+Seeds 378651 to 378850 (release build): 5 cases each, by seed plus one
+modulo 7 plain, --choices, --next, --connect, --defines, --choices --next
+and --connect --defines; and every fifth seed from 378754 to 378849 on the
+sanitizer build, 5 each by the same turn: 0 wrong verdicts in 1,000 cases
+on the release build and 100 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -192,6 +192,21 @@ strictly later: 89813 (system "x", relay "always
 (time_since(next(i)) >= 2))": with x false and an event at time 0, timed
 time_until is false there, hybrid 0), 89920, 89959 and 89997 (system
 "time_until(next(x)) < 3" through a define).
+
+Seeds 90001 to 90200 (release build, runs of 10), the options by the run's
+place modulo 8 shifted by four (--ic3 --defines first), then the run from
+90181 on the sanitizer build: no error, no sanitizer report, timed IC3
+agreed with the default engine on every check and the defines with the
+written-out twin on every run, and in 200 specification runs (10 on the
+sanitizer build) four disagree between the domains, all from the first
+reading above. Hybrid NOT OK and timed OK with a hybrid counterexample that
+holds the relay's input true from time 0 across every elapse: 90013, 90061
+(system "!(d0)" with d0 := time_until(next(x)) > 0, relay "always (i)") and
+90100 (system "in the future (!x)", relay guaranteeing "in the future
+(time_since(next(i)) >= 3)", which timed time cannot meet with i held true,
+an event of next(i) all along). The other way round, 90154 (system "in the
+future (!(time_until(next(x)) <= 0))", relay "always (i)"): timed NOT OK
+with x held true, the time until next(x) 0 all along.
 """
 import os
 import random

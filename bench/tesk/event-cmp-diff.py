@@ -120,6 +120,12 @@ shifted by one; and the seeds ending in 5 on the sanitizer build, 5 each
 by the first turn: 0 disagreements in 3,000 cases and 100 on the
 sanitizer build, no sanitizer report.
 
+Seeds 378651 to 378850 (release build): 5 cases each, by seed plus one
+modulo 4 plain, --boolean, --indexed and both; and every fifth seed from
+378655 to 378750 on the sanitizer build, 5 each by the same turn: 0
+disagreements in 1,000 cases and 100 on the sanitizer build, no sanitizer
+report.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

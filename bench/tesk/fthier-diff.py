@@ -80,6 +80,11 @@ each; then 6 each of the seeds ending in 5 on the sanitizer build: 0
 problems in 720 specifications on the release build (243,312 failure
 sets, 1,350 beyond the oracle) and 24 on the sanitizer build.
 
+Seeds 387341 to 387380 (release build): 6 specifications each; then 6 each
+of 387345 and 387365 on the sanitizer build: 0 problems in 240
+specifications on the release build (67,056 failure sets, 546 beyond the
+oracle) and 12 on the sanitizer build.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

@@ -299,6 +299,24 @@ five sessions from 336301 on the sanitizer build by the first pass: 0
 findings in 1,200 sessions on the release build and 75 on the sanitizer
 build (the slowest five 11 s), no sanitizer report.
 
+Seeds 340301 to 340600 (release build). A first pass by turns of ten
+sessions (--recheck, then --recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags), partly on an intermediate build and then discarded,
+found session 340423 (safety/miter_abs_values.kyv, discrete time): in the
+fresh tesk of the verdict replay, tesk_check_refinement -a bdd stopped on
+an internal error, "bdd_enc_eval_recur: type = 191", at the guarantee of
+shifts, whose ((X n) ? 1 : 0) + k = 2 reads X in the condition of a choice
+inside a sum; every engine stopped on such a choice, the option
+check_invar_strategy of the replay or not. Mended
+(tests/regress/tesk/refinement/choice_temporal), the session passes. Then
+twice: the turns the other way round; then, with the mend of the written
+hybrid obligations' next values, all with --recheck --verdicts 0.6
+--continuous 0.7 --refinement-flags over --models
+'^(hybrid|define|refinement|timed|param)'; and the blocks from 340381,
+340481 and 340581 on the sanitizer build by the second pass's turn: 0
+findings in 600 sessions on the release build and 30 on the sanitizer build
+(the slowest block of ten 67 s), no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -121,6 +121,14 @@ seeds, the depth turn shifted by one; and the seeds ending in 5 on the
 sanitizer build, 10 each by the first turns: 0 disagreements in 8,000
 specifications (15,998 checks) and 200 on the sanitizer build, no
 time-out (the slowest seed 6 s), no sanitizer report.
+
+Seeds 86601 to 86800 (release build, with the revision that lifts a choice
+reading a temporal formula out of its atom): 10 specifications each, bmc
+for the even seeds, depth 4 to 8 by seed plus one modulo 5; and 21 of these
+seeds on the sanitizer build (86601, 86606, 86611, 86625 and every tenth
+from 86635 to 86795), 10 each by the same turn: 0 disagreements in 2,000
+specifications (3,999 checks) and 210 on the sanitizer build, no time-out
+(the slowest seed 3 s), no sanitizer report.
 """
 import os
 import random

@@ -124,6 +124,11 @@ most 1, so p reaches 1 or 2 for good only after as many steps as its
 start lies below, the unbounded wait of 385654 again (with init(p) := -7
 IC3 says OK to TB.k's "in the future (always (p >= 1))").
 
+Seeds 387421 to 387460 (release build): 6 specifications each, by seed plus
+one modulo 5 finite, word, integer, real and hybrid; then 6 each of 387425
+and 387445 on the sanitizer build: 0 disagreements in 240 specifications on
+the release build and 12 on the sanitizer build.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

@@ -110,6 +110,12 @@ the sanitizer build: 0 problems in 480 systems on the release build and
 16 on the sanitizer build; 120 pairs undecided, all with --clocks, each
 with -M BOUNDED OK.
 
+Seeds 387461 to 387500 (release build): 4 systems each, by seed plus one
+modulo 4 plain, --clocks, --async and --clocks --async; then 4 each of
+387465 and 387485 on the sanitizer build: 0 problems in 160 systems on the
+release build and 8 on the sanitizer build; 38 pairs undecided, all with
+--clocks.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

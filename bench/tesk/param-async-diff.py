@@ -56,6 +56,10 @@ Seeds 89951 to 89975 (release build), 10 cases each, --timed on odd
 seeds, then 20 each, --timed on even seeds, then 10 each of the seeds
 ending in 5 (--timed) on the sanitizer build: 0 disagreements in 750
 cases on the release build and 30 on the sanitizer build.
+
+Seeds 90126 to 90150 (release build), 10 cases each, --timed on even seeds;
+then 10 each of 90131 and 90141 on the sanitizer build: 0 disagreements in
+250 cases on the release build and 20 on the sanitizer build.
 """
 import importlib.util
 import os

@@ -168,6 +168,13 @@ decided on the release build and 12 on the sanitizer build; one out of
 its 300 s, case 4 of 89837 (timed arith, second pass: F [0, (m + n)]
 under 2 <= n <= 4 and 2 <= m <= 4), the chain of up to four timed delays
 of 87229 again.
+
+Seeds 90026 to 90050 (release build), 6 cases each by seed plus one modulo
+10 (the rotation of 89826 to 89850); then 6 each of 90031 and 90041 on the
+sanitizer build: 0 disagreements in the 149 cases decided on the release
+build and 12 on the sanitizer build; one out of its 300 s, case 0 of 90036
+(timed: always (x -> F [0, m] y) under 2 <= n <= 4 and 1 <= m <= 4), the
+chain of up to four timed delays of 87229 again.
 """
 import itertools
 import os

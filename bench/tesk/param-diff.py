@@ -105,6 +105,11 @@ Seeds 89801 to 89825 (release build), 6 cases each by seed modulo 6 (size
 size 1 with -b2), then 12 each with the rotation shifted by one; then 6
 each of the seeds ending in 5 (the first turn) on the sanitizer build:
 450 cases agree on the release build and 18 on the sanitizer build.
+
+Seeds 90001 to 90025 (release build), 6 cases each by seed plus one modulo
+6 (the turn of 89801 to 89825); then 6 each of 90001, 90011 and 90021 on
+the sanitizer build: 150 cases agree on the release build and 18 on the
+sanitizer build.
 """
 import os
 import random

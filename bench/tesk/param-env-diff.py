@@ -209,6 +209,12 @@ hybrid, async, async timed; discrete for hybrid under --sub-bound), then
 16 each with both turns shifted by one; then 8 each of the seeds ending in
 5 (the first turn) on the sanitizer build: 0 disagreements in 600 cases on
 the release build and 24 on the sanitizer build, none out of time.
+
+Seeds 90051 to 90075 (release build), 8 cases each, the mode by seed
+divided by 5 modulo 4 and the domain by seed modulo 5 (the turns of 89851
+to 89875); then 8 each of 90051, 90061 and 90071 on the sanitizer build: 0
+disagreements in 200 cases (2,677 verdicts) on the release build and 24 on
+the sanitizer build, none out of time.
 """
 import argparse
 import os

@@ -68,6 +68,11 @@ Seeds 89876 to 89900 (release build), 20 cases each, --arrays on odd
 seeds, then 20 each, --arrays on even seeds, then 20 each of 89885 and
 89895 (--arrays) on the sanitizer build: 0 wrong verdicts in 1,000 cases
 on the release build and 40 on the sanitizer build, no sanitizer report.
+
+Seeds 90151 to 90175 (release build), 20 cases each, --arrays on even
+seeds; then 20 each of 90151, 90161 and 90171 on the sanitizer build: 0
+wrong verdicts in 500 cases on the release build and 60 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import os

@@ -73,6 +73,12 @@ discrete, hybrid, async and hybrid async, then 20 each with the rotation
 shifted by one; then 10 each of the seeds ending in 5 (the first turn) on
 the sanitizer build: 0 disagreements in 744 cases on the release build
 (six draws without a configuration) and 30 on the sanitizer build.
+
+Seeds 90101 to 90125 (release build), 10 cases each by seed plus one modulo
+4 (discrete, hybrid, async and hybrid async); then 10 each of 90101, 90111
+and 90121 on the sanitizer build: 0 disagreements in 248 cases on the
+release build (two draws without a configuration) and 30 on the sanitizer
+build.
 """
 import os
 import random

@@ -131,6 +131,11 @@ ports, connect and both, then 16 each with the modes shifted by one; then
 8 each of 89935 and 89945 (the first turn) on the sanitizer build: 600
 agree on the release build and 16 on the sanitizer build, none out of
 time.
+
+Seeds 90076 to 90100 (release build), 8 cases each by seed plus one modulo
+4 (plain, ports, connect and both); then 8 each of 90081 and 90091 on the
+sanitizer build: 200 agree on the release build and 16 on the sanitizer
+build, none out of time.
 """
 import importlib.util
 import os

@@ -159,6 +159,13 @@ with the turn shifted by one each time (the depth with it); then one each
 of 89985 and 89995 (the first turn) on the sanitizer build: 0
 disagreements in 100 leaves on the release build and 2 on the sanitizer
 build, none out of 120 s, no sanitizer report.
+
+Seeds 90176 to 90200, one leaf a seed and run: by seed plus one modulo 4
+plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
+90181 and 90191 on the sanitizer build: 0 disagreements in 25 leaves on the
+release build and 2 on the sanitizer build, no sanitizer report; past 120
+s, on a machine at load average about 70, the default engine and ic3 on
+continuous leaf 90183 (depth 4; bmc BOUNDED OK), not examined.
 """
 import os
 import random

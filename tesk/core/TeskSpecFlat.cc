@@ -246,6 +246,10 @@ struct HreltlWriting {
   // in the nesting.
   std::unordered_map<node_ptr, node_ptr> readable_of;
   std::unordered_map<node_ptr, node_ptr> next_of;
+  // Whether an expression is a truth value, and STEP where time passes in
+  // the written model (TRUE where every step is a discrete one).
+  std::function<bool(node_ptr)> is_truth;
+  node_ptr step = nullptr;
 
   node_ptr n(int kind, node_ptr l, node_ptr r = nullptr) const {
     return NodeMgr_find_node(nmgr, kind, l, r);
@@ -293,7 +297,7 @@ struct HreltlWriting {
       case IFTHENELSE:
         return choice(e);
       case NEXT:
-        return next_value(readable(over_variables(car(e))));
+        return next_truth(readable(over_variables(car(e))));
       default:
         break;
     }
@@ -354,6 +358,41 @@ struct HreltlWriting {
         break;
     }
     return n(kind, x);
+  }
+
+  // The next value of a truth value holds in discrete steps only, where
+  // time passes: the reader gives next(p) of a truth value p that
+  // meaning, so the next values of its variables say the same under a
+  // conjunction or a comparison, but under a negation, a choice or a
+  // constant they would hold while time passes too (the next value of
+  // !p, written !next(p)). Such a next value is written within STEP.
+  node_ptr next_truth(node_ptr x) {
+    node_ptr value = next_value(x);
+    if (step == nullptr || node_get_type(step) == TRUE || !is_truth || !is_truth(x) ||
+        in_discrete_steps(x, value)) {
+      return value;
+    }
+    return ExprMgr_and(exprs, step, value);
+  }
+
+  // Whether the next value of the truth value x, written as value, is
+  // false while time passes.
+  bool in_discrete_steps(node_ptr x, node_ptr value) {
+    switch (node_get_type(x)) {
+      case ATOM:
+      case DOT:
+      case ARRAY:
+        return true;
+      case AND:
+        return in_discrete_steps(car(x), car(value)) || in_discrete_steps(cdr(x), cdr(value));
+      case OR:
+        return in_discrete_steps(car(x), car(value)) && in_discrete_steps(cdr(x), cdr(value));
+      default:
+        // A comparison holds in discrete steps only when it reads a next
+        // value.
+        return (node_kind_is_relational(node_get_type(x)) || node_get_type(x) == SETIN) &&
+               value != x;
+    }
   }
 
   // The next value of an expression is the expression over the next
@@ -811,12 +850,12 @@ namespace {
 // arithmetic as their value), and those that read them, are spelled out
 // in the property.
 void add_readable_property(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
-                           bool with_subcomponents, Hreltl_ptr problem) {
+                           bool with_subcomponents, node_ptr step, Hreltl_ptr problem) {
   KorvuEnv_ptr env = node_env_of(spec);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
   std::vector<node_ptr> names, bodies;
   collect_obligation_defines(spec, component, with_subcomponents, names, bodies);
-  HreltlWriting writing{component, nmgr, wff_env_expr_mgr(env), {}, {}, {}, {}};
+  HreltlWriting writing{component, nmgr, wff_env_expr_mgr(env), {}, {}, {}, {}, {}, nullptr};
   add_component_arrays(writing, spec, component, with_subcomponents);
   writing.spell_out = [&](node_ptr e) { return expand_defines(nmgr, names, bodies, e); };
   DefineBodyWriting defines{nmgr, wff_env_expr_mgr(env), {}, {}, {}, {}, {}, {}, {}, {}, {}};
@@ -828,6 +867,8 @@ void add_readable_property(TeskSpec_ptr spec, TeskComponent_ptr component, node_
                         TeskNode_remove_nil_context_from_expr(env, car(sub)));
     }
   }
+  writing.is_truth = [&](node_ptr e) { return defines.is_truth(e); };
+  writing.step = step;
   std::unordered_map<node_ptr, size_t> index;
   std::vector<node_ptr> readable(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
@@ -981,7 +1022,7 @@ Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr comp
                         : ExprMgr_true(exprs);
     node_ptr behaviour = add_behaviour(component, node, step);
     add_readable_property(spec, component, ExprMgr_and(exprs, behaviour, obligation),
-                          with_subcomponents, problem);
+                          with_subcomponents, step, problem);
   } catch (...) {
     Hreltl_destroy(problem);
     throw;

@@ -10,6 +10,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/compile/type_checking/TypeChecker.h"
 #include "korvu/core/node/NodeLineScope.h"
+#include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
@@ -333,12 +334,13 @@ static node_ptr cu_bop_node(NodeMgr_ptr nmgr, cu_memo& memo, node_ptr e) {
 
 namespace {
 
-// The rewriting of next over temporal formulas, each node's answers kept:
-// a formula whose subformulas are shared (the expanded body of a chain of
-// defines) is walked once per node rather than once per path.
-struct NextToX {
+// The rewriting that takes temporal operators out of atoms, each node's
+// answers kept: a formula whose subformulas are shared (the expanded body of
+// a chain of defines) is walked once per node rather than once per path.
+struct TemporalOutOfAtoms {
   NodeMgr_ptr nodes;
   std::unordered_map<node_ptr, bool> temporal;
+  std::unordered_map<node_ptr, bool> deep;
   cu_memo rewritten;
 
   // Whether a formula has a temporal operator outside its atoms.
@@ -354,16 +356,98 @@ struct NextToX {
     return res;
   }
 
+  // Whether an expression has a temporal operator anywhere, inside its
+  // atoms too. Names and constants hold none.
+  bool has_temporal_inside(node_ptr n) {
+    if (n == nullptr) return false;
+    if (Node_is_temporal_op(n)) return true;
+    // Constants hold values rather than operands, and a bit its index.
+    const int kind = node_get_type(n);
+    if (node_is_leaf(n) || kind == ATOM || kind == DOT || kind == BIT || kind == SELF) return false;
+    auto known = deep.find(n);
+    if (known != deep.end()) return known->second;
+    const bool res = has_temporal_inside(car(n)) || has_temporal_inside(cdr(n));
+    deep.emplace(n, res);
+    return res;
+  }
+
+  static bool is_choice(node_ptr n) {
+    const int kind = node_get_type(n);
+    return (kind == CASE || kind == IFTHENELSE) && car(n) != nullptr &&
+           node_get_type(car(n)) == COLON;
+  }
+
+  // The outermost choice of an atom that holds a temporal operator (in its
+  // condition, or in a value where the choice stands for a formula), and
+  // whether it stands under next.
+  node_ptr temporal_choice(node_ptr n, bool under_next, bool* at_next) {
+    if (n == nullptr || !has_temporal_inside(n)) return nullptr;
+    if (is_choice(n)) {
+      *at_next = under_next;
+      return n;
+    }
+    const bool next = under_next || node_get_type(n) == NEXT;
+    node_ptr found = temporal_choice(car(n), next, at_next);
+    return found != nullptr ? found : temporal_choice(cdr(n), next, at_next);
+  }
+
+  // The atom with the choice replaced by one of its values where it stands
+  // at the same step.
+  node_ptr replace(node_ptr n, node_ptr choice, node_ptr value, bool under_next, bool at_next,
+                   cu_memo& memo) {
+    if (n == nullptr) return n;
+    if (n == choice && under_next == at_next) return value;
+    if (!has_temporal_inside(n)) return n;
+    auto known = memo.find(n);
+    if (known != memo.end()) return known->second;
+    const bool next = under_next || node_get_type(n) == NEXT;
+    node_ptr res = NodeMgr_find_node(nodes, node_get_type(n),
+                                     replace(car(n), choice, value, next, at_next, memo),
+                                     replace(cdr(n), choice, value, next, at_next, memo));
+    memo.emplace(n, res);
+    return res;
+  }
+
+  // An atom that chooses by a temporal formula, or chooses between
+  // formulas, is that choice over the atom with each value in its place:
+  // c ? t : e within A is (c & A[t]) | (!c & A[e]), the condition one step
+  // later under next. Left as an atom it reached a tableau's atom or a
+  // monitor, which the encoders cannot evaluate.
+  node_ptr lift(node_ptr atom) {
+    bool at_next = false;
+    node_ptr choice = temporal_choice(atom, false, &at_next);
+    if (choice == nullptr) return atom;
+    node_ptr condition = rewrite(car(car(choice)));
+    if (at_next) condition = NodeMgr_find_node(nodes, X, condition, nullptr);
+    cu_memo then_memo;
+    cu_memo else_memo;
+    node_ptr then_atom =
+        rewrite(replace(atom, choice, cdr(car(choice)), false, at_next, then_memo));
+    node_ptr else_atom = rewrite(replace(atom, choice, cdr(choice), false, at_next, else_memo));
+    return NodeMgr_find_node(
+        nodes, OR, NodeMgr_find_node(nodes, AND, condition, then_atom),
+        NodeMgr_find_node(nodes, AND, NodeMgr_find_node(nodes, NOT, condition, nullptr),
+                          else_atom));
+  }
+
   // next over a formula with temporal operators is that formula one step
   // later, X. Taken as an atom, it went into a monitor's transition or a
-  // tableau's atom, which the encoders cannot evaluate.
+  // tableau's atom, which the encoders cannot evaluate. A context keeps
+  // what is lifted within it.
   node_ptr rewrite(node_ptr n) {
-    if (n == nullptr || !has_temporal(n)) return n;
+    if (n == nullptr || !has_temporal_inside(n)) return n;
     auto known = rewritten.find(n);
     if (known != rewritten.end()) return known->second;
     const int kind = node_get_type(n);
-    node_ptr res = kind == NEXT ? NodeMgr_find_node(nodes, X, rewrite(car(n)), nullptr)
-                                : NodeMgr_find_node(nodes, kind, rewrite(car(n)), rewrite(cdr(n)));
+    node_ptr res;
+    if (kind == NEXT && has_temporal(car(n))) {
+      res = NodeMgr_find_node(nodes, X, rewrite(car(n)), nullptr);
+    } else if (Node_is_temporal_op(n) || node_kind_is_binary_boolean(kind) || kind == NOT ||
+               kind == CONTEXT) {
+      res = NodeMgr_find_node(nodes, kind, rewrite(car(n)), rewrite(cdr(n)));
+    } else {
+      res = lift(n);
+    }
     rewritten.emplace(n, res);
     return res;
   }
@@ -371,8 +455,8 @@ struct NextToX {
 
 }  // namespace
 
-node_ptr Compile_next_over_temporal_to_x(KorvuEnv_ptr env, node_ptr formula) {
-  NextToX walk{node_env_node_mgr(env), {}, {}};
+node_ptr Compile_temporal_out_of_atoms(KorvuEnv_ptr env, node_ptr formula) {
+  TemporalOutOfAtoms walk{node_env_node_mgr(env), {}, {}, {}};
   return walk.rewrite(formula);
 }
 

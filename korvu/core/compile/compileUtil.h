@@ -20,10 +20,13 @@ node_ptr Compile_compile_spec_from_string(KorvuEnv_ptr env, SymbTable_ptr st, co
                                           int prop_type);
 node_ptr Compile_pop_distrib_ops(KorvuEnv_ptr env, node_ptr formula);
 node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula);
-// next over a formula with temporal operators is that formula one step
-// later: it becomes X, so that no engine meets a temporal operator inside
-// an atom. next over state expressions is left as it is.
-node_ptr Compile_next_over_temporal_to_x(KorvuEnv_ptr env, node_ptr formula);
+// A formula whose atoms hold no temporal operator, so that no engine meets
+// one there: next over a formula with temporal operators is that formula
+// one step later, X, and an atom that chooses by a temporal formula (or a
+// choice between formulas) becomes the choice over the atom with each value
+// in its place. next over state expressions and other choices are left as
+// they are.
+node_ptr Compile_temporal_out_of_atoms(KorvuEnv_ptr env, node_ptr formula);
 Set_t Compile_make_sorted_vars_list_from_order(SymbTable_ptr st, NodeList_ptr vars,
                                                NodeList_ptr order);
 

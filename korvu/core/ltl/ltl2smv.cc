@@ -295,7 +295,7 @@ node_ptr ltl2smv_core_extended(SymbTable_ptr st, unsigned int uniqueId, node_ptr
 
   const int saved_line = korvu_yylineno;
   korvu_yylineno = formula != nullptr ? node_get_lineno(formula) : saved_line;
-  node_ptr f = Compile_next_over_temporal_to_x(env, Compile_remove_ltl_bop(env, formula));
+  node_ptr f = Compile_temporal_out_of_atoms(env, Compile_remove_ltl_bop(env, formula));
   if (flags & LTL2SMV_FLAG_MEMSHARING) {
     f = Compile_pop_distrib_ops(env, f);
   } else if ((flags & LTL2SMV_FLAG_KEEP_ATOMS) && ChoiceSearch().comparison_over_choice(f)) {

@@ -492,7 +492,7 @@ Prop_ptr ltl2livesignal(Ic3Check& c) {
     context = car(f);
     f = cdr(f);
   }
-  f = Compile_next_over_temporal_to_x(env, f);
+  f = Compile_temporal_out_of_atoms(env, f);
   for (node_ptr j = SexpFsm_get_justice(model); j != nullptr; j = cdr(j)) {
     node_ptr gf =
         NodeMgr_find_node(nodes, G, NodeMgr_find_node(nodes, F, car(j), nullptr), nullptr);

@@ -132,6 +132,11 @@ CASES = [
      {"system_zero_i": "OK", "system_one_i": "NOT OK", "system_slow_i": "NOT OK"}),
     ("hybrid/obligation_behaviour_clock.kyv", "hybrid", [], None,
      {"system_zero_i": "OK", "system_late_i": "NOT OK"}),
+    # Next values of a negation and of a constant, which hold in discrete
+    # steps only, beside the negation of a next value, which holds while
+    # time passes.
+    ("hybrid/obligation_next_truth.kyv", "hybrid", [], None,
+     {"system_frozen_i": "OK", "system_kept_i": "OK", "system_gone_i": "NOT OK"}),
     # Absolute values of signed words, one of another.
     ("word_abs.kyv", "hybrid", [], None, {"system_k_i": "OK", "system_bad_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the

@@ -302,7 +302,8 @@ node_ptr Prop_get_expr_core(const Prop_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   node_ptr expr = Prop_get_expr(self);
   if (self->type == Prop_Psl) expr = PslNode_convert_psl_to_core(env, expr);
-  return Compile_pop_distrib_ops(env, Compile_remove_ltl_bop(env, expr));
+  return Compile_temporal_out_of_atoms(
+      env, Compile_pop_distrib_ops(env, Compile_remove_ltl_bop(env, expr)));
 }
 
 node_ptr Prop_get_expr_core_for_coi(const Prop_ptr self) {

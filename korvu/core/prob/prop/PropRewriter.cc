@@ -208,7 +208,7 @@ Prop_ptr prop_rewriter_rewrite_as(Prop_Rewriter_ptr self, const char* who, bool 
   self->hierarchy = FlatHierarchy_create(self->st);
   node_ptr formula = keep_bounded_ops ? Prop_get_expr_core(self->prop)
                                       : Compile_remove_ltl_bop(env, Prop_get_expr_core(self->prop));
-  formula = Compile_next_over_temporal_to_x(env, formula);
+  formula = Compile_temporal_out_of_atoms(env, formula);
   MasterWffRewriter_ptr rw = MasterWffRewriter_create(env);
   Pair_ptr result = nullptr;
   try {

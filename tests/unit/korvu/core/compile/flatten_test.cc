@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/compile/compileTypes.h"
@@ -450,7 +451,35 @@ TEST_F(CompileTest, TemporalRewritings) {
   };
   EXPECT_EQ(Compile_pop_distrib_ops(env, chain(nested)), chain(n(F, a)));
   EXPECT_EQ(Compile_remove_ltl_bop(env, chain(bounded)), chain(n(AND, a, n(X, a))));
-  EXPECT_EQ(Compile_next_over_temporal_to_x(env, chain(n(NEXT, n(F, a)))), chain(n(X, n(F, a))));
+  EXPECT_EQ(Compile_temporal_out_of_atoms(env, chain(n(NEXT, n(F, a)))), chain(n(X, n(F, a))));
+
+  // An atom that chooses by a temporal formula, or between formulas, is
+  // the choice over the atom with each value in its place; under next the
+  // condition is taken one step later. Other choices stay in their atoms.
+  node_ptr one = ExprMgr_number(emgr, 1);
+  node_ptr zero = ExprMgr_number(emgr, 0);
+  auto choose = [&](node_ptr c, node_ptr t, node_ptr e) {
+    return n(IFTHENELSE, n(COLON, c, t), e);
+  };
+  auto lifted = [&](node_ptr c, node_ptr t, node_ptr e) {
+    return n(OR, n(AND, c, t), n(AND, n(NOT, c), e));
+  };
+  node_ptr counted = choose(n(X, a), one, zero);
+  node_ptr plain = n(EQUAL, choose(b, one, zero), one);
+  const std::pair<node_ptr, node_ptr> lifts[] = {
+      {n(EQUAL, n(PLUS, counted, a), one),
+       lifted(n(X, a), n(EQUAL, n(PLUS, one, a), one), n(EQUAL, n(PLUS, zero, a), one))},
+      {n(EQUAL, n(NEXT, counted), one),
+       lifted(n(X, n(X, a)), n(EQUAL, n(NEXT, one), one), n(EQUAL, n(NEXT, zero), one))},
+      {n(G, choose(b, n(F, a), a)), n(G, lifted(b, n(F, a), a))},
+      {n(AND, plain, n(F, n(EQUAL, counted, zero))),
+       n(AND, plain, n(F, lifted(n(X, a), n(EQUAL, one, zero), n(EQUAL, zero, zero))))},
+  };
+  for (const auto& [formula, expected] : lifts) {
+    EXPECT_EQ(Compile_temporal_out_of_atoms(env, formula), expected) << print(formula);
+  }
+  EXPECT_EQ(Compile_temporal_out_of_atoms(env, chain(n(EQUAL, counted, one))),
+            chain(lifted(n(X, a), n(EQUAL, one, one), n(EQUAL, zero, one))));
 
   // An expansion as long as a bound near 2^31 could not be walked by
   // anything after it: it is refused at once, before its chain is built.

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Refinement verdicts of hybrid time against the written hybrid obligations
+read back, on random specifications.
+
+The specifications are engine-diff's (its hybrid, hybrid-integer and
+continuous modes, with its --events, --params, --wide and --size). Each is
+checked with tesk_check_refinement in hybrid time and written with
+tesk_print_proof_obligations; each written obligation is read back by the
+HRELTL reader as the obligation readback test reads it (satisfiable is
+NOT OK, unsatisfiable OK). A definite verdict of one that the other
+contradicts, an obligation the check decides but the reader cannot read,
+a NOT OK obligation left unwritten, or an error of either is a problem.
+
+Without continuous variables or event clocks the reader reads a written
+model in discrete time, where no step lets time pass, while the check lets
+it pass: a contradiction there is counted as "discrete-read" and listed,
+not a problem.
+
+Seeds 387341 to 387540 (release build), 3 specifications each, the mode by
+seed modulo 10 (hybrid, hybrid --events --params, hybrid --wide,
+hybrid-integer --params, continuous --events --params, hybrid --wide
+--events --params, hybrid-integer --wide, continuous --wide --params,
+hybrid --size 1 --params, hybrid-integer --events --params --wide): three
+continuous specifications whose check proves an obligation that reads back
+satisfiable, 387397 (specification 2), 387427 (2) and 387467 (0), each over
+the next value of a negated parameter, rise(!r0) written !(!p) & !next(p):
+the writer pushed next through the negation, while the reader gives next of
+a truth value the meaning of a discrete step, so !next(p) held while time
+passed. Mended, such a next value written within STEP
+(hybrid/obligation_next_truth.kyv in the obligation readback test). Then
+with the turn shifted by five, on the revision before that mend, and the 40
+of these seeds ending in 4 or 7 on the sanitizer build with it; then with
+it 4 each, by seed modulo 10 continuous, continuous --events --params,
+continuous --wide, continuous --wide --params, continuous --size 1,
+continuous --wide --events --params, continuous --params, continuous
+--events, hybrid --wide --events --params, hybrid-integer --events --params
+--wide: 0 problems in 800 specifications of the last pass (1,866
+obligations compared) and 120 on the sanitizer build. The discrete-read
+contradictions, all in models without a continuous variable or an event
+clock: 12 of the 600 specifications of the first pass (387370,
+specification 0: b's guarantee always (then (i < 1) & historically (o))
+lets no time pass, which the check reads as no run, OK, and the reader as a
+discrete run, NOT OK), 4 of the second, 15 obligations of the last and 9 on
+the sanitizer build.
+
+Not part of the test suite:
+
+    bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous]
+                                [--count N] [--seed S] [--events] [--params] [--wide]
+                                [--size Z] [--keep DIR]
+"""
+import argparse
+import collections
+import importlib
+import importlib.util
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ed = importlib.import_module("engine-diff")
+
+
+def load_readback():
+    path = os.path.join(HERE, "..", "..", "tests", "regress", "tesk", "run-obligation-readback.py")
+    found = importlib.util.spec_from_file_location("obligation_readback", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
+
+
+def timeless(text):
+    return ": continuous" not in text and "time_until" not in text and "time_since" not in text
+
+
+def check(rb, tesk, hreltlsat, work, tally):
+    """The problems of the specification s.kyv in WORK."""
+    try:
+        out = rb.run_tesk(tesk, work, "hybrid", ["set counter_examples 0", "set bmc_length 30",
+                                                 "tesk_check_refinement -i s.kyv"])
+        written = rb.run_tesk(tesk, work, "hybrid", ["tesk_print_proof_obligations -i s.kyv"])
+    except subprocess.TimeoutExpired as error:
+        return [f"out of time ({error.timeout} s)"]
+    problems = []
+    if "rror" in out or "rror" in written:
+        problems.append("error: " + (out + written)[-600:])
+    for key, verdict in rb.check_verdicts(out).items():
+        path = os.path.join(work, f"s.kyv_{key}.hreltl")
+        if not os.path.exists(path):
+            # An obligation whose assumption is TRUE is not written: it holds.
+            if verdict != "OK":
+                problems.append(f"{key}: {verdict}, not written")
+            continue
+        try:
+            got = rb.readback_verdict((None, None, hreltlsat), work, "hybrid", path)
+        except subprocess.TimeoutExpired:
+            got = "unread: out of time"
+        tally[f"check {verdict}, written {got[:6]}"] += 1
+        if verdict not in ("OK", "NOT OK") or got == verdict:
+            continue
+        if got.startswith("unread"):
+            problems.append(f"{key}: {verdict}, written {got}")
+        else:
+            with open(path) as f:
+                text = f.read()
+            if timeless(text):
+                tally["discrete-read"] += 1
+                print(f"  discrete-read {key}: {verdict}, written {got}")
+            else:
+                problems.append(f"{key}: {verdict}, written {got}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tesk")
+    parser.add_argument("hreltlsat")
+    parser.add_argument("--mode", default="continuous",
+                        choices=["hybrid", "hybrid-integer", "continuous"])
+    parser.add_argument("--count", type=int, default=10)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--wide", action="store_true")
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--keep")
+    ed.add_port_options(parser)
+    args = parser.parse_args()
+    ed.grow(args.size)
+    ed.widen(args.mode, args.events, args.params)
+    rb = load_readback()
+    tesk = os.path.abspath(args.tesk)
+    hreltlsat = os.path.abspath(args.hreltlsat)
+    rng = random.Random(args.seed)
+    tally = collections.Counter()
+    failures = 0
+    for n in range(args.count):
+        kyv = ed.random_spec(rng, args.mode, False, args.wide, args.size)[0]
+        work = tempfile.mkdtemp(prefix="readback-diff.")
+        try:
+            with open(os.path.join(work, "s.kyv"), "w") as f:
+                f.write(kyv)
+            problems = check(rb, tesk, hreltlsat, work, tally)
+            if problems:
+                failures += 1
+                print(f"seed {args.seed} specification {n}: " + "; ".join(problems), flush=True)
+                if args.keep:
+                    keep = os.path.join(args.keep, f"{args.seed}_{n}")
+                    shutil.copytree(work, keep, dirs_exist_ok=True)
+        finally:
+            shutil.rmtree(work)
+    print(f"{args.count} specifications ({args.mode}), {dict(sorted(tally.items()))}, "
+          f"{failures} with problems")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
