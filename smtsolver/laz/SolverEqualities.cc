@@ -552,18 +552,25 @@ lbool Solver::check_mixed_as_whole(const std::vector<int>& stack,
 
 namespace {
 
-// One side of an integer bound on a linear form, with the asserted
-// constraints it follows from.
-struct FormSide {
-  bool set = false;
-  QNumber bound;
-  std::vector<int> premises;
+// Asserted constraints a bound follows from, listed or to be read when the
+// bound is used.
+struct PremiseSource {
+  std::vector<int> listed;
   // The tightened constraint the bound comes from, whose premises are
-  // listed only when the side is used; -1 when `premises` holds them.
+  // listed only when the side is used; -1 when `listed` holds them.
   int tightened = -1;
   // Or the constraint whose rewrite under the system as it is now gives
   // the bound, its premises listed only when the side is used.
   int rewritten = -1;
+};
+
+// One side of an integer bound on a linear form, with the asserted
+// constraints it follows from: those of one row, or for a bound derived
+// from a row and another bound, of both.
+struct FormSide {
+  bool set = false;
+  QNumber bound;
+  std::vector<PremiseSource> sources;
 };
 
 struct FormBounds {
@@ -655,9 +662,7 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     struct Row {
       Equation w;
       bool is_leq;
-      std::vector<int> premises;
-      int tightened;
-      int rewritten;
+      PremiseSource source;
     };
     std::vector<Row> rows;
     auto listed_rewrite = [&](int c) {
@@ -673,9 +678,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     };
     // Keeps the tighter of the form's bound and w's, read as w <= 0 (upper)
     // or w >= 0.
-    auto add_bound = [&](const Equation& w, bool is_leq, std::vector<int>&& premises, int tightened,
-                         int rewritten = -1) {
-      if (w.terms().size() >= 2) rows.push_back({w, is_leq, premises, tightened, rewritten});
+    auto add_bound = [&](const Equation& w, bool is_leq, PremiseSource&& source) {
+      if (w.terms().size() >= 2) rows.push_back({w, is_leq, source});
       Equation form;
       QNumber bound;
       bool upper = false;
@@ -685,9 +689,7 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       if (side.set && (upper ? !(bound < side.bound) : !(side.bound < bound))) return;
       side.set = true;
       side.bound = bound;
-      side.premises = std::move(premises);
-      side.tightened = tightened;
-      side.rewritten = rewritten;
+      side.sources.assign(1, std::move(source));
     };
     // The mixed constraints rounded over integers pin forms too (a real
     // tied to integers strictly between two floors makes k <= s <= k):
@@ -703,8 +705,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       std::vector<int> premises;
       expand(ids, premises);
       append_unique(premises, tightening_premises[n]);
-      if (t.op_ == la::LinearTerm::EQ) add_bound(w, false, std::vector<int>(premises), -1);
-      add_bound(w, t.op_ != la::LinearTerm::GEQ, std::move(premises), -1);
+      if (t.op_ == la::LinearTerm::EQ) add_bound(w, false, {premises});
+      add_bound(w, t.op_ != la::LinearTerm::GEQ, {std::move(premises)});
     }
     for (int c : stack) {
       if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
@@ -729,14 +731,14 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
                          });
         if (current) {
           const int tightened = last->second.tightened;
-          add_bound(last->second.w, t.op_ == la::LinearTerm::LEQ, std::move(premises), tightened,
-                    tightened >= 0 ? -1 : c);
+          add_bound(last->second.w, t.op_ == la::LinearTerm::LEQ,
+                    {{}, tightened, tightened >= 0 ? -1 : c});
           continue;
         }
         elimination_system.apply_substitution(*ec, &w, nullptr, nullptr, nullptr);
         last_rewrite[c] = {w, -1};
         rewrite_premises_now.erase(c);
-        add_bound(w, t.op_ == la::LinearTerm::LEQ, std::move(premises), -1, c);
+        add_bound(w, t.op_ == la::LinearTerm::LEQ, {{}, -1, c});
         continue;
       } else if (cached == substituted_constraints.end()) {
         w = *ec;
@@ -751,17 +753,21 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       // the rounding of its constant.
       const int tightened = cached != substituted_constraints.end() ? cached->second : -1;
       last_rewrite[c] = {w, tightened};
-      add_bound(w, t.op_ == la::LinearTerm::LEQ, std::move(premises), tightened);
+      add_bound(w, t.op_ == la::LinearTerm::LEQ, {std::move(premises), tightened});
     }
     // A bound on one variable of a row bounds the rest of the row: with
     // x <= u, s + a·x <= 0 (a < 0) gives s + a·u <= 0. Two rows over one
     // form, each with a variable bounded on one side only, pinned the form
     // to a number its coefficients' gcd does not divide, and branching
     // walked along the form's free directions, which no bound reached.
-    auto premises_read = [&](const std::vector<int>& listed, int tightened, int rewritten) {
-      return tightened >= 0   ? *premises_of(tightened)
-             : rewritten >= 0 ? listed_rewrite(rewritten)
-                              : listed;
+    auto premises_read = [&](const std::vector<PremiseSource>& sources) {
+      std::vector<int> premises;
+      for (const PremiseSource& s : sources) {
+        append_unique(premises, s.tightened >= 0   ? *premises_of(s.tightened)
+                                : s.rewritten >= 0 ? listed_rewrite(s.rewritten)
+                                                   : s.listed);
+      }
+      return premises;
     };
     const size_t read = rows.size();
     for (size_t i = 0; i < read; ++i) {
@@ -785,15 +791,13 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
           const FormSide& k = upper ? known->second.upper : known->second.lower;
           if (k.set && (upper ? !(bound < k.bound) : !(k.bound < bound))) continue;
         }
-        std::vector<int> premises =
-            premises_read(rows[i].premises, rows[i].tightened, rows[i].rewritten);
-        append_unique(premises, premises_read(side.premises, side.tightened, side.rewritten));
+        // Listed only when the derived bound is used: most are not.
+        std::vector<PremiseSource> sources = {rows[i].source};
+        sources.insert(sources.end(), side.sources.begin(), side.sources.end());
         FormSide& b = upper ? forms[form].upper : forms[form].lower;
         b.set = true;
         b.bound = bound;
-        b.premises = std::move(premises);
-        b.tightened = -1;
-        b.rewritten = -1;
+        b.sources = std::move(sources);
       }
     }
     // The premises of every pinned form are listed before the first joins
@@ -801,12 +805,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     std::vector<std::pair<Equation, std::vector<int>>> pinned;
     for (auto& [form, b] : forms) {
       if (!b.lower.set || !b.upper.set || b.lower.bound < b.upper.bound) continue;
-      for (FormSide* side : {&b.lower, &b.upper}) {
-        if (side->tightened >= 0) side->premises = *premises_of(side->tightened);
-        if (side->rewritten >= 0) side->premises = listed_rewrite(side->rewritten);
-      }
-      std::vector<int> premises = b.lower.premises;
-      append_unique(premises, b.upper.premises);
+      std::vector<int> premises = premises_read(b.lower.sources);
+      append_unique(premises, premises_read(b.upper.sources));
       if (b.upper.bound < b.lower.bound) {
         conflict = std::move(premises);
         ok = false;
