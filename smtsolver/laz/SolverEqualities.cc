@@ -552,15 +552,25 @@ lbool Solver::check_mixed_as_whole(const std::vector<int>& stack,
 
 namespace {
 
+// Asserted constraints a bound follows from, listed or to be read when the
+// bound is used.
+struct PremiseSource {
+  std::vector<int> listed;
+  // The tightened constraint the bound comes from, whose premises are
+  // listed only when the side is used; -1 when `listed` holds them.
+  int tightened = -1;
+  // Or the constraint whose rewrite under the system as it is now gives
+  // the bound, its premises listed only when the side is used.
+  int rewritten = -1;
+};
+
 // One side of an integer bound on a linear form, with the asserted
-// constraints it follows from.
+// constraints it follows from: those of one row, or for a bound derived
+// from a row and another bound, of both.
 struct FormSide {
   bool set = false;
   QNumber bound;
-  std::vector<int> premises;
-  // The tightened constraint the bound comes from, whose premises are
-  // listed only when the side is used; -1 when `premises` holds them.
-  int tightened = -1;
+  std::vector<PremiseSource> sources;
 };
 
 struct FormBounds {
@@ -622,6 +632,22 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       }
     }
   };
+  // Each constraint's last rewrite: the walk's before any form joined (with
+  // its tightened constraint, whose premises are the rewrite's), then that
+  // of the round before. Forms joining only add definitions, so a rewrite
+  // none of whose variables has been eliminated since is what rewriting
+  // again would give, equalities used included; the others read a variable
+  // the joins defined and are rewritten. Rewriting them all with their
+  // premises at every round cost a fifth of deep k-induction queries.
+  struct LastRewrite {
+    Equation w;
+    int tightened;
+  };
+  hsh::HashMap<int, LastRewrite> last_rewrite;
+  // The premises of constraints' rewrites over the system as it is, listed
+  // when a bound that is used needs them (all are read before the round's
+  // forms join), and kept while the rewrite stays current.
+  hsh::HashMap<int, std::vector<int>> rewrite_premises_now;
   bool ok = true;
   // The fresh variables of earlier eliminations that the forms read: a
   // held form may eliminate them, and the model of the earlier elimination
@@ -636,15 +662,24 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     struct Row {
       Equation w;
       bool is_leq;
-      std::vector<int> premises;
-      int tightened;
+      PremiseSource source;
     };
     std::vector<Row> rows;
+    auto listed_rewrite = [&](int c) {
+      auto known = rewrite_premises_now.find(c);
+      if (known != rewrite_premises_now.end()) return known->second;
+      Equation w;
+      std::vector<int> ids;
+      elimination_system.apply_substitution(*get_equation(c), &w, &ids, nullptr, nullptr);
+      std::vector<int> premises;
+      expand(ids, premises);
+      append_unique(premises, {c});
+      return rewrite_premises_now[c] = std::move(premises);
+    };
     // Keeps the tighter of the form's bound and w's, read as w <= 0 (upper)
     // or w >= 0.
-    auto add_bound = [&](const Equation& w, bool is_leq, std::vector<int>&& premises,
-                         int tightened) {
-      if (w.terms().size() >= 2) rows.push_back({w, is_leq, premises, tightened});
+    auto add_bound = [&](const Equation& w, bool is_leq, PremiseSource&& source) {
+      if (w.terms().size() >= 2) rows.push_back({w, is_leq, source});
       Equation form;
       QNumber bound;
       bool upper = false;
@@ -654,8 +689,7 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       if (side.set && (upper ? !(bound < side.bound) : !(side.bound < bound))) return;
       side.set = true;
       side.bound = bound;
-      side.premises = std::move(premises);
-      side.tightened = tightened;
+      side.sources.assign(1, std::move(source));
     };
     // The mixed constraints rounded over integers pin forms too (a real
     // tied to integers strictly between two floors makes k <= s <= k):
@@ -671,8 +705,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       std::vector<int> premises;
       expand(ids, premises);
       append_unique(premises, tightening_premises[n]);
-      if (t.op_ == la::LinearTerm::EQ) add_bound(w, false, std::vector<int>(premises), -1);
-      add_bound(w, t.op_ != la::LinearTerm::GEQ, std::move(premises), -1);
+      if (t.op_ == la::LinearTerm::EQ) add_bound(w, false, {premises});
+      add_bound(w, t.op_ != la::LinearTerm::GEQ, {std::move(premises)});
     }
     for (int c : stack) {
       if (skipped.contains(mapper_->constraint_to_lit(c))) continue;
@@ -687,10 +721,25 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
       std::vector<int> premises;
       auto cached = substituted_constraints.find(c);
       if (!pinned_ids.empty()) {
-        std::vector<int> ids;
-        elimination_system.apply_substitution(*ec, &w, &ids, nullptr, nullptr);
-        expand(ids, premises);
-        append_unique(premises, {c});
+        // The rewrite's premises are listed only when a bound uses them.
+        auto last = last_rewrite.find(c);
+        const bool current =
+            last != last_rewrite.end() &&
+            std::none_of(last->second.w.terms().begin(), last->second.w.terms().end(),
+                         [&](const la::Equation::VarCoeff& e) {
+                           return elimination_system.has_substitution(e.var);
+                         });
+        if (current) {
+          const int tightened = last->second.tightened;
+          add_bound(last->second.w, t.op_ == la::LinearTerm::LEQ,
+                    {{}, tightened, tightened >= 0 ? -1 : c});
+          continue;
+        }
+        elimination_system.apply_substitution(*ec, &w, nullptr, nullptr, nullptr);
+        last_rewrite[c] = {w, -1};
+        rewrite_premises_now.erase(c);
+        add_bound(w, t.op_ == la::LinearTerm::LEQ, {{}, -1, c});
+        continue;
       } else if (cached == substituted_constraints.end()) {
         w = *ec;
         premises.push_back(c);
@@ -700,17 +749,25 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
         w = tight.coeffs_;
         w.add_const(tight.constant_.neg());
       }
-      add_bound(
-          w, t.op_ == la::LinearTerm::LEQ, std::move(premises),
-          cached != substituted_constraints.end() && pinned_ids.empty() ? cached->second : -1);
+      // The bound read is that of the rewrite, up to a positive factor and
+      // the rounding of its constant.
+      const int tightened = cached != substituted_constraints.end() ? cached->second : -1;
+      last_rewrite[c] = {w, tightened};
+      add_bound(w, t.op_ == la::LinearTerm::LEQ, {std::move(premises), tightened});
     }
     // A bound on one variable of a row bounds the rest of the row: with
     // x <= u, s + a·x <= 0 (a < 0) gives s + a·u <= 0. Two rows over one
     // form, each with a variable bounded on one side only, pinned the form
     // to a number its coefficients' gcd does not divide, and branching
     // walked along the form's free directions, which no bound reached.
-    auto premises_read = [&](const std::vector<int>& listed, int tightened) {
-      return tightened >= 0 ? *premises_of(tightened) : listed;
+    auto premises_read = [&](const std::vector<PremiseSource>& sources) {
+      std::vector<int> premises;
+      for (const PremiseSource& s : sources) {
+        append_unique(premises, s.tightened >= 0   ? *premises_of(s.tightened)
+                                : s.rewritten >= 0 ? listed_rewrite(s.rewritten)
+                                                   : s.listed);
+      }
+      return premises;
     };
     const size_t read = rows.size();
     for (size_t i = 0; i < read; ++i) {
@@ -734,13 +791,13 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
           const FormSide& k = upper ? known->second.upper : known->second.lower;
           if (k.set && (upper ? !(bound < k.bound) : !(k.bound < bound))) continue;
         }
-        std::vector<int> premises = premises_read(rows[i].premises, rows[i].tightened);
-        append_unique(premises, premises_read(side.premises, side.tightened));
+        // Listed only when the derived bound is used: most are not.
+        std::vector<PremiseSource> sources = {rows[i].source};
+        sources.insert(sources.end(), side.sources.begin(), side.sources.end());
         FormSide& b = upper ? forms[form].upper : forms[form].lower;
         b.set = true;
         b.bound = bound;
-        b.premises = std::move(premises);
-        b.tightened = -1;
+        b.sources = std::move(sources);
       }
     }
     // The premises of every pinned form are listed before the first joins
@@ -748,11 +805,8 @@ bool Solver::check_pinned_forms(const std::vector<int>& stack,
     std::vector<std::pair<Equation, std::vector<int>>> pinned;
     for (auto& [form, b] : forms) {
       if (!b.lower.set || !b.upper.set || b.lower.bound < b.upper.bound) continue;
-      for (FormSide* side : {&b.lower, &b.upper}) {
-        if (side->tightened >= 0) side->premises = *premises_of(side->tightened);
-      }
-      std::vector<int> premises = b.lower.premises;
-      append_unique(premises, b.upper.premises);
+      std::vector<int> premises = premises_read(b.lower.sources);
+      append_unique(premises, premises_read(b.upper.sources));
       if (b.upper.bound < b.lower.bound) {
         conflict = std::move(premises);
         ok = false;
