@@ -501,6 +501,10 @@ rotation: 0 disagreements in 1,520 specifications, no time-out (the
 slowest, 86841 at --size 2, 104 s), no sanitizer report. No reference left
 a validation property open. The BDD engine declined 32 refinement checks
 and 77 validation checks, all in hybrid-integer --params.
+Seeds 86851 to 87050 (release build; 3 specifications each, one mode by
+seed plus ten modulo 20 in the rotation of 86551 to 86750; every tenth
+seed on the sanitizer build too): 0 disagreements in 600 specifications,
+no time-out (the slowest seed 11 s), no sanitizer report.
 """
 import argparse
 import collections
