@@ -40,9 +40,20 @@ typedef std::unordered_map<SymbLayer_ptr, int> OwnedLayers;
 }  // namespace
 
 struct BoolEnc_TAG {
+  // The bits of a variable as the traversal of its encoding gave them. The
+  // encoding of a wide enumeration is a tree with a leaf per value, while
+  // its bits are few and asked for by every encoding, layer commit and trace
+  // step: the list is kept with the encoding it was read from, and dropped
+  // when the variable's encoding is set anew.
+  struct VarBits {
+    node_ptr encoding;
+    std::vector<node_ptr> bits;
+  };
+
   BaseEnc_TAG parent;
   std::unordered_map<node_ptr, node_ptr> encodings;  // a null value: removed
   std::unordered_map<node_ptr, node_ptr> masks;
+  std::unordered_map<node_ptr, VarBits> bits;
 };
 
 struct BitValues_TAG {
@@ -145,6 +156,24 @@ void collect_bits(const BoolEnc_ptr self, node_ptr enc, std::vector<node_ptr>* b
   }
 }
 
+// Every change of an encoding goes through here, so that no bit list read
+// from the old one survives it.
+void set_encoding(BoolEnc_ptr self, node_ptr name, node_ptr encoding) {
+  self->encodings[name] = encoding;
+  self->bits.erase(name);
+}
+
+const std::vector<node_ptr>& var_bits(BoolEnc_ptr self, node_ptr name) {
+  node_ptr enc = BoolEnc_get_var_encoding(self, name);
+  auto it = self->bits.find(name);
+  if (it == self->bits.end() || it->second.encoding != enc) {
+    BoolEnc_TAG::VarBits entry{enc, {}};
+    collect_bits(self, enc, &entry.bits);
+    it = self->bits.insert_or_assign(name, std::move(entry)).first;
+  }
+  return it->second.bits;
+}
+
 void declare_bit(BoolEnc_ptr self, SymbLayer_ptr bool_layer, node_ptr var, node_ptr bit) {
   SymbTable_ptr st = table_of(self);
   if (!SymbTable_is_symbol_var(st, bit)) {
@@ -157,7 +186,7 @@ void declare_bit(BoolEnc_ptr self, SymbLayer_ptr bool_layer, node_ptr var, node_
       SymbLayer_declare_frozen_var(bool_layer, bit, type);
     }
   }
-  self->encodings[bit] = boolean_type(self);
+  set_encoding(self, bit, boolean_type(self));
 }
 
 node_ptr mask_of(BoolEnc_ptr self, node_ptr node, const std::vector<node_ptr>& bits, size_t pos) {
@@ -181,6 +210,7 @@ void bool_enc_deinit(BoolEnc_ptr self) {
   OwnedLayers* owned = owned_layers(env);
   self->encodings.clear();
   self->masks.clear();
+  self->bits.clear();
   NodeList_ptr list = BASE_ENC(self)->committed_layers;
   ListIter_ptr iter = NodeList_get_first_iter(list);
   while (!ListIter_is_end(iter)) {
@@ -270,7 +300,7 @@ void bool_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
     SymbType_ptr type = SymbTable_get_var_type(st, var);
     switch (SymbType_get_tag(type)) {
       case SYMB_TYPE_BOOLEAN:
-        self->encodings[var] = boolean_type(self);
+        set_encoding(self, var, boolean_type(self));
         break;
       case SYMB_TYPE_ENUM: {
         node_ptr values = SymbType_get_enum_type_values(type);
@@ -282,7 +312,7 @@ void bool_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
         std::vector<node_ptr> used;
         node_ptr tree = encode_list(self, var, values, &used);
         for (node_ptr bit : used) declare_bit(self, bool_layer, var, bit);
-        self->encodings[var] = tree;
+        set_encoding(self, var, tree);
         break;
       }
       case SYMB_TYPE_SIGNED_WORD:
@@ -296,9 +326,10 @@ void bool_enc_commit_layer(BaseEnc_ptr base, const char* layer_name) {
         for (node_ptr l = bits; l != nullptr; l = cdr(l)) {
           declare_bit(self, bool_layer, var, car(l));
         }
-        self->encodings[var] =
+        set_encoding(
+            self, var,
             NodeMgr_find_node(nodes, UNSIGNED_WORD, bits,
-                              NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(w), nullptr));
+                              NodeMgr_find_node(nodes, NUMBER, NODE_FROM_INT(w), nullptr)));
         break;
       }
       case SYMB_TYPE_INTEGER:
@@ -336,10 +367,10 @@ void bool_enc_remove_layer(BaseEnc_ptr base, const char* layer_name) {
         }
         node_ptr enc = BoolEnc_get_var_encoding(self, var);
         if (enc == nullptr) break;
-        std::vector<node_ptr> bits;
-        collect_bits(self, enc, &bits);
-        for (node_ptr bit : bits) self->encodings[bit] = nullptr;
-        self->encodings[var] = nullptr;
+        // A copy: clearing the variable's encoding drops its cached list.
+        const std::vector<node_ptr> bits = var_bits(self, var);
+        for (node_ptr bit : bits) set_encoding(self, bit, nullptr);
+        set_encoding(self, var, nullptr);
         if (SymbType_get_tag(type) == SYMB_TYPE_ENUM) self->masks[var] = nullptr;
         break;
       }
@@ -429,10 +460,8 @@ node_ptr BoolEnc_make_var_bit(const BoolEnc_ptr self, node_ptr var, int index) {
 }
 
 NodeList_ptr BoolEnc_get_var_bits(const BoolEnc_ptr self, node_ptr name) {
-  std::vector<node_ptr> bits;
-  collect_bits(self, BoolEnc_get_var_encoding(self, name), &bits);
   NodeList_ptr list = NodeList_create();
-  for (node_ptr bit : bits) NodeList_append(list, bit);
+  for (node_ptr bit : var_bits(self, name)) NodeList_append(list, bit);
   return list;
 }
 
@@ -443,10 +472,7 @@ node_ptr BoolEnc_get_var_mask(const BoolEnc_ptr self, node_ptr name) {
   }
   auto it = self->masks.find(name);
   if (it != self->masks.end() && it->second != nullptr) return it->second;
-  node_ptr enc = BoolEnc_get_var_encoding(self, name);
-  std::vector<node_ptr> bits;
-  collect_bits(self, enc, &bits);
-  node_ptr mask = mask_of(self, enc, bits, 0);
+  node_ptr mask = mask_of(self, BoolEnc_get_var_encoding(self, name), var_bits(self, name), 0);
   self->masks[name] = mask;
   return mask;
 }

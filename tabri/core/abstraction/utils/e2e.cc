@@ -58,8 +58,46 @@ std::vector<SymbLayer_ptr> layers_of(SymbTable_ptr table) {
 
 }  // namespace
 
+namespace {
+
+// Ports a node that has no node children; false for any other kind.
+bool port_leaf(KorvuEnv_ptr to, node_ptr n, node_ptr* out) {
+  NodeMgr_ptr nodes = node_env_node_mgr(to);
+  const int kind = node_get_type(n);
+  switch (kind) {
+    case FAILURE:
+    case FALSE:
+    case TRUE:
+    case NUMBER:
+    case PLUS_INFINITY:
+      *out = NodeMgr_find_atom(nodes, n);
+      return true;
+    case ATOM:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP: {
+      const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(n)));
+      *out = NodeMgr_find_node(
+          nodes, kind, NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(to), text)), nullptr);
+      return true;
+    }
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+      *out = port_word(to, n);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 node_ptr E2E_port_node([[maybe_unused]] KorvuEnv_ptr from, KorvuEnv_ptr to, node_ptr node) {
   if (node == nullptr) return nullptr;
+  // Most symbols are leaves (every value of an enumeration is a constant
+  // of its own): they need no walk.
+  node_ptr leaf = nullptr;
+  if (port_leaf(to, node, &leaf)) return leaf;
   NodeMgr_ptr nodes = node_env_node_mgr(to);
   // Expressions are shared graphs, often deep (long conjunctions of
   // abstract cubes): each node is ported once, without recursion.
@@ -72,34 +110,12 @@ node_ptr E2E_port_node([[maybe_unused]] KorvuEnv_ptr from, KorvuEnv_ptr to, node
       stack.pop_back();
       continue;
     }
-    const int kind = node_get_type(n);
-    switch (kind) {
-      case FAILURE:
-      case FALSE:
-      case TRUE:
-      case NUMBER:
-      case PLUS_INFINITY:
-        ported[n] = NodeMgr_find_atom(nodes, n);
-        stack.pop_back();
-        continue;
-      case ATOM:
-      case NUMBER_FRAC:
-      case NUMBER_REAL:
-      case NUMBER_EXP: {
-        const char* text = UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(n)));
-        ported[n] = NodeMgr_find_node(
-            nodes, kind, NODE_PTR(UStringMgr_find_string(utils_env_string_mgr(to), text)), nullptr);
-        stack.pop_back();
-        continue;
-      }
-      case NUMBER_UNSIGNED_WORD:
-      case NUMBER_SIGNED_WORD:
-        ported[n] = port_word(to, n);
-        stack.pop_back();
-        continue;
-      default:
-        break;
+    if (port_leaf(to, n, &leaf)) {
+      ported[n] = leaf;
+      stack.pop_back();
+      continue;
     }
+    const int kind = node_get_type(n);
     if (!children_done) {
       stack.back().second = true;
       stack.emplace_back(car(n), false);

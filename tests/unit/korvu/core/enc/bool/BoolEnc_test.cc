@@ -87,6 +87,35 @@ TEST_F(BoolEncTest, MaskOfThreeValues) {
   EXPECT_EQ(BoolEnc_get_var_mask(bool_enc, three), expected);
 }
 
+// The bits and the decoding asked for after a variable's layer is
+// removed and the name declared anew with another type are those of the new
+// encoding, whatever was asked for before.
+TEST_F(BoolEncTest, BitsFollowAVariableEncodedAnew) {
+  node_ptr x = enum_var("x", nums({0, 1, 2}));
+  BaseEnc_commit_layer(BASE_ENC(bool_enc), "model");
+  ASSERT_EQ(bits_of(x), std::vector<node_ptr>({bit(x, 1), bit(x, 0)}));
+  ASSERT_NE(BoolEnc_get_var_mask(bool_enc, x), ExprMgr_true(exprs));
+  BaseEnc_remove_layer(BASE_ENC(bool_enc), "model");
+  EXPECT_TRUE(bits_of(x).empty());
+
+  SymbTable_remove_layer(st, layer);
+  layer = SymbTable_create_layer(st, "again", SYMB_LAYER_POS_DEFAULT);
+  enum_var("x", nums({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  BaseEnc_commit_layer(BASE_ENC(bool_enc), "again");
+  EXPECT_EQ(bits_of(x), std::vector<node_ptr>({bit(x, 3), bit(x, 2), bit(x, 1), bit(x, 0)}));
+  EXPECT_EQ(decode(x, {1, 0, 0, 0}), num(8));  // position 8: x.3 x.2 x.1 = 0, x.0 = 1
+  EXPECT_TRUE(SymbTable_is_symbol_state_var(st, bit(x, 3)));
+  BaseEnc_remove_layer(BASE_ENC(bool_enc), "again");
+
+  // A word in place of the enumeration: its bits, most significant first.
+  SymbTable_remove_layer(st, layer);
+  layer = SymbTable_create_layer(st, "word", SYMB_LAYER_POS_DEFAULT);
+  state("x", uword(2));
+  BaseEnc_commit_layer(BASE_ENC(bool_enc), "word");
+  EXPECT_EQ(bits_of(x), std::vector<node_ptr>({bit(x, 1), bit(x, 0)}));
+  EXPECT_EQ(BoolEnc_get_var_mask(bool_enc, x), ExprMgr_true(exprs));
+}
+
 TEST_F(BoolEncTest, BooleanLayersAreSharedAndOwned) {
   EXPECT_TRUE(BoolEnc_is_bool_layer("model_bool"));
   EXPECT_FALSE(BoolEnc_is_bool_layer("_bool"));
