@@ -224,9 +224,12 @@ bool IC3BroxSolver::has_var(const Term_* t) {
 
 // An atom declared without a clause still takes part in theory checks, so
 // that the values models give it are consistent with the other atoms'.
+// One made earlier for an assumption alone is left undecided until a clause
+// names it (its problem flag does not decide it); no clause follows here,
+// so it is made a decision variable for good.
 void IC3BroxSolver::ensure_var(const Term_* t) {
   pending_defs.clear();
-  problem_var(t);
+  env->get_dpll()->set_decision_var(problem_var(t), true);
   flush_defs();
 }
 

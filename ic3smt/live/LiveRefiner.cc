@@ -76,11 +76,21 @@ int LiveRefiner::counterexample(CubeList& out) {
   return bmc->get_counterexample_trace(out);
 }
 
-int LiveRefiner::confirm_by_bmc() {
-  const int32_t max_k = options->bmc.max_k;
+int LiveRefiner::confirm_by_bmc(size_t n) {
+  // Without a bound ("bmc.max_k" 0) the search would deepen for ever where
+  // no lasso exists. It goes as deep as the prefix refinement unrolled this
+  // trace: the stem and the loop passed max_unroll times fit in max_unroll
+  // passes of the whole trace, so any path that refinement failed to rule
+  // out is within reach; with that refinement off, the option's default
+  // number of passes.
+  int64_t bound = options->bmc.max_k;
+  if (bound <= 0) {
+    const int32_t passes = max_unroll > 0 ? max_unroll : LivenessOptions().l2s_max_unroll;
+    bound = static_cast<int64_t>(n) * passes;
+  }
   for (;;) {
     if (bmc->step() == l_False) return 1;
-    if (max_k > 0 && bmc->k >= max_k) return 2;
+    if (bmc->k >= bound) return 2;
   }
 }
 
@@ -201,7 +211,7 @@ int LiveRefiner::refine(const CubeList& trace, const TermSet& preds, const RankR
       k = std::max(k, encoder->get_klive_k() + 1);
       encoder->set_klive_counter(k);
     } else if (use_bmc) {
-      return confirm_by_bmc();
+      return confirm_by_bmc(n);
     } else {
       return 2;
     }

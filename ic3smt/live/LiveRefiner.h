@@ -60,9 +60,10 @@ class LiveRefiner {
   // The lasso's literals at their steps and the transition formula between
   // them, for steps from..to-1.
   const Term_* unroll(const CubeList& lasso, size_t from, size_t to);
-  // BMC deepening after a failed refinement: 1 at a real counterexample, 2
-  // when the depth bound of "bmc.max_k" is reached first.
-  int confirm_by_bmc();
+  // BMC deepening after a failed refinement of a trace of n steps: 1 at a
+  // real counterexample, 2 when the depth bound ("bmc.max_k", or without
+  // one n times the loop passes of the prefix refinement) is reached first.
+  int confirm_by_bmc(size_t n);
   // Cuts pred_set down to what rules out the lasso unrolled to step t:
   // the steps up to the loop, then the loop over and over.
   void minimize_prefix_predicates(const CubeList& lasso, size_t loop, int t, const TermSet& preds);

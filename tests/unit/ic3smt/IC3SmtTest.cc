@@ -540,6 +540,21 @@ TEST_F(Smt, InitialStateCoresNameOnlyTheLiteralsTheRefutationNeeds) {
   }
 }
 
+// An ensured atom takes part in every check, so that each model gives it
+// a value, also when an earlier check made it for an assumption alone:
+// the solver leaves such an atom undecided while no clause names it, and
+// the model had no value for a predicate IC3 asked for (the variable is
+// free, so nothing implies one).
+TEST_F(Smt, AnEnsuredAtomHasAValueInEveryModel) {
+  std::unique_ptr<IC3SatSolver> s(
+      IC3SolverFactory::get("quendle")->new_satsolver(&mm, &om, true, true));
+  const Term_* low = tm->make_leq(x, num(3));
+  ASSERT_TRUE(s->solve({TheoryLit(low, true)}));
+  s->ensure_var(low);
+  ASSERT_TRUE(s->solve({}));
+  EXPECT_NE(s->get_model_value(TheoryLit(low)), l_Undef);
+}
+
 // An atom that a clause gives the solver directly (a blocked cube over the
 // predicates of the abstraction) means what it means in the asserted
 // formulas, which reach the engine normalized: there the if-then-else of a

@@ -251,23 +251,27 @@ TEST_F(LiveToSafety, RefinementOptionsKeepTheVerdicts) {
 
 // The countdown from an unbounded start has no bound on its violations:
 // k-liveness can only stop at its limit, while the ranking relation proves
-// it; without ranking and with a bounded BMC the refinement fails.
+// it; without ranking the refinement fails, with a bounded BMC and with an
+// unbounded one, whose search for a lasso that does not exist must end on
+// its own.
 TEST_F(LiveToSafety, CountdownNeedsARankingRelation) {
   struct Case {
     int mode;
     bool ranking;
     const char* message;  // null: proved
     int code;
+    int32_t bmc_max_k;
   };
   for (const Family& f : {kFamilies[0], kFamilies[1]}) {
     for (const Case& c :
-         {Case{1, true, nullptr, 0}, Case{2, true, "exceeded maximum K for K-liveness: ", -4},
-          Case{1, false, "live refinement failure", -5}}) {
+         {Case{1, true, nullptr, 0, 6}, Case{2, true, "exceeded maximum K for K-liveness: ", -4, 6},
+          Case{1, false, "live refinement failure", -5, 6},
+          Case{1, false, "live refinement failure", -5, 0}}) {
       load(f);
       om->live.mode = c.mode;
       om->live.klive_max_k = 3;
       om->live.l2s_use_ranking = c.ranking;
-      om->bmc.max_k = 6;
+      om->bmc.max_k = c.bmc_max_k;
       IC3Smt p(&logger, mm.get(), om.get());
       if (c.message == nullptr) {
         EXPECT_EQ(p.prove(0), l_True) << f.name;
