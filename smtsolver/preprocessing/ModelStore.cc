@@ -234,6 +234,34 @@ void ModelStore::apply_rewrite_records(int32_t& counter) {
   }
 }
 
+// Whether the class of `t` holds an array whose value waits on its cells.
+bool ModelStore::in_waiting_class(const Term_* t) {
+  if (engine->find_node(t) == nullptr) return false;
+  TermList members;
+  engine->get_congruence_class(t, members);
+  for (const Term_* m : members) {
+    if (waiting_arrays->contains(m)) return true;
+  }
+  return false;
+}
+
+// Whether `t` reads an array of a waiting class. A step whose replacement
+// does (a read of an if-then-else of arrays rewritten into reads of its
+// branches) would otherwise take a free value for that read, and with it
+// give the whole array an abstract constant value that drops its cells.
+bool ModelStore::reads_waiting_array(const Term_* t) {
+  TermList stack{t};
+  hsh::HashSet<const Term_*> seen;
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (manager->is_array_read(u->get_symbol()) && in_waiting_class(u->get_child(0))) return true;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return false;
+}
+
 void ModelStore::apply_rewrite_record(const ModelData& rec, int32_t& counter) {
   const Term_* s = rec.first;
   const Term_* d = rec.second;
@@ -268,15 +296,10 @@ void ModelStore::apply_rewrite_record(const ModelData& rec, int32_t& counter) {
     }
     // Its arguments may wait on such cells too: the step waits until the
     // cells have their values and the source's class its array value.
-    if (!is_good_model_value(vd) && waiting_arrays != nullptr && engine->find_node(s) != nullptr) {
-      TermList members;
-      engine->get_congruence_class(s, members);
-      for (const Term_* m : members) {
-        if (waiting_arrays->contains(m)) {
-          deferred_steps.push_back(rec);
-          return;
-        }
-      }
+    if (!is_good_model_value(vd) && waiting_arrays != nullptr &&
+        (in_waiting_class(s) || reads_waiting_array(vd))) {
+      deferred_steps.push_back(rec);
+      return;
     }
     if (!is_good_model_value(vd)) vd = assign_free_constants(vd, &counter);
     // Joining s to its value leaves every value found so far right when s

@@ -153,6 +153,10 @@ class ModelStore {
   euf::Solver* get_engine() const { return engine; }
 
  private:
+  // While the array values wait on their cells: whether t's class holds a
+  // waiting array, and whether t reads an array of such a class.
+  bool in_waiting_class(const Term_* t);
+  bool reads_waiting_array(const Term_* t);
   // Appends the terminals of the roots that out does not hold yet, in
   // first-visit order. With `with_reads`, array reads of non-array elements
   // count as terminals too.
