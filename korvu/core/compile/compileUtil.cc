@@ -15,6 +15,7 @@
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/parser/parser.h"
+#include "korvu/core/utils/EnvObject.h"
 #include "korvu/core/utils/StackDepth.h"
 #include "korvu/core/utils/UStringMgr.h"
 #include "korvu/core/utils/util.h"
@@ -458,6 +459,65 @@ struct TemporalOutOfAtoms {
 node_ptr Compile_temporal_out_of_atoms(KorvuEnv_ptr env, node_ptr formula) {
   TemporalOutOfAtoms walk{node_env_node_mgr(env), {}, {}, {}};
   return walk.rewrite(formula);
+}
+
+namespace {
+
+struct TemporalDefines {
+  SymbTable_ptr st;
+  NodeMgr_ptr nodes;
+  CompileTemporalDefines& memo;
+
+  // The flattened body of the define (or array-define element) e names;
+  // null for anything else.
+  node_ptr define_body(node_ptr e) const {
+    const int kind = node_get_type(e);
+    if (kind != ATOM && kind != DOT && kind != ARRAY) return nullptr;
+    return SymbTable_is_symbol_define(st, e) ? SymbTable_get_define_flatten_body(st, e) : nullptr;
+  }
+
+  bool holds_temporal(node_ptr e) {
+    if (e == nullptr || node_is_leaf(e)) return false;
+    if (Node_is_temporal_op(e)) return true;
+    if (auto it = memo.temporal.find(e); it != memo.temporal.end()) return it->second;
+    memo.temporal.emplace(e, false);  // defines are not circular
+    const int kind = node_get_type(e);
+    bool found = false;
+    if (node_ptr body = define_body(e)) {
+      found = holds_temporal(body);
+    } else if (kind == CONTEXT && car(e) != nullptr) {
+      // Names relative to a context are not the table's: none is spelled.
+    } else if (kind != ATOM && kind != DOT && kind != BIT) {
+      found = holds_temporal(car(e)) || holds_temporal(cdr(e));
+    }
+    memo.temporal[e] = found;
+    return found;
+  }
+
+  node_ptr spell(node_ptr e) {
+    if (!holds_temporal(e)) return e;
+    if (auto it = memo.spelled.find(e); it != memo.spelled.end()) return it->second;
+    node_ptr res;
+    if (node_ptr body = define_body(e)) {
+      res = spell(body);
+    } else {
+      node_ptr l = spell(car(e));
+      res = NodeMgr_find_node(nodes, node_get_type(e), l, spell(cdr(e)));
+    }
+    memo.spelled.emplace(e, res);
+    return res;
+  }
+};
+
+}  // namespace
+
+node_ptr Compile_spell_temporal_defines(SymbTable_ptr st, node_ptr expr,
+                                        CompileTemporalDefines* memo) {
+  if (st == nullptr || expr == nullptr) return expr;
+  CompileTemporalDefines local;
+  TemporalDefines walk{st, node_env_node_mgr(EnvObject_get_environment(ENV_OBJECT(st))),
+                       memo != nullptr ? *memo : local};
+  return walk.spell(expr);
 }
 
 node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula) {

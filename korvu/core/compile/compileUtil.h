@@ -2,6 +2,8 @@
 #ifndef KORVU_CORE_COMPILE_COMPILE_UTIL_H
 #define KORVU_CORE_COMPILE_COMPILE_UTIL_H
 
+#include <unordered_map>
+
 #include "korvu/core/node/node.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/NodeList.h"
@@ -27,6 +29,19 @@ node_ptr Compile_remove_ltl_bop(KorvuEnv_ptr env, node_ptr formula);
 // in its place. next over state expressions and other choices are left as
 // they are.
 node_ptr Compile_temporal_out_of_atoms(KorvuEnv_ptr env, node_ptr formula);
+// What the spelling of temporal defines learnt of an expression's nodes,
+// kept by a caller that spells many expressions of one symbol table.
+struct CompileTemporalDefines {
+  std::unordered_map<node_ptr, bool> temporal;
+  std::unordered_map<node_ptr, node_ptr> spelled;
+};
+// The flattened expression with each define it names whose body holds a
+// temporal operator, there or in the defines the body names, spelled out.
+// Such a body is evaluated in the model, where the property's own
+// rewritings do not reach it: spelled out, its temporal operators are the
+// property's. Other defines are left as names.
+node_ptr Compile_spell_temporal_defines(SymbTable_ptr st, node_ptr expr,
+                                        CompileTemporalDefines* memo = nullptr);
 Set_t Compile_make_sorted_vars_list_from_order(SymbTable_ptr st, NodeList_ptr vars,
                                                NodeList_ptr order);
 

@@ -15,7 +15,11 @@ BoolSexpFsm_ptr FsmBuilder_create_boolean_sexp_fsm(const FsmBuilder_ptr,
   sexp_fsm_check_finite_vars(FlatHierarchy_get_symb_table(flat_hierarchy), vars, "boolean");
   sexp_fsm_check_no_functions(BaseEnc_get_symb_table(BASE_ENC(bdd_enc)), "boolean");
   FlatHierarchy_ptr copy = fsm_builder_machine_hierarchy(flat_hierarchy);
-  BoolSexpFsm_ptr result = BoolSexpFsm_create(copy, vars, bdd_enc, det_layer);
-  FlatHierarchy_destroy(copy);
-  return result;
+  // The machine keeps a copy of its own; this one goes when an error in
+  // the booleanization leaves no machine too.
+  struct Held {
+    FlatHierarchy_ptr fh;
+    ~Held() { FlatHierarchy_destroy(fh); }
+  } held{copy};
+  return BoolSexpFsm_create(copy, vars, bdd_enc, det_layer);
 }

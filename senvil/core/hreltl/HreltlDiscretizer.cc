@@ -54,9 +54,9 @@ struct HreltlDiscretizer_TAG {
   std::unordered_map<node_ptr, bool> temporal_memo;
   // Whether a term or predicate holds a derivative.
   std::unordered_map<node_ptr, bool> derivative_memo;
-  // Whether a source expression holds a temporal operator, through the
-  // defines it names.
-  std::unordered_map<node_ptr, bool> source_temporal_memo;
+  // Which source expressions hold a temporal operator, through the
+  // defines they name, and their spelling with those defines' bodies.
+  CompileTemporalDefines temporal_defines;
 };
 
 namespace {
@@ -567,35 +567,6 @@ struct Builder {
     return pred_name(env, p);
   }
 
-  // Whether a source expression holds a temporal operator, in the bodies
-  // of the defines it names too.
-  bool holds_temporal(node_ptr e) {
-    if (e == nullptr || node_is_leaf(e)) return false;
-    if (Node_is_temporal_op(e)) return true;
-    if (auto it = self->source_temporal_memo.find(e); it != self->source_temporal_memo.end()) {
-      return it->second;
-    }
-    self->source_temporal_memo.emplace(e, false);  // defines are not circular
-    const int kind = node_get_type(e);
-    bool found = false;
-    if (node_ptr body = define_body(e)) {
-      found = holds_temporal(body);
-    } else if (kind != ATOM && kind != DOT && kind != BIT) {
-      found = holds_temporal(car(e)) || holds_temporal(cdr(e));
-    }
-    self->source_temporal_memo[e] = found;
-    return found;
-  }
-
-  // The expression with each define whose body holds a temporal operator
-  // spelled out.
-  node_ptr with_temporal_defines(node_ptr e) {
-    if (!holds_temporal(e)) return e;
-    if (node_ptr body = define_body(e)) return with_temporal_defines(body);
-    node_ptr l = with_temporal_defines(car(e));
-    return n(node_get_type(e), l, with_temporal_defines(cdr(e)));
-  }
-
   node_ptr formula(node_ptr e) {
     if (e == nullptr) return nullptr;
     auto memo = self->formula_memo.find(e);
@@ -690,7 +661,8 @@ struct Builder {
           // value in its place: the X of the condition then holds in
           // discrete steps only, as every X does. Translated as a
           // predicate, its X would take no step reading.
-          node_ptr spelled = with_temporal_defines(e);
+          node_ptr spelled = Compile_spell_temporal_defines(
+              HrcNode_get_symbol_table(HRC_NODE(self->hreltl)), e, &self->temporal_defines);
           node_ptr lifted = Compile_temporal_out_of_atoms(env, spelled);
           result = lifted != spelled ? formula(lifted) : relation(e);
         }

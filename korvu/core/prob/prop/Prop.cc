@@ -302,6 +302,10 @@ node_ptr Prop_get_expr_core(const Prop_ptr self) {
   KorvuEnv_ptr env = env_of(self);
   node_ptr expr = Prop_get_expr(self);
   if (self->type == Prop_Psl) expr = PslNode_convert_psl_to_core(env, expr);
+  // A define that holds a temporal operator is read as its body, whose
+  // temporal operators the rewritings below then take out of the atoms as
+  // the property's own: left a name, the encoders met them in the model.
+  expr = Compile_spell_temporal_defines(Prop_get_symb_table(self), expr);
   return Compile_temporal_out_of_atoms(
       env, Compile_pop_distrib_ops(env, Compile_remove_ltl_bop(env, expr)));
 }

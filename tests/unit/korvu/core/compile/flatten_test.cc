@@ -503,6 +503,41 @@ TEST_F(CompileTest, TemporalRewritings) {
   }
 }
 
+// A define whose body holds a temporal operator, itself or through the
+// defines it names, is spelled out; other defines stay names. A chain of
+// defines that each name the previous one twice is spelled at once.
+TEST_F(CompileTest, TemporalDefinesSpelledOut) {
+  ASSERT_TRUE(load("MODULE main\nVAR a : boolean; b : boolean;\nDEFINE p := a & b;\n")) << errors();
+  auto* nmgr = node_env_node_mgr(env);
+  auto n = [&](int kind, node_ptr l, node_ptr r = nullptr) {
+    return NodeMgr_find_node(nmgr, kind, l, r);
+  };
+  node_ptr a = name("a");
+  node_ptr b = name("b");
+  node_ptr p = name("p");
+  // The model's text may not hold a temporal operator in a define; a
+  // property's rewriting declares such defines.
+  SymbLayer_ptr layer = SymbTable_get_layer(st(), MODEL_LAYER_NAME);
+  SymbLayer_declare_define(layer, name("t0"), nullptr, n(X, a));
+  node_ptr chain = n(X, a);
+  for (int i = 1; i <= 64; ++i) {
+    node_ptr previous = name(("t" + std::to_string(i - 1)).c_str());
+    SymbLayer_declare_define(layer, name(("t" + std::to_string(i)).c_str()), nullptr,
+                             n(OR, n(AND, previous, a), n(AND, n(NOT, previous), b)));
+    chain = n(OR, n(AND, chain, a), n(AND, n(NOT, chain), b));
+  }
+  const std::pair<node_ptr, node_ptr> cases[] = {
+      {n(NEXT, name("t0")), n(NEXT, n(X, a))},
+      {n(AND, p, name("t64")), n(AND, p, chain)},
+      {n(G, n(AND, p, a)), n(G, n(AND, p, a))},
+      // Names relative to a context are not the table's.
+      {n(CONTEXT, name("m"), name("t0")), n(CONTEXT, name("m"), name("t0"))},
+  };
+  for (const auto& [expr, expected] : cases) {
+    EXPECT_EQ(Compile_spell_temporal_defines(st(), expr), expected) << print(expr);
+  }
+}
+
 TEST_F(CompileTest, WordToIntegerCastIsArithmeticOverBits) {
   ASSERT_TRUE(load("MODULE main\nVAR a : boolean;\n")) << errors();
   auto* nmgr = node_env_node_mgr(env);

@@ -45,4 +45,20 @@ TEST_F(BoolSexpFsmTest, MasksFirstAndFairnessReversed) {
   BoolSexpFsm_destroy(copy);
 }
 
+// An error met while booleanizing leaves no machine and nothing of the
+// hierarchy the builder copied for it: the sanitizer build tells a leak.
+TEST_F(BoolSexpFsmTest, ErrorInBooleanizationLeavesNothing) {
+  read(
+      "MODULE main\n"
+      "VAR b : boolean;\n"
+      "TRANS next(b) = (case FALSE : 0ud2_1; esac = 0ud2_1)\n");
+  BoolSexpFsm_ptr fsm = nullptr;
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    fsm = FsmBuilder_create_boolean_sexp_fsm(builder, fh(), FlatHierarchy_get_vars(fh()), enc,
+                                             nullptr);
+  }));
+  EXPECT_EQ(fsm, nullptr);
+  EXPECT_NE(errors().find("all conditions are false"), std::string::npos) << errors();
+}
+
 }  // namespace
