@@ -11,8 +11,23 @@ void IC3SmtAbsProgressPrinter::operator()(Logger& logger) {
          << flushlog;
 }
 
+namespace {
+
+// Without linearization the abstraction's queries reach the solver with the
+// non-linear and transcendental terms themselves, which it cannot decide:
+// an unknown answer would read as unsatisfiable (a proof) and a declared
+// transcendental function as an uninterpreted one (a spurious trace).
+ModelManager* decidable(ModelManager* model) {
+  if ((model->get_features() & (FEAT_NA | FEAT_TRAN)) != 0) {
+    throw Exception("model features incompatible with concrete ic3");
+  }
+  return model;
+}
+
+}  // namespace
+
 IC3SmtAbs::IC3SmtAbs(Logger* logger, ModelManager* model, OptionsManager* options)
-    : IC3CoreProver(model, "IC3 with implicit abstraction", true),
+    : IC3CoreProver(decidable(model), "IC3 with implicit abstraction", true),
       options(options),
       factory(IC3SolverFactory::get(options)),
       initializer(factory),

@@ -28,9 +28,17 @@ Prover* concrete(Logger* logger, ModelManager* mm, OptionsManager* om) {
   return new IC3Smt(logger, mm, om);
 }
 
+// Only the abstraction with linearization decides transcendental terms: the
+// other engines hand them to a solver that answers unknown on them (read as
+// unsatisfiable, a false proof) and takes a declared transcendental function
+// for an uninterpreted one (a spurious trace), so they refuse such a model.
+//
 // A Boolean model has nothing to abstract: the SMT parametric engine
 // decides it, without interpolating generalisation.
 Prover* abstract_param(Logger* logger, ModelManager* mm, OptionsManager* om) {
+  if ((mm->get_features() & FEAT_TRAN) != 0) {
+    throw Exception("model features incompatible with parameter synthesis");
+  }
   if (mm->get_features() != FEAT_BOOL) return new IC3SmtAbsParam(logger, mm, om, l_Undef, -1);
   const OptionOverride<bool> no_itp(om->ic3smt.cubegen_use_itp, false);
   return new IC3SmtParam(logger, mm, om, l_Undef, -1);
@@ -55,9 +63,10 @@ Prover* new_ic3_prover(Logger* logger, ModelManager* mm, OptionsManager* om, int
     case ProverMode::BMC:
       return new BmcProver(logger, mm, om);
     case ProverMode::CTIGAR:
-      if ((f & FEAT_NA) != 0 || pure_bool) return concrete(logger, mm, om);
+      if ((f & (FEAT_NA | FEAT_TRAN)) != 0 || pure_bool) return concrete(logger, mm, om);
       return new CTIGAR(logger, mm, om);
     case ProverMode::KIND:
+      if ((f & FEAT_TRAN) != 0) throw Exception("model features incompatible with concrete ic3");
       return new KInductionProver(logger, mm, om);
     default:
       return concrete(logger, mm, om);
