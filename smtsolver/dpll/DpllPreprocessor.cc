@@ -28,6 +28,17 @@ bool occurs_deleted(dpll::Clause* c) {
   return c->is_extended() && (c->state() & 0x3fffffff) != DpllPreprocessor::ACTIVE;
 }
 
+// Whether the clause holds a literal and its complement. Literals of one
+// variable are neighbours once sorted.
+bool has_complementary_pair(dpll::Clause* c) {
+  std::vector<dpll::Lit> lits(c->begin(), c->end());
+  std::sort(lits.begin(), lits.end());
+  for (size_t i = 1; i < lits.size(); ++i) {
+    if (lit_var(lits[i]) == lit_var(lits[i - 1]) && lits[i] != lits[i - 1]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace dpll {
@@ -233,11 +244,18 @@ int DpllPreprocessor::check_satsified(Clause* c, int32_t& lvl, Lit& unit) const 
 void DpllPreprocessor::tell_clause(Clause* c) {
   if (c->is_learnt()) return;
   set_state(c, ACTIVE);
+  // A theory may hand in a lemma of the form (a or not a) to put an atom
+  // before the search. It holds under every assignment, yet taken as a
+  // subsumer it would strip a literal of its variable from other clauses,
+  // and resolved on that variable it would leave the rest of its partner
+  // behind: it stays in the problem, out of the occurrence lists.
+  if (has_complementary_pair(c)) return;
   add_to_occurence_and_update_following_clause_addition(c);
 }
 
 void DpllPreprocessor::retract_clause(Clause* c) {
   set_state(c, DROPPED);
+  if (has_complementary_pair(c)) return;
   updates_occurence_stats_following_clause_removal(c);
 }
 

@@ -616,6 +616,55 @@ TEST_F(PreprocessorTest, StatisticsPrintNineLinesOrTenWhenUnsatisfiable) {
   EXPECT_EQ(text.str(), "0.5");
 }
 
+// Permanent theory lemmas reach the problem as they are, with no check for
+// a literal beside its complement; a theory can hand in (a or not a).
+struct LemmaSolver : DpllSolver {
+  using DpllSolver::DpllSolver;
+  Clause* add_permanent_lemma(LitVec lits) {
+    if (!btpoint_lits.empty()) lits.push_back(brox::dpll::lit_neg(btpoint_lits.back()));
+    Clause* c = make_clause(lits.data(), lits.size(), false, true);
+    clauses_.push_back(c);
+    tell_preprocessor(c);
+    attach_clause(c);
+    return c;
+  }
+};
+
+// 0 and 1 are equal. A tautology over 0 taken as a subsumer strengthened
+// (-0 1) to the unit 1, so 0 could no longer be false; resolved on 0 it
+// would leave each partner's other literal as a unit. One told under a point
+// and popped with it must leave the occurrence counts as they were.
+TEST(PreprocessorLemmaTest, TautologicalLemmaLeavesTheProblemAsItIs) {
+  for (bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen);
+    brox::Configuration config;
+    config.dpll.preprocessor.mode = 1;
+    LemmaSolver s(&config.dpll, nullptr);
+    s.new_var();
+    s.new_var();
+    if (frozen) {
+      s.set_frozen(0, true);
+      s.set_frozen(1, true);
+    }
+    LitVec a{neg(0), pos(1)};
+    LitVec b{pos(0), neg(1)};
+    s.add_clause_inplace(a, false, true);
+    s.add_clause_inplace(b, false, true);
+    s.add_permanent_lemma({pos(0), neg(0)});
+    ASSERT_TRUE(s.solve());
+    EXPECT_EQ(s.get_model_value(0), s.get_model_value(1));
+    const int32_t occ = s.get_preprocessor()->get_number_of_active_occurences(1);
+    s.push_backtrack_point();
+    s.add_permanent_lemma({pos(1), neg(1)});
+    ASSERT_TRUE(s.solve(LitVec{neg(0)}));
+    EXPECT_EQ(s.get_model_value(1), brox::l_False);
+    s.pop_backtrack_point();
+    EXPECT_EQ(s.get_preprocessor()->get_number_of_active_occurences(1), occ);
+    ASSERT_TRUE(s.solve(LitVec{pos(1)}));
+    EXPECT_EQ(s.get_model_value(0), brox::l_True);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Random incremental differential
 
