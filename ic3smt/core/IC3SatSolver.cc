@@ -1,6 +1,7 @@
 #include "ic3smt/core/IC3SatSolver.h"
 
 #include "ic3smt/abstraction/SmtItpAbsRefiner.h"
+#include "ic3smt/core/Prover.h"
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
 #include "smtsolver/api/Environment.h"
@@ -108,8 +109,20 @@ void IC3BroxSolver::flush_defs() {
   pending_defs.clear();
 }
 
+namespace {
+
+// An answer the solver could not decide (a non-linear or transcendental
+// query) is neither a model nor a proof: read as unsatisfiable it would
+// block states that exist, so the check ends unknown instead.
+int decided(int answer) {
+  if (answer != 0 && answer != 1) throw Prover::error("the SMT solver answered unknown", -4);
+  return answer;
+}
+
+}  // namespace
+
 bool IC3BroxSolver::solve(const std::vector<TheoryLit>& assumptions) {
-  return env->check_with_assumptions(assumptions) == 1;
+  return decided(env->check_with_assumptions(assumptions)) == 1;
 }
 
 // The checks against the initial states see only the initial formulas and
@@ -125,7 +138,7 @@ void IC3BroxSolver::track_initial_states(TheoryLit label) {
 }
 
 bool IC3BroxSolver::solve_initial(const Cube& cube) {
-  const int answer = initial_env->check_with_assumptions(cube);
+  const int answer = decided(initial_env->check_with_assumptions(cube));
   initial_refuted = answer == 0;
   return answer == 1;
 }

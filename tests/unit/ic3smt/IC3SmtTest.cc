@@ -555,6 +555,24 @@ TEST_F(Smt, AnEnsuredAtomHasAValueInEveryModel) {
   EXPECT_NE(s->get_model_value(TheoryLit(low)), l_Undef);
 }
 
+// A query the solver cannot decide is no proof: read as unsatisfiable it
+// let IC3 block states that exist (a violated bound on exp "held"), so the
+// check ends unknown.
+TEST_F(Smt, AnUndecidedQueryEndsTheCheckUnknown) {
+  std::unique_ptr<IC3SatSolver> s(
+      IC3SolverFactory::get("quendle")->new_satsolver(&mm, &om, true, true));
+  const Term_* e = tm->make_exp(r);
+  const Term_* shifted = tm->make_exp(tm->make_plus(r, tm->make_number(1)));
+  const std::vector<TheoryLit> query = {TheoryLit(tm->make_leq(e, num(4))),
+                                        TheoryLit(tm->make_leq(shifted, num(4)), true)};
+  try {
+    s->solve(query);
+    FAIL() << "an undecided query answered";
+  } catch (const Prover::error& err) {
+    EXPECT_EQ(err.code(), -4);
+  }
+}
+
 // An atom that a clause gives the solver directly (a blocked cube over the
 // predicates of the abstraction) means what it means in the asserted
 // formulas, which reach the engine normalized: there the if-then-else of a
