@@ -317,6 +317,54 @@ bool ModelManager::is_transcendental(const Symbol* s) {
   return false;
 }
 
+// The solver decides sin, exp, log and pi, but takes the declared cos and
+// tan for uninterpreted functions: handed to it as they stand, it may give
+// them any value and so find traces that no run has. Written with its sine
+// (cos x = sin(pi/2 - x), tan x = sin x / cos x, as the encoder of the
+// contract language writes them), it answers as it does for sin: decided,
+// or unknown where it cannot decide.
+const Term_* ModelManager::with_solver_functions(const Term_* t) {
+  if ((features & FEAT_TRAN) == 0) return t;
+  struct Rewriter {
+    TermManager* tm;
+    const Symbol* cos;
+    const Symbol* tan;
+    hsh::HashMap<const Term_*, const Term_*> image;
+    TermList args;
+    const Term_* cosine(const Term_* x) {
+      const Term_* minus_x = tm->make_times(tm->make_number(-1), x);
+      const Term_* pi = tm->make_pi();
+      const Term_* half_pi = tm->make_times(tm->make_number(QNumber(1, 2)), pi);
+      return tm->make_sin(tm->make_plus(half_pi, minus_x));
+    }
+    VisitResult visit(const Term_* s, bool pre) {
+      if (pre) return PROCEED;
+      args.clear();
+      bool changed = false;
+      for (uint64_t i = 0; i < s->get_arity(); ++i) {
+        args.push_back(image.find(s->get_child(i))->second);
+        changed = changed || args.back() != s->get_child(i);
+      }
+      const Symbol* f = s->get_symbol();
+      const Term_* r = s;
+      if (f == cos) {
+        r = cosine(args[0]);
+      } else if (f == tan) {
+        const Term_* c = cosine(args[0]);
+        r = tm->make_divide(tm->make_sin(args[0]), c);
+      } else if (changed) {
+        r = tm->make_term(f, args);
+      }
+      image[s] = r;
+      return PROCEED;
+    }
+  } cb{tm, get_cos_symbol(), get_tan_symbol(), {}, {}};
+  std::vector<bool> own_marks;
+  TermVisitor<Rewriter> walk(cb, true, &own_marks);
+  walk.visit(t, true);
+  return cb.image.find(t)->second;
+}
+
 const Symbol* ModelManager::get_sin_symbol() const {
   return tm->sin_symbol;
 }

@@ -122,6 +122,10 @@ class ModelManager {
   const Symbol* get_pi_symbol() const;
   const Symbol* get_cos_symbol() { return get_transcendental_sym("cos"); }
   const Symbol* get_tan_symbol() { return get_transcendental_sym("tan"); }
+  // The term with every application of the declared cos and tan written
+  // with the solver's own sine and pi; the term itself when the model has
+  // no transcendental function.
+  const Term_* with_solver_functions(const Term_* t);
 
   void add_state_var(const Term_* cur, const Term_* next);
   const Term_* new_state_var(const DataType* sort, const std::string& name);

@@ -106,16 +106,19 @@ void BmcProver::initialize(int prop_idx) {
   initialize(p.formula, mode, data);
 }
 
+// The unrolling reaches the solver with the declared transcendental
+// functions in the solver's own operators, so that a trace is one of the
+// model as the model manager reads it.
 void BmcProver::initialize(const Term_* prop, LiveMode mode, const ModelManager::KLiveData& data) {
   clear();
-  bad_prop = prop;
+  bad_prop = model->with_solver_functions(prop);
   live_mode = mode;
   klive = data;
   live_k = mode == KLIVE ? 0 : -1;
   solver.reset(IC3SolverFactory::get(options)->new_satsolver(model, options, false, true));
   unroller = std::make_unique<Unroller>(model);
-  const Term_* init = model->init();
-  trans = model->trans();
+  const Term_* init = model->with_solver_functions(model->init());
+  trans = model->with_solver_functions(model->trans());
   if (kzeno_on()) {
     loop_start_time = model->new_state_var(
         tm->rat_type, ".{kz-bmc-loop-time-start}" + std::to_string(prop->get_id()));
@@ -150,7 +153,7 @@ void BmcProver::init_liveness() {
   for (const auto& [v, preds] : model->diverging_var_predicates()) {
     if (v == time) {
       for (const Term_* e : preds) {
-        const Term_* e0 = unroller->at_time(e, 0);
+        const Term_* e0 = unroller->at_time(model->with_solver_functions(e), 0);
         assert_formula(tm->make_or(term_of(~l0), e0));
       }
       continue;
@@ -158,7 +161,7 @@ void BmcProver::init_liveness() {
     const TheoryLit dv = solver->new_var();
     diverging[v] = dv;
     for (const Term_* e : preds) {
-      const Term_* e0 = unroller->at_time(e, 0);
+      const Term_* e0 = unroller->at_time(model->with_solver_functions(e), 0);
       const Term_* looping = tm->make_or(term_of(~l0), e0);
       assert_formula(tm->make_or(term_of(~dv), looping));
     }
@@ -243,7 +246,8 @@ void BmcProver::step_liveness() {
   for (const auto& [v, preds] : model->diverging_var_predicates()) {
     const TheoryLit* dv = v == time ? nullptr : diverging_lit(v);
     for (const Term_* e : preds) {
-      const Term_* f = tm->make_or(outside, unroller->at_time(e, n));
+      const Term_* e_n = unroller->at_time(model->with_solver_functions(e), n);
+      const Term_* f = tm->make_or(outside, e_n);
       assert_formula(dv != nullptr ? tm->make_or(term_of(~*dv), f) : f);
     }
   }

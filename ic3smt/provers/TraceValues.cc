@@ -13,6 +13,13 @@ TraceValues::TraceValues(ModelManager* model, IC3SatSolver* solver, Unroller* un
     : tm(model->get_term_manager()), solver(solver), unroller(unroller) {
   model->get_init_uninterpreted_functions(init_ufs);
   model->get_trans_uninterpreted_functions(trans_ufs, true);
+  // A transcendental function's value is fixed by its argument's, and the
+  // solver sees it only in its own operators: it has no value to read.
+  const auto transcendental = [&](const Term_* a) {
+    return model->is_transcendental(a->get_symbol());
+  };
+  std::erase_if(init_ufs, transcendental);
+  std::erase_if(trans_ufs, transcendental);
   std::erase_if(init_ufs, [&](const Term_* a) {
     return std::binary_search(trans_ufs.begin(), trans_ufs.end(), a, term_lt);
   });

@@ -15,7 +15,8 @@ class Unroller;
 class TraceValues {
  public:
   // The applications of the initial formula that the transition formula
-  // (or the properties) lacks, and those of the transition formula.
+  // (or the properties) lacks, and those of the transition formula; none
+  // of a transcendental function.
   TraceValues(ModelManager* model, IC3SatSolver* solver, Unroller* unroller);
 
   // The literal term = value for each term whose copy at the step has a

@@ -25,6 +25,13 @@ const TermList& WitnessChecker::statevars() const {
   return as_loaded ? model->loaded_statevars() : model->statevars();
 }
 
+// The declared transcendental functions go in as the solver's own
+// operators: read as uninterpreted functions they would let a spurious
+// trace pass and fail a sound invariant.
+void WitnessChecker::assert_formula(brox::Environment& env, const Term_* f) const {
+  env.assert_formula(model->with_solver_functions(f));
+}
+
 bool WitnessChecker::check(size_t prop_idx, const TermList& diverging, int32_t depth,
                            const Term_* live_bound) {
   const Property& p = model->properties()[prop_idx];
@@ -61,29 +68,29 @@ bool WitnessChecker::check_safe_for(const Term_* prop, const CubeList& clauses, 
   Unroller u(model);
   // Base: every run of fewer than n steps stays inside.
   env.push_backtrack_point();
-  env.assert_formula(u.at_time(init(), 0));
+  assert_formula(env, u.at_time(init(), 0));
   const Term_* leaves = tm->false_term;
   for (int j = 0; j < n; ++j) {
-    if (j > 0) env.assert_formula(u.at_time(trans(), j - 1));
+    if (j > 0) assert_formula(env, u.at_time(trans(), j - 1));
     leaves = tm->make_or(leaves, tm->make_not(u.at_time(inv, j)));
   }
-  env.assert_formula(leaves);
+  assert_formula(env, leaves);
   if (env.check() != 0) return false;
   env.pop_backtrack_point();
   // Step: n distinct states inside have no successor outside.
   env.push_backtrack_point();
   for (int j = 0; j < n; ++j) {
-    env.assert_formula(u.at_time(inv, j));
-    env.assert_formula(u.at_time(trans(), j));
+    assert_formula(env, u.at_time(inv, j));
+    assert_formula(env, u.at_time(trans(), j));
   }
-  env.assert_formula(tm->make_not(u.at_time(inv, n)));
+  assert_formula(env, tm->make_not(u.at_time(inv, n)));
   for (int i = 0; n > 1 && i < n; ++i) {
-    for (int j = i + 1; j <= n; ++j) env.assert_formula(states_differ(u, i, j));
+    for (int j = i + 1; j <= n; ++j) assert_formula(env, states_differ(u, i, j));
   }
   if (env.check() != 0) return false;
   env.pop_backtrack_point();
-  env.assert_formula(u.at_time(inv, 0));
-  env.assert_formula(tm->make_not(u.at_time(prop, 0)));
+  assert_formula(env, u.at_time(inv, 0));
+  assert_formula(env, tm->make_not(u.at_time(prop, 0)));
   return env.check() == 0;
 }
 
@@ -105,20 +112,20 @@ bool WitnessChecker::check_abstract_induction(size_t prop_idx, int32_t depth,
   // with a later one, and unlike two equal states of the model such a pair
   // cannot be cut out of the run, so the step below does not cover it.
   env.push_backtrack_point();
-  env.assert_formula(u.at_time(init(), 0));
+  assert_formula(env, u.at_time(init(), 0));
   const Term_* leaves = tm->false_term;
   for (int j = 0; j <= n; ++j) {
-    if (j > 0) env.assert_formula(u.at_time(step, j - 1));
+    if (j > 0) assert_formula(env, u.at_time(step, j - 1));
     leaves = tm->make_or(leaves, tm->make_not(u.at_time(prop, j)));
   }
-  env.assert_formula(leaves);
+  assert_formula(env, leaves);
   if (env.check() != 0) return false;
   env.pop_backtrack_point();
   for (int j = 0; j < n; ++j) {
-    env.assert_formula(u.at_time(prop, j));
-    env.assert_formula(u.at_time(step, j));
+    assert_formula(env, u.at_time(prop, j));
+    assert_formula(env, u.at_time(step, j));
   }
-  env.assert_formula(tm->make_not(u.at_time(prop, n)));
+  assert_formula(env, tm->make_not(u.at_time(prop, n)));
   // Also at depth 1: the proof tells its two states apart when the
   // predicates give them one abstract state.
   for (int i = 0; i < n; ++i) {
@@ -129,7 +136,7 @@ bool WitnessChecker::check_abstract_induction(size_t prop_idx, int32_t depth,
         const Term_* p_j = u.at_time(p, j);
         d = tm->make_or(d, tm->make_not(make_value_equal(tm, u.at_time(p, i), p_j)));
       }
-      env.assert_formula(d);
+      assert_formula(env, d);
     }
   }
   return env.check() == 0;
@@ -153,13 +160,13 @@ bool WitnessChecker::check_unsafe(size_t prop_idx, const CubeList& trace) {
   brox::Environment env(config, tm, true);
   Unroller u(model);
   const int n = static_cast<int>(trace.size());
-  env.assert_formula(u.at_time(init(), 0));
-  for (int j = 1; j < n; ++j) env.assert_formula(u.at_time(trans(), j - 1));
-  env.assert_formula(tm->make_not(u.at_time(property(prop_idx), n - 1)));
+  assert_formula(env, u.at_time(init(), 0));
+  for (int j = 1; j < n; ++j) assert_formula(env, u.at_time(trans(), j - 1));
+  assert_formula(env, tm->make_not(u.at_time(property(prop_idx), n - 1)));
   for (int j = 0; j < n; ++j) {
     const Term_* c = tm->true_term;
     for (TheoryLit l : trace[j]) c = tm->make_and(c, lit_term(tm, l));
-    env.assert_formula(u.at_time(c, j));
+    assert_formula(env, u.at_time(c, j));
   }
   return env.check() == 1;
 }
@@ -172,23 +179,23 @@ bool WitnessChecker::check_lasso(size_t prop_idx, const CubeList& trace, int32_t
   Configuration config;
   brox::Environment env(config, tm, true);
   Unroller u(model);
-  env.assert_formula(u.at_time(init(), 0));
-  for (int j = 1; j < n; ++j) env.assert_formula(u.at_time(trans(), j - 1));
+  assert_formula(env, u.at_time(init(), 0));
+  for (int j = 1; j < n; ++j) assert_formula(env, u.at_time(trans(), j - 1));
   const std::unordered_set<const Term_*> skip(diverging.begin(), diverging.end());
   for (const Term_* v : statevars()) {
     if (skip.count(v) != 0) continue;
     // The terms in one order whatever the compiler: the last operand first.
     const Term_* at_loop = u.at_time(v, loop);
-    env.assert_formula(make_value_equal(tm, u.at_time(v, n - 1), at_loop));
+    assert_formula(env, make_value_equal(tm, u.at_time(v, n - 1), at_loop));
   }
   const Term_* prop = property(prop_idx);
   const Term_* fails = tm->false_term;
   for (int j = loop; j + 1 < n; ++j) fails = tm->make_or(fails, tm->make_not(u.at_time(prop, j)));
-  env.assert_formula(fails);
+  assert_formula(env, fails);
   for (int j = 0; j < n; ++j) {
     const Term_* c = tm->true_term;
     for (TheoryLit l : trace[j]) c = tm->make_and(c, lit_term(tm, l));
-    env.assert_formula(u.at_time(c, j));
+    assert_formula(env, u.at_time(c, j));
   }
   return env.check() == 1;
 }

@@ -12,6 +12,10 @@
 
 #include "ic3smt/core/Common.h"
 
+namespace brox {
+class Environment;
+}
+
 namespace brox::ic3 {
 
 class ModelManager;
@@ -62,6 +66,7 @@ class WitnessChecker {
   const Term_* trans() const;
   const Term_* property(size_t i) const;
   const TermList& statevars() const;
+  void assert_formula(brox::Environment& env, const Term_* f) const;
   // Some state variable has different values at steps i and j.
   const Term_* states_differ(Unroller& u, int i, int j) const;
 
