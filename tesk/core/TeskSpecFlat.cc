@@ -915,11 +915,16 @@ void add_readable_property(TeskSpec_ptr spec, TeskComponent_ptr component, node_
 // reaches: the defines kept in the model hold none.
 bool time_passes(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
                  bool with_subcomponents, HrcNode_ptr node) {
-  auto has_continuous = [](HrcNode_ptr declared) {
+  // An array of continuous values declares continuous variables too.
+  std::function<bool(node_ptr)> continuous_type = [&](node_ptr type) {
+    if (type == nullptr) return false;
+    if (node_get_type(type) == CONTINUOUS) return true;
+    return node_get_type(type) == ARRAY_TYPE && continuous_type(cdr(type));
+  };
+  auto has_continuous = [&](HrcNode_ptr declared) {
     for (Oiter it = HrcNode_get_state_variables_iter(declared); !Oiter_is_end(it);
          it = Oiter_next(it)) {
-      node_ptr type = cdr(static_cast<node_ptr>(Oiter_element(it)));
-      if (type != nullptr && node_get_type(type) == CONTINUOUS) return true;
+      if (continuous_type(cdr(static_cast<node_ptr>(Oiter_element(it))))) return true;
     }
     return false;
   };
