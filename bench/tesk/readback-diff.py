@@ -11,11 +11,6 @@ NOT OK, unsatisfiable OK). A definite verdict of one that the other
 contradicts, an obligation the check decides but the reader cannot read,
 a NOT OK obligation left unwritten, or an error of either is a problem.
 
-Without continuous variables or event clocks the reader reads a written
-model in discrete time, where no step lets time pass, while the check lets
-it pass: a contradiction there is counted as "discrete-read" and listed,
-not a problem.
-
 Seeds 387341 to 387540 (release build), 3 specifications each, the mode by
 seed modulo 10 (hybrid, hybrid --events --params, hybrid --wide,
 hybrid-integer --params, continuous --events --params, hybrid --wide
@@ -35,13 +30,28 @@ continuous --wide, continuous --wide --params, continuous --size 1,
 continuous --wide --events --params, continuous --params, continuous
 --events, hybrid --wide --events --params, hybrid-integer --events --params
 --wide: 0 problems in 800 specifications of the last pass (1,866
-obligations compared) and 120 on the sanitizer build. The discrete-read
-contradictions, all in models without a continuous variable or an event
-clock: 12 of the 600 specifications of the first pass (387370,
-specification 0: b's guarantee always (then (i < 1) & historically (o))
-lets no time pass, which the check reads as no run, OK, and the reader as a
-discrete run, NOT OK), 4 of the second, 15 obligations of the last and 9 on
-the sanitizer build.
+obligations compared) and 120 on the sanitizer build. Left apart then
+("discrete-read"), the contradictions in models without a continuous
+variable or an event clock, which the reader read in discrete time, where
+time never passes, while the check lets it pass: 12 of the 600
+specifications of the first pass (387370, specification 0: b's guarantee
+always (then (i < 1) & historically (o)) lets no time pass, which the check
+reads as no run, OK, and the reader as a discrete run, NOT OK), 4 of the
+second, 15 obligations of the last and 9 on the sanitizer build.
+
+Seeds 387541 to 387640 (release build), 3 specifications each, in each of
+hybrid, hybrid --events --params --wide, hybrid-integer and hybrid-integer
+--events --params --wide, with those contradictions counted as problems:
+on the revision before the mend below, 37 obligations of 26 of the 1,200
+specifications, all without a continuous variable or an event clock; 31
+proved and read back satisfiable, 6 refuted and read back unsatisfiable
+(387580, hybrid, specification 2: G !x0 & !X X !x0, which a time elapse
+meets). Mended, such an obligation written with a continuous variable that
+nothing reads (hybrid/obligation_no_time.kyv in the obligation readback
+test), so the reader lets time pass and asks that it pass again and again,
+as the check does: 0 problems in these 1,200 specifications (2,875
+obligations compared) and in 387370 (hybrid) and 387394 (hybrid-integer
+--events --params --wide).
 
 Not part of the test suite:
 
@@ -72,10 +82,6 @@ def load_readback():
     return module
 
 
-def timeless(text):
-    return ": continuous" not in text and "time_until" not in text and "time_since" not in text
-
-
 def check(rb, tesk, hreltlsat, work, tally):
     """The problems of the specification s.kyv in WORK."""
     try:
@@ -101,16 +107,7 @@ def check(rb, tesk, hreltlsat, work, tally):
         tally[f"check {verdict}, written {got[:6]}"] += 1
         if verdict not in ("OK", "NOT OK") or got == verdict:
             continue
-        if got.startswith("unread"):
-            problems.append(f"{key}: {verdict}, written {got}")
-        else:
-            with open(path) as f:
-                text = f.read()
-            if timeless(text):
-                tally["discrete-read"] += 1
-                print(f"  discrete-read {key}: {verdict}, written {got}")
-            else:
-                problems.append(f"{key}: {verdict}, written {got}")
+        problems.append(f"{key}: {verdict}, written {got}")
     return problems
 
 

@@ -1,6 +1,7 @@
 #include "tesk/core/TeskSpecFlat.h"
 
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
 #include "korvu/core/utils/Slist.h"
+#include "korvu/core/utils/UStringMgr.h"
+#include "korvu/core/utils/utils_env.h"
 #include "korvu/core/wff/wff_env.h"
 #include "senvil/core/hrc/SenvilHrcFlattener.h"
 #include "senvil/core/hrc/SenvilHrcNode.h"
@@ -246,8 +249,7 @@ struct HreltlWriting {
   // in the nesting.
   std::unordered_map<node_ptr, node_ptr> readable_of;
   std::unordered_map<node_ptr, node_ptr> next_of;
-  // Whether an expression is a truth value, and STEP where time passes in
-  // the written model (TRUE where every step is a discrete one).
+  // Whether an expression is a truth value, and STEP.
   std::function<bool(node_ptr)> is_truth;
   node_ptr step = nullptr;
 
@@ -368,8 +370,7 @@ struct HreltlWriting {
   // !p, written !next(p)). Such a next value is written within STEP.
   node_ptr next_truth(node_ptr x) {
     node_ptr value = next_value(x);
-    if (step == nullptr || node_get_type(step) == TRUE || !is_truth || !is_truth(x) ||
-        in_discrete_steps(x, value)) {
+    if (step == nullptr || !is_truth || !is_truth(x) || in_discrete_steps(x, value)) {
       return value;
     }
     return ExprMgr_and(exprs, step, value);
@@ -908,18 +909,22 @@ void add_readable_property(TeskSpec_ptr spec, TeskComponent_ptr component, node_
       NodeMgr_find_node(nmgr, HRELTLSPEC, xor_as_iff(nmgr, writing.readable(property)), nullptr));
 }
 
-// Whether time passes in the written model: the HRELTL reader reads one
-// without continuous variables and event clocks as a discrete model,
-// whose every step is a discrete one, and takes no STEP there. The
+// Whether the HRELTL reader lets time pass in the written model as it
+// stands: only with a continuous variable or an event clock. The
 // property's event clocks are those of the formula and of the defines it
 // reaches: the defines kept in the model hold none.
 bool time_passes(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formula,
                  bool with_subcomponents, HrcNode_ptr node) {
-  auto has_continuous = [](HrcNode_ptr declared) {
+  // An array of continuous values declares continuous variables too.
+  std::function<bool(node_ptr)> continuous_type = [&](node_ptr type) {
+    if (type == nullptr) return false;
+    if (node_get_type(type) == CONTINUOUS) return true;
+    return node_get_type(type) == ARRAY_TYPE && continuous_type(cdr(type));
+  };
+  auto has_continuous = [&](HrcNode_ptr declared) {
     for (Oiter it = HrcNode_get_state_variables_iter(declared); !Oiter_is_end(it);
          it = Oiter_next(it)) {
-      node_ptr type = cdr(static_cast<node_ptr>(Oiter_element(it)));
-      if (type != nullptr && node_get_type(type) == CONTINUOUS) return true;
+      if (continuous_type(cdr(static_cast<node_ptr>(Oiter_element(it))))) return true;
     }
     return false;
   };
@@ -954,9 +959,8 @@ bool time_passes(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr formul
 // variables declared in the problem: the HRELTL reader has no INIT, TRANS
 // or INVAR sections, and an obligation that reads a behaviour variable
 // asks about it as the check does, which holds the behaviour. The
-// transitions constrain the discrete steps only (step, TRUE where every
-// step is one), while time passes the variables keep their values, as in
-// the check's model.
+// transitions constrain the discrete steps only (step), while time passes
+// the variables keep their values, as in the check's model.
 node_ptr add_behaviour(TeskComponent_ptr component, HrcNode_ptr node, node_ptr step) {
   KorvuEnv_ptr env = node_env_of(component);
   NodeMgr_ptr nmgr = node_env_node_mgr(env);
@@ -997,6 +1001,35 @@ node_ptr add_behaviour(TeskComponent_ptr component, HrcNode_ptr node, node_ptr s
   return formula;
 }
 
+// The check lets time pass in every hybrid model and asks that it pass
+// again and again. The HRELTL reader does both in a model with a
+// continuous variable or an event clock, but reads any other in discrete
+// time, where time never passes: such a model is given a continuous
+// variable that nothing reads, named apart from the model's names.
+void declare_unread_continuous(KorvuEnv_ptr env, HrcNode_ptr node) {
+  NodeMgr_ptr nmgr = node_env_node_mgr(env);
+  UStringMgr_ptr strings = utils_env_string_mgr(env);
+  std::unordered_set<std::string> taken;
+  auto take = [&](Oiter it) {
+    for (; !Oiter_is_end(it); it = Oiter_next(it)) {
+      node_ptr name = car(static_cast<node_ptr>(Oiter_element(it)));
+      if (node_get_type(name) != ATOM) continue;
+      taken.insert(UStringMgr_get_string_text(reinterpret_cast<string_ptr>(car(name))));
+    }
+  };
+  take(HrcNode_get_state_variables_iter(node));
+  take(HrcNode_get_input_variables_iter(node));
+  take(HrcNode_get_frozen_variables_iter(node));
+  take(HrcNode_get_defines_iter(node));
+  std::string name = "hybrid_time";
+  for (int n = 1; taken.count(name) != 0; ++n) name = "hybrid_time_" + std::to_string(n);
+  node_ptr atom = NodeMgr_find_node(
+      nmgr, ATOM, reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, name.c_str())),
+      nullptr);
+  HrcNode_add_state_variable(node,
+                             NodeMgr_new_node(nmgr, CONS, atom, Hreltl_find_continuous_type(nmgr)));
+}
+
 }  // namespace
 
 Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr component,
@@ -1016,13 +1049,14 @@ Hreltl_ptr TeskSpec_build_hybrid_reltl(TeskSpec_ptr spec, TeskComponent_ptr comp
       TeskComponent_remove_connected_vars_from_hreltl(component, node);
     }
     ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+    NodeMgr_ptr nmgr = node_env_node_mgr(env);
     node_ptr obligation = TeskNode_remove_nil_context_from_expr(env, formula);
-    node_ptr step = time_passes(spec, component, obligation, with_subcomponents, node)
-                        ? NodeMgr_find_node(node_env_node_mgr(env), HRELTL_STEP, nullptr, nullptr)
-                        : ExprMgr_true(exprs);
+    const bool passes = time_passes(spec, component, obligation, with_subcomponents, node);
+    node_ptr step = NodeMgr_find_node(nmgr, HRELTL_STEP, nullptr, nullptr);
     node_ptr behaviour = add_behaviour(component, node, step);
     add_readable_property(spec, component, ExprMgr_and(exprs, behaviour, obligation),
                           with_subcomponents, step, problem);
+    if (!passes) declare_unread_continuous(env, node);
   } catch (...) {
     Hreltl_destroy(problem);
     throw;

@@ -137,6 +137,12 @@ CASES = [
     # time passes.
     ("hybrid/obligation_next_truth.kyv", "hybrid", [], None,
      {"system_frozen_i": "OK", "system_kept_i": "OK", "system_gone_i": "NOT OK"}),
+    # Truth values only, where time passes as where a value is continuous.
+    ("hybrid/obligation_no_time.kyv", "hybrid", [], None,
+     {"system_still_i": "OK", "system_ticking_i": "OK", "system_moving_i": "NOT OK"}),
+    # An array of continuous values lets time pass as a continuous value does.
+    ("hybrid/obligation_continuous_array.kyv", "hybrid", [], None,
+     {"system_frozen_i": "OK", "system_gone_i": "NOT OK"}),
     # Absolute values of signed words, one of another.
     ("word_abs.kyv", "hybrid", [], None, {"system_k_i": "OK", "system_bad_i": "NOT OK"}),
     # Defines holding event clocks, one through another, in timed time; the
