@@ -813,6 +813,21 @@ TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c
   return c;
 }
 
+// The first line of every abstract module this generator writes. A cached
+// module without it was written in an earlier form (an array output
+// defined element by element, say) that no longer composes, so it is
+// generated again. Change the form number whenever what is written
+// changes in a way an old file would not compose with.
+constexpr const char* kAbstractModuleStamp = "-- tesk abstract miter module, form 2";
+
+// Whether the cached abstract module exists and was written in the
+// current form.
+bool is_current_abstract_module(const std::string& file) {
+  std::ifstream in(file);
+  std::string first;
+  return in && std::getline(in, first) && first == kAbstractModuleStamp;
+}
+
 void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   node_ptr name = TeskComponent_get_name(c);
   const std::string file = m.file_of(name);
@@ -842,8 +857,7 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   const std::string stage = cache + "stage_" + base;
   const std::string abstract = cache + "astage_" + base;
   StreamMgr_ptr streams = node_env_streams(m.env);
-  if (FILE* f = fopen(abstract.c_str(), "r")) {
-    fclose(f);
+  if (is_current_abstract_module(abstract)) {
     StreamMgr_print_output(streams, "OK  --> Abstract module \"%s\" loaded from cache <--\n",
                            m.text(name).c_str());
   } else {
@@ -876,7 +890,8 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
     }
     a.inputs = declared_inputs;
     a.outputs = declared_outputs;
-    write_file(m, abstract, print_module_sexp(a, "__CIL__"));
+    write_file(m, abstract,
+               std::string(kAbstractModuleStamp) + "\n" + print_module_sexp(a, "__CIL__"));
   }
   m.set_file(name, abstract);
   create_new_implementation_file(m, name, true);
