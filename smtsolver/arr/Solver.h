@@ -150,6 +150,7 @@ class Solver {
   bool generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHash>& candidates,
                            bool across);
   Lemma ext_lemma(const ExtLemma& pair);
+  bool ext_lemma_says_nothing(const ExtLemma& pair);
   bool find_witness(const Term_* a, const Term_* b);
   bool have_different_elem(const TermList& a_reads, const TermList& b_reads, const Term_* d);
   bool occurs_in_class(const Term_* d, const Term_* t);

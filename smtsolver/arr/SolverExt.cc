@@ -84,6 +84,8 @@ bool Solver::generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHa
       }
       if (!candidates.insert(pair).second) continue;
       if (config->enable_witness && find_witness(ra, rb)) continue;
+      // Nothing is recorded for such a pair: no lemma will give it back.
+      if (ext_lemma_says_nothing(pair)) continue;
       // A disequality that occurs only positively need not hold, but the
       // pair may still have to differ as arguments of one function (their
       // images may differ): the argument test below decides it then.
@@ -101,6 +103,18 @@ bool Solver::generate_ext_lemmas(hsh::HashSet<ExtLemma, ExtLemmaHash, ExtLemmaHa
     }
   }
   return count > 0;
+}
+
+// Two constant arrays: their equality is made as that of their elements,
+// the elements the lemma compares at its witness, so the lemma would be
+// (e or not e), or not false when the elements differ.
+bool Solver::ext_lemma_says_nothing(const ExtLemma& pair) {
+  const Term_* lo = pair.first;
+  const Term_* hi = pair.second;
+  if (!manager->is_array_const(lo->get_symbol()) || !manager->is_array_const(hi->get_symbol()))
+    return false;
+  return manager->make_equal(lo, hi) ==
+         make_interface_equality(manager, element(lo, nullptr), element(hi, nullptr));
 }
 
 Solver::Lemma Solver::ext_lemma(const ExtLemma& pair) {

@@ -611,6 +611,23 @@ std::string type_text(SymbType_ptr type, MasterPrinter_ptr printer) {
   return result;
 }
 
+// A define's body that names a whole variable array, as main defines an
+// array output from the module's instance: the literal of its elements,
+// since the copies declare each element on its own and no array of them.
+node_ptr elements_literal(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr body) {
+  if (!SymbTable_is_symbol_variable_array(st, body)) return body;
+  SymbType_ptr type = SymbTable_get_variable_array_type(st, body);
+  NodeMgr_ptr nm = node_env_node_mgr(env);
+  ExprMgr_ptr exprs = wff_env_expr_mgr(env);
+  node_ptr elements = nullptr;
+  for (int i = SymbType_get_array_upper_bound(type); i >= SymbType_get_array_lower_bound(type);
+       --i) {
+    node_ptr element = NodeMgr_find_node(nm, ARRAY, body, ExprMgr_number(exprs, i));
+    elements = NodeMgr_find_node(nm, CONS, elements_literal(env, st, element), elements);
+  }
+  return NodeMgr_find_node(nm, ARRAY_DEF, elements, nullptr);
+}
+
 // The faulty ("fal") and reference ("ref") copies of the implementation
 // side by side, with a predicate per port saying whether they agree.
 ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
@@ -658,7 +675,7 @@ ModelText double_model(KorvuEnv_ptr sub, const std::vector<std::string>& inputs,
       d.funs.emplace_back(under(ref, sym), type);
       d.funs.emplace_back(under(fal, sym), type);
     } else if (SymbTable_is_symbol_define(st, sym)) {
-      node_ptr body = SymbTable_get_define_flatten_body(st, sym);
+      node_ptr body = elements_literal(sub, st, SymbTable_get_define_flatten_body(st, sym));
       d.defines.emplace_back(under(ref, sym), under(ref, body));
       d.defines.emplace_back(under(fal, sym), under(fal, body));
     }
@@ -813,6 +830,21 @@ TeskComponent_ptr change_abs_component_ports(const Miter& m, TeskComponent_ptr c
   return c;
 }
 
+// The first line of every abstract module this generator writes. A cached
+// module without it was written in an earlier form (an array output
+// defined element by element, say) that no longer composes, so it is
+// generated again. Change the form number whenever what is written
+// changes in a way an old file would not compose with.
+constexpr const char* kAbstractModuleStamp = "-- tesk abstract miter module, form 2";
+
+// Whether the cached abstract module exists and was written in the
+// current form.
+bool is_current_abstract_module(const std::string& file) {
+  std::ifstream in(file);
+  std::string first;
+  return in && std::getline(in, first) && first == kAbstractModuleStamp;
+}
+
 void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   node_ptr name = TeskComponent_get_name(c);
   const std::string file = m.file_of(name);
@@ -842,8 +874,7 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
   const std::string stage = cache + "stage_" + base;
   const std::string abstract = cache + "astage_" + base;
   StreamMgr_ptr streams = node_env_streams(m.env);
-  if (FILE* f = fopen(abstract.c_str(), "r")) {
-    fclose(f);
+  if (is_current_abstract_module(abstract)) {
     StreamMgr_print_output(streams, "OK  --> Abstract module \"%s\" loaded from cache <--\n",
                            m.text(name).c_str());
   } else {
@@ -876,7 +907,8 @@ void abstract_leaf(Miter& m, TeskComponent_ptr c, const std::string& dir) {
     }
     a.inputs = declared_inputs;
     a.outputs = declared_outputs;
-    write_file(m, abstract, print_module_sexp(a, "__CIL__"));
+    write_file(m, abstract,
+               std::string(kAbstractModuleStamp) + "\n" + print_module_sexp(a, "__CIL__"));
   }
   m.set_file(name, abstract);
   create_new_implementation_file(m, name, true);

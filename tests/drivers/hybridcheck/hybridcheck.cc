@@ -205,11 +205,12 @@ int run(KorvuEnv_ptr env, const Args& args) {
   SenvilMcWrapper_ptr wrapper = wrapper_for(chain, args, model_type);
   int status = 0;
   if (wrapper != nullptr && !SenvilMcWrapper_is_initialized(wrapper)) status = 1;
+  // Writing the transition system takes the place of the checks.
   if (status == 0 && args.write != nullptr)
     status = write_transition_system(env, reinterpret_cast<SenvilKZenoWrap_ptr>(wrapper), args);
   PropDbAccessor_ptr db = SenvilProp_get_db_accessor(env);
   for (Prop_Type type : {Prop_Ltl, static_cast<Prop_Type>(SENVIL_PROP_HRELTL)}) {
-    if (status != 0) break;
+    if (status != 0 || args.write != nullptr) break;
     NodeList_ptr props = PropDbAccessor_get_props_of_type(db, type);
     NODE_LIST_FOREACH(props, it) {
       auto* prop = reinterpret_cast<Prop_ptr>(NodeList_get_elem_at(props, it));

@@ -6,9 +6,10 @@
 Each case runs one model with one command line and states the verdict of
 every property in order, the text the error stream must hold and the exit
 status. "{dir}" in an argument is a scratch directory, which a failed run
-must leave empty. A counterexample must name only symbols of the zemo
-model, and the time it lets elapse (the sum of a process's delta inputs)
-must reach the level the violated bound needs.
+must leave empty and a run that writes (-w) and succeeds must not. A
+counterexample must name only symbols of the zemo model, and the time it
+lets elapse (the sum of a process's delta inputs) must reach the level the
+violated bound needs.
 """
 import os
 import re
@@ -41,6 +42,8 @@ CASES = [
      "This algorithm only works if the input model is continuous.\n", 1, {}, set()),
     ("tank.zemo", ["-a", "kzeno", "-t", "merged", "-w", "/nonexistent/dir/tank.smt2"], [],
      "cannot write /nonexistent/dir/tank.smt2: No such file or directory", 1, {}, set()),
+    ("tank.zemo", ["-a", "kzeno", "-t", "merged", "-k", "20", "-w", "{dir}/tank.smt2"], [], "", 0,
+     {}, set()),
     ("tank_der.zemo", ["-a", "kzeno", "-t", "merged", "-w", "{dir}/der.smt2"], [],
      "the model has no LTLSPEC", 1, {}, set()),
     ("tank_hreltl.zemo", ["-k", "12"], ["false"],
@@ -100,6 +103,9 @@ def main():
         left = os.listdir(scratch.name)
         if run.returncode != 0 and left:
             print(f"{what}: failed, but wrote {left}")
+            failed = True
+        if run.returncode == 0 and "-w" in args and not left:
+            print(f"{what}: wrote nothing")
             failed = True
         for name in left:
             os.remove(os.path.join(scratch.name, name))

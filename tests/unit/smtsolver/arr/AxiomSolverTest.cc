@@ -415,6 +415,25 @@ TEST_F(AxiomSolverTest, ExtensionalityWithAConstantArrayReadsItsValue) {
             (Lemmas{{"!(= 0 (select a " + k + "))", "(= a ((as const (Array Int Int)) 0))"}}));
 }
 
+// The equality of two constant arrays is made as that of their elements,
+// which is what their extensionality lemma would compare at its witness:
+// the lemma would be (e or not e), or "not false" for elements apart, so
+// none is sent for two constant arrays whose images must differ.
+TEST_F(AxiomSolverTest, ConstantArraysGetNoExtensionalityLemma) {
+  brox::SimplifyAs folding(&tm, true);
+  const std::pair<const char*, const char*> elements[] = {{"0", "1"}, {"i", "j"}};
+  for (const auto& [u, v] : elements) {
+    SCOPED_TRACE(std::string(u) + " and " + v);
+    brox::euf::Solver cc(&tm);
+    brox::arr::Solver s(&config.theory.arr, &tm, &cc);
+    s.set_model_computer(&mc);
+    assert_into(cc, s, std::string("(= (f ((as const (Array Int Int)) ") + u + ") c) x)");
+    assert_into(cc, s, std::string("(= (f ((as const (Array Int Int)) ") + v + ") c) y)");
+    assert_into(cc, s, "(= x y)", false);
+    EXPECT_EQ(check_lemmas(s), Lemmas{});
+  }
+}
+
 // Arrays apart by their constants (an equality of the pair folds to false)
 // whose images under f must differ: each pair is told apart at a witness of
 // its own, else W differs from C0 and from C1 at one index, which no value
