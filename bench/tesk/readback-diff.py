@@ -9,7 +9,9 @@ tesk_print_proof_obligations; each written obligation is read back by the
 HRELTL reader as the obligation readback test reads it (satisfiable is
 NOT OK, unsatisfiable OK). A definite verdict of one that the other
 contradicts, an obligation the check decides but the reader cannot read,
-a NOT OK obligation left unwritten, or an error of either is a problem.
+a NOT OK obligation left unwritten, an error of either, or a reader that
+exits other than 0 or reports a sanitizer fault after its verdict is a
+problem.
 
 Seeds 387341 to 387540 (release build), 3 specifications each, the mode by
 seed modulo 10 (hybrid, hybrid --events --params, hybrid --wide,
@@ -53,6 +55,23 @@ as the check does: 0 problems in these 1,200 specifications (2,875
 obligations compared) and in 387370 (hybrid) and 387394 (hybrid-integer
 --events --params --wide).
 
+Seeds 387841 to 388140, 3 specifications each, after that mend, in each of
+hybrid, hybrid --events --params --wide, hybrid-integer, hybrid-integer
+--events --params --wide, hybrid --events, hybrid --params, hybrid-integer
+--wide, hybrid --size 1, hybrid-integer --size 1 --events --params,
+continuous, continuous --events --params --wide and continuous --size 1
+--events --params (release build; the 30 of these seeds ending in 7 in
+each also on the sanitizer build, with the reader's exit and sanitizer
+reports checked): 0 problems in 10,800 specifications (25,872 obligations
+compared, 4,380 OK and 21,492 NOT OK on both sides) and in 1,080 on the
+sanitizer build (2,577 obligations). Every obligation of hybrid,
+hybrid --events --params --wide, hybrid-integer, hybrid-integer --events
+--params --wide, hybrid --size 1 and hybrid-integer --size 1 --events
+--params (12,875) is written with the unread continuous variable: these
+generators make no continuous port and no event clock, so an obligation
+with an event clock and no continuous variable is met only by the
+obligation readback test.
+
 Not part of the test suite:
 
     bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous]
@@ -79,6 +98,16 @@ def load_readback():
     found = importlib.util.spec_from_file_location("obligation_readback", path)
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
+    # The reader's verdict is read from its status line, printed before a
+    # leak report or a crash at exit would be: keep what ran for check().
+    module.reader_runs = []
+
+    def run_reader(command, work):
+        r = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                           text=True, timeout=600)
+        module.reader_runs.append((r.returncode, r.stdout + r.stderr))
+        return r.stdout + r.stderr
+    module.run_reader = run_reader
     return module
 
 
@@ -100,10 +129,14 @@ def check(rb, tesk, hreltlsat, work, tally):
             if verdict != "OK":
                 problems.append(f"{key}: {verdict}, not written")
             continue
+        rb.reader_runs.clear()
         try:
             got = rb.readback_verdict((None, None, hreltlsat), work, "hybrid", path)
         except subprocess.TimeoutExpired:
             got = "unread: out of time"
+        for code, text in rb.reader_runs:
+            if code != 0 or "Sanitizer" in text or "runtime error" in text:
+                problems.append(f"{key}: reader exit {code}: " + text[-400:])
         tally[f"check {verdict}, written {got[:6]}"] += 1
         if verdict not in ("OK", "NOT OK") or got == verdict:
             continue
