@@ -516,7 +516,13 @@ void ItpManager::label_steps(AigManager& m, LabelStore* store, std::vector<liter
 }
 
 void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<literal>& memo) {
-  if (label_simplifier && label_simplifier->target() == &m) {
+  // Labels built in the own manager are simplified there.
+  AigCollapse* simplifier = nullptr;
+  if (label_simplifier && &m == apart.get())
+    simplifier = apart_simplifier.get();
+  else if (label_simplifier && label_simplifier->target() == &m)
+    simplifier = label_simplifier;
+  if (simplifier) {
     // The chains' labels are what later calls build on; a leaf's is a
     // clause's literals already.
     std::vector<size_t> at;
@@ -526,7 +532,7 @@ void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<liter
         at.push_back(n);
         labels.push_back(memo[n]);
       }
-    if (label_simplifier->rebuild(labels))
+    if (simplifier->rebuild(labels))
       for (size_t i = 0; i < at.size(); ++i) memo[at[i]] = labels[i];
   }
   // The root is the solver's and goes with the next solve.
@@ -541,11 +547,101 @@ void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<liter
   }
 }
 
+void ItpManager::collapse_results(bool on, size_t growth) {
+  if (on != collapse_apart) {
+    unkeyed.known.clear();
+    keyed.clear();
+  }
+  collapse_apart = on;
+  apart_growth = growth;
+}
+
+void ItpManager::open_apart(AigManager* home) {
+  apart.reset(new AigManager());
+  apart_simplifier.reset(new AigCollapse(apart.get()));
+  apart_home = home;
+  apart_vars.clear();
+  // The model's manager copied first, node by node: a label that is one of
+  // its nodes then sorts among the other operands as it does there.
+  std::vector<literal> all(home->num_nodes());
+  std::vector<literal*> roots;
+  for (size_t n = 1; n < all.size(); ++n) {
+    all[n] = home->node_at(n);
+    roots.push_back(&all[n]);
+  }
+  copy_cones(*home, roots, *apart, true);
+  apart_live = apart_copied = apart->num_nodes();
+}
+
+literal ItpManager::apart_var(int index) {
+  auto it = apart_vars.find(index);
+  if (it != apart_vars.end()) return it->second;
+  return apart_vars[index] = apart->aig_var(index);
+}
+
+void ItpManager::copy_cones(AigManager& from, const std::vector<literal*>& roots, AigManager& to,
+                            bool to_apart) {
+  // literal 1 (a null node, negated) marks a node met, its copy pending.
+  const literal pending = 1;
+  std::vector<literal> met, stack;
+  for (literal* r : roots) stack.push_back(aig_plain(*r));
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    literal& c = copy_map[aig_id(n)];
+    if (c != 0) continue;
+    c = pending;
+    met.push_back(n);
+    if (aig_is_and(n)) {
+      stack.push_back(aig_plain(aig_node(n)->left));
+      stack.push_back(aig_plain(aig_node(n)->right));
+    }
+  }
+  // Variables too are made in id order: the order of two operands is that
+  // of their ids.
+  std::sort(met.begin(), met.end(), aig_lt);
+  for (literal n : met) {
+    const Aig_* rec = aig_node(n);
+    literal& c = copy_map[aig_id(n)];
+    if (rec->right != 0) {
+      const literal l = copy_map[aig_id(rec->left)] ^ (rec->left & 1);
+      const literal r = copy_map[aig_id(rec->right)] ^ (rec->right & 1);
+      c = to.aig_nosimpl_and(l, r);
+    } else if (n == from.aig_true()) {
+      c = to.aig_true();
+    } else {
+      c = to_apart ? apart_var(aig_var_index(n)) : to.aig_var(aig_var_index(n));
+    }
+  }
+  for (literal* r : roots) *r = copy_map[aig_id(*r)] ^ (*r & 1);
+  for (literal n : met) copy_map[aig_id(n)] = 0;
+}
+
+void ItpManager::rebuild_apart() {
+  std::unique_ptr<AigManager> old(std::move(apart));
+  open_apart(apart_home);
+  std::vector<literal*> roots;
+  auto collect = [&](LabelStore& store) {
+    if (store.target == apart_home)
+      store.known.for_each([&](LabelTable::Entry& e) { roots.push_back(&e.itp); });
+  };
+  collect(unkeyed);
+  for (auto& k : keyed) collect(k.second);
+  copy_cones(*old, roots, *apart, true);
+  apart_live = apart->num_nodes();
+  ++label_rebuilds;
+  // Its entries were by node id of the old manager.
+  copy_map = AigIdMap<literal>();
+}
+
 std::vector<literal> ItpManager::interpolants_base(uint64_t root,
                                                    const std::vector<std::vector<int>>& b_lists,
                                                    ItpUnroll* unroller,
                                                    const std::vector<int>* keys) {
-  AigManager& m = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
+  AigManager& home = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
+  const bool use_apart = collapse_apart && unroller;
+  if (use_apart && (!apart || apart_home != &home)) open_apart(&home);
+  AigManager& m = use_apart ? *apart : home;
   const bool can_keep = keep_known && root != 0 && solver->proof_serial(root) != 0;
   const bool by_key = can_keep && keys && keys->size() == b_lists.size();
   LabelStore* const single = can_keep && !keys && b_lists.size() == 1 ? &unkeyed : nullptr;
@@ -557,6 +653,12 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     if (!var_read[v]) {
       var_read[v] = true;
       var_lit[v] = getvar(SatLit(v), unroller);
+      if (use_apart && var_lit[v] != 0) {
+        const literal a = var_lit[v];
+        var_lit[v] =
+            (aig_plain(a) == home.aig_true() ? m.aig_true() : apart_var(aig_var_index(a))) ^
+            (a & 1);
+      }
     }
     const literal a = var_lit[v];
     return a != 0 && l < 0 ? AigManager::aig_not(a) : a;
@@ -577,13 +679,25 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     }
     last = &b_groups;
     LabelStore* store = by_key ? &keyed[(*keys)[i]] : single;
-    if (store) open_store(*store, b_groups, unroller, &m, !by_key);
+    if (store) open_store(*store, b_groups, unroller, &home, !by_key);
     // Without keys the proof is walked once for every list; a keyed list's
     // walk stops at the nodes its own store knows.
     if (by_key || i == 0) flatten_proof(root, store);
     label_steps(m, store, memo, leaf_lit);
     if (store) save_labels(m, *store, memo);
     out.push_back(memo.back());
+  }
+  if (use_apart) {
+    // Collapsed once every list is labelled, each on its own, as a caller
+    // of the model's manager would.
+    std::vector<literal*> roots;
+    for (literal& r : out) {
+      r = apart_simplifier->collapse(r);
+      roots.push_back(&r);
+    }
+    copy_cones(*apart, roots, home, false);
+    if (apart->num_nodes() - apart_live > std::max(apart_live - apart_copied, apart_growth))
+      rebuild_apart();
   }
   return out;
 }

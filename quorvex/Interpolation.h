@@ -149,6 +149,21 @@ class ItpManager {
   // with the whole run's derivations, and collapsing each call's
   // interpolant costs ever more.
   void keep_partial_interpolants(bool keep, AigCollapse* simplifier = nullptr);
+  // Whether interpolants over an unroller's model come back collapsed, as
+  // AigCollapse::collapse leaves them. Their labels are then built in a
+  // manager of this one's own instead of the model's, and only the
+  // collapsed results are copied into the model's: a manager keeps every
+  // node it ever made, and the labels of a refutation, with their diagram
+  // formulas when kept, run to millions of nodes of which the next calls
+  // need few. The own manager is made anew with the kept labels alone once
+  // it has grown by `growth` nodes and by more than those labels took when
+  // it was last made. Every copy makes its nodes in the order of their ids
+  // where they come from, so that each node's operands keep their order (a
+  // walk over a result, its diagram and its clauses follow that order).
+  // Switching drops the kept labels.
+  void collapse_results(bool on, size_t growth = size_t(1) << 20);
+  // How often the labels' own manager was made anew with the kept labels.
+  int num_label_rebuilds() const { return label_rebuilds; }
 
  private:
   class GroupSink;
@@ -203,6 +218,11 @@ class ItpManager {
     void put(const Entry& e);
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
+    template <class F>
+    void for_each(F f) {
+      for (Entry& e : slots)
+        if (e.node != 0) f(e);
+    }
     void clear();
     // Keeps the entries used at `since` or later.
     void keep_used(uint32_t since);
@@ -228,6 +248,34 @@ class ItpManager {
   AigCollapse* label_simplifier;
   LabelStore unkeyed;
   std::unordered_map<int, LabelStore> keyed;
+
+  // The labels' own manager (see collapse_results), its simplifier, the
+  // model's manager it copies results into, and its variable of each index.
+  bool collapse_apart = false;
+  std::unique_ptr<AigManager> apart;
+  std::unique_ptr<AigCollapse> apart_simplifier;
+  AigManager* apart_home = nullptr;
+  std::unordered_map<int, literal> apart_vars;
+  // Nodes of the own manager when it was last made, and of its copy of
+  // the model's manager then.
+  size_t apart_live = 0, apart_copied = 0;
+  size_t apart_growth = 0;
+  int label_rebuilds = 0;
+  // By node id of the manager copied from: the copy of each node met.
+  AigIdMap<literal> copy_map;
+
+  // The own manager made anew as a copy of home.
+  void open_apart(AigManager* home);
+  literal apart_var(int index);
+  // Replaces each root of `from` by its copy in `to`, every node of their
+  // cones made in the order of the ids in `from`, so that the operands of
+  // each node sort alike in both; a variable becomes to's variable of the
+  // same index.
+  void copy_cones(AigManager& from, const std::vector<literal*>& roots, AigManager& to,
+                  bool to_apart);
+  // The own manager made anew with the kept labels' cones alone beside the
+  // copy of home.
+  void rebuild_apart();
 
   void flatten_proof(uint64_t root, LabelStore* store);
   // Readies the store for a call under the current mask, dropping its labels

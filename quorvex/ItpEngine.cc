@@ -55,6 +55,7 @@ void ItpEngine::reset_itp_solver() {
   itp_solver.reset(factory->new_satsolver(true));
   if (!itp_solver) throw error("no proof generation available for solver " + options.solver);
   itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), options.cnf_algo));
+  itp_mgr->collapse_results(true);
 }
 
 bool ItpEngine::initial_state_is_bad() {
