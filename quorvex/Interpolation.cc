@@ -455,9 +455,12 @@ void ItpManager::keep_partial_interpolants(bool keep, AigCollapse* simplifier) {
 }
 
 void ItpManager::open_store(LabelStore& store, const std::vector<int>& b_groups,
-                            ItpUnroll* unroller, AigManager* target, bool same_list) {
+                            ItpUnroll* unroller, AigManager* target, bool same_list,
+                            bool in_space) {
+  // Labels in a space hold while its manager is the one they were made in.
+  const uint64_t generation = in_space ? space->generation : 0;
   bool hold = !store.known.empty() && unroller == store.unroller && target == store.target &&
-              (!same_list || b_groups == store.groups);
+              generation == store.generation && (!same_list || b_groups == store.groups);
   // A label is a function of the B side of the variables below its node,
   // all of them at most max_var.
   for (size_t v = 0; hold && v <= size_t(store.max_var); ++v) {
@@ -472,6 +475,7 @@ void ItpManager::open_store(LabelStore& store, const std::vector<int>& b_groups,
   store.groups = b_groups;
   store.unroller = unroller;
   store.target = target;
+  store.generation = generation;
   store.mask = mask;
   ++store.call;
 }
@@ -518,8 +522,8 @@ void ItpManager::label_steps(AigManager& m, LabelStore* store, std::vector<liter
 void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<literal>& memo) {
   // Labels built in the own manager are simplified there.
   AigCollapse* simplifier = nullptr;
-  if (label_simplifier && &m == apart.get())
-    simplifier = apart_simplifier.get();
+  if (label_simplifier && space && &m == space->mgr.get())
+    simplifier = space->simplifier.get();
   else if (label_simplifier && label_simplifier->target() == &m)
     simplifier = label_simplifier;
   if (simplifier) {
@@ -547,40 +551,49 @@ void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<liter
   }
 }
 
-void ItpManager::collapse_results(bool on, size_t growth) {
-  if (on != collapse_apart) {
+void ItpManager::collapse_results(std::shared_ptr<ItpLabelSpace> to) {
+  if (to != space) {
     unkeyed.known.clear();
     keyed.clear();
   }
-  collapse_apart = on;
-  apart_growth = growth;
+  space = std::move(to);
 }
 
-void ItpManager::open_apart(AigManager* home) {
-  apart.reset(new AigManager());
-  apart_simplifier.reset(new AigCollapse(apart.get()));
-  apart_home = home;
-  apart_vars.clear();
-  // The model's manager copied first, node by node: a label that is one of
-  // its nodes then sorts among the other operands as it does there.
-  std::vector<literal> all(home->num_nodes());
-  std::vector<literal*> roots;
-  for (size_t n = 1; n < all.size(); ++n) {
-    all[n] = home->node_at(n);
-    roots.push_back(&all[n]);
+void ItpManager::open_space(AigManager* home) {
+  ItpLabelSpace& sp = *space;
+  if (!sp.mgr || sp.home != home) {
+    sp.mgr.reset(new AigManager());
+    sp.simplifier.reset(new AigCollapse(sp.mgr.get()));
+    sp.home = home;
+    sp.copied = 1;  // the constant
+    sp.vars.clear();
+    sp.copy_map = AigIdMap<literal>();
+    ++sp.generation;
   }
-  copy_cones(*home, roots, *apart, true);
-  apart_live = apart_copied = apart->num_nodes();
+  // The model's manager copied node by node: a label that is one of its
+  // nodes then sorts among the other operands as it does there.
+  if (sp.copied < home->num_nodes()) {
+    std::vector<literal> fresh(home->num_nodes() - sp.copied);
+    std::vector<literal*> roots;
+    for (size_t n = 0; n < fresh.size(); ++n) {
+      fresh[n] = home->node_at(sp.copied + n);
+      roots.push_back(&fresh[n]);
+    }
+    copy_cones(*home, roots, *sp.mgr, true);
+    sp.copied = home->num_nodes();
+  }
+  if (sp.live == 0) sp.live = sp.base = sp.mgr->num_nodes();
 }
 
-literal ItpManager::apart_var(int index) {
-  auto it = apart_vars.find(index);
-  if (it != apart_vars.end()) return it->second;
-  return apart_vars[index] = apart->aig_var(index);
+literal ItpManager::space_var(int index) {
+  auto it = space->vars.find(index);
+  if (it != space->vars.end()) return it->second;
+  return space->vars[index] = space->mgr->aig_var(index);
 }
 
 void ItpManager::copy_cones(AigManager& from, const std::vector<literal*>& roots, AigManager& to,
-                            bool to_apart) {
+                            bool to_space) {
+  AigIdMap<literal>& copy_map = space->copy_map;
   // literal 1 (a null node, negated) marks a node met, its copy pending.
   const literal pending = 1;
   std::vector<literal> met, stack;
@@ -610,28 +623,34 @@ void ItpManager::copy_cones(AigManager& from, const std::vector<literal*>& roots
     } else if (n == from.aig_true()) {
       c = to.aig_true();
     } else {
-      c = to_apart ? apart_var(aig_var_index(n)) : to.aig_var(aig_var_index(n));
+      c = to_space ? space_var(aig_var_index(n)) : to.aig_var(aig_var_index(n));
     }
   }
   for (literal* r : roots) *r = copy_map[aig_id(*r)] ^ (*r & 1);
   for (literal n : met) copy_map[aig_id(n)] = 0;
 }
 
-void ItpManager::rebuild_apart() {
-  std::unique_ptr<AigManager> old(std::move(apart));
-  open_apart(apart_home);
+void ItpManager::rebuild_space() {
+  ItpLabelSpace& sp = *space;
+  std::unique_ptr<AigManager> old(std::move(sp.mgr));
+  AigManager* home = sp.home;
+  sp.home = nullptr;
+  sp.live = 0;
+  open_space(home);
   std::vector<literal*> roots;
   auto collect = [&](LabelStore& store) {
-    if (store.target == apart_home)
+    if (store.target == home && store.generation + 1 == sp.generation) {
       store.known.for_each([&](LabelTable::Entry& e) { roots.push_back(&e.itp); });
+      store.generation = sp.generation;
+    }
   };
   collect(unkeyed);
   for (auto& k : keyed) collect(k.second);
-  copy_cones(*old, roots, *apart, true);
-  apart_live = apart->num_nodes();
-  ++label_rebuilds;
+  copy_cones(*old, roots, *sp.mgr, true);
+  sp.live = sp.mgr->num_nodes();
+  ++sp.rebuilds;
   // Its entries were by node id of the old manager.
-  copy_map = AigIdMap<literal>();
+  sp.copy_map = AigIdMap<literal>();
 }
 
 std::vector<literal> ItpManager::interpolants_base(uint64_t root,
@@ -639,9 +658,9 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
                                                    ItpUnroll* unroller,
                                                    const std::vector<int>* keys) {
   AigManager& home = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
-  const bool use_apart = collapse_apart && unroller;
-  if (use_apart && (!apart || apart_home != &home)) open_apart(&home);
-  AigManager& m = use_apart ? *apart : home;
+  const bool use_space = space && unroller;
+  if (use_space) open_space(&home);
+  AigManager& m = use_space ? *space->mgr : home;
   const bool can_keep = keep_known && root != 0 && solver->proof_serial(root) != 0;
   const bool by_key = can_keep && keys && keys->size() == b_lists.size();
   LabelStore* const single = can_keep && !keys && b_lists.size() == 1 ? &unkeyed : nullptr;
@@ -653,10 +672,10 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     if (!var_read[v]) {
       var_read[v] = true;
       var_lit[v] = getvar(SatLit(v), unroller);
-      if (use_apart && var_lit[v] != 0) {
+      if (use_space && var_lit[v] != 0) {
         const literal a = var_lit[v];
         var_lit[v] =
-            (aig_plain(a) == home.aig_true() ? m.aig_true() : apart_var(aig_var_index(a))) ^
+            (aig_plain(a) == home.aig_true() ? m.aig_true() : space_var(aig_var_index(a))) ^
             (a & 1);
       }
     }
@@ -679,7 +698,7 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     }
     last = &b_groups;
     LabelStore* store = by_key ? &keyed[(*keys)[i]] : single;
-    if (store) open_store(*store, b_groups, unroller, &home, !by_key);
+    if (store) open_store(*store, b_groups, unroller, &home, !by_key, use_space);
     // Without keys the proof is walked once for every list; a keyed list's
     // walk stops at the nodes its own store knows.
     if (by_key || i == 0) flatten_proof(root, store);
@@ -687,17 +706,17 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     if (store) save_labels(m, *store, memo);
     out.push_back(memo.back());
   }
-  if (use_apart) {
+  if (use_space) {
     // Collapsed once every list is labelled, each on its own, as a caller
     // of the model's manager would.
+    ItpLabelSpace& sp = *space;
     std::vector<literal*> roots;
     for (literal& r : out) {
-      r = apart_simplifier->collapse(r);
+      r = sp.simplifier->collapse(r);
       roots.push_back(&r);
     }
-    copy_cones(*apart, roots, home, false);
-    if (apart->num_nodes() - apart_live > std::max(apart_live - apart_copied, apart_growth))
-      rebuild_apart();
+    copy_cones(m, roots, home, false);
+    if (sp.mgr->num_nodes() - sp.live > std::max(sp.live - sp.base, sp.growth)) rebuild_space();
   }
   return out;
 }

@@ -266,7 +266,7 @@ void ItpDar::reset_glb() {
   glb_mgr.reset();
   glb_solver.reset(factory->new_satsolver(true));
   glb_mgr.reset(new ItpManager(unroller->manager(), glb_solver.get(), options.cnf_algo));
-  glb_mgr->collapse_results(true);
+  glb_mgr->collapse_results(label_space);
   glb_groups.clear();
 }
 

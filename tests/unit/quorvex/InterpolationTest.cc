@@ -329,7 +329,8 @@ TEST(ItpManager, ResultsCollapsedApartFromTheModel) {
         mgrs[i]->new_group();
         mgrs[i]->new_group();
       }
-      mgrs[1]->collapse_results(true, 0);
+      auto space = std::make_shared<ItpLabelSpace>(0);
+      mgrs[1]->collapse_results(space);
       const literal first = um.aig_and(u.unroll(m.init_relation(), 0), u.unroll(t, 0));
       for (int i = 0; i < 2; ++i) solvers[i]->add_clause({mgrs[i]->clausify(first, 0)});
       literal suffix = um.aig_true();
@@ -367,7 +368,7 @@ TEST(ItpManager, ResultsCollapsedApartFromTheModel) {
         }
         for (int i = 0; i < 2; ++i) solvers[i]->add_clause({-on[i]});
       }
-      rebuilds += mgrs[1]->num_label_rebuilds();
+      rebuilds += space->num_rebuilds();
     }
   }
   EXPECT_GE(refuted, 100);
