@@ -568,6 +568,7 @@ void ItpManager::open_space(AigManager* home) {
     sp.copied = 1;  // the constant
     sp.vars.clear();
     sp.copy_map = AigIdMap<literal>();
+    sp.live = 0;
     ++sp.generation;
   }
   // The model's manager copied node by node: a label that is one of its
@@ -635,7 +636,6 @@ void ItpManager::rebuild_space() {
   std::unique_ptr<AigManager> old(std::move(sp.mgr));
   AigManager* home = sp.home;
   sp.home = nullptr;
-  sp.live = 0;
   open_space(home);
   std::vector<literal*> roots;
   auto collect = [&](LabelStore& store) {
