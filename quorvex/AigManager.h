@@ -267,6 +267,8 @@ class AigManager {
   AndIterator and_end() const { return AndIterator(this, count_); }
 
   size_t num_nodes() const { return count_; }
+  // The plain literal of the node made n-th (from 0; the constant is first).
+  literal node_at(size_t n) const { return literal(uintptr_t(record(n))); }
   uint64_t next_id() const { return next_id_; }
   // The plain literals of all AND nodes, in ascending id.
   std::vector<literal> and_nodes() const;

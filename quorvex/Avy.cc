@@ -303,9 +303,9 @@ int Avy::get_interpolants() {
     }
     if (b_sides.empty()) return idx;
     CpuTimer t(itp_time);
-    for (literal itp :
-         itp_mgr->interpolants_base(itp_solver->get_unsat_proof(), b_sides, unroller.get()))
-      itps.push_back(collapser.collapse(itp));
+    const std::vector<literal> cuts =
+        itp_mgr->interpolants_base(itp_solver->get_unsat_proof(), b_sides, unroller.get());
+    itps.insert(itps.end(), cuts.begin(), cuts.end());
     return idx;
   }
   read_frames_cex(frames.size(), groups);

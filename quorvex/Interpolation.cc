@@ -455,9 +455,12 @@ void ItpManager::keep_partial_interpolants(bool keep, AigCollapse* simplifier) {
 }
 
 void ItpManager::open_store(LabelStore& store, const std::vector<int>& b_groups,
-                            ItpUnroll* unroller, AigManager* target, bool same_list) {
+                            ItpUnroll* unroller, AigManager* target, bool same_list,
+                            bool in_space) {
+  // Labels in a space hold while its manager is the one they were made in.
+  const uint64_t generation = in_space ? space->generation : 0;
   bool hold = !store.known.empty() && unroller == store.unroller && target == store.target &&
-              (!same_list || b_groups == store.groups);
+              generation == store.generation && (!same_list || b_groups == store.groups);
   // A label is a function of the B side of the variables below its node,
   // all of them at most max_var.
   for (size_t v = 0; hold && v <= size_t(store.max_var); ++v) {
@@ -472,6 +475,7 @@ void ItpManager::open_store(LabelStore& store, const std::vector<int>& b_groups,
   store.groups = b_groups;
   store.unroller = unroller;
   store.target = target;
+  store.generation = generation;
   store.mask = mask;
   ++store.call;
 }
@@ -516,7 +520,13 @@ void ItpManager::label_steps(AigManager& m, LabelStore* store, std::vector<liter
 }
 
 void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<literal>& memo) {
-  if (label_simplifier && label_simplifier->target() == &m) {
+  // Labels built in the own manager are simplified there.
+  AigCollapse* simplifier = nullptr;
+  if (label_simplifier && space && &m == space->mgr.get())
+    simplifier = space->simplifier.get();
+  else if (label_simplifier && label_simplifier->target() == &m)
+    simplifier = label_simplifier;
+  if (simplifier) {
     // The chains' labels are what later calls build on; a leaf's is a
     // clause's literals already.
     std::vector<size_t> at;
@@ -526,7 +536,7 @@ void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<liter
         at.push_back(n);
         labels.push_back(memo[n]);
       }
-    if (label_simplifier->rebuild(labels))
+    if (simplifier->rebuild(labels))
       for (size_t i = 0; i < at.size(); ++i) memo[at[i]] = labels[i];
   }
   // The root is the solver's and goes with the next solve.
@@ -541,11 +551,116 @@ void ItpManager::save_labels(AigManager& m, LabelStore& store, std::vector<liter
   }
 }
 
+void ItpManager::collapse_results(std::shared_ptr<ItpLabelSpace> to) {
+  if (to != space) {
+    unkeyed.known.clear();
+    keyed.clear();
+  }
+  space = std::move(to);
+}
+
+void ItpManager::open_space(AigManager* home) {
+  ItpLabelSpace& sp = *space;
+  if (!sp.mgr || sp.home != home) {
+    sp.mgr.reset(new AigManager());
+    sp.simplifier.reset(new AigCollapse(sp.mgr.get()));
+    sp.home = home;
+    sp.copied = 1;  // the constant
+    sp.vars.clear();
+    sp.copy_map = AigIdMap<literal>();
+    sp.live = 0;
+    ++sp.generation;
+  }
+  // The model's manager copied node by node: a label that is one of its
+  // nodes then sorts among the other operands as it does there.
+  if (sp.copied < home->num_nodes()) {
+    std::vector<literal> fresh(home->num_nodes() - sp.copied);
+    std::vector<literal*> roots;
+    for (size_t n = 0; n < fresh.size(); ++n) {
+      fresh[n] = home->node_at(sp.copied + n);
+      roots.push_back(&fresh[n]);
+    }
+    copy_cones(*home, roots, *sp.mgr, true);
+    sp.copied = home->num_nodes();
+  }
+  if (sp.live == 0) sp.live = sp.base = sp.mgr->num_nodes();
+}
+
+literal ItpManager::space_var(int index) {
+  auto it = space->vars.find(index);
+  if (it != space->vars.end()) return it->second;
+  return space->vars[index] = space->mgr->aig_var(index);
+}
+
+void ItpManager::copy_cones(AigManager& from, const std::vector<literal*>& roots, AigManager& to,
+                            bool to_space) {
+  AigIdMap<literal>& copy_map = space->copy_map;
+  // literal 1 (a null node, negated) marks a node met, its copy pending.
+  const literal pending = 1;
+  std::vector<literal> met, stack;
+  for (literal* r : roots) stack.push_back(aig_plain(*r));
+  while (!stack.empty()) {
+    const literal n = stack.back();
+    stack.pop_back();
+    literal& c = copy_map[aig_id(n)];
+    if (c != 0) continue;
+    c = pending;
+    met.push_back(n);
+    if (aig_is_and(n)) {
+      stack.push_back(aig_plain(aig_node(n)->left));
+      stack.push_back(aig_plain(aig_node(n)->right));
+    }
+  }
+  // Variables too are made in id order: the order of two operands is that
+  // of their ids.
+  std::sort(met.begin(), met.end(), aig_lt);
+  for (literal n : met) {
+    const Aig_* rec = aig_node(n);
+    literal& c = copy_map[aig_id(n)];
+    if (rec->right != 0) {
+      const literal l = copy_map[aig_id(rec->left)] ^ (rec->left & 1);
+      const literal r = copy_map[aig_id(rec->right)] ^ (rec->right & 1);
+      c = to.aig_nosimpl_and(l, r);
+    } else if (n == from.aig_true()) {
+      c = to.aig_true();
+    } else {
+      c = to_space ? space_var(aig_var_index(n)) : to.aig_var(aig_var_index(n));
+    }
+  }
+  for (literal* r : roots) *r = copy_map[aig_id(*r)] ^ (*r & 1);
+  for (literal n : met) copy_map[aig_id(n)] = 0;
+}
+
+void ItpManager::rebuild_space() {
+  ItpLabelSpace& sp = *space;
+  std::unique_ptr<AigManager> old(std::move(sp.mgr));
+  AigManager* home = sp.home;
+  sp.home = nullptr;
+  open_space(home);
+  std::vector<literal*> roots;
+  auto collect = [&](LabelStore& store) {
+    if (store.target == home && store.generation + 1 == sp.generation) {
+      store.known.for_each([&](LabelTable::Entry& e) { roots.push_back(&e.itp); });
+      store.generation = sp.generation;
+    }
+  };
+  collect(unkeyed);
+  for (auto& k : keyed) collect(k.second);
+  copy_cones(*old, roots, *sp.mgr, true);
+  sp.live = sp.mgr->num_nodes();
+  ++sp.rebuilds;
+  // Its entries were by node id of the old manager.
+  sp.copy_map = AigIdMap<literal>();
+}
+
 std::vector<literal> ItpManager::interpolants_base(uint64_t root,
                                                    const std::vector<std::vector<int>>& b_lists,
                                                    ItpUnroll* unroller,
                                                    const std::vector<int>* keys) {
-  AigManager& m = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
+  AigManager& home = unroller ? *unroller->get_model()->aigmgr() : *aig_manager;
+  const bool use_space = space && unroller;
+  if (use_space) open_space(&home);
+  AigManager& m = use_space ? *space->mgr : home;
   const bool can_keep = keep_known && root != 0 && solver->proof_serial(root) != 0;
   const bool by_key = can_keep && keys && keys->size() == b_lists.size();
   LabelStore* const single = can_keep && !keys && b_lists.size() == 1 ? &unkeyed : nullptr;
@@ -557,6 +672,12 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     if (!var_read[v]) {
       var_read[v] = true;
       var_lit[v] = getvar(SatLit(v), unroller);
+      if (use_space && var_lit[v] != 0) {
+        const literal a = var_lit[v];
+        var_lit[v] =
+            (aig_plain(a) == home.aig_true() ? m.aig_true() : space_var(aig_var_index(a))) ^
+            (a & 1);
+      }
     }
     const literal a = var_lit[v];
     return a != 0 && l < 0 ? AigManager::aig_not(a) : a;
@@ -577,13 +698,25 @@ std::vector<literal> ItpManager::interpolants_base(uint64_t root,
     }
     last = &b_groups;
     LabelStore* store = by_key ? &keyed[(*keys)[i]] : single;
-    if (store) open_store(*store, b_groups, unroller, &m, !by_key);
+    if (store) open_store(*store, b_groups, unroller, &home, !by_key, use_space);
     // Without keys the proof is walked once for every list; a keyed list's
     // walk stops at the nodes its own store knows.
     if (by_key || i == 0) flatten_proof(root, store);
     label_steps(m, store, memo, leaf_lit);
     if (store) save_labels(m, *store, memo);
     out.push_back(memo.back());
+  }
+  if (use_space) {
+    // Collapsed once every list is labelled, each on its own, as a caller
+    // of the model's manager would.
+    ItpLabelSpace& sp = *space;
+    std::vector<literal*> roots;
+    for (literal& r : out) {
+      r = sp.simplifier->collapse(r);
+      roots.push_back(&r);
+    }
+    copy_cones(m, roots, home, false);
+    if (sp.mgr->num_nodes() - sp.live > std::max(sp.live - sp.base, sp.growth)) rebuild_space();
   }
   return out;
 }

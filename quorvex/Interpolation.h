@@ -7,6 +7,7 @@
 #ifndef QUORVEX_INTERPOLATION_H
 #define QUORVEX_INTERPOLATION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,6 +94,36 @@ class ItpUnroll {
   AigIdMap<literal> var_origin;
 };
 
+// The manager interpolant labels are built in, apart from the model's (see
+// ItpManager::collapse_results); growth is in nodes.
+class ItpLabelSpace {
+ public:
+  explicit ItpLabelSpace(size_t growth = size_t(1) << 20) : growth(growth) {}
+  ItpLabelSpace(const ItpLabelSpace&) = delete;
+  ItpLabelSpace& operator=(const ItpLabelSpace&) = delete;
+  // How often its manager was made anew with kept labels.
+  int num_rebuilds() const { return rebuilds; }
+
+ private:
+  friend class ItpManager;
+  std::unique_ptr<AigManager> mgr;
+  std::unique_ptr<AigCollapse> simplifier;
+  // The model's manager, its nodes copied so far, and the copy's variable
+  // of each index.
+  AigManager* home = nullptr;
+  size_t copied = 0;
+  std::unordered_map<int, literal> vars;
+  // Nodes of the manager when last made anew, and of the copy of home then.
+  size_t live = 0, base = 0;
+  size_t growth;
+  int rebuilds = 0;
+  // Counts the managers made, so that labels kept in an earlier one are not
+  // read in a later one.
+  uint64_t generation = 0;
+  // By node id of the manager copied from: the copy of each node met.
+  AigIdMap<literal> copy_map;
+};
+
 class ItpManager {
  public:
   // Neither the manager nor the solver is owned; the solver must log proofs.
@@ -149,6 +180,24 @@ class ItpManager {
   // with the whole run's derivations, and collapsing each call's
   // interpolant costs ever more.
   void keep_partial_interpolants(bool keep, AigCollapse* simplifier = nullptr);
+  // With a label space, interpolants over an unroller's model come back
+  // collapsed, as AigCollapse::collapse leaves them, and their labels are
+  // built in the space's manager instead of the model's: only the collapsed
+  // results are copied into the model's manager. A manager keeps every node
+  // it ever made, and the labels of a refutation, with their diagram
+  // formulas when kept, run to millions of nodes of which the next calls
+  // need few. The space's manager is made anew with the calling manager's
+  // kept labels alone once it has grown by the space's growth and by more
+  // than those labels took when it was last made (the labels other
+  // managers of the space kept are then dropped). It starts as a copy of
+  // the model's manager and copies what that gains before each call, and
+  // every copy makes its nodes in the order of their ids where they come
+  // from: each node's operands keep their order (a walk over a result, its
+  // diagram and its clauses follow it), and the managers of one engine
+  // share a space so that its nodes outlive each of them, as they would in
+  // the model's manager. Null: results as built. Switching drops the kept
+  // labels.
+  void collapse_results(std::shared_ptr<ItpLabelSpace> space);
 
  private:
   class GroupSink;
@@ -203,6 +252,11 @@ class ItpManager {
     void put(const Entry& e);
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
+    template <class F>
+    void for_each(F f) {
+      for (Entry& e : slots)
+        if (e.node != 0) f(e);
+    }
     void clear();
     // Keeps the entries used at `since` or later.
     void keep_used(uint32_t since);
@@ -217,6 +271,7 @@ class ItpManager {
     std::vector<int> groups;
     ItpUnroll* unroller = nullptr;
     AigManager* target = nullptr;
+    uint64_t generation = 0;
     // The B mask the labels were made under, and the largest variable of a
     // labelled leaf: only a change at or below it can alter a label.
     std::vector<bool> mask;
@@ -229,11 +284,26 @@ class ItpManager {
   LabelStore unkeyed;
   std::unordered_map<int, LabelStore> keyed;
 
+  std::shared_ptr<ItpLabelSpace> space;
+  // Makes the space's manager anew as a copy of home, or copies what home
+  // gained since.
+  void open_space(AigManager* home);
+  literal space_var(int index);
+  // Replaces each root of `from` by its copy in `to`, every node of their
+  // cones made in the order of the ids in `from`, so that the operands of
+  // each node sort alike in both; a variable becomes to's variable of the
+  // same index.
+  void copy_cones(AigManager& from, const std::vector<literal*>& roots, AigManager& to,
+                  bool to_space);
+  // The space's manager made anew with this manager's kept labels alone
+  // beside the copy of home.
+  void rebuild_space();
+
   void flatten_proof(uint64_t root, LabelStore* store);
   // Readies the store for a call under the current mask, dropping its labels
   // when they no longer hold (a keyed list may have gained groups).
   void open_store(LabelStore& store, const std::vector<int>& b_groups, ItpUnroll* unroller,
-                  AigManager* target, bool same_list);
+                  AigManager* target, bool same_list, bool in_space);
   // The label of every flattened step under the current mask, into memo;
   // the store (when given) learns the largest leaf variable.
   void label_steps(AigManager& m, LabelStore* store, std::vector<literal>& memo,

@@ -101,9 +101,8 @@ literal ItpDar::interpolant_at(ItpManager& mgr, SatSolver& s, const std::vector<
                                int frame) {
   ++num_interpolants;
   CpuTimer t(itp_time);
-  return unroller->unroll(
-      collapser.collapse(mgr.interpolant_base(s.get_unsat_proof(), b_groups, unroller.get())),
-      frame);
+  return unroller->unroll(mgr.interpolant_base(s.get_unsat_proof(), b_groups, unroller.get()),
+                          frame);
 }
 
 literal ItpDar::strengthened(literal element, literal itp) {
@@ -216,7 +215,6 @@ bool ItpDar::glb_strengthen() {
     num_interpolants += 2 * i;
     CpuTimer t(itp_time);
     cuts = glb_mgr->interpolants_base(glb_solver->get_unsat_proof(), b_sides, unroller.get());
-    for (literal& c : cuts) c = collapser.collapse(c);
   }
   std::vector<literal> fi(size_t(i) + 1), bi(size_t(i) + 1);
   for (int t = 1; t <= i; ++t) fi[size_t(t)] = unroller->unroll(cuts[size_t(t - 1)], 0);
@@ -268,6 +266,7 @@ void ItpDar::reset_glb() {
   glb_mgr.reset();
   glb_solver.reset(factory->new_satsolver(true));
   glb_mgr.reset(new ItpManager(unroller->manager(), glb_solver.get(), options.cnf_algo));
+  glb_mgr->collapse_results(label_space);
   glb_groups.clear();
 }
 

@@ -17,6 +17,7 @@ ItpEngine::ItpEngine(const Options& o, Model* m, uint64_t idx, bool over_frames)
       bad(0),
       factory(SatSolverFactory::get(o.solver)),
       collapser(m->aigmgr()),
+      label_space(std::make_shared<ItpLabelSpace>()),
       plain_over_frames(over_frames),
       result(2),
       search_bound_callback(nullptr),
@@ -55,6 +56,7 @@ void ItpEngine::reset_itp_solver() {
   itp_solver.reset(factory->new_satsolver(true));
   if (!itp_solver) throw error("no proof generation available for solver " + options.solver);
   itp_mgr.reset(new ItpManager(unroller->manager(), itp_solver.get(), options.cnf_algo));
+  itp_mgr->collapse_results(label_space);
 }
 
 bool ItpEngine::initial_state_is_bad() {

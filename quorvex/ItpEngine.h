@@ -89,6 +89,9 @@ class ItpEngine : public Prover {
   std::unique_ptr<CnfConv> plain_conv;
   // Shrinks the interpolants, which are built over the model's variables.
   AigCollapse collapser;
+  // Where the interpolant managers build their labels; shared by all of
+  // them, the managers of one run and those made anew.
+  std::shared_ptr<ItpLabelSpace> label_space;
   bool plain_over_frames;
   int result;
   std::vector<SatLit> assumptions;

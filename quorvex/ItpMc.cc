@@ -27,7 +27,7 @@ void ItpMc::reset_itp() {
 literal ItpMc::interpolant(uint64_t root, const std::vector<int>& b_groups) {
   ++num_interpolants;
   CpuTimer t(itp_time);
-  return collapser.collapse(itp_mgr->interpolant_base(root, b_groups, unroller.get()));
+  return itp_mgr->interpolant_base(root, b_groups, unroller.get());
 }
 
 int ItpMc::prove() {

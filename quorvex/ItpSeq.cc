@@ -94,7 +94,7 @@ bool ItpSeq::update_reachable(int k) {
   for (int j = k; j >= 1; --j) {
     ++num_interpolants;
     CpuTimer t(itp_time);
-    const literal itp = collapser.collapse(itps[size_t(k - j)]);
+    const literal itp = itps[size_t(k - j)];
     if (j <= int(reach.size()))
       reach[size_t(j - 1)] = collapser.collapse(m.aig_and(reach[size_t(j - 1)], itp));
     else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineTestModels.h"
+#include "quorvex/AigCollapse.h"
 #include "quorvex/Avy.h"
 #include "quorvex/CnfConv.h"
 #include "quorvex/ItpDar.h"
@@ -292,6 +293,86 @@ TEST(ItpManager, LeafLabelledButUnclausedStaysOnItsSide) {
   const literal itp = mgr.interpolant(s->get_unsat_proof(), {gb});
   EXPECT_FALSE(satisfiable(&um, um.aig_and(fa, AigManager::aig_not(itp))));
   EXPECT_FALSE(satisfiable(&um, um.aig_and(itp, w)));
+}
+
+// Bounds of an incremental search, as the engines ask them: A is the
+// initial states and the first transition, B every later transition and
+// the bad states of the bound, switched on by a literal of the bound. The
+// same steps go to two managers: one keeps its labels, and collapses its
+// results, in the model's manager as the engines once did; the other
+// builds them in its own manager, made anew after every call that grew it
+// past its size (growth 0), and copies the collapsed results alone into
+// the model's. Its results have the same functions, from labels kept
+// across calls and across those rebuilds, and the model's manager gains no
+// more nodes than the results' cones. The keyed lists cut every refutation
+// as a sequence of frames does.
+TEST(ItpManager, ResultsCollapsedApartFromTheModel) {
+  int refuted = 0, rebuilds = 0;
+  for (unsigned seed = 1; seed < 41; ++seed) {
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    Model& m = *rc.model;
+    AigManager& mm = *m.aigmgr();
+    const literal t = transition(m);
+    const literal bad =
+        mm.aig_and(AigManager::aig_not(m.properties()[0].get_literal()), m.constraint());
+    for (bool by_key : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (by_key ? " keyed cuts" : " one list"));
+      ItpUnroll u(&m);
+      AigManager& um = *u.manager();
+      AigCollapse collapser(&mm);
+      std::unique_ptr<SatSolver> solvers[2];
+      std::unique_ptr<ItpManager> mgrs[2];
+      for (int i = 0; i < 2; ++i) {
+        solvers[i].reset(SatSolverFactory::get("cdcl")->new_satsolver(true));
+        mgrs[i].reset(new ItpManager(&um, solvers[i].get(), false));
+        mgrs[i]->keep_partial_interpolants(true, &collapser);
+        mgrs[i]->new_group();
+        mgrs[i]->new_group();
+      }
+      auto space = std::make_shared<ItpLabelSpace>(0);
+      mgrs[1]->collapse_results(space);
+      const literal first = um.aig_and(u.unroll(m.init_relation(), 0), u.unroll(t, 0));
+      for (int i = 0; i < 2; ++i) solvers[i]->add_clause({mgrs[i]->clausify(first, 0)});
+      literal suffix = um.aig_true();
+      for (int k = 1; k <= 5; ++k) {
+        const literal query = um.aig_and(suffix, u.unroll(bad, k));
+        suffix = um.aig_and(suffix, u.unroll(t, k));
+        SatLit on[2];
+        bool sat[2];
+        for (int i = 0; i < 2; ++i) {
+          on[i] = solvers[i]->new_var();
+          mgrs[i]->set_group(on[i], 1);
+          solvers[i]->add_clause({-on[i], mgrs[i]->clausify(query, 1)});
+          sat[i] = mgrs[i]->solve({on[i]});
+        }
+        ASSERT_EQ(sat[0], sat[1]);
+        if (sat[0]) break;
+        ++refuted;
+        std::vector<std::vector<int>> lists{{1}};
+        std::vector<int> keys{1};
+        if (by_key) {
+          lists = {{1}, {}, {0, 1}};
+          keys = {1, 2, 3};
+        }
+        const size_t before = mm.num_nodes();
+        const std::vector<literal> apart = mgrs[1]->interpolants_base(
+            solvers[1]->get_unsat_proof(), lists, &u, by_key ? &keys : nullptr);
+        EXPECT_LE(mm.num_nodes() - before, AigCollapse::cone_ands(apart));
+        std::vector<literal> kept = mgrs[0]->interpolants_base(solvers[0]->get_unsat_proof(), lists,
+                                                               &u, by_key ? &keys : nullptr);
+        ASSERT_EQ(apart.size(), kept.size());
+        for (size_t c = 0; c < kept.size(); ++c) {
+          kept[c] = collapser.collapse(kept[c]);
+          EXPECT_FALSE(satisfiable(&mm, AigManager::aig_not(mm.aig_iff(apart[c], kept[c]))))
+              << "bound " << k << " list " << c;
+        }
+        for (int i = 0; i < 2; ++i) solvers[i]->add_clause({-on[i]});
+      }
+      rebuilds += space->num_rebuilds();
+    }
+  }
+  EXPECT_GE(refuted, 100);
+  EXPECT_GE(rebuilds, 10);
 }
 
 TEST(ItpMc, BoundsProgressAndTraces) {
