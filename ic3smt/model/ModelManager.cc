@@ -300,8 +300,18 @@ void ModelManager::get_trans_uninterpreted_functions(TermList& out, bool with_pr
   std::sort(out.begin(), out.end(), term_lt);
 }
 
+// A model may declare cos or tan with another sort than Real to Real: that
+// is an ordinary uninterpreted function of the model, not the cosine or
+// tangent, and declaring ours under its name would refuse a valid model.
+// Then a symbol that no model can name (no SMT-LIB symbol holds a bar)
+// stands for the function, so that the callers that look for its
+// applications find none.
 const Symbol* ModelManager::get_transcendental_sym(const char* name) {
   const DataType* fun = tm->get_function_type({tm->rat_type}, tm->rat_type);
+  const Symbol* declared = tm->signature->get_symbol(name);
+  if (declared != nullptr && declared->get_type() != fun) {
+    return tm->make_symbol(std::string("|") + name + "|", fun);
+  }
   return tm->make_symbol(name, fun);
 }
 
