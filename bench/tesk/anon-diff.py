@@ -112,6 +112,12 @@ word --signed --async and integer --async; then 6 each of 387505 and 387525
 on the sanitizer build: 0 disagreements in 240 specifications on the
 release build and 12 on the sanitizer build.
 
+Seeds 387791 to 387815 (release build): 6 specifications each, by seed plus
+one modulo 8 finite, word --wide, integer, real, hybrid, finite --impl, word
+--signed --async and integer --async; then 6 each of 387795, 387805 and
+387815 on the sanitizer build: 0 disagreements in 150 specifications on the
+release build and 18 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

@@ -131,6 +131,12 @@ Seeds 387381 to 387420 (release build): 5 specifications each, by seed plus
 one modulo 4 plain, --ints, --async and --whole; then 5 each of 387385 and
 387405 on the sanitizer build: 0 disagreements in 200 specifications on the
 release build (550 cores) and 10 on the sanitizer build.
+
+Seeds 387701 to 387730 (release build): 5 specifications each, by seed plus
+one modulo 4 plain, --ints, --async and --whole; then 5 each of 387705,
+387715 and 387725 on the sanitizer build: 0 disagreements in 150
+specifications on the release build (428 cores) and 15 on the sanitizer
+build.
 """
 import argparse
 import concurrent.futures

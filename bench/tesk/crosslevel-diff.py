@@ -258,6 +258,13 @@ fifth seed from 378052 to 378147 on the sanitizer build by the same turn: 0
 disagreements in 200 hierarchies and 20 on the sanitizer build, 14,779
 counterexamples replayed (6,109 of them of -j), no time-out (the slowest 81
 s), no sanitizer report.
+
+Seeds 378151 to 378350 (release build): 1 hierarchy each, one setting each
+by seed modulo 10 (the rotation of 375587 to 375800); and 378151 to 378155,
+378201 to 378205, 378251 to 378255 and 378301 to 378305 on the sanitizer
+build by the same turn: 0 disagreements in 200 hierarchies and 20 on the
+sanitizer build, 17,618 counterexamples replayed (7,330 of them of -j), no
+time-out (the slowest block of five seeds 77 s), no sanitizer report.
 """
 import argparse
 import collections

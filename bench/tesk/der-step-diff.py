@@ -169,6 +169,12 @@ and --connect --defines; and every fifth seed from 378754 to 378849 on the
 sanitizer build, 5 each by the same turn: 0 wrong verdicts in 1,000 cases
 on the release build and 100 on the sanitizer build, no sanitizer report.
 
+Seeds 378851 to 379050 (release build): 5 cases each, by seed modulo 7
+plain, --choices, --next, --connect, --defines, --choices --next and
+--connect --defines; and 378851 to 378870 and 378951 to 378954 on the
+sanitizer build, 5 each by the same turn: 0 wrong verdicts in 1,000 cases on
+the release build and 120 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

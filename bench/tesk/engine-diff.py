@@ -505,6 +505,21 @@ Seeds 86851 to 87050 (release build; 3 specifications each, one mode by
 seed plus ten modulo 20 in the rotation of 86551 to 86750; every tenth
 seed on the sanitizer build too): 0 disagreements in 600 specifications,
 no time-out (the slowest seed 11 s), no sanitizer report.
+
+Seeds 87051 to 87350 (release build): 3 specifications each, one mode by
+seed modulo 20 (the rotation of 86551 to 86750); then 2 each by seed modulo
+8 (hybrid --params --size 1, timed --params --size 1, hybrid-integer
+--params --size 1, continuous --params --size 1, hybrid --events --params
+--size 2, timed --events --params --wide, hybrid-integer --events --params
+--wide --size 1, continuous --events --params --wide); then 3 each by seed
+plus three modulo 8 (hybrid --params, hybrid --events --params,
+hybrid-integer --params --wide, continuous --events --params, hybrid
+--params --size 1, hybrid-integer --events --params, continuous --params
+--wide, hybrid --wide --events --params); and 87101 to 87104, 87201 to 87204
+and 87301 to 87304 on the sanitizer build, 3 each by the first rotation: 0
+disagreements in 2,400 specifications and 36 on the sanitizer build, no
+time-out (the slowest block of ten seeds 210 s, in the second pass, at load
+average 40 to 60), no sanitizer report.
 """
 import argparse
 import collections

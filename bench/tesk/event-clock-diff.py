@@ -207,6 +207,34 @@ holds the relay's input true from time 0 across every elapse: 90013, 90061
 an event of next(i) all along). The other way round, 90154 (system "in the
 future (!(time_until(next(x)) <= 0))", relay "always (i)"): timed NOT OK
 with x held true, the time until next(x) 0 all along.
+
+Seeds 90201 to 90400 (release build, runs of 10), the options by the run's
+place modulo 8 (plain, --ic3, --defines, --bound 5 --depth 4, --ic3
+--defines, --ic3 --bound 2 --depth 5, --defines --depth 4 --bound 4, --bound
+1 --depth 5), then with the turn shifted by four; then the runs from 90201
+and 90301 on the sanitizer build (the first turn): no error, no sanitizer
+report, timed IC3 agreed with the default engine on every check and the
+defines with the written-out twin on every run, and in 400 specification
+runs (20 on the sanitizer build, which repeat the release verdicts) seven
+specifications disagree between the domains in eight runs, each from one of
+the two readings above. Of the first, hybrid NOT OK and timed OK with a
+hybrid counterexample that holds the relay's input or output true across
+elapses: 90208 (plain; system "y", relay "in the future (((i & o) &
+(time_since(next(i)) > 3) until (!o)))", x true from time 0 across every
+elapse), 90214 (--ic3; system "in the future (time_since(next(x)) >= 0)"),
+90261 (--defines --depth 4 --bound 4; system "!(d0)" with d0 :=
+time_until(next(y)) > 1, relay "always (o)") and 90221 (second turn; relay
+guaranteeing "!i & time_until(next(o)) > 1" and "always (o)", which timed
+time cannot meet, o held true making next(o) an event all along). The other
+way round, timed NOT OK with o or x held true, the time until its next value
+0 all along: 90248 (both turns; system "!(always (time_until(next(y)) <=
+0))") and 90286 (second turn; system "in the future ((always
+(time_until(next(x)) <= 0) -> always (!x)))", relay assuming "!o" and
+guaranteeing "!i"). Of the second, 90389 (--defines; system "(!y) until
+(d0)" with d0 := time_until(next(x)) < 1, relay "(!o) until (d1)" with d1 :=
+time_since(next(i)) >= 3): in the timed counterexample the only event of
+next(x) is at time 0, where timed time_until counts to a later one and
+hybrid time_until is 0.
 """
 import os
 import random

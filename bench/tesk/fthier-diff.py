@@ -85,6 +85,11 @@ of 387345 and 387365 on the sanitizer build: 0 problems in 240
 specifications on the release build (67,056 failure sets, 546 beyond the
 oracle) and 12 on the sanitizer build.
 
+Seeds 387816 to 387840 (release build): 6 specifications each; then 6 each
+of 387825 and 387835 on the sanitizer build: 0 problems in 150
+specifications on the release build (52,392 failure sets, 168 beyond the
+oracle) and 12 on the sanitizer build.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

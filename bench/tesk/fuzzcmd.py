@@ -317,6 +317,38 @@ hybrid obligations' next values, all with --recheck --verdicts 0.6
 findings in 600 sessions on the release build and 30 on the sanitizer build
 (the slowest block of ten 67 s), no sanitizer report.
 
+Seeds 340601 to 340900 (release build), five times: --recheck and --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags by turns of ten sessions,
+then the other way round; then --recheck --continuous 0.7 --verdicts 1.0
+--refinement-flags over --models
+'^(hybrid|timed|param|refinement|define|nested)', and --recheck --verdicts
+0.7 --refinement-flags over --models
+'^(safety|tighten|validation|implementation|instantiated|offset|trace|split|lines|word|int)';
+then, with the first mend below, --recheck --continuous 0.8 --verdicts 0.6
+--refinement-flags over --models
+'^(timed|nested|hybrid/nested|tighten/nested|safety/miter_nested)'; and the
+blocks from 340601, 340701 and 340801 on the sanitizer build with --recheck:
+4 findings in 1,500 sessions on the release build, none in 30 on the
+sanitizer build, no sanitizer report. Sessions 340760 and 340861 (third
+pass, timed/nested_max_kzeno.kyv) outlived the timeout in
+tesk_print_system_implementation in timed time: the timed writer's search
+for the defines that hold an event clock, and their replacement by their
+bodies in the properties, followed every path through the operands that
+forty nested max and min repeat. It now expands each shared node once
+(tests/regress/tesk/timed/nested_max_print); both sessions pass. Session
+340676 (fifth pass, nested_max_whole.kyv, #timed) outlived it in
+tesk_print_proof_obligations, in discrete time as well: the flat writer's
+naming of common subexpressions rebuilt every node once per path through
+those operands (twenty-four deep 0.9 s, thirty-two past a minute). It now
+rebuilds once each node whose rewriting uses no such name
+(tests/regress/tesk/nested_max_flat_obligations); the session passes.
+Session 340749 (first pass, tighten/type_error.kyv, discrete time) is not a
+fault: after set disable_syntactic_checks 1 the parametric, refinement and
+fault-tree checks of that model, whose connection gives an enumerated output
+a real constant, reached the encoder, which stops on the ill-typed
+expression with an internal error and fails the check; the option's help
+warns that the model must then be correct.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

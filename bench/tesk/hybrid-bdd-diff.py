@@ -129,6 +129,13 @@ seeds on the sanitizer build (86601, 86606, 86611, 86625 and every tenth
 from 86635 to 86795), 10 each by the same turn: 0 disagreements in 2,000
 specifications (3,999 checks) and 210 on the sanitizer build, no time-out
 (the slowest seed 3 s), no sanitizer report.
+
+Seeds 86801 to 87000 (release build): 10 specifications each, bmc for the
+odd seeds, depth 4 to 8 by seed plus two modulo 5; and 86801 to 86810 and
+86901 to 86910 on the sanitizer build, 10 each by the same turn: 0
+disagreements in 2,000 specifications (3,998 checks) and 200 on the
+sanitizer build, no time-out (the slowest block of ten seeds 19 s), no
+sanitizer report.
 """
 import os
 import random

@@ -129,6 +129,12 @@ one modulo 5 finite, word, integer, real and hybrid; then 6 each of 387425
 and 387445 on the sanitizer build: 0 disagreements in 240 specifications on
 the release build and 12 on the sanitizer build.
 
+Seeds 387731 to 387760 (release build): 6 specifications each, by seed plus
+one modulo 5 finite, word, integer, real and hybrid; then 6 each of 387735,
+387745 and 387755 on the sanitizer build: 0 disagreements in 180
+specifications on the release build (1,102 counterexamples replayed) and 18
+on the sanitizer build.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

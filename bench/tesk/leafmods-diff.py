@@ -116,6 +116,12 @@ modulo 4 plain, --clocks, --async and --clocks --async; then 4 each of
 release build and 8 on the sanitizer build; 38 pairs undecided, all with
 --clocks.
 
+Seeds 387761 to 387790 (release build): 4 systems each, by seed plus one
+modulo 4 plain, --clocks, --async and --clocks --async; then 4 each of
+387765, 387775 and 387785 on the sanitizer build: 0 problems in 120 systems
+on the release build and 12 on the sanitizer build; 39 pairs undecided, all
+with --clocks.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

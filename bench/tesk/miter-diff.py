@@ -63,6 +63,13 @@ abstract module was declared whole and names under temporal operators
 other than the step shifts were read at every step; the revision before
 gave the same tallies, line for line.
 
+Seeds 387641 to 387700 (release build): 8 specifications each in word mode,
+4 in finite mode (odd seeds) or integer mode (even seeds) and 2 in word mode
+at --size 1; then 10 each in word mode at --size 2 (even seeds) or 1 (odd
+seeds); and 387645, 387655, ..., 387695 on the sanitizer build by the first
+set: 0 failing in 1,440 specifications on the release build (1,434 of the
+abstract miters over values) and 84 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

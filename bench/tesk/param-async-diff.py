@@ -60,6 +60,10 @@ cases on the release build and 30 on the sanitizer build.
 Seeds 90126 to 90150 (release build), 10 cases each, --timed on even seeds;
 then 10 each of 90131 and 90141 on the sanitizer build: 0 disagreements in
 250 cases on the release build and 20 on the sanitizer build.
+
+Seeds 90326 to 90350 (release build), 10 cases each, --timed on even seeds;
+then 10 each of 90335 and 90345 on the sanitizer build: 0 disagreements in
+250 cases on the release build and 20 on the sanitizer build.
 """
 import importlib.util
 import os

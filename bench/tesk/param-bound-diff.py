@@ -175,6 +175,17 @@ sanitizer build: 0 disagreements in the 149 cases decided on the release
 build and 12 on the sanitizer build; one out of its 300 s, case 0 of 90036
 (timed: always (x -> F [0, m] y) under 2 <= n <= 4 and 1 <= m <= 4), the
 chain of up to four timed delays of 87229 again.
+
+Seeds 90226 to 90250 (release build), 6 cases each by seed plus one modulo
+10 (plain, arith, timed, timed events, sub, arith sub, timed arith, -a bmc
+-k 12, timed sub, arith timed events); then 6 each of 90235 and 90245 on the
+sanitizer build: 0 disagreements in the 149 cases decided on the release
+build and the 11 decided on the sanitizer build; out of its 300 s, case 5 of
+90242 (timed events: always (x -> G [m, +oo] y) under 2 <= n <= 4 and 2 <= m
+<= 5) on the release build and case 3 of 90235 (timed arith: F [0, m] under
+2 <= n <= 3 and 1 <= m <= 3, decided on the release build) on the sanitizer
+build, at load average 40 to 65: the chain of up to four timed delays of
+87229 again.
 """
 import itertools
 import os

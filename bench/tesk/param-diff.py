@@ -110,6 +110,10 @@ Seeds 90001 to 90025 (release build), 6 cases each by seed plus one modulo
 6 (the turn of 89801 to 89825); then 6 each of 90001, 90011 and 90021 on
 the sanitizer build: 150 cases agree on the release build and 18 on the
 sanitizer build.
+
+Seeds 90201 to 90225 (release build), 6 cases each, size by seed modulo 3,
+fans on odd seeds; then 6 each of 90205, 90215 and 90225 on the sanitizer
+build: 150 cases agree on the release build and 18 on the sanitizer build.
 """
 import os
 import random

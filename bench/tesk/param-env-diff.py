@@ -215,6 +215,16 @@ divided by 5 modulo 4 and the domain by seed modulo 5 (the turns of 89851
 to 89875); then 8 each of 90051, 90061 and 90071 on the sanitizer build: 0
 disagreements in 200 cases (2,677 verdicts) on the release build and 24 on
 the sanitizer build, none out of time.
+
+Seeds 90251 to 90275 (release build), 8 cases each, the domain by seed
+modulo 5 (discrete, timed, hybrid, discrete, timed) and the mode by seed
+divided by 5 modulo 4 (plain, --async, --sub-param, --sub-param --sub-depth
+2 --sub-bound); seed 90257 drew hybrid time with --sub-bound, which this
+harness leaves to discrete and timed time (the parametric check refuses the
+timed bounds in hybrid time), and ran again in timed time; then 8 each of
+90255, 90265 and 90275 on the sanitizer build: 0 disagreements in 200 cases
+(2,705 verdicts) on the release build and 24 on the sanitizer build, none
+out of time.
 """
 import argparse
 import os

@@ -73,6 +73,11 @@ Seeds 90151 to 90175 (release build), 20 cases each, --arrays on even
 seeds; then 20 each of 90151, 90161 and 90171 on the sanitizer build: 0
 wrong verdicts in 500 cases on the release build and 60 on the sanitizer
 build, no sanitizer report.
+
+Seeds 90351 to 90375 (release build), 20 cases each, --arrays on even seeds;
+then 20 each of 90355, 90365 and 90375 on the sanitizer build: 0 wrong
+verdicts in 500 cases on the release build and 60 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import os

@@ -79,6 +79,12 @@ Seeds 90101 to 90125 (release build), 10 cases each by seed plus one modulo
 and 90121 on the sanitizer build: 0 disagreements in 248 cases on the
 release build (two draws without a configuration) and 30 on the sanitizer
 build.
+
+Seeds 90301 to 90325 (release build), 10 cases each by seed plus one modulo
+4 (discrete, hybrid, async and hybrid async); then 10 each of 90305, 90315
+and 90325 on the sanitizer build: 0 disagreements in 246 cases on the
+release build (four draws without a configuration) and 30 on the sanitizer
+build.
 """
 import os
 import random

@@ -136,6 +136,11 @@ Seeds 90076 to 90100 (release build), 8 cases each by seed plus one modulo
 4 (plain, ports, connect and both); then 8 each of 90081 and 90091 on the
 sanitizer build: 200 agree on the release build and 16 on the sanitizer
 build, none out of time.
+
+Seeds 90276 to 90300 (release build), 8 cases each by seed plus one modulo 4
+(plain, ports, connect and both); then 8 each of 90285 and 90295 on the
+sanitizer build: 200 agree on the release build and 16 on the sanitizer
+build, none out of time.
 """
 import importlib.util
 import os

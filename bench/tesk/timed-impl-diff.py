@@ -166,6 +166,12 @@ plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
 release build and 2 on the sanitizer build, no sanitizer report; past 120
 s, on a machine at load average about 70, the default engine and ic3 on
 continuous leaf 90183 (depth 4; bmc BOUNDED OK), not examined.
+
+Seeds 90376 to 90400, one leaf a seed and run: by seed plus one modulo 4
+plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
+90385 and 90395 on the sanitizer build: 0 disagreements in 25 leaves on the
+release build and 2 on the sanitizer build, none out of 120 s, no sanitizer
+report.
 """
 import os
 import random

@@ -627,9 +627,19 @@ class ClockedDefines {
   bool holds(node_ptr name) const { return clocked_.count(name) != 0; }
 
   // expr with every define of the module that holds a clock replaced by its
-  // body, expanded in turn.
+  // body, expanded in turn. Each node is expanded once: max, min, abs and ?:
+  // name their operands twice, and nested calls would be expanded once per
+  // path.
   node_ptr expand(node_ptr expr) {
     if (expr == nullptr || node_is_leaf(expr)) return expr;
+    if (auto done = expanded_.find(expr); done != expanded_.end()) return done->second;
+    node_ptr result = expand_once(expr);
+    expanded_.emplace(expr, result);
+    return result;
+  }
+
+ private:
+  node_ptr expand_once(node_ptr expr) {
     if (auto it = bodies_.find(expr); it != bodies_.end()) {
       node_ptr body = expand(it->second);
       return TeskNode_find_time_flow_operator(nullptr, body, nullptr) != nullptr ? body : expr;
@@ -645,9 +655,9 @@ class ClockedDefines {
     return NodeMgr_find_node(nmgr_, kind, left, right);
   }
 
- private:
   NodeMgr_ptr nmgr_;
   std::unordered_map<node_ptr, node_ptr> bodies_;
+  std::unordered_map<node_ptr, node_ptr> expanded_;
   std::unordered_set<node_ptr> clocked_;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -192,9 +193,19 @@ node_ptr Compile_make_dag_info(KorvuEnv_ptr env, node_ptr expr, hash_ptr dag_inf
                                    MasterNormalizer_normalize_node(norm, expr), dag_info);
 }
 
+// The rebuilt form of each node already met in one conversion whose
+// rewriting touched no define, so that a node shared by several parents
+// (max, min, abs and ?: name their operands twice) is rebuilt once instead
+// of once per path. A rewriting that introduced or used a define is done
+// again at every occurrence: each counts its uses.
+struct DagRebuilt {
+  std::unordered_map<node_ptr, node_ptr> nodes;
+  unsigned long define_events = 0;
+};
+
 static node_ptr compile_convert_to_dag_aux(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr e,
                                            hash_ptr info_table, hash_ptr defines, uint32_t c_thr,
-                                           uint32_t d_thr) {
+                                           uint32_t d_thr, DagRebuilt& rebuilt) {
   if (e == nullptr) return nullptr;
   const int kind = node_get_type(e);
   if (dag_is_leaf_kind(kind) || kind == NFUNCTION) return e;
@@ -204,19 +215,29 @@ static node_ptr compile_convert_to_dag_aux(KorvuEnv_ptr env, SymbTable_ptr st, n
     node_ptr def = static_cast<node_ptr>(find_assoc(defines, e));
     if (def != nullptr) {
       setcdr(def, NODE_FROM_INT(NODE_TO_INT(cdr(def)) + 1));
+      ++rebuilt.define_events;
       return caar(def);
     }
   }
+  if (auto done = rebuilt.nodes.find(e); done != rebuilt.nodes.end()) return done->second;
+  auto convert = [&](node_ptr kid) {
+    return compile_convert_to_dag_aux(env, st, kid, info_table, defines, c_thr, d_thr, rebuilt);
+  };
   auto rebuild = [&]() {
+    const unsigned long events = rebuilt.define_events;
+    node_ptr result;
     if (kind == WAWRITE) {
-      node_ptr a = compile_convert_to_dag_aux(env, st, car(e), info_table, defines, c_thr, d_thr);
-      node_ptr i = compile_convert_to_dag_aux(env, st, cadr(e), info_table, defines, c_thr, d_thr);
-      node_ptr v = compile_convert_to_dag_aux(env, st, cddr(e), info_table, defines, c_thr, d_thr);
-      return NodeMgr_find_node(nmgr, WAWRITE, a, NodeMgr_find_node(nmgr, WAWRITE, i, v));
+      node_ptr a = convert(car(e));
+      node_ptr i = convert(cadr(e));
+      node_ptr v = convert(cddr(e));
+      result = NodeMgr_find_node(nmgr, WAWRITE, a, NodeMgr_find_node(nmgr, WAWRITE, i, v));
+    } else {
+      node_ptr l = convert(car(e));
+      node_ptr r = convert(cdr(e));
+      result = NodeMgr_find_node(nmgr, kind, l, r);
     }
-    node_ptr l = compile_convert_to_dag_aux(env, st, car(e), info_table, defines, c_thr, d_thr);
-    node_ptr r = compile_convert_to_dag_aux(env, st, cdr(e), info_table, defines, c_thr, d_thr);
-    return NodeMgr_find_node(nmgr, kind, l, r);
+    if (rebuilt.define_events == events) rebuilt.nodes.emplace(e, result);
+    return result;
   };
   node_ptr info =
       info_table == nullptr ? nullptr : static_cast<node_ptr>(find_assoc(info_table, e));
@@ -228,6 +249,7 @@ static node_ptr compile_convert_to_dag_aux(KorvuEnv_ptr env, SymbTable_ptr st, n
     // DEFINEs come out in the same order on every run.
     node_ptr eqdef = NodeMgr_new_lined_node(nmgr, EQDEF, name, body, defines->num_entries);
     insert_assoc(defines, e, NodeMgr_new_node(nmgr, COLON, eqdef, NODE_FROM_INT(1)));
+    ++rebuilt.define_events;
     return name;
   }
   return rebuild();
@@ -237,10 +259,11 @@ node_ptr Compile_convert_to_dag(KorvuEnv_ptr env, SymbTable_ptr st, node_ptr exp
                                 hash_ptr dag_info, hash_ptr defines) {
   auto* norm = node_env_normalizer(env);
   OptsHandler_ptr opts = node_env_options(env);
+  DagRebuilt rebuilt;
   return compile_convert_to_dag_aux(
       env, st, MasterNormalizer_normalize_node(norm, expr), dag_info, defines,
       static_cast<uint32_t>(opt_get_daggifier_counter_threshold(opts)),
-      static_cast<uint32_t>(opt_get_daggifier_depth_threshold(opts)));
+      static_cast<uint32_t>(opt_get_daggifier_depth_threshold(opts)), rebuilt);
 }
 
 static std::vector<node_ptr> dag_defines_in_order(hash_ptr defines) {
