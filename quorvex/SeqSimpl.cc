@@ -512,6 +512,70 @@ class SeqSimplBMC : public BMC {
 
 }  // namespace
 
+namespace {
+
+// True when a latch literal of a given row disagrees with the completed row.
+bool contradicts(Model* model, const Prover::Rows& given, const Prover::Rows& done) {
+  for (size_t j = 0; j < given.size() && j < done.size(); ++j) {
+    for (literal l : given[j]) {
+      if (!model->is_statevar(aig_plain(l))) continue;
+      if (std::find(done[j].begin(), done[j].end(), AigManager::aig_not(l)) != done[j].end())
+        return true;
+    }
+  }
+  return false;
+}
+
+// The latches' initial values and every step's inputs of a run from an
+// initial state that keeps the constraint and agrees with every literal of
+// the rows, its state after the last row the one at step loop when that is
+// not negative; written into latches and as the rows' input literals.
+bool values_of_a_run(Model* model, const Options& opts, const Prover::Rows& rows, int loop,
+                     std::vector<xbool::value>& latches, Prover::Rows& out) {
+  SatSolverFactory* factory = SatSolverFactory::get(opts.solver);
+  std::unique_ptr<SatSolver> sat(factory ? factory->new_satsolver(false) : nullptr);
+  if (!sat) return false;
+  CnfConv cnf(model->aigmgr(), sat.get(), false, false);
+  ModelUnroll u(model, false);
+  const std::vector<literal>& sv = model->statevars();
+  const std::vector<literal>& in = model->inputs();
+  for (literal l : sv) sat->add_clause({cnf.clausify(u.unroll(model->init_formula(l), 0))});
+  const literal c = model->constraint();
+  const int n = int(rows.size());
+  for (int j = 0; j < n; ++j) {
+    for (literal l : rows[size_t(j)]) sat->add_clause({cnf.clausify(u.unroll(l, j))});
+    if (c != model->aigmgr()->aig_true()) sat->add_clause({cnf.clausify(u.unroll(c, j))});
+  }
+  std::vector<SatLit> closed;
+  if (loop >= 0 && loop < n) {
+    for (literal l : sv) {
+      const SatLit a = cnf.clausify(u.unroll(l, n)), b = cnf.clausify(u.unroll(l, loop));
+      const SatLit e = sat->new_var();
+      sat->add_clause({-e, -a, b});
+      sat->add_clause({-e, a, -b});
+      closed.push_back(e);
+    }
+  }
+  if (!sat->solve(closed) && (closed.empty() || !sat->solve({}))) return false;
+  auto value_at = [&](literal var, int step, xbool::value dflt) {
+    const SatLit l = cnf.lookup(u.unroll(var, step));
+    const SatValue v = l ? sat->get_model_value(l) : SatValue_Undef;
+    return v == SatValue_True ? xbool::T : v == SatValue_False ? xbool::F : dflt;
+  };
+  for (size_t i = 0; i < sv.size(); ++i) latches[i] = value_at(sv[i], 0, latches[i]);
+  for (int j = 0; j < n; ++j) {
+    std::vector<literal>& row = out[size_t(j)];
+    row.clear();
+    for (literal x : in) {
+      const xbool::value v = value_at(x, j, xbool::X);
+      if (v != xbool::X) row.push_back(v == xbool::T ? x : AigManager::aig_not(x));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void SeqSimpl::get_trace(uint64_t prop_index, const Prover::Rows& trace, int loop,
                          Prover::Rows& out, int& out_loop) {
   out.clear();
@@ -591,9 +655,24 @@ void SeqSimpl::get_trace(uint64_t prop_index, const Prover::Rows& trace, int loo
         step.push_back(sim.state[i] == xbool::T ? sv[i] : AigManager::aig_not(sv[i]));
     sim.step(inputs);
   };
+  const Prover::Rows given = out;
   for (std::vector<literal>& step : out) {
     const std::vector<literal> source = step;
     complete(step, source);
+  }
+  // A prover's trace may leave open values that its later steps depend on
+  // (an open initial value fixed only by a latch of a later row): the
+  // completion by the defaults then leaves the run the trace describes, and
+  // a lasso so closed need not pass the justice literals. The values of a
+  // run that agrees with every row (and closes the loop) replace the
+  // defaults there.
+  if (contradicts(model, given, out) &&
+      values_of_a_run(model, opts, given, loop < 0 ? -1 : int(prefix) + loop, latches, out)) {
+    sim.init(latches, std::vector<value>(in.size(), xbool::X), false);
+    for (size_t j = 0; j < out.size(); ++j) {
+      const std::vector<literal> source = out[j];
+      complete(out[j], source);
+    }
   }
   if (!live || loop < 0) return;
 

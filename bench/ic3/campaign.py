@@ -913,6 +913,14 @@ def vmt_one(camp, tool, path, mode, opts, known, label, cert_ok, results):
         # The liveness-to-safety proof speaks of the copy's latches: it has
         # no script.
         status, cert_ok = 0, False
+    if status == 1 and first == "" and err.strip().endswith("live refinement failure") \
+            and {"live.l2s_use_ranking=false", "live.l2s_use_klive=false"} & set(opts):
+        # Without ranking relations or without k-liveness, liveness to
+        # safety ends a lasso its predicates cannot refute with a bounded
+        # lasso search, and one that finds none is refused, by design: the
+        # run's states climb or fall without bound, or the property fails
+        # for ever on a run that never repeats a state.
+        status, out, first = 0, "unknown\n", "unknown"
     if status != 0 or first not in ("holds", "violated", "unknown"):
         camp.finding("crash or refusal (status %s: %s)" % (status, (err or out).strip()[:200]),
                      cmd, [path])

@@ -417,6 +417,29 @@ TEST(SeqSimpl, DecomposedTraceReachesTheBadStateOfTheOriginal) {
   testmodels::replay(*m, out, seq_simpl_neg(m->properties()[0].get_literal()));
 }
 
+// u starts anywhere and keeps its value, v starts false and takes not u;
+// the justice signal is not v. The trace leaves u open at step 0 and says
+// v is false at step 1, which only u true at step 0 gives: the completion
+// must follow that run (u = 1 at step 0, so v stays false and the justice
+// signal holds in the loop), not the default of u.
+TEST(SeqSimpl, LassoCompletionFollowsTheRunTheLaterRowsFix) {
+  Circuit k;
+  const unsigned u = k.latch(), v = k.latch();
+  k.set_latch(u, u, u);
+  k.set_latch(v, Circuit::neg(u));
+  const unsigned fair = Circuit::neg(v);
+  aiger_add_justice(k.a, 1, &fair, nullptr);
+  auto m = k.load();
+  ASSERT_EQ(m->statevars().size(), 2u);
+  const literal lu = m->statevars()[0], lv = m->statevars()[1];
+  SeqSimpl s(Options(), m.get());
+  const Prover::Rows trace = {{seq_simpl_neg(lv)}, {lu, seq_simpl_neg(lv)}};
+  Prover::Rows out;
+  int loop = -1;
+  s.get_trace(0, trace, 1, out, loop);
+  testmodels::replay_lasso(*m, out, loop, seq_simpl_neg(m->properties()[0].get_literal()));
+}
+
 TEST(L2S, Encodings) {
   for (int kind = 0; kind < 3; ++kind) {
     SCOPED_TRACE(kind);
