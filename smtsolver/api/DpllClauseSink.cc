@@ -44,7 +44,10 @@ dpll::Clause* DpllClauseSink::end_clause() {
   std::vector<dpll::Lit> given;
   if (detach) given = lits;
   dpll::Clause* c = solver->add_clause_inplace(lits, false, true);
-  last_detached = c == nullptr && !given.empty();
+  // The clause preprocessor strengthens the solver's clauses in place, by
+  // units of other formulas: the core must see the clause as its formula
+  // gave it, or it leaves those formulas out.
+  last_detached = !given.empty() && (c == nullptr || solver->get_preprocessor() != nullptr);
   if (last_detached) c = dpll::Clause_new(false, 0, given.data(), given.size(), false, false);
   return c;
 }

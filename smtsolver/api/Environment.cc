@@ -601,6 +601,11 @@ void Environment::do_push_backtrack_point() {
   // longer asserted, and a popped false formula would stay the core.
   if (unsat_core_store != nullptr) unsat_core_store->push_backtrack_point();
   if (configuration.shallow_incrementality) {
+    // So does the clause converter then: the store forgets the clauses of
+    // a popped point, and a subformula converted inside it must give its
+    // definitions again when a later formula meets it, or the core
+    // extractor would lack them.
+    if (unsat_core_store != nullptr) cnf_converter->push_backtrack_point();
     do_push_shallow_backtrack_point();
     return;
   }
@@ -640,7 +645,10 @@ void Environment::do_pop_backtrack_point() {
   constraint_encoder->reset();
   encoded_assumptions.clear();
   if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
-  if (configuration.shallow_incrementality) return;
+  if (configuration.shallow_incrementality) {
+    if (unsat_core_store != nullptr) cnf_converter->pop_backtrack_point();
+    return;
+  }
   rewrite_stack->pop_backtrack_point();
   // Its cache holds rewrites whose array-read steps the pop just removed.
   if (preprocessing_normalizer != nullptr) preprocessing_normalizer->clear_cache();

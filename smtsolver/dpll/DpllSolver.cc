@@ -319,14 +319,26 @@ DpllSolver::Clause* DpllSolver::add_clause_inplace(LitVec& lits, bool theory_lem
   return made;
 }
 
+DpllSolver::Clause* DpllSolver::kept_as_given(Clause* c) {
+  // The clause preprocessor strengthens the clauses it is told of in
+  // place. A stored lemma or definition is background that holds in every
+  // model by itself; strengthened by a unit of the problem it would hold
+  // only with that unit, which a core built over the stored clauses would
+  // then leave out.
+  if (preprocessor == nullptr) {
+    c->retain();
+    return c;
+  }
+  return Clause_new(false, 0, c->begin(), c->size(), false, false);
+}
+
 DpllSolver::Clause* DpllSolver::add_definition_clause(LitVec& lits) {
   if (!config->store_tlemmas) return add_clause_inplace(lits, false, true);
   LitVec given = lits;
   if (!btpoint_lits.empty()) given.push_back(lit_neg(btpoint_lits.back()));
   Clause* made = add_clause_inplace(lits, false, true);
   if (made != nullptr) {
-    made->retain();
-    stored_definitions.push_back(made);
+    stored_definitions.push_back(kept_as_given(made));
   } else if (!given.empty()) {
     stored_definitions.push_back(Clause_new(false, 0, given.data(), given.size(), false, false));
   }

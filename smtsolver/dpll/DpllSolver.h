@@ -450,6 +450,10 @@ class DpllSolver {
   // Hands a new problem clause to the preprocessor, with the backtrack
   // point it belongs to.
   void tell_preprocessor(Clause* c);
+  // The clause to keep in the stored lemmas or definitions for `c`: `c`
+  // itself, retained, or a copy of its literals where the clause
+  // preprocessor may strengthen `c` later.
+  Clause* kept_as_given(Clause* c);
   bool reeliminate_after_lemmas();
   // Brings the given variables back from elimination and freezes them,
   // recording their earlier frozen state; false when that refutes the

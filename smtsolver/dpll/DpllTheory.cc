@@ -414,11 +414,8 @@ int DpllSolver::add_theory_lemmas() {
     // the theory at every check. Lemmas without the first flag stay out of
     // the filter.
     if (first && ghost_filter != nullptr) tell_ghost_filter(c);
+    if (config->store_tlemmas) stored_tlemmas.push_back(kept_as_given(c));
     if (preprocessor != nullptr && second) tell_preprocessor(c);
-    if (config->store_tlemmas) {
-      c->retain();
-      stored_tlemmas.push_back(c);
-    }
     if (lits.size() == 1) {
       log(3) << "unit lemma, backtracking to level zero" << endlog;
       pending_units.push_back(c);

@@ -77,13 +77,16 @@ const Term_* Interpolator::get_projection(const ClauseHyp* hyp, Color c) {
   const dpll::Clause& k = *hyp->clause;
   for (uint32_t i = 0; i < k.size(); ++i) {
     const int32_t v = dpll::lit_var(k[i]);
+    // A backtrack point's literal is false while its point is open, and
+    // the refutation assumed it so. Under shallow incrementality the point
+    // is a named label constant that guards the clauses of both sides:
+    // taken, it would put an internal label the user never declared into
+    // the interpolant.
+    if (classifier->is_btpoint_atom(v)) continue;
     const int32_t e = color(v);
     if (e != c && e != COLOR_NONE && c != COLOR_AB) continue;
     const Term_* t = lit_term(k[i]);
-    if (t == nullptr) {
-      if (classifier->is_btpoint_atom(v)) continue;
-      throw error("Invalid proxy for global atom");
-    }
+    if (t == nullptr) throw error("Invalid proxy for global atom");
     out = out == nullptr ? t : m->make_or(out, t);
   }
   return out == nullptr ? m->false_term : out;
