@@ -23,6 +23,12 @@ namespace {
 // How often the series precision may grow on one model before the model is
 // taken as one no lemma excludes.
 constexpr int kMaxPrecisionSteps = 8;
+// How many models of one refinement the transcendental lemmas may exclude.
+// Where the interval check cannot decide a model (a value it cannot
+// enclose, such as a logarithm), every pass adds tangents at points with
+// ever longer rationals and the passes grow slower without end; the models
+// it decides take one or two passes.
+constexpr uint64_t kMaxTranscendentalPasses = 10;
 
 }  // namespace
 
@@ -191,6 +197,9 @@ bool LinearizationRefiner::check_unsat(uint64_t k) {
       if (!added && !nta.requires_refinement()) failure();
     }
     if (nta.requires_refinement()) {
+      if (r >= kMaxTranscendentalPasses) {
+        throw Prover::error("refinement failure: transcendental refinement limit reached", -5);
+      }
       nta.smt_refine(k);
       if (o.refine_sat_strategy && !nra.requires_refinement() && nta.try_check_sat(k, true)) {
         build_cex_trace(k, true, false);

@@ -39,15 +39,25 @@ NtaAbstractor::NtaAbstractor(Logger* logger, OptionsManager* options, ModelManag
 
 NtaAbstractor::~NtaAbstractor() = default;
 
+const Term_* NtaAbstractor::shifted_sine(const Term_* x) const {
+  TermManager* tm = term_manager;
+  const Term_* half_pi =
+      tm->make_times(tm->make_constant(pi_symbol), tm->make_number(QNumber(1, 2)));
+  return tm->make_term(fsin_symbol, {tm->make_plus(x, half_pi)});
+}
+
+const Term_* NtaAbstractor::tan_quotient(const Term_* tan_x) const {
+  TermManager* tm = term_manager;
+  const Term_* x = tan_x->get_child(0);
+  return tm->make_equal(tm->make_times(shifted_sine(x), tan_x), tm->make_term(fsin_symbol, {x}));
+}
+
 const Term_* NtaAbstractor::get_rewrite_axioms(const Term_* t) {
   TermManager* tm = term_manager;
-  const Term_* pi = tm->make_constant(pi_symbol);
-  const Term_* half_pi = tm->make_times(pi, tm->make_number(QNumber(1, 2)));
   const Term_* zero = tm->make_number(0);
   const Term_* result = tm->true_term;
   struct Callback {
     NtaAbstractor* owner;
-    const Term_* half_pi;
     const Term_* zero;
     const Term_*& result;
     VisitResult visit(const Term_* s, bool pre) {
@@ -57,13 +67,11 @@ const Term_* NtaAbstractor::get_rewrite_axioms(const Term_* t) {
       const Term_* axiom = nullptr;
       if (f == owner->cos_symbol || f == owner->tan_symbol) {
         const Term_* x = s->get_child(0);
-        const Term_* shifted = tm->make_term(owner->fsin_symbol, {tm->make_plus(x, half_pi)});
+        const Term_* shifted = owner->shifted_sine(x);
         if (f == owner->cos_symbol) {
           axiom = tm->make_equal(s, shifted);
         } else {
-          const Term_* sin_x = tm->make_term(owner->fsin_symbol, {x});
-          const Term_* quotient = tm->make_equal(tm->make_times(shifted, s), sin_x);
-          axiom = tm->make_or(tm->make_equal(shifted, zero), quotient);
+          axiom = tm->make_or(tm->make_equal(shifted, zero), owner->tan_quotient(s));
         }
       } else if (f == tm->log_symbol) {
         const Term_* x = s->get_child(0);
@@ -73,7 +81,7 @@ const Term_* NtaAbstractor::get_rewrite_axioms(const Term_* t) {
       if (axiom != nullptr) result = tm->make_and(result, axiom);
       return PROCEED;
     }
-  } cb{this, half_pi, zero, result};
+  } cb{this, zero, result};
   TermVisitor<Callback> visitor(cb, true);
   visitor.visit(t, true);
   return result;
@@ -135,6 +143,7 @@ void NtaAbstractor::init(const TransitionSystem* ts, const ModelManager* mm) {
   TermManager* tm = term_manager;
   fresh_definitions.clear();
   sin_shift_map.clear();
+  argument_definitions.clear();
   abstraction_cache.clear();
   concrete_ts = ts;
   if ((mm->get_features() & FEAT_TRAN) == 0) {
@@ -145,17 +154,23 @@ void NtaAbstractor::init(const TransitionSystem* ts, const ModelManager* mm) {
   abstract_ts = cleared_copy(*ts, from, to);
   TransitionSystem& a = *abstract_ts;
 
+  const auto record = [&] {
+    for (const auto& [w, d] : fresh_definitions) argument_definitions[w] = d;
+  };
   a.add_init(abstract(tm->make_and(ts->init, get_rewrite_axioms(ts->init))));
+  record();
   define_fresh_state_vars(tm, &a, fresh_definitions, from, to);
   bool needs_pi = mentions_sin_or_pi(a.init);
   for (const Property& p : ts->properties) {
     const Term_* f = p.formula;
     const Term_* image = abstract(tm->make_or(tm->make_not(get_rewrite_axioms(f)), f));
+    record();
     define_fresh_state_vars(tm, &a, fresh_definitions, from, to);
     a.add_property(image, p.property_kind);
     needs_pi = needs_pi || mentions_sin_or_pi(image);
   }
   a.add_trans(abstract(tm->make_and(get_rewrite_axioms(ts->trans), ts->trans)));
+  record();
   for (const auto& [w, d] : fresh_definitions) a.add_trans(tm->make_equal(w, d));
   fresh_definitions.clear();
   needs_pi = needs_pi || mentions_sin_or_pi(a.trans);

@@ -31,6 +31,12 @@ class NtaAbstractor {
   void init(const TransitionSystem* ts, const ModelManager* mm);
   // The rewrite axioms of the cos, tan and log applications of t.
   const Term_* get_rewrite_axioms(const Term_* t);
+  // The sine application that the rewrite axioms equate with cos x:
+  // ".{fsin}"(x + pi/2), built exactly as the axioms build it.
+  const Term_* shifted_sine(const Term_* x) const;
+  // The atom of the tan rewrite axiom that ties tan x to the two sines:
+  // ".{fsin}"(x + pi/2) * tan x = ".{fsin}"(x).
+  const Term_* tan_quotient(const Term_* tan_x) const;
   const Term_* abstract(const Term_* t);
   const Term_* conc(const Term_* t);
   TermList get_fexps(const Term_* t) { return get_fterms(term_manager, t, fexp_symbol); }
@@ -46,6 +52,9 @@ class NtaAbstractor {
   const Symbol* get_pi_symbol() const { return pi_symbol; }
   // Each sine application of the abstract system to its shifted twin.
   const TermMap& get_sin_shift_map() const { return sin_shift_map; }
+  // Each argument variable of the abstract system to the abstract argument
+  // it stands for.
+  const TermMap& get_argument_definitions() const { return argument_definitions; }
   TermManager* get_term_manager() const { return term_manager; }
 
  private:
@@ -69,6 +78,7 @@ class NtaAbstractor {
   const Symbol* pi_next_symbol;
   TermPairs fresh_definitions;
   TermMap sin_shift_map;
+  TermMap argument_definitions;
   TermMap abstraction_cache;
   TermMap concretization_cache;
   std::vector<bool> marks;

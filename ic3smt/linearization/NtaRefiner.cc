@@ -499,45 +499,154 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   const TermList& literals = options->linearization.refine_sat_strategy_reduced_assignment
                                  ? lr.reduced_assignment
                                  : lr.bool_assignment;
-  const Term_* phi = w->true_term;
-  for (const Term_* l : literals) {
-    if (!contains_shift_vars(l, shifts)) phi = w->make_and(phi, w->copy_term(tm, l));
-  }
-  const TermList vars = variables_of(w, phi);
   const Symbol* wmul = symbols[0];
   const Symbol* wexp = symbols[1];
   const Symbol* wsin = symbols[2];
+  const Symbol* wcos = symbols[3];
+  const Symbol* wtan = symbols[4];
+  // The step at which a timed application of the refinement was made, or -1.
+  const auto step_of = [&](const Term_* timed, const Term_* plain) {
+    for (uint64_t i = 0; i <= k; ++i) {
+      if (lr.unroller->at_time(plain, static_cast<int>(i)) == timed) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  TermList kept;
+  for (const Term_* l : literals) {
+    if (!contains_shift_vars(l, shifts)) kept.push_back(l);
+  }
+  // An argument variable stands for an argument over pi, such as the
+  // pi/2 - x of sin(pi/2 - x). Its definition holds by construction; read
+  // with the variable's model value it would pin pi to a rational, which
+  // no value of pi within its bounds meets. So it is left out of the guess,
+  // and the sine of the variable is enclosed over the argument's range for
+  // pi within its bounds (`defined`: the timed variable to its timed
+  // argument, where that is linear).
+  const Symbol* pi_symbol = nta.get_pi_symbol();
+  const Term_* pi_const = tm->make_constant(pi_symbol);
+  hsh::HashSet<const Term_*> identities;
+  hsh::HashMap<const Term_*, const Term_*> defined;
+  for (const auto& [v, d] : nta.get_argument_definitions()) {
+    const Term_* arg = lr.concrete_is_nonlinear() ? lr.abstractor->get_nra().abstract(d) : d;
+    if (!contains_var(tm, arg, pi_symbol)) continue;
+    const Symbol* funs[] = {nta.get_fsin_symbol(), nta.get_fexp_symbol(),
+                            nta.get_flog_symbol(), nta.get_cos_symbol(),
+                            nta.get_tan_symbol(),  lr.abstractor->get_nra().get_fmul_symbol()};
+    if (std::any_of(std::begin(funs), std::end(funs),
+                    [&](const Symbol* f) { return contains_fun(tm, arg, f); })) {
+      continue;
+    }
+    // The definition of a state variable is also stated over the next
+    // state, where pi stays the current one.
+    const Term_* atom = tm->make_equal(v, arg);
+    for (uint64_t i = 0; i <= k; ++i) {
+      const int at = static_cast<int>(i);
+      const Term_* timed = lr.unroller->at_time(atom, at);
+      const Term_* next = at == 0 ? nullptr
+                                  : tm->substitute(timed, {lr.unroller->at_time(pi_const, at)},
+                                                   {lr.unroller->at_time(pi_const, at - 1)});
+      bool found = false;
+      for (const Term_* t : {timed, next}) {
+        if (t == nullptr || std::find(kept.begin(), kept.end(), t) == kept.end()) continue;
+        identities.insert(t);
+        found = true;
+      }
+      if (found) defined[lr.unroller->at_time(v, at)] = lr.unroller->at_time(arg, at);
+    }
+  }
+  // sin(x + pi/2) * tan x = sin x holds for the true functions at every
+  // rational x, where cos x is never 0; the interval check could not
+  // confirm it from the three enclosures, so it is left out of the guess.
+  for (const Term_* l : kept) {
+    for (const Term_* t : get_fterms(tm, l, nta.get_tan_symbol())) {
+      const Term_* plain = lr.unroller->untime(t);
+      const int i = step_of(t, plain);
+      if (i < 0) continue;
+      const Term_* q = nta.tan_quotient(plain);
+      if (lr.concrete_is_nonlinear()) q = lr.abstractor->get_nra().abstract(q);
+      identities.insert(lr.unroller->at_time(q, i));
+    }
+  }
+  const Term_* phi = w->true_term;
+  for (const Term_* l : kept) {
+    if (!identities.contains(l)) phi = w->make_and(phi, w->copy_term(tm, l));
+  }
+  const TermList vars = variables_of(w, phi);
   TermList fresh_from, fresh_to;
-  TermList exps, sins;
+  TermList exps, sins, coss, tans;
   for (size_t i = 1; i < symbols.size(); ++i) {
     for (const Term_* a : get_fterms(w, phi, symbols[i])) {
       fresh_from.push_back(a);
       fresh_to.push_back(w->make_constant(w->make_unique_symbol(".fun_newvar", w->rat_type)));
       if (symbols[i] == wexp) exps.push_back(a);
       if (symbols[i] == wsin) sins.push_back(a);
+      if (symbols[i] == wcos) coss.push_back(a);
+      if (symbols[i] == wtan) tans.push_back(a);
     }
   }
-  const Term_* pi_const = tm->make_constant(nta.get_pi_symbol());
   bool has_pi_var = false;
   TermList value_from, value_to;
   const auto value_of = [&](const Term_* t) {
     return w->copy_term(tm, lr.get_model_value(tm->copy_term(w, t), main));
   };
+  // A defined argument variable is read as its argument, over pi and the
+  // model's values of the other variables.
+  const auto over_pi = [&](const Term_* d) {
+    TermList from, to;
+    for (const Term_* u : variables_of(tm, d)) {
+      if (lr.unroller->untime(u) == pi_const) continue;
+      from.push_back(u);
+      to.push_back(lr.get_model_value(u, main));
+    }
+    return tm->substitute(d, from, to);
+  };
   for (const Term_* v : vars) {
-    if (lr.unroller->untime(tm->copy_term(w, v)) == pi_const) {
+    const Term_* tv = tm->copy_term(w, v);
+    if (lr.unroller->untime(tv) == pi_const) {
       has_pi_var = true;
       continue;
     }
     value_from.push_back(v);
-    value_to.push_back(value_of(v));
+    if (const auto def = defined.find(tv); def != defined.end()) {
+      value_to.push_back(w->copy_term(tm, over_pi(def->second)));
+      has_pi_var = true;
+    } else {
+      value_to.push_back(value_of(v));
+    }
   }
   for (const Term_* m : get_fterms(w, phi, wmul)) {
     value_from.push_back(m);
     value_to.push_back(value_of(m));
   }
-  const auto fresh = [&](const Term_* a) {
-    return fresh_to[std::find(fresh_from.begin(), fresh_from.end(), a) - fresh_from.begin()];
+  const auto index_of = [&](const Term_* a) {
+    return std::find(fresh_from.begin(), fresh_from.end(), a) - fresh_from.begin();
   };
+  const auto fresh = [&](const Term_* a) { return fresh_to[index_of(a)]; };
+  // The rewrite axioms read cos x as the sine at x + pi/2. That sine
+  // application stands for cos x itself: it takes the cosine's bounds and,
+  // beside a cosine, the cosine's own variable, so that the axiom holds in
+  // the guess as it holds for the true functions. Maps each such sine
+  // application of phi to the cosine or tangent argument it stands for.
+  hsh::HashMap<const Term_*, const Term_*> cosine_of;
+  const auto shifted_sine = [&](const Term_* app) -> const Term_* {
+    const Term_* timed = tm->copy_term(w, app);
+    const Term_* plain = lr.unroller->untime(timed);
+    const int i = step_of(timed, plain);
+    if (i < 0) return nullptr;
+    const Term_* s =
+        w->copy_term(tm, lr.unroller->at_time(nta.shifted_sine(plain->get_child(0)), i));
+    return std::find(sins.begin(), sins.end(), s) != sins.end() ? s : nullptr;
+  };
+  for (const Term_* c : coss) {
+    const Term_* s = shifted_sine(c);
+    if (s == nullptr || cosine_of.contains(s)) continue;
+    cosine_of[s] = c->get_child(0);
+    fresh_to[index_of(s)] = fresh(c);
+  }
+  for (const Term_* t : tans) {
+    const Term_* s = shifted_sine(t);
+    if (s != nullptr && !cosine_of.contains(s)) cosine_of[s] = t->get_child(0);
+  }
   const auto strictly_between = [&](const Term_* v, const QNumber& lo, const QNumber& hi) {
     const Term_* below_hi = w->make_not(w->make_leq(w->make_number(hi), v));
     return w->make_and(w->make_not(w->make_leq(v, w->make_number(lo))), below_hi);
@@ -552,30 +661,149 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
         w->make_and(bounds, b.first == b.second ? w->make_equal(fresh(e), w->make_number(b.first))
                                                 : strictly_between(fresh(e), b.first, b.second));
   }
-  if (!sins.empty() || has_pi_var) {
+  if (!sins.empty() || !coss.empty() || !tans.empty() || has_pi_var) {
     const QNumber pl = get_pi_lb();
     const QNumber pu = get_pi_ub();
-    const Term_* p0 = w->copy_term(tm, lr.unroller->at_time(pi_const, 0));
-    bounds = w->make_and(bounds, strictly_between(p0, pl, pu));
-    for (uint64_t i = 1; i <= k; ++i) {
-      bounds = w->make_and(
-          bounds,
-          w->make_equal(p0, w->copy_term(tm, lr.unroller->at_time(pi_const, static_cast<int>(i)))));
+    if (!sins.empty() || has_pi_var) {
+      const Term_* p0 = w->copy_term(tm, lr.unroller->at_time(pi_const, 0));
+      bounds = w->make_and(bounds, strictly_between(p0, pl, pu));
+      for (uint64_t i = 1; i <= k; ++i) {
+        bounds = w->make_and(
+            bounds, w->make_equal(
+                        p0, w->copy_term(tm, lr.unroller->at_time(pi_const, static_cast<int>(i)))));
+      }
     }
-    for (const Term_* s : sins) {
-      const QNumber x = arg_value(s);
+    // An enclosure of a true value: a point when lo = hi, else the open or
+    // the closed interval between them.
+    struct Enclosure {
+      QNumber lo;
+      QNumber hi;
+      bool open;
+    };
+    const auto enclose = [&](const Term_* v, const Enclosure& e) {
+      if (e.lo == e.hi) return w->make_equal(v, w->make_number(e.lo));
+      if (e.open) return strictly_between(v, e.lo, e.hi);
+      return w->make_and(w->make_leq(w->make_number(e.lo), v),
+                         w->make_leq(v, w->make_number(e.hi)));
+    };
+    const auto sine = [&](const QNumber& x) {
       const auto at = [&](const QNumber& p) {
         return approximator.maclaurin_sin_bounds(x - sin_shift(x, p) * 2 * p, trig_precision);
       };
       const QBounds b1 = at(pl);
       const QBounds b2 = at(pu);
       if (b1.first == b1.second && b2.first == b2.second && b1.first == b2.first) {
-        bounds = w->make_and(bounds, w->make_equal(fresh(s), w->make_number(b1.first)));
-        continue;
+        return Enclosure{b1.first, b1.first, false};
       }
       const QNumber lower = b1.first < b2.first ? b1.first : b2.first;
       const QNumber upper = b2.second < b1.second ? b1.second : b2.second;
-      bounds = w->make_and(bounds, strictly_between(fresh(s), lower, upper));
+      return Enclosure{lower, upper, true};
+    };
+    // cos x = 1 - 2 sin^2(y/2), with y = x - 2n pi in [-pi, pi) and so
+    // |y/2| < pi, where the sine series is certified; cos 0 = 1 exactly.
+    const auto cosine = [&](const QNumber& x) {
+      QNumber sq_lo(1);
+      QNumber sq_hi(0);
+      bool exact = true;
+      QNumber point(0);
+      int signs = 0;
+      const QNumber n_lo = sin_shift(x, pl);
+      for (const QNumber& p : {pl, pu}) {
+        const QNumber n = sin_shift(x, p);
+        const QNumber y = x - n * 2 * p;
+        signs |= y.sign() > 0 ? 1 : y.sign() < 0 ? 2 : 0;
+        // Reduced with different multiples of pi, x lies near an odd one,
+        // where sin^2 reaches 1.
+        if (!(n == n_lo)) sq_hi = QNumber(1);
+        const QBounds h = approximator.maclaurin_sin_bounds(y / 2, trig_precision);
+        exact = exact && h.first == h.second && (p == pl || h.first == point);
+        point = h.first;
+        for (const QNumber& b : {h.first, h.second}) {
+          const QNumber sq = b * b;
+          if (sq < sq_lo) sq_lo = sq;
+          if (sq_hi < sq) sq_hi = sq;
+        }
+        if (h.first.sign() <= 0 && h.second.sign() >= 0) sq_lo = QNumber(0);
+      }
+      if (exact) {
+        const QNumber v = QNumber(1) - point * point * 2;
+        return Enclosure{v, v, false};
+      }
+      if (signs == 3) sq_lo = QNumber(0);
+      if (QNumber(1) < sq_hi) sq_hi = QNumber(1);
+      return Enclosure{QNumber(1) - sq_hi * 2, QNumber(1) - sq_lo * 2, false};
+    };
+    // The value of a defined argument with pi at p and every other
+    // variable at its model value, when that folds to a numeral.
+    const auto argument_at = [&](const Term_* d, const QNumber& p, QNumber* out) {
+      const Term_* r = over_pi(d);
+      TermList from, to;
+      for (const Term_* u : variables_of(tm, r)) {
+        from.push_back(u);
+        to.push_back(tm->make_number(p));
+      }
+      r = tm->substitute(r, from, to);
+      const auto it = tm->number_values.find(r->get_symbol());
+      if (it == tm->number_values.end()) return false;
+      *out = it->second;
+      return true;
+    };
+    // sin over [a, b], b - a < 1: between the ends where the cosine keeps
+    // its sign; else the interval may hold a maximum (ends positive) or a
+    // minimum (ends negative), but not both.
+    const auto sine_over = [&](QNumber a, QNumber b, Enclosure* out) {
+      if (b < a) std::swap(a, b);
+      if (!(b - a < QNumber(1))) return false;
+      const Enclosure e1 = sine(a);
+      const Enclosure e2 = sine(b);
+      Enclosure e{e1.lo < e2.lo ? e1.lo : e2.lo, e1.hi < e2.hi ? e2.hi : e1.hi, false};
+      const Enclosure c1 = cosine(a);
+      const Enclosure c2 = cosine(b);
+      const bool monotone =
+          (c1.lo.sign() > 0 && c2.lo.sign() > 0) || (c1.hi.sign() < 0 && c2.hi.sign() < 0);
+      if (!monotone) {
+        if (!(e.lo.sign() > 0)) e.lo = QNumber(-1);
+        if (!(e.hi.sign() < 0)) e.hi = QNumber(1);
+      }
+      *out = e;
+      return true;
+    };
+    for (const Term_* s : sins) {
+      auto it = cosine_of.find(s);
+      const auto def = defined.find(tm->copy_term(w, s->get_child(0)));
+      if (it == cosine_of.end() && def != defined.end()) {
+        QNumber a, b;
+        Enclosure e;
+        if (argument_at(def->second, pl, &a) && argument_at(def->second, pu, &b) &&
+            sine_over(a, b, &e)) {
+          bounds = w->make_and(bounds, enclose(fresh(s), e));
+        }
+      } else if (it == cosine_of.end()) {
+        bounds = w->make_and(bounds, enclose(fresh(s), sine(arg_value(s))));
+      } else if (std::find(coss.begin(), coss.end(), w->make_term(wcos, {it->second})) ==
+                 coss.end()) {
+        bounds = w->make_and(
+            bounds,
+            enclose(fresh(s), cosine(lr.get_model_num(tm->copy_term(w, it->second), main))));
+      }
+    }
+    for (const Term_* c : coss) {
+      bounds = w->make_and(bounds, enclose(fresh(c), cosine(arg_value(c))));
+    }
+    // tan x = sin x / cos x, bounded where the cosine's enclosure keeps
+    // clear of 0; elsewhere the tangent stays free.
+    for (const Term_* t : tans) {
+      const QNumber x = arg_value(t);
+      const Enclosure c = cosine(x);
+      if (c.lo.sign() <= 0 && c.hi.sign() >= 0) continue;
+      const Enclosure s = sine(x);
+      QNumber lo = s.lo / c.lo;
+      QNumber hi = lo;
+      for (const QNumber& q : {s.lo / c.hi, s.hi / c.lo, s.hi / c.hi}) {
+        if (q < lo) lo = q;
+        if (hi < q) hi = q;
+      }
+      bounds = w->make_and(bounds, enclose(fresh(t), Enclosure{lo, hi, false}));
     }
   }
   env.assert_formula(bounds);

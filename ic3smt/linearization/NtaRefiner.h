@@ -74,9 +74,9 @@ class NtaRefiner {
   bool smt_refine_sin_shift(const Term_* p, const Term_* q, uint64_t j);
   // Some subterm of t is a variable of `vars`.
   bool contains_shift_vars(const Term_* t, const hsh::HashSet<const Term_*>& vars);
-  // True when no value within universal bounds of the exponentials, sines
-  // and pi falsifies the Boolean assignment under the model (main: the
-  // refinement model, else the multiplication search's).
+  // True when no value within universal bounds of the exponentials, sines,
+  // cosines, tangents and pi falsifies the Boolean assignment under the
+  // model (main: the refinement model, else the multiplication search's).
   bool try_check_sat(uint64_t k, bool main);
 
   uint32_t get_exp_precision() const { return exp_precision; }
