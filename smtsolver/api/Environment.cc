@@ -54,10 +54,18 @@ class TypecheckOff {
 
 }  // namespace
 
+// A refused configuration or trace file throws out of construct() after
+// part of the environment is made; no destructor runs for a constructor
+// that throws, so what was made is released here.
 Environment::Environment(const Configuration& config, TermManager* mgr, bool tracing) {
   term_manager = mgr;
   owns_term_manager = false;
-  construct(config, tracing);
+  try {
+    construct(config, tracing);
+  } catch (...) {
+    release();
+    throw;
+  }
 }
 
 Environment::Environment(const Configuration& config, bool tracing) {
@@ -66,8 +74,7 @@ Environment::Environment(const Configuration& config, bool tracing) {
   try {
     construct(config, tracing);
   } catch (...) {
-    // Only the trace file fails construction, before anything else is made.
-    delete term_manager;
+    release();
     throw;
   }
 }
@@ -130,12 +137,22 @@ void Environment::setup_tracer() {
 }
 
 Environment::~Environment() {
+  release();
+}
+
+// Every member pointer starts null, so this is safe on a partly made
+// environment too.
+void Environment::release() {
   delete tracer;
+  tracer = nullptr;
   if (trace_stream != &std::cout) delete trace_stream;
+  trace_stream = nullptr;
   Environment::do_reset();
   if (owns_term_manager) {
     delete term_manager;
     delete term_simplifier;
+    term_manager = nullptr;
+    term_simplifier = nullptr;
   }
 }
 

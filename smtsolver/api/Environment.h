@@ -324,6 +324,9 @@ class Environment {
   // conversion over it; only before anything is encoded.
   void replace_clause_sink(DpllClauseSink* sink);
   void release_itp_proof();
+  // Frees all the environment owns; the destructor's work, also run when a
+  // constructor throws.
+  void release();
   void make_preprocessing_normalizer();
   void restore_free_inputs(const Term_* t);
   // The number of interpolation groups and the current one, kept over a

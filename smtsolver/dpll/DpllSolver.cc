@@ -20,14 +20,14 @@ using dpll::outlits;
 
 DpllSolver::DpllSolver(Configuration::Dpll* cfg, TermManager* mgr)
     : config(cfg), term_manager(mgr), order_heap(VarOrderLt{&activity}) {
+  // Refused before anything is allocated: a throwing constructor runs no
+  // destructor.
+  if (config->preprocessor.mode != 0 && config->config->proof_generation)
+    throw Exception("proof generation is not compatible with SAT-level preprocessing");
   restart_strategy = config->restart_strategy;
   random_state = static_cast<uint64_t>(static_cast<int64_t>(config->config->random_seed));
   logger = new Logger();
   owns_logger = true;
-  if (config->preprocessor.mode != 0 && config->config->proof_generation) {
-    delete logger;
-    throw Exception("proof generation is not compatible with SAT-level preprocessing");
-  }
   proof_logging = config->config->proof_generation;
   implicit_root_units = config->implicit_root_units;
   lazy_reason = Clause_new(false, -1, nullptr, 0, false, false);

@@ -143,5 +143,26 @@ TEST_F(TracerTest, SetUpRefusesWhatItCannotWrite) {
   EXPECT_NO_THROW(Environment(config, false));
 }
 
+// A configuration the solver refuses throws out of either constructor after
+// the trace file is open and part of the environment is made; the leak check
+// of the sanitizer build sees anything not released on the way out.
+TEST_F(TracerTest, RefusedConfigurationReleasesWhatWasMade) {
+  config.api_call_trace = 1;
+  config.api_call_trace_filename = path;
+  config.dpll.preprocessor.mode = 1;
+  config.proof_generation = true;
+  for (bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "own term manager" : "borrowed term manager");
+    TermManager mgr;
+    try {
+      std::unique_ptr<Environment> env = owned ? std::make_unique<Environment>(config, true)
+                                               : std::make_unique<Environment>(config, &mgr, true);
+      ADD_FAILURE() << "the refused configuration was accepted";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "proof generation is not compatible with SAT-level preprocessing");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brox
