@@ -45,12 +45,27 @@ void TermMapperFreshVarProvider::forget_from(int v) {
     for (int w : *numbers) {
       if (w >= v) gone.push_back(w);
     }
-    for (int w : gone) numbers->erase(w);
+    for (int w : gone) {
+      numbers->erase(w);
+      if (numbers == &held_) ++revoked_[w];
+    }
   }
 }
 
+// A number handed out twice (once before the mapper took it back, once
+// after) has two holders, and which gives it back first is not known: each
+// give-back settles one of its claims, the taken-back ones first, so the
+// number is recycled only once both holders let it go. Freed by the first,
+// it came back as a fresh variable of the second's system while that one
+// still used it: two definitions of one number reached each other and
+// rewriting over them never ended.
 void TermMapperFreshVarProvider::free_var(int v) {
   take_back_reclaimed();
+  auto stale = revoked_.find(v);
+  if (stale != revoked_.end()) {
+    if (--stale->second == 0) revoked_.erase(stale);
+    return;
+  }
   if (!held_.erase(v)) return;
   free_stack_.push_back(v);
   free_set_.insert(v);

@@ -45,6 +45,12 @@ class TermMapperFreshVarProvider : public FreshVarProvider {
   hsh::HashSet<int> free_set_;
   // Handed out and not given back yet.
   hsh::HashSet<int> held_;
+  // Per number, the claims the mapper took back that are not given back
+  // yet. Such a number may be handed out again from the mapper's counter
+  // while the old holder still has it (the defining constraints' system
+  // lets its fresh variables go only at its next use); the old holder's
+  // give-back must not free the new holder's claim.
+  hsh::HashMap<int, int> revoked_;
 };
 
 }  // namespace brox::laz

@@ -227,6 +227,29 @@ TEST(DiophantineSystemTest, FreshNumberHeldWhileTheMapperTookItBackIsNotRecycled
   EXPECT_EQ(provider.new_var(), other);
 }
 
+// The mapper takes a held fresh number back without handing it out again,
+// so the next request takes it from the counter for a second holder. The
+// first give-back (either holder's) must leave it taken: recycled then, it
+// went to the other holder's system a second time while that one used it.
+TEST(DiophantineSystemTest, FreshNumberWithTwoHoldersIsRecycledOnlyOnceBothGaveItBack) {
+  la::LinearTermMapper mapper(nullptr);
+  mapper.next_var() = 10;
+  TermMapperFreshVarProvider provider(&mapper);
+  const int slack = mapper.next_var()++;
+  const int held = provider.new_var();
+  mapper.free_vars_upto(slack);
+  EXPECT_EQ(mapper.next_var()++, slack);
+  ASSERT_EQ(provider.new_var(), held);
+  provider.free_var(held);
+  const int next = provider.new_var();
+  EXPECT_EQ(next, held + 1);
+  provider.free_var(next);
+  provider.free_var(held);
+  // Both gave it back: the newest freed number comes back first.
+  EXPECT_EQ(provider.new_var(), held);
+  EXPECT_EQ(provider.new_var(), next);
+}
+
 TEST(DiophantineSystemTest, ApplySubstitutionDividesByTheGcd) {
   CounterProvider provider(4);
   DiophantineSystem d(&provider, true);
