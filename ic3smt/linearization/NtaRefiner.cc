@@ -959,11 +959,9 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
     }
     // tan x = sin x / cos x, bounded where the cosine's enclosure keeps
     // clear of 0; elsewhere the tangent stays free.
-    for (const Term_* t : tans) {
-      if (nested(t)) continue;
-      const QNumber x = arg_value(t);
+    const auto tangent = [&](const QNumber& x, Enclosure* out) {
       const Enclosure c = cosine(x);
-      if (c.lo.sign() <= 0 && c.hi.sign() >= 0) continue;
+      if (c.lo.sign() <= 0 && c.hi.sign() >= 0) return false;
       const Enclosure s = sine(x);
       QNumber lo = s.lo / c.lo;
       QNumber hi = lo;
@@ -971,7 +969,24 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
         if (q < lo) lo = q;
         if (hi < q) hi = q;
       }
-      bounds = w->make_and(bounds, enclose(fresh(t), Enclosure{lo, hi, false}));
+      *out = Enclosure{lo, hi, false};
+      return true;
+    };
+    for (const Term_* t : tans) {
+      Enclosure e;
+      if (!nested(t)) {
+        if (tangent(arg_value(t), &e)) bounds = w->make_and(bounds, enclose(fresh(t), e));
+        continue;
+      }
+      // tan is increasing between two poles: over an argument's interval
+      // where the cosine keeps clear of 0, its bounds are those at the ends.
+      const std::optional<Interval> r = interval_of(t->get_child(0));
+      Enclosure c, a, b;
+      if (!r || !cosine_over(r->lo, r->hi, &c) || (c.lo.sign() <= 0 && c.hi.sign() >= 0) ||
+          !tangent(r->lo, &a) || !tangent(r->hi, &b)) {
+        continue;
+      }
+      bounds = w->make_and(bounds, enclose(fresh(t), Enclosure{a.lo, b.hi, false}));
     }
   }
   // The model's value of a product over enclosed applications is that of
