@@ -145,7 +145,7 @@ bool NtaRefiner::occurs(const Term_* t, uint64_t j) {
 }
 
 void NtaRefiner::add_starting_lemma(uint64_t k) {
-  if (!transcendental()) return;
+  if (!transcendental() || options->linearization.refine_add_initial_axioms <= 0) return;
   // exp(log y) = y for y > 0 holds in every state, not only in the one
   // where the property reads it: elsewhere the abstract trace could give
   // the two applications any values, which no lemma over exp alone
@@ -162,7 +162,6 @@ void NtaRefiner::add_starting_lemma(uint64_t k) {
       }
     }
   }
-  if (options->linearization.refine_add_initial_axioms <= 0) return;
   for (const Term_* t : fexps) {
     const LemmaVector a = exp_axioms.make_initial_axioms(t);
     for (uint64_t i = 0; i <= k; ++i) {
