@@ -554,7 +554,13 @@ TermList Environment::witness() {
   // (no reachable state) as false, a trace's step with no values as true.
   const Term_* empty = s.status == l_True ? tm->false_term : tm->true_term;
   for (const Cube& step : s.witness) {
-    for (TheoryLit l : step) out.push_back(lit_term(tm, l));
+    // Applications in the initial states, the transitions and the property
+    // that meet at one argument give one literal each: list it once.
+    hsh::HashSet<const Term_*> listed;
+    for (TheoryLit l : step) {
+      const Term_* t = lit_term(tm, l);
+      if (listed.insert(t).second) out.push_back(t);
+    }
     if (step.empty()) out.push_back(empty);
     out.push_back(nullptr);
   }

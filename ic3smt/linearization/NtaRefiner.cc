@@ -1,6 +1,9 @@
 #include "ic3smt/linearization/NtaRefiner.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
 
 #include "ic3smt/core/Prover.h"
 #include "ic3smt/core/Unroller.h"
@@ -16,6 +19,46 @@
 #include "smtsolver/terms/TermOutput.h"
 
 namespace brox::ic3 {
+
+namespace {
+
+// The decimal precision of the exponential's series that certifies the
+// bounds of a logarithm.
+constexpr unsigned kLogPrecision = 16;
+
+}  // namespace
+
+bool log_bounds(na::PowerSeriesApproximator& approximator, const QNumber& c, QBounds* out) {
+  if (c.sign() <= 0) return false;
+  if (c == QNumber(1)) {
+    *out = {QNumber(0), QNumber(0)};
+    return true;
+  }
+  // Below 1, log c = -log(1/c): the series then runs over positive points,
+  // where its terms do not cancel.
+  if (c < QNumber(1)) {
+    QBounds b;
+    if (!log_bounds(approximator, c.inv(), &b)) return false;
+    *out = {b.second.neg(), b.first.neg()};
+    return true;
+  }
+  const double d = std::log(c.to_mpq().get_d());
+  // Far out the series would take thousands of terms; such a value stays
+  // unbounded.
+  if (!std::isfinite(d) || d > 64) return false;
+  // A floating-point guess of log c, widened until the series confirms
+  // exp(l) <= c <= exp(u) with rationals.
+  for (double width = 1e-12; width < 1e-2; width *= 1e3) {
+    const double margin = width * std::max(1.0, d);
+    const QNumber l(mpq_class(std::max(0.0, d - margin)));
+    const QNumber u(mpq_class(d + margin));
+    if (c < approximator.maclaurin_exp_bounds(l, kLogPrecision).second) continue;
+    if (approximator.maclaurin_exp_bounds(u, kLogPrecision).first < c) continue;
+    *out = {l, u};
+    return true;
+  }
+  return false;
+}
 
 NtaRefiner::NtaRefiner(Logger* logger, OptionsManager* options, LinearizationRefiner* refiner)
     : logger(logger),
@@ -48,6 +91,7 @@ void NtaRefiner::init() {
   path_fterms.clear();
   assignment_fterms.clear();
   fexps.clear();
+  flogs.clear();
   fdata_cache.clear();
   secant_points.clear();
   approx_points.clear();
@@ -66,13 +110,16 @@ void NtaRefiner::repopulate_f_terms() {
   path_fterms.clear();
   TermManager* tm = lin_refiner->term_manager;
   const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
-  hsh::HashSet<const Term_*> all;
+  hsh::HashSet<const Term_*> all, logs;
   for (const Term_* f : {lin_refiner->lin_init_relation(), lin_refiner->lin_trans_relation(),
                          lin_refiner->lin_prop()}) {
     for (const Term_* t : get_fterms(tm, f, nta.get_fexp_symbol())) all.insert(t);
+    for (const Term_* t : get_fterms(tm, f, nta.get_flog_symbol())) logs.insert(t);
   }
   for (const Term_* t : all) fexps.push_back(t);
   std::sort(fexps.begin(), fexps.end(), term_lt);
+  for (const Term_* t : logs) flogs.push_back(t);
+  std::sort(flogs.begin(), flogs.end(), term_lt);
   (*logger)("IC3") << loglevel(4) << "* fexps_cnt = " << fexps.size() << endlog;
   (*logger)("IC3") << loglevel(5) << "[repopulate_f_terms:" << __LINE__
                    << "] fexp terms: " << outtermlist(tm, &fexps) << endlog;
@@ -80,7 +127,7 @@ void NtaRefiner::repopulate_f_terms() {
   std::sort(fsins.begin(), fsins.end(),
             [](const auto& a, const auto& b) { return term_lt(a.first, b.first); });
   (*logger)("IC3") << loglevel(4) << "* fsins_cnt = " << 2 * fsins.size() << endlog;
-  for (const Symbol* f : {nta.get_fexp_symbol(), nta.get_fsin_symbol()}) {
+  for (const Symbol* f : {nta.get_fexp_symbol(), nta.get_fsin_symbol(), nta.get_flog_symbol()}) {
     for (const Term_* t : get_fterms(tm, lin_refiner->path_formula, f)) path_fterms.insert(t);
   }
 }
@@ -99,6 +146,22 @@ bool NtaRefiner::occurs(const Term_* t, uint64_t j) {
 
 void NtaRefiner::add_starting_lemma(uint64_t k) {
   if (!transcendental() || options->linearization.refine_add_initial_axioms <= 0) return;
+  // exp(log y) = y for y > 0 holds in every state, not only in the one
+  // where the property reads it: elsewhere the abstract trace could give
+  // the two applications any values, which no lemma over exp alone
+  // excludes and no true trace meets.
+  TermManager* tm = lin_refiner->term_manager;
+  const Symbol* fexp = lin_refiner->abstractor->get_nta().get_fexp_symbol();
+  for (const Term_* t : flogs) {
+    const Term_* y = t->get_child(0);
+    const LemmaVector a{tm->make_or(tm->make_leq(y, tm->make_number(0)),
+                                    tm->make_equal(tm->make_term(fexp, {t}), y))};
+    for (uint64_t i = 0; i <= k; ++i) {
+      if (path_fterms.contains(lin_refiner->unroller->at_time(t, static_cast<int>(i)))) {
+        lin_refiner->add_lemma(a, i);
+      }
+    }
+  }
   for (const Term_* t : fexps) {
     const LemmaVector a = exp_axioms.make_initial_axioms(t);
     for (uint64_t i = 0; i <= k; ++i) {
@@ -504,6 +567,7 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   const Symbol* wsin = symbols[2];
   const Symbol* wcos = symbols[3];
   const Symbol* wtan = symbols[4];
+  const Symbol* wlog = symbols[5];
   // The step at which a timed application of the refinement was made, or -1.
   const auto step_of = [&](const Term_* timed, const Term_* plain) {
     for (uint64_t i = 0; i <= k; ++i) {
@@ -573,7 +637,7 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   }
   const TermList vars = variables_of(w, phi);
   TermList fresh_from, fresh_to;
-  TermList exps, sins, coss, tans;
+  TermList exps, sins, coss, tans, logs;
   for (size_t i = 1; i < symbols.size(); ++i) {
     for (const Term_* a : get_fterms(w, phi, symbols[i])) {
       fresh_from.push_back(a);
@@ -582,6 +646,7 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
       if (symbols[i] == wsin) sins.push_back(a);
       if (symbols[i] == wcos) coss.push_back(a);
       if (symbols[i] == wtan) tans.push_back(a);
+      if (symbols[i] == wlog) logs.push_back(a);
     }
   }
   bool has_pi_var = false;
@@ -655,11 +720,107 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   const auto arg_value = [&](const Term_* a) {
     return lr.get_model_num(tm->copy_term(w, a->get_child(0)), main);
   };
+  // An enclosure of a true value: a point when lo = hi, else the open or
+  // the closed interval between them.
+  struct Enclosure {
+    QNumber lo;
+    QNumber hi;
+    bool open;
+  };
+  // The enclosure each bounded fresh variable was given.
+  hsh::HashMap<const Term_*, Enclosure> enclosed;
+  const auto enclose = [&](const Term_* v, const Enclosure& e) {
+    enclosed[v] = e;
+    if (e.lo == e.hi) return w->make_equal(v, w->make_number(e.lo));
+    if (e.open) return strictly_between(v, e.lo, e.hi);
+    return w->make_and(w->make_leq(w->make_number(e.lo), v), w->make_leq(v, w->make_number(e.hi)));
+  };
+  // t holds an exponential, sine, cosine, tangent or logarithm.
+  const auto over_applications = [&](const Term_* t) {
+    for (size_t i = 1; i < symbols.size(); ++i) {
+      if (contains_fun(w, t, symbols[i])) return true;
+    }
+    return false;
+  };
+  // An application whose argument holds another one: the model's value of
+  // the argument is not the true one. Such an exponential, sine or cosine
+  // is bounded over the argument's interval; any other is left free.
+  const auto nested = [&](const Term_* a) { return over_applications(a->get_child(0)); };
+  // A variable whose model value is its true one: not pi, nor an argument
+  // variable read over pi.
+  const auto at_model = [&](const Term_* v) {
+    const Term_* tv = tm->copy_term(w, v);
+    return lr.unroller->untime(tv) != pi_const && !defined.contains(tv);
+  };
+  // The true value of a term over variables at their model values and
+  // enclosed applications, by interval arithmetic over its sums and
+  // products: none where a part has no enclosure.
+  struct Interval {
+    QNumber lo;
+    QNumber hi;
+  };
+  hsh::HashMap<const Term_*, std::optional<Interval>> intervals;
+  const std::function<std::optional<Interval>(const Term_*)> interval_of =
+      [&](const Term_* t) -> std::optional<Interval> {
+    if (const auto it = intervals.find(t); it != intervals.end()) return it->second;
+    std::optional<Interval> r;
+    const Symbol* f = t->get_symbol();
+    if (const auto n = w->number_values.find(f); n != w->number_values.end()) {
+      r = Interval{n->second, n->second};
+    } else if (static_cast<size_t>(index_of(t)) < fresh_from.size()) {
+      if (const auto e = enclosed.find(fresh(t)); e != enclosed.end()) {
+        r = Interval{e->second.lo, e->second.hi};
+      }
+    } else if (w->is_constant(f)) {
+      if (at_model(t)) {
+        const QNumber v = lr.get_model_num(tm->copy_term(w, t), main);
+        r = Interval{v, v};
+      }
+    } else if (f == wmul || f == w->rat_times_symbol || f == w->rat_plus_symbol) {
+      const QNumber unit(f == w->rat_plus_symbol ? 0 : 1);
+      r = Interval{unit, unit};
+      for (uint64_t i = 0; r && i < t->get_arity(); ++i) {
+        const std::optional<Interval> c = interval_of(t->get_child(i));
+        if (!c) {
+          r.reset();
+        } else if (f == w->rat_plus_symbol) {
+          r = Interval{r->lo + c->lo, r->hi + c->hi};
+        } else {
+          const QNumber p[] = {r->lo * c->lo, r->lo * c->hi, r->hi * c->lo, r->hi * c->hi};
+          r = Interval{*std::min_element(std::begin(p), std::end(p)),
+                       *std::max_element(std::begin(p), std::end(p))};
+        }
+      }
+    }
+    intervals[t] = r;
+    return r;
+  };
+  // log is increasing; its bounds are those of exp at the ends.
+  for (const Term_* l : logs) {
+    QBounds b;
+    if (nested(l) || !log_bounds(approximator, arg_value(l), &b)) continue;
+    bounds = w->make_and(bounds, enclose(fresh(l), Enclosure{b.first, b.second, false}));
+  }
   for (const Term_* e : exps) {
+    const Term_* arg = e->get_child(0);
+    // exp(log y) is y exactly for y > 0, the rewrite axiom of log.
+    if (arg->get_symbol() == wlog && !nested(arg)) {
+      const QNumber y = arg_value(arg);
+      if (y.sign() > 0) bounds = w->make_and(bounds, enclose(fresh(e), Enclosure{y, y, false}));
+      continue;
+    }
+    // exp is increasing: over an argument's interval its bounds are those
+    // at the ends.
+    if (nested(e)) {
+      const std::optional<Interval> r = interval_of(arg);
+      if (!r) continue;
+      const QNumber lo = approximator.maclaurin_exp_bounds(r->lo, exp_precision).first;
+      const QNumber hi = approximator.maclaurin_exp_bounds(r->hi, exp_precision).second;
+      bounds = w->make_and(bounds, enclose(fresh(e), Enclosure{lo, hi, false}));
+      continue;
+    }
     const QBounds b = approximator.maclaurin_exp_bounds(arg_value(e), exp_precision);
-    bounds =
-        w->make_and(bounds, b.first == b.second ? w->make_equal(fresh(e), w->make_number(b.first))
-                                                : strictly_between(fresh(e), b.first, b.second));
+    bounds = w->make_and(bounds, enclose(fresh(e), Enclosure{b.first, b.second, true}));
   }
   if (!sins.empty() || !coss.empty() || !tans.empty() || has_pi_var) {
     const QNumber pl = get_pi_lb();
@@ -673,19 +834,6 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
                         p0, w->copy_term(tm, lr.unroller->at_time(pi_const, static_cast<int>(i)))));
       }
     }
-    // An enclosure of a true value: a point when lo = hi, else the open or
-    // the closed interval between them.
-    struct Enclosure {
-      QNumber lo;
-      QNumber hi;
-      bool open;
-    };
-    const auto enclose = [&](const Term_* v, const Enclosure& e) {
-      if (e.lo == e.hi) return w->make_equal(v, w->make_number(e.lo));
-      if (e.open) return strictly_between(v, e.lo, e.hi);
-      return w->make_and(w->make_leq(w->make_number(e.lo), v),
-                         w->make_leq(v, w->make_number(e.hi)));
-    };
     const auto sine = [&](const QNumber& x) {
       const auto at = [&](const QNumber& p) {
         return approximator.maclaurin_sin_bounds(x - sin_shift(x, p) * 2 * p, trig_precision);
@@ -748,17 +896,18 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
       *out = it->second;
       return true;
     };
-    // sin over [a, b], b - a < 1: between the ends where the cosine keeps
-    // its sign; else the interval may hold a maximum (ends positive) or a
-    // minimum (ends negative), but not both.
-    const auto sine_over = [&](QNumber a, QNumber b, Enclosure* out) {
+    // sin (or cos) over [a, b], b - a < 1: between the ends where the
+    // derivative, cos (or -sin), keeps its sign at both ends and so, over
+    // less than pi, between them; else the interval may hold a maximum
+    // (ends positive) or a minimum (ends negative), but not both.
+    const auto wave_over = [&](auto value, auto slope, QNumber a, QNumber b, Enclosure* out) {
       if (b < a) std::swap(a, b);
       if (!(b - a < QNumber(1))) return false;
-      const Enclosure e1 = sine(a);
-      const Enclosure e2 = sine(b);
+      const Enclosure e1 = value(a);
+      const Enclosure e2 = value(b);
       Enclosure e{e1.lo < e2.lo ? e1.lo : e2.lo, e1.hi < e2.hi ? e2.hi : e1.hi, false};
-      const Enclosure c1 = cosine(a);
-      const Enclosure c2 = cosine(b);
+      const Enclosure c1 = slope(a);
+      const Enclosure c2 = slope(b);
       const bool monotone =
           (c1.lo.sign() > 0 && c2.lo.sign() > 0) || (c1.hi.sign() < 0 && c2.hi.sign() < 0);
       if (!monotone) {
@@ -767,6 +916,12 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
       }
       *out = e;
       return true;
+    };
+    const auto sine_over = [&](const QNumber& a, const QNumber& b, Enclosure* out) {
+      return wave_over(sine, cosine, a, b, out);
+    };
+    const auto cosine_over = [&](const QNumber& a, const QNumber& b, Enclosure* out) {
+      return wave_over(cosine, sine, a, b, out);
     };
     for (const Term_* s : sins) {
       auto it = cosine_of.find(s);
@@ -778,24 +933,34 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
             sine_over(a, b, &e)) {
           bounds = w->make_and(bounds, enclose(fresh(s), e));
         }
+      } else if (it == cosine_of.end() && nested(s)) {
+        const std::optional<Interval> r = interval_of(s->get_child(0));
+        Enclosure e;
+        if (r && sine_over(r->lo, r->hi, &e)) bounds = w->make_and(bounds, enclose(fresh(s), e));
       } else if (it == cosine_of.end()) {
         bounds = w->make_and(bounds, enclose(fresh(s), sine(arg_value(s))));
       } else if (std::find(coss.begin(), coss.end(), w->make_term(wcos, {it->second})) ==
-                 coss.end()) {
+                     coss.end() &&
+                 !nested(w->make_term(wcos, {it->second}))) {
         bounds = w->make_and(
             bounds,
             enclose(fresh(s), cosine(lr.get_model_num(tm->copy_term(w, it->second), main))));
       }
     }
     for (const Term_* c : coss) {
-      bounds = w->make_and(bounds, enclose(fresh(c), cosine(arg_value(c))));
+      if (!nested(c)) {
+        bounds = w->make_and(bounds, enclose(fresh(c), cosine(arg_value(c))));
+        continue;
+      }
+      const std::optional<Interval> r = interval_of(c->get_child(0));
+      Enclosure e;
+      if (r && cosine_over(r->lo, r->hi, &e)) bounds = w->make_and(bounds, enclose(fresh(c), e));
     }
     // tan x = sin x / cos x, bounded where the cosine's enclosure keeps
     // clear of 0; elsewhere the tangent stays free.
-    for (const Term_* t : tans) {
-      const QNumber x = arg_value(t);
+    const auto tangent = [&](const QNumber& x, Enclosure* out) {
       const Enclosure c = cosine(x);
-      if (c.lo.sign() <= 0 && c.hi.sign() >= 0) continue;
+      if (c.lo.sign() <= 0 && c.hi.sign() >= 0) return false;
       const Enclosure s = sine(x);
       QNumber lo = s.lo / c.lo;
       QNumber hi = lo;
@@ -803,8 +968,65 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
         if (q < lo) lo = q;
         if (hi < q) hi = q;
       }
-      bounds = w->make_and(bounds, enclose(fresh(t), Enclosure{lo, hi, false}));
+      *out = Enclosure{lo, hi, false};
+      return true;
+    };
+    for (const Term_* t : tans) {
+      Enclosure e;
+      if (!nested(t)) {
+        if (tangent(arg_value(t), &e)) bounds = w->make_and(bounds, enclose(fresh(t), e));
+        continue;
+      }
+      // tan is increasing between two poles: over an argument's interval
+      // where the cosine keeps clear of 0, its bounds are those at the ends.
+      const std::optional<Interval> r = interval_of(t->get_child(0));
+      Enclosure c, a, b;
+      if (!r || !cosine_over(r->lo, r->hi, &c) || (c.lo.sign() <= 0 && c.hi.sign() >= 0) ||
+          !tangent(r->lo, &a) || !tangent(r->hi, &b)) {
+        continue;
+      }
+      bounds = w->make_and(bounds, enclose(fresh(t), Enclosure{a.lo, b.hi, false}));
     }
+  }
+  // The model's value of a product over enclosed applications is that of
+  // the model's factors, not of the true ones: it is bounded over the
+  // factors' intervals instead, or, where one has none, left free.
+  TermList products, product_vars;
+  for (const Term_* m : get_fterms(w, phi, wmul)) {
+    if (!over_applications(m)) continue;
+    const std::optional<Interval> r = interval_of(m);
+    if (!r) continue;
+    const Term_* v = w->make_constant(w->make_unique_symbol(".fun_newvar", w->rat_type));
+    bounds = w->make_and(bounds, enclose(v, Enclosure{r->lo, r->hi, false}));
+    products.push_back(m);
+    product_vars.push_back(v);
+  }
+  fresh_from.insert(fresh_from.end(), products.begin(), products.end());
+  fresh_to.insert(fresh_to.end(), product_vars.begin(), product_vars.end());
+  // An application of a function the model declares, over variables at
+  // their model values, is read at its model value: the model's values of
+  // such applications are those of one function, whatever the true
+  // transcendental functions are. Over a product or a transcendental
+  // application, pi or an argument variable read over pi it stays free.
+  hsh::HashSet<const Term_*> seen;
+  TermList stack{phi};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (!seen.insert(t).second) continue;
+    const Symbol* f = t->get_symbol();
+    if (w->is_uninterpreted_function(f) &&
+        std::find(symbols.begin(), symbols.end(), f) == symbols.end()) {
+      const TermList vars = variables_of(w, t);
+      const bool plain = std::none_of(symbols.begin(), symbols.end(),
+                                      [&](const Symbol* g) { return contains_fun(w, t, g); });
+      if (plain && std::all_of(vars.begin(), vars.end(), at_model)) {
+        value_from.push_back(t);
+        value_to.push_back(value_of(t));
+        continue;
+      }
+    }
+    for (uint64_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
   }
   env.assert_formula(bounds);
   const Term_* guess =

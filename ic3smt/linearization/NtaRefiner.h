@@ -33,6 +33,11 @@ struct MachinStop {
 MachinStop machin_stop(na::PowerSeriesApproximator& approximator, const QNumber& v, bool at_ends,
                        const std::function<void(unsigned, const QBounds&)>& each = nullptr);
 
+// Rational bounds l <= log c <= u of a positive c, certified by the
+// exponential's series (exp(l) <= c <= exp(u)); log 1 = 0 exactly. False
+// where none were certified: c <= 0, or c too far from 1.
+bool log_bounds(na::PowerSeriesApproximator& approximator, const QNumber& c, QBounds* out);
+
 class NtaRefiner {
  public:
   // The point data of one application at one step.
@@ -104,6 +109,8 @@ class NtaRefiner {
   hsh::HashSet<const Term_*> path_fterms;
   hsh::HashSet<const Term_*> assignment_fterms;
   TermList fexps;
+  // The logarithm applications of the linearized model.
+  TermList flogs;
   // Sine applications with their shifted twins, in term-id order.
   std::vector<std::pair<const Term_*, const Term_*>> fsins;
   hsh::HashMap<const Term_*, FData> fdata_cache;

@@ -119,6 +119,9 @@ void ModelStore::collect_terminals(const TermList& roots, bool with_ite, bool no
 
 void ModelStore::init_aux_structures() {
   if (theory == nullptr) return;
+  // A model computed again after values were read builds its classes anew.
+  delete engine;
+  delete root_selector;
   engine = new euf::Solver(manager);
   engine->deduction_level = 0;
   root_selector = new modelimpl::ModelRootSelector(manager, engine);

@@ -287,5 +287,42 @@ TEST(LinPiPrecision, MachinSearchStopsWhereTheModelValueLeavesTheInterval) {
   EXPECT_GT(machin_stop(series, b[0].first, false).precision, 5u);
 }
 
+// The bounds of log c hold its value, known to 18 digits, far inside the
+// bounds' width, and are tight; below 1 they are those of 1/c negated;
+// log 1 = 0 exactly; no bounds for c <= 0 or for a c so large that the
+// series would run for thousands of terms.
+TEST(LinLogBounds, EncloseTheLogarithmOrRefuse) {
+  na::RationalApproximator rational;
+  na::PowerSeriesApproximator series(rational);
+  QBounds b;
+  ASSERT_TRUE(log_bounds(series, QNumber(1), &b));
+  EXPECT_EQ(b, QBounds(QNumber(0), QNumber(0)));
+  const int64_t e18 = 1000000000000000000;
+  const int64_t e16 = 10000000000000000;
+  const struct {
+    QNumber c;
+    QNumber lo;  // log c lies in [lo, hi]
+    QNumber hi;
+  } cases[] = {
+      {2, {693147180559945309, e18}, {693147180559945310, e18}},
+      {{1, 2}, {-693147180559945310, e18}, {-693147180559945309, e18}},
+      {{7, 3}, {847297860387203613, e18}, {847297860387203614, e18}},
+      {{1, 1000000}, {-138155105579642742, e16}, {-138155105579642741, e16}},
+      {100000000000000000, {391439465808987766, e16}, {391439465808987767, e16}},
+      {{1000001, 1000000}, {999999500000, e18}, {999999500001, e18}},
+  };
+  for (const auto& t : cases) {
+    ASSERT_TRUE(log_bounds(series, t.c, &b)) << t.c;
+    EXPECT_FALSE(t.lo < b.first) << t.c << ": " << b.first;
+    EXPECT_FALSE(b.second < t.hi) << t.c << ": " << b.second;
+    const QNumber scale = abs(t.lo) < QNumber(1) ? QNumber(1) : abs(t.lo);
+    EXPECT_TRUE(b.second - b.first < scale * QNumber(1, 1000000000)) << t.c;
+  }
+  const QNumber huge = QNumber(e18) * QNumber(e18) * QNumber(e18) * QNumber(e18);
+  for (const QNumber& c : {QNumber(0), QNumber(-3), huge}) {
+    EXPECT_FALSE(log_bounds(series, c, &b)) << c;
+  }
+}
+
 }  // namespace
 }  // namespace brox::ic3
