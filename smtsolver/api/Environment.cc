@@ -617,20 +617,27 @@ void Environment::do_push_backtrack_point() {
   // inside a point would be handed out after its pop, naming formulas no
   // longer asserted, and a popped false formula would stay the core.
   if (unsat_core_store != nullptr) unsat_core_store->push_backtrack_point();
+  int32_t var = -1;
   if (configuration.shallow_incrementality) {
-    // So does the clause converter then: the store forgets the clauses of
-    // a popped point, and a subformula converted inside it must give its
-    // definitions again when a later formula meets it, or the core
-    // extractor would lack them.
-    if (unsat_core_store != nullptr) cnf_converter->push_backtrack_point();
-    do_push_shallow_backtrack_point();
-    return;
+    // So does the clause converter then: the store and the atom classifier
+    // forget the clauses of a popped point, and a subformula converted
+    // inside it must give its definitions again when a later formula meets
+    // it, or the core extractor would lack them and the interpolator would
+    // meet clauses of no group.
+    if (unsat_core_store != nullptr || atom_classifier != nullptr) {
+      cnf_converter->push_backtrack_point();
+    }
+    var = do_push_shallow_backtrack_point();
+  } else {
+    rewrite_stack->push_backtrack_point();
+    if (free_coder != nullptr) free_coder->push_backtrack_point();
+    polarity_checker->push_backtrack_point();
+    cnf_converter->push_backtrack_point();
+    var = dpll->push_backtrack_point();
   }
-  rewrite_stack->push_backtrack_point();
-  if (free_coder != nullptr) free_coder->push_backtrack_point();
-  polarity_checker->push_backtrack_point();
-  cnf_converter->push_backtrack_point();
-  const int32_t var = dpll->push_backtrack_point();
+  // The atom classifier follows shallow points as well: a popped point's
+  // formulas are no longer of their groups, and their symbols must not make
+  // a later check's symbols look shared.
   if (atom_classifier != nullptr) {
     atom_classifier->push_backtrack_point();
     atom_classifier->add_btpoint_atom(var);
@@ -640,8 +647,8 @@ void Environment::do_push_backtrack_point() {
 void Environment::do_pop_backtrack_point() {
   logger("") << loglevel(1) << "pop" << endlog;
   reset_model();
-  if (atom_classifier != nullptr && !configuration.shallow_incrementality) {
-    atom_classifier->pop_backtrack_point();
+  if (atom_classifier != nullptr) {
+    atom_classifier->pop_backtrack_point(configuration.shallow_incrementality);
   }
   for (;;) {
     const Term_* last = assertion_stack.back();
@@ -663,7 +670,9 @@ void Environment::do_pop_backtrack_point() {
   encoded_assumptions.clear();
   if (unsat_core_store != nullptr) unsat_core_store->pop_backtrack_point();
   if (configuration.shallow_incrementality) {
-    if (unsat_core_store != nullptr) cnf_converter->pop_backtrack_point();
+    if (unsat_core_store != nullptr || atom_classifier != nullptr) {
+      cnf_converter->pop_backtrack_point();
+    }
     return;
   }
   rewrite_stack->pop_backtrack_point();
@@ -685,7 +694,6 @@ int32_t Environment::do_push_shallow_backtrack_point() {
   if (toplevel_propagator != nullptr) toplevel_propagator->set_protected(label);
   int32_t var = -1;
   dpll->make_proxy(label, var);
-  if (atom_classifier != nullptr) atom_classifier->add_btpoint_atom(var);
   return var;
 }
 
@@ -1254,6 +1262,10 @@ void Environment::gc(const hsh::HashSet<const Term_*>& keep, gc_hook& hook) {
 
 // ---- interpolation ------------------------------------------------------
 
+namespace {
+const char* const POPPED_ITP_REFUSAL = "no interpolant under shallow incrementality after a pop: ";
+}
+
 int Environment::new_interpolation_group() {
   if (tracer != nullptr) tracer->trace_new_interpolation_group();
   if (atom_classifier == nullptr) throw error("Interpolation not enabled in this environment");
@@ -1277,9 +1289,29 @@ const Term_* Environment::get_interpolant(const std::vector<int>& a_groups) {
     const bool in_A = std::find(a_groups.begin(), a_groups.end(), unsat_group) != a_groups.end();
     return in_A ? term_manager->false_term : term_manager->true_term;
   }
+  if (!atom_classifier->kept_atoms_of_a_pop()) return do_get_interpolant(a_groups);
+  // After a pop under shallow points the interpolators may meet what the
+  // popped point left in the theory solvers, and fail where they would not
+  // without it: that is a refusal, not a fault of the interpolant.
+  try {
+    return do_get_interpolant(a_groups);
+  } catch (const TerminationTest::terminated&) {
+    throw;
+  } catch (const error&) {
+    throw;
+  } catch (const Exception& e) {
+    throw error(std::string(POPPED_ITP_REFUSAL) + e.what());
+  }
+}
+
+const Term_* Environment::do_get_interpolant(const std::vector<int>& a_groups) {
   if (itp_proof == nullptr) {
     proof::Proof* root = dpll->get_unsat_proof();
     if (root == nullptr) throw error("no unsat proof for computing the interpolant");
+    // Under shallow points a pop leaves its atoms, its theory lemmas and
+    // the definitions of its subformulas in the engine, where the search may
+    // still use them: those that fit a group join it.
+    if (configuration.shallow_incrementality) atom_classifier->place_strays();
     auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(root);
     if (chain == nullptr) {
       itp_proof = proof::ref(root);
@@ -1290,6 +1322,12 @@ const Term_* Environment::get_interpolant(const std::vector<int>& a_groups) {
     }
   }
   atom_classifier->set_A_groups(a_groups);
+  // A refutation that needs anything else of a popped point has no sides to
+  // split, and is refused rather than given a wrong interpolant.
+  const std::string popped_refusal = std::string(POPPED_ITP_REFUSAL) +
+                                     "the refutation rests on what a popped backtrack point left "
+                                     "in the solver";
+  if (!atom_classifier->covers_refutation(itp_proof)) throw error(popped_refusal);
   const int mode = configuration.dpll.interpolation_mode;
   const auto algorithm = mode == 1   ? itp::Interpolator::SYMMETRIC
                          : mode == 2 ? itp::Interpolator::MCMILLAN_PRIME
@@ -1298,7 +1336,17 @@ const Term_* Environment::get_interpolant(const std::vector<int>& a_groups) {
   TypecheckOff off(term_manager);
   const Term_* itp = interpolator.get_interpolant(itp_proof, algorithm);
   TermAigSimplifier simplifier(term_manager, nullptr);
-  return simplifier(itp);
+  const Term_* result = simplifier(itp);
+  // The theory solvers keep the terms of a popped point too, and an
+  // explanation may pass through one over both sides (f(a) for f of B and a
+  // of A) that no lemma atom shows: the interpolant of such a lemma is over
+  // symbols that are not shared.
+  if (atom_classifier->kept_atoms_of_a_pop()) {
+    for (const Symbol* s : atom_classifier->get_term_symbols(result)) {
+      if (!atom_classifier->symbol_is_common(s, false)) throw error(popped_refusal);
+    }
+  }
+  return result;
 }
 
 // ---- statistics -------------------------------------------------------

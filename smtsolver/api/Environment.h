@@ -303,6 +303,7 @@ class Environment {
   void do_pop_backtrack_point();
   int32_t do_push_shallow_backtrack_point();
   int32_t do_pop_shallow_backtrack_point();
+  const Term_* do_get_interpolant(const std::vector<int>& a_groups);
   int32_t backtrack_level() const;
   int32_t assumption_restore_substituted(const Term_* t);
   // Feeds (x = substitute), or (x iff substitute), when top-level

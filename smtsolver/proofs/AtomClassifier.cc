@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "smtsolver/dpll/DpllProof.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -11,6 +12,7 @@ namespace brox::itp {
 
 AtomClassifier::~AtomClassifier() {
   for (Group& g : groups) release_clauses(g);
+  for (const dpll::Clause* c : stray_clauses) const_cast<dpll::Clause*>(c)->release();
 }
 
 void AtomClassifier::release_clauses(Group& g) {
@@ -163,6 +165,14 @@ void AtomClassifier::gc(bool full) {
   B_symbols.clear();
   atom_sides.clear();
   if (!full) return;
+  std::vector<const dpll::Clause*> gone;
+  for (const dpll::Clause* c : stray_clauses) {
+    if (c->ref_count() == 1) gone.push_back(c);
+  }
+  for (const dpll::Clause* c : gone) {
+    stray_clauses.erase(c);
+    const_cast<dpll::Clause*>(c)->release();
+  }
   for (Group& g : groups) {
     std::vector<const dpll::Clause*> unused;
     for (const dpll::Clause* c : g.clauses) {
@@ -310,9 +320,10 @@ bool AtomClassifier::are_compatible(const Term_* t1, const Term_* t2, bool stric
 
 void AtomClassifier::push_backtrack_point() {
   undo_stack.push_back({NO_VALUE, ~0u});
+  point_first_vars.push_back(dpll != nullptr ? dpll->next_var() : 0);
 }
 
-void AtomClassifier::pop_backtrack_point() {
+void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
   // Groups made after the mark are emptied outright; their cells are skipped.
   hsh::HashSet<int32_t> fresh;
   for (auto it = undo_stack.rbegin(); it != undo_stack.rend(); ++it) {
@@ -321,13 +332,48 @@ void AtomClassifier::pop_backtrack_point() {
       fresh.insert(static_cast<int32_t>(it->tag & ~ATOM_FLAG));
     }
   }
-  for (int32_t g : fresh) reset_group(g);
+  std::vector<int32_t> removed;
+  if (!point_first_vars.empty()) {
+    // What the point made and no group took (an interface equality over
+    // both sides, say) is as much the popped point's as its formulas.
+    if (solver_keeps_atoms && dpll != nullptr) {
+      for (int32_t v = point_first_vars.back(); v < dpll->next_var(); ++v) removed.push_back(v);
+    }
+    point_first_vars.pop_back();
+  }
+  // Takes over the group's reference on a clause the solver still holds,
+  // unless a label guards it: no later group holds a popped label.
+  auto drop_clause = [&](const dpll::Clause* c) {
+    bool guarded = false;
+    for (uint32_t i = 0; i < c->size() && !guarded; ++i) {
+      guarded = is_btpoint_atom(dpll::lit_var((*c)[i]));
+    }
+    if (solver_keeps_atoms && !guarded && c->ref_count() > 1 && stray_clauses.insert(c).second) {
+      return;
+    }
+    const_cast<dpll::Clause*>(c)->release();
+  };
+  for (int32_t g : fresh) {
+    if (!solver_keeps_atoms) {
+      reset_group(g);
+      continue;
+    }
+    for (int32_t atom : groups[g].atoms) removed.push_back(atom);
+    std::vector<const dpll::Clause*> clauses;
+    for (const dpll::Clause* c : groups[g].clauses) {
+      const_cast<dpll::Clause*>(c)->retain();
+      clauses.push_back(c);
+    }
+    reset_group(g);
+    for (const dpll::Clause* c : clauses) drop_clause(c);
+  }
   while (!undo_stack.empty()) {
     const UndoCell cell = undo_stack.back();
     undo_stack.pop_back();
     if ((cell.tag & (ATOM_FLAG | MARK_FLAG)) == (ATOM_FLAG | MARK_FLAG)) {
       if (cell.value == NO_VALUE) break;
-      btpoint_atoms.erase(static_cast<int32_t>(cell.value));
+      // A shallow point's label stays in the solver, true for good.
+      if (!solver_keeps_atoms) btpoint_atoms.erase(static_cast<int32_t>(cell.value));
       continue;
     }
     if ((cell.tag & ATOM_FLAG) != 0) {
@@ -337,16 +383,104 @@ void AtomClassifier::pop_backtrack_point() {
       const auto atom = static_cast<int32_t>(cell.value);
       groups[group].atoms.erase(atom);
       update_symbols(group, atom, false);
+      if (solver_keeps_atoms) removed.push_back(atom);
       continue;
     }
     const auto group = static_cast<int32_t>(cell.tag);
     if (fresh.contains(group)) continue;
     auto* c = reinterpret_cast<dpll::Clause*>(static_cast<uintptr_t>(cell.value));
     groups[group].clauses.erase(c);
-    c->release();
+    drop_clause(c);
+  }
+  for (int32_t atom : removed) {
+    if (!has_atom(atom) && !is_btpoint_atom(atom)) stray_atoms.insert(atom);
+  }
+  kept_popped_atoms = kept_popped_atoms || solver_keeps_atoms;
+  symbols_built = false;
+  ++changes;
+}
+
+void AtomClassifier::place_strays() {
+  std::vector<int32_t> atoms;
+  for (int32_t atom : stray_atoms) atoms.push_back(atom);
+  // Placing one stray adds its symbols to a group, which may let another
+  // fit: the order must not depend on the hash set's.
+  std::sort(atoms.begin(), atoms.end());
+  for (int32_t atom : atoms) {
+    const Term_* t = atom_term(atom);
+    if (t == nullptr || has_atom(atom) || is_btpoint_atom(atom)) {
+      stray_atoms.erase(atom);
+      continue;
+    }
+    std::vector<int32_t> fits = get_compatible_groups(t, false);
+    if (fits.empty()) {
+      const int32_t g = get_group_for_new_symbols(t, {});
+      if (g >= 0) fits.push_back(g);
+    }
+    if (fits.empty()) continue;
+    for (int32_t g : fits) do_add_atom(atom, g, false);
+    stray_atoms.erase(atom);
+  }
+  // Such a clause defines a subformula by its parts or a fresh constant of
+  // the popped point, or asserts a formula of it together with the label
+  // its pop made true: true of what its atoms stand for, or of names no
+  // other clause gives a meaning, so the group that holds all its atoms may
+  // take it without saying more.
+  std::vector<const dpll::Clause*> clauses;
+  for (const dpll::Clause* c : stray_clauses) clauses.push_back(c);
+  std::sort(clauses.begin(), clauses.end(),
+            [](const dpll::Clause* a, const dpll::Clause* b) { return a->get_id() < b->get_id(); });
+  for (const dpll::Clause* c : clauses) {
+    for (int32_t g = 0; g < num_groups(); ++g) {
+      bool holds = true;
+      for (uint32_t i = 0; i < c->size() && holds; ++i) holds = has_atom(dpll::lit_var((*c)[i]), g);
+      if (!holds) continue;
+      add_clause(c, g);
+      stray_clauses.erase(c);
+      const_cast<dpll::Clause*>(c)->release();
+      break;
+    }
   }
   symbols_built = false;
   ++changes;
+}
+
+bool AtomClassifier::covers_refutation(proof::Proof* root) {
+  if (!kept_popped_atoms) return true;
+  TermManager* m = dpll->get_term_manager();
+  hsh::HashSet<proof::Proof*> seen;
+  std::vector<proof::Proof*> todo{root};
+  auto atoms_placed = [&](const dpll::Clause& c) {
+    for (uint32_t i = 0; i < c.size(); ++i) {
+      const int32_t v = dpll::lit_var(c[i]);
+      if (is_stray_atom(v)) return false;
+      if (has_atom(v) || is_btpoint_atom(v)) continue;
+      const Term_* t = atom_term(v);
+      if (t != nullptr && !m->equality_symbol_set.contains(t->get_symbol()) &&
+          term_is_AB_mixed(t)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  while (!todo.empty()) {
+    proof::Proof* n = todo.back();
+    todo.pop_back();
+    if (n == nullptr || !seen.insert(n).second) continue;
+    if (auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(n)) {
+      todo.push_back(chain->first);
+      for (const auto& step : chain->steps) todo.push_back(step.second);
+    } else if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(n)) {
+      const bool assumed = dynamic_cast<dpll::proof::AssumptionHyp*>(n) != nullptr;
+      const bool grouped = std::any_of(groups.begin(), groups.end(), [hyp](const Group& g) {
+        return g.clauses.contains(hyp->clause);
+      });
+      if ((!assumed && !grouped) || !atoms_placed(*hyp->clause)) return false;
+    } else if (auto* lemma = dynamic_cast<dpll::proof::TheoryLemma*>(n)) {
+      if (!atoms_placed(*lemma->clause)) return false;
+    }
+  }
+  return true;
 }
 
 void AtomClassifier::debug_dump() {

@@ -25,6 +25,10 @@ class DpllSolver;
 class Symbol;
 class Term_;
 
+namespace proof {
+class Proof;
+}
+
 namespace itp {
 
 class AtomClassifier {
@@ -120,11 +124,33 @@ class AtomClassifier {
 
   // --- backtracking and diagnostics ---
   void push_backtrack_point();
-  void pop_backtrack_point();
+  // With `solver_keeps_atoms` (shallow backtrack points, whose pop leaves
+  // the atoms in the solver with the theory lemmas and the definitions of
+  // subformulas), an atom the pop leaves in no group, and a clause the
+  // solver still holds, become strays: a later refutation may still use
+  // them. Stray clauses hold one reference each.
+  void pop_backtrack_point(bool solver_keeps_atoms = false);
+  // Each stray atom joins every group whose symbols it is made of, as a new
+  // atom of a theory lemma does, or else the group that its known symbols
+  // fit; then each stray clause joins the first group that holds all of
+  // its atoms. What fits no group stays a stray.
+  void place_strays();
+  bool is_stray_atom(int32_t atom) const { return stray_atoms.contains(atom); }
+  // After a pop that kept the solver's atoms: whether every clause the
+  // refutation below `root` starts from is of some group (or an
+  // assumption), none of their atoms is a stray, and none outside the
+  // groups other than an equality is AB-mixed for the chosen A side. What a
+  // popped point leaves behind is of no side, and a search that went
+  // through it can make atoms over both sides that no interpolation splits.
+  // Without such a pop, true.
+  bool covers_refutation(proof::Proof* root);
+  bool kept_atoms_of_a_pop() const { return kept_popped_atoms; }
   void debug_dump();
 
   std::vector<Group> groups;
   hsh::HashSet<int32_t> btpoint_atoms;
+  hsh::HashSet<int32_t> stray_atoms;
+  hsh::HashSet<const dpll::Clause*> stray_clauses;
   hsh::HashSet<int32_t> temporary_A_atoms;
   hsh::HashSet<int32_t> temporary_B_atoms;
   hsh::HashSet<int32_t> A_groups;
@@ -149,6 +175,9 @@ class AtomClassifier {
   void release_clauses(Group& g);
   const Term_* atom_term(int32_t atom) const;
 
+  // Per open backtrack point, the first solver variable made inside it.
+  std::vector<int32_t> point_first_vars;
+  bool kept_popped_atoms = false;
   std::vector<const Term_*> pure_stack;
   SymbolSet term_symbols;
   hsh::HashSet<const Term_*> visit_marks;

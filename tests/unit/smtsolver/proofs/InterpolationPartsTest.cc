@@ -105,6 +105,53 @@ TEST_F(ItpParts, PopTakesBackAtomsSymbolsAndClauseReferences) {
   EXPECT_FALSE(classifier.groups[5].clauses.contains(k));
 }
 
+// Under shallow points the solver keeps what a popped point made: the pop
+// must still take its atoms, symbols and clauses out of the groups, and
+// keep them apart until they fit a group again.
+TEST_F(ItpParts, PopThatKeepsTheSolversAtomsLeavesStraysPlacedOnlyWhereTheyFit) {
+  using brox::dpll::mk_lit;
+  classifier.new_group_index();
+  classifier.new_group_index();
+  const int32_t base = var("(= a c)");
+  classifier.add_atom(base, 0);
+  classifier.push_backtrack_point();
+  const int32_t popped = var("(= (f a) e)");
+  classifier.add_atom(popped, 1);
+  brox::dpll::Clause* popped_clause = clause({mk_lit(popped)});
+  classifier.add_clause(popped_clause, 1);
+  const int32_t made = var("(= c e)");  // made inside the point, in no group
+  classifier.pop_backtrack_point(true);
+  const brox::Symbol* f = tm.signature->get_symbol("f");
+  EXPECT_FALSE(classifier.groups[1].symbols.contains(f));
+  EXPECT_FALSE(classifier.has_atom(popped));
+  EXPECT_TRUE(classifier.is_stray_atom(popped));
+  EXPECT_TRUE(classifier.is_stray_atom(made));
+  EXPECT_FALSE(classifier.is_stray_atom(base));
+  EXPECT_FALSE(classifier.groups[1].clauses.contains(popped_clause));
+  EXPECT_EQ(popped_clause->ref_count(), 2u);
+
+  auto* uses_clause = new dp::ClauseHyp(popped_clause);
+  auto* uses_made = new dp::ClauseHyp(clause({mk_lit(made)}));
+  classifier.set_A_groups({0});
+  EXPECT_FALSE(classifier.covers_refutation(uses_clause));
+
+  // A later formula of the second group over f, a and e: the popped atom
+  // fits there, and so does its clause, whose atoms are then all of that
+  // group; c = e keeps to neither group's symbols.
+  classifier.add_atom(var("(= (f e) a)"), 1);
+  classifier.place_strays();
+  EXPECT_TRUE(classifier.has_atom(popped, 1));
+  EXPECT_FALSE(classifier.has_atom(popped, 0));
+  EXPECT_TRUE(classifier.groups[1].clauses.contains(popped_clause));
+  EXPECT_EQ(popped_clause->ref_count(), 3u);  // the test's, the group's and the hypothesis's
+  EXPECT_TRUE(classifier.is_stray_atom(made));
+  classifier.set_A_groups({0});
+  EXPECT_TRUE(classifier.covers_refutation(uses_clause));
+  EXPECT_FALSE(classifier.covers_refutation(uses_made));
+  brox::proof::unref(uses_clause);
+  brox::proof::unref(uses_made);
+}
+
 TEST_F(ItpParts, SidesComeFromTheChosenGroupsAndMixednessFromAllGroups) {
   for (int i = 0; i < 3; ++i) classifier.new_group_index();
   const int32_t va = var("(= a c)");

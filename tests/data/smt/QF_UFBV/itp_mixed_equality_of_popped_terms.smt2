@@ -1,0 +1,26 @@
+; Interpolants under shallow incrementality: the terms (h s0) and (h (h s0))
+; of the popped first point make s0 a term the combination of the theories
+; equates with s1 in the second, where s0 is of g1 and s1 of g2 alone. The
+; bit-vector interpolator cannot split that equality; after a pop that is a
+; refusal of the interpolant.
+(set-logic QF_UFBV)
+(declare-fun s0 () (_ BitVec 3))
+(declare-fun s1 () (_ BitVec 3))
+(declare-fun s2 () (_ BitVec 3))
+(declare-fun a0 () (_ BitVec 3))
+(declare-fun b0 () (_ BitVec 3))
+(declare-fun b1 () (_ BitVec 3))
+(declare-fun h ((_ BitVec 3)) (_ BitVec 3))
+(push 1)
+(assert (! (and (bvule s2 a0) (bvule a0 s0) (bvule s0 s2)) :interpolation-group g1))
+(assert (! (and (bvult (h (h s2)) b1) (bvule b1 (h (h s0)))) :interpolation-group g1))
+(check-sat)
+(get-interpolant (g1))
+(pop 1)
+(push 1)
+(assert (! (and (bvule s2 a0) (bvule a0 s0) (bvule s0 s2)) :interpolation-group g1))
+(assert (! (bvult (h (h s1)) (h (h s2))) :interpolation-group g2))
+(assert (! (and (bvule s1 b0) (bvule b0 s2) (bvule s2 s1)) :interpolation-group g2))
+(check-sat)
+(get-interpolant (g1))
+(pop 1)
