@@ -168,6 +168,7 @@ void IC3SmtModelGeneralizer::operator()(int frame, const Cube& state_cube, const
 void IC3SmtCubeGeneralizer::init(IC3State* s) {
   IC3Module::init(s);
   ranks.clear();
+  halves_last = true;
   mapper = std::make_unique<la::LinearTermMapper>(s->model->get_term_manager());
   generalizer.reset();
   // The bounds are widened by its queries with or without interpolation.
@@ -588,6 +589,10 @@ void IC3SmtLiveHandler::operator()() {
     model_generalizer->reset();
     model_generalizer->preimage->set_kept_atoms(nullptr);
   }
+  // The halves of a cube's equalities stay among its other literals in the
+  // blocking queries: assumed last, they made one liveness-to-safety run
+  // sixteen times slower, another over twenty seconds, and won little.
+  if (cube_generalizer != nullptr) cube_generalizer->halves_last = false;
   if (mode() == 1) {
     // On the copy of liveness to safety the preimage projects from the
     // formulas' atoms only a cube over the cap: projecting every real cube
