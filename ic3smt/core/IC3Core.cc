@@ -324,20 +324,17 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
   // leans towards them: by rank, and within a rank the literals of the
   // newest variables (in a counter, the high bits, which carry its
   // invariants) first.
-  // Within a rank, the halves of the equalities the cube holds may come
-  // last (rank 2 r + 1 against 2 r), where the generalizer asks for it.
+  // Within a rank, the halves of the equalities the cube holds that the
+  // generalizer asks for come last (rank 2 r + 1 against 2 r).
   std::vector<int>& ranks = rank_scratch;
   std::vector<bool>& halves = halves_scratch;
-  if (cube_generalizer->equality_halves_last()) {
-    mark_equality_halves(sorted, halves);
-  } else {
-    halves.assign(sorted.size(), false);
-  }
+  mark_equality_halves(sorted, halves);
   ranks.clear();
   int top_rank = 0;
   for (size_t i = 0; i < sorted.size(); ++i) {
     const int r = std::clamp(cube_generalizer->rank(sorted[i]), 0, IC3CubeGeneralizer::max_rank);
-    ranks.push_back(2 * r + (halves[i] ? 1 : 0));
+    const bool last = halves[i] && cube_generalizer->equality_half_last(sorted[i]);
+    ranks.push_back(2 * r + (last ? 1 : 0));
     top_rank = std::max(top_rank, ranks.back());
   }
   for (int r = 0; r <= top_rank; ++r) {

@@ -454,6 +454,16 @@ void IC3SmtCubeGeneralizer::widen_coefficients(SmtGeneralizer& g, Cube& cube, in
   end_widening(g, cube, open);
 }
 
+bool IC3SmtCubeGeneralizer::equality_half_last(TheoryLit l) {
+  if (!halves_last) return false;
+  if (initializer == nullptr) return true;
+  TermManager* tm = state->model->get_term_manager();
+  const Term_* x = l.atom()->get_child(0);
+  const Term_* y = l.atom()->get_child(1);
+  const hsh::HashSet<const Term_*>& atoms = initializer->formula_atoms;
+  return !atoms.contains(tm->make_equal(x, y)) && !atoms.contains(tm->make_equal(y, x));
+}
+
 int IC3SmtCubeGeneralizer::rank(TheoryLit l) {
   const Term_* a = l.atom();
   if (a->get_arity() == 0) return 0;

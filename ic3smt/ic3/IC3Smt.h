@@ -147,9 +147,12 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   // on one system of three reals frame 1 took such a lemma for ever, one
   // per preimage of a single obligation, each preimage a segment of a line
   // whose coefficients grew fivefold a step, while a bound that every
-  // segment held blocked them all at once. Not under liveness (halves_last
-  // false), which keeps its order.
-  bool equality_halves_last() const override { return halves_last; }
+  // segment held blocked them all at once. Not an equality that the
+  // system's formulas write (a process index, id = 1 in a guard): such a
+  // one often is what a lemma needs, and with those last too the safe
+  // Fischer system of three processes took 601 lemmas against 245. Nor
+  // under liveness (halves_last false), which keeps its order.
+  bool equality_half_last(TheoryLit l) override;
 
   bool enabled;
   bool halves_last = true;
