@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "ic3smt/model/ModelManager.h"
 #include "ic3smt/options/OptionsManager.h"
@@ -24,6 +25,28 @@ Cube without(const Cube& c, TheoryLit l) {
     if (x != l) out.push_back(x);
   }
   return out;
+}
+
+// Marks the literals of a cube that hold a relation at equality together
+// with another: a positive a <= b (any binary atom) beside a positive
+// b <= a, as projections and concrete states write an equality.
+void mark_equality_halves(const Cube& cube, std::vector<bool>& out) {
+  out.assign(cube.size(), false);
+  using Key = std::tuple<const Symbol*, const Term_*, const Term_*, size_t>;
+  std::vector<Key> keys;
+  for (size_t i = 0; i < cube.size(); ++i) {
+    const Term_* a = cube[i].atom();
+    if (cube[i].negative() || a->get_arity() != 2 || a->get_child(0) == a->get_child(1)) continue;
+    keys.emplace_back(a->get_symbol(), a->get_child(0), a->get_child(1), i);
+  }
+  std::sort(keys.begin(), keys.end());
+  for (const auto& [sym, x, y, i] : keys) {
+    const auto it = std::lower_bound(keys.begin(), keys.end(), Key(sym, y, x, 0));
+    if (it != keys.end() && std::get<0>(*it) == sym && std::get<1>(*it) == y &&
+        std::get<2>(*it) == x) {
+      out[i] = true;
+    }
+  }
 }
 
 }  // namespace
@@ -301,11 +324,17 @@ int IC3Core::try_blocking(const Cube& cube, int k, Cube* out, int& out_frame, bo
   // leans towards them: by rank, and within a rank the literals of the
   // newest variables (in a counter, the high bits, which carry its
   // invariants) first.
+  // Within a rank, the halves of the equalities the cube holds that the
+  // generalizer asks for come last (rank 2 r + 1 against 2 r).
   std::vector<int>& ranks = rank_scratch;
+  std::vector<bool>& halves = halves_scratch;
+  mark_equality_halves(sorted, halves);
   ranks.clear();
   int top_rank = 0;
-  for (TheoryLit l : sorted) {
-    ranks.push_back(std::clamp(cube_generalizer->rank(l), 0, IC3CubeGeneralizer::max_rank));
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const int r = std::clamp(cube_generalizer->rank(sorted[i]), 0, IC3CubeGeneralizer::max_rank);
+    const bool last = halves[i] && cube_generalizer->equality_half_last(sorted[i]);
+    ranks.push_back(2 * r + (last ? 1 : 0));
     top_rank = std::max(top_rank, ranks.back());
   }
   for (int r = 0; r <= top_rank; ++r) {

@@ -104,6 +104,7 @@ class IC3Core {
   // Scratch of try_blocking.
   Cube sorted_scratch, primed_scratch;
   std::vector<int> rank_scratch;
+  std::vector<bool> halves_scratch;
   LitSet core_scratch, initial_core_scratch;
   // Of push_fails_again: the sequence number of each frame's newest clause,
   // as of the first newest_seq_at clauses filed.

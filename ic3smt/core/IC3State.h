@@ -168,6 +168,9 @@ class IC3CubeGeneralizer : public IC3Module {
   // towards the literals assumed first.
   static constexpr int max_rank = 1;
   virtual int rank(TheoryLit) { return 0; }
+  // Whether a literal that holds a relation at equality with another of
+  // the cube (a <= b beside b <= a) comes after the rest of its rank.
+  virtual bool equality_half_last(TheoryLit) { return false; }
 };
 
 class IC3CexHandler : public IC3Module {

@@ -168,6 +168,7 @@ void IC3SmtModelGeneralizer::operator()(int frame, const Cube& state_cube, const
 void IC3SmtCubeGeneralizer::init(IC3State* s) {
   IC3Module::init(s);
   ranks.clear();
+  halves_last = true;
   mapper = std::make_unique<la::LinearTermMapper>(s->model->get_term_manager());
   generalizer.reset();
   // The bounds are widened by its queries with or without interpolation.
@@ -453,6 +454,16 @@ void IC3SmtCubeGeneralizer::widen_coefficients(SmtGeneralizer& g, Cube& cube, in
   end_widening(g, cube, open);
 }
 
+bool IC3SmtCubeGeneralizer::equality_half_last(TheoryLit l) {
+  if (!halves_last) return false;
+  if (initializer == nullptr) return true;
+  TermManager* tm = state->model->get_term_manager();
+  const Term_* x = l.atom()->get_child(0);
+  const Term_* y = l.atom()->get_child(1);
+  const hsh::HashSet<const Term_*>& atoms = initializer->formula_atoms;
+  return !atoms.contains(tm->make_equal(x, y)) && !atoms.contains(tm->make_equal(y, x));
+}
+
 int IC3SmtCubeGeneralizer::rank(TheoryLit l) {
   const Term_* a = l.atom();
   if (a->get_arity() == 0) return 0;
@@ -588,6 +599,10 @@ void IC3SmtLiveHandler::operator()() {
     model_generalizer->reset();
     model_generalizer->preimage->set_kept_atoms(nullptr);
   }
+  // The halves of a cube's equalities stay among its other literals in the
+  // blocking queries: assumed last, they made one liveness-to-safety run
+  // sixteen times slower, another over twenty seconds, and won little.
+  if (cube_generalizer != nullptr) cube_generalizer->halves_last = false;
   if (mode() == 1) {
     // On the copy of liveness to safety the preimage projects from the
     // formulas' atoms only a cube over the cap: projecting every real cube

@@ -140,8 +140,22 @@ class IC3SmtCubeGeneralizer : public IC3CubeGeneralizer {
   // direction, and the frame filled with such lemmas for ever while a
   // bound on one variable of the same cubes would have blocked them all.
   int rank(TheoryLit l) override;
+  // A preimage holds a relation at equality where its successor did, or
+  // where the projection took the point of a bound the model met. A lemma
+  // refuted on one half of such an equality is the half-space beyond the
+  // cube's plane, and the next predecessor may lie just on its other side:
+  // on one system of three reals frame 1 took such a lemma for ever, one
+  // per preimage of a single obligation, each preimage a segment of a line
+  // whose coefficients grew fivefold a step, while a bound that every
+  // segment held blocked them all at once. Not an equality that the
+  // system's formulas write (a process index, id = 1 in a guard): such a
+  // one often is what a lemma needs, and with those last too the safe
+  // Fischer system of three processes took 601 lemmas against 245. Nor
+  // under liveness (halves_last false), which keeps its order.
+  bool equality_half_last(TheoryLit l) override;
 
   bool enabled;
+  bool halves_last = true;
   double generalization_time = 0;
   uint64_t num_generalizations = 0;
   uint64_t num_bound_widenings = 0;

@@ -848,6 +848,51 @@ TEST(IC3Smt, HalvingRealBoundsWidenToTheirLimit) {
   }
 }
 
+// Preimages that lie on lines: three reals from x0 = 1/2, x1 = -3/2,
+// x2 = 0, where x0 stays 1/2 while x1 and x2 fall for ever (x0 = 1/2,
+// x2 <= 0, x1 <= -3/2 and x1 <= x2 is inductive and implies the
+// property). Read back from our own Horn translation, the predecessors of
+// one obligation at frame 2 were segments, two equalities written as two
+// bounds each beside bounds on x0 + 2 x1 + x2, and each was refuted on one
+// half of an equality: frame 1 took one lemma per segment, the lines'
+// coefficients growing fivefold a step, and the run never ended. A bound
+// that the segments hold blocks them all. The run is a child with an
+// alarm: a regression does not end.
+TEST(IC3Smt, PreimagesOnLinesAreBlockedByTheirBounds) {
+  std::string decls;
+  for (const char* v : {"x0", "x1", "x2"}) {
+    decls += std::string("(declare-fun ") + v + " () Real)(declare-fun " + v +
+             ".next () Real)(define-fun s" + v + " () Real (! " + v + " :next " + v + ".next))\n";
+  }
+  const std::string text =
+      vmt(decls, "(and (= x0 (/ 1 2)) (= x1 (- (/ 3 2))) (= x2 0))",
+          "(and (ite (>= x2 1) (= x0.next (+ (* (/ 3 2) x0) (* (- 1) x1) x2 (/ 1 2))) (ite (< (- "
+          "x0 x1) (- 2)) (= x0.next (+ (* 2 x0) x1 (/ 5 2))) (= x0.next x0))) (ite (< (- x2 x0) "
+          "3) (= x1.next (+ x0 (* 2 x1) x2 (- 2))) (= x1.next x1)) (ite (>= (- x0 x2) (- 2)) (= "
+          "x2.next (+ (* (- (/ 3 2)) x0) x1 (* (- (/ 1 2)) x2) (/ 1 2))) (= x2.next x2)))",
+          "(or (>= (+ (* (- 1) x0) (* (- 1) x1) x2 0) 1) (<= (+ (* 2 x0) x1 (* 2 x2) 0) (/ 9 2)))");
+  brox_config cfg = brox_create_config();
+  brox_env env = brox_create_env(cfg);
+  brox_ic3 h = brox_create_ic3(env);
+  std::string horn;
+  if (brox_ic3_from_smtlib2(h, text.c_str()) == 0) {
+    char* out = brox_ic3_to_smtlib2_horn(h);
+    if (out != nullptr) horn = out;
+    std::free(out);
+  }
+  brox_destroy_ic3(h);
+  brox_destroy_env(env);
+  brox_destroy_config(cfg);
+  ASSERT_NE(horn, "") << text;
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        _exit(prove_text(horn) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << horn;
+}
+
 // Relations whose direction is approached by halving steps, such as
 // (1 - 2^-k) x0 - x1 <= c, come back with rounder coefficients. Every
 // candidate must contain the cube it replaces a relation of (asked of a
