@@ -74,9 +74,22 @@ obligation readback test.
 
 Not part of the test suite:
 
-    bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous]
+    bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous|
+                                                       finite|domains|integer|real|word|...|timed]
+                                [--domain discrete|timed|hybrid]
+                                [--corebatch COREBATCH] [--timedsmv TIMEDSMV]
                                 [--count N] [--seed S] [--events] [--params] [--wide]
                                 [--size Z] [--keep DIR]
+
+Every mode of engine-diff is drawn. The time domain of the check is hybrid
+for the hybrid modes, timed for timed and discrete for the others, or the
+one --domain names (the modes domains, integer-domains and word-domains
+mean the same in each). In discrete and timed time each obligation is
+written as a model with its LTL property and read back as the obligation
+readback test reads it: the property negated, the model checked by the
+core's batch checker (discrete time, finite variables), by the timed-model
+driver with IC3 (discrete time with integers or reals, and timed time);
+the negated property true is OK, false NOT OK.
 """
 import argparse
 import collections
@@ -111,19 +124,20 @@ def load_readback():
     return module
 
 
-def check(rb, tesk, hreltlsat, work, tally):
+def check(rb, tesk, readers, domain, work, tally):
     """The problems of the specification s.kyv in WORK."""
+    ext = ".hreltl" if domain == "hybrid" else ".smv"
     try:
-        out = rb.run_tesk(tesk, work, "hybrid", ["set counter_examples 0", "set bmc_length 30",
-                                                 "tesk_check_refinement -i s.kyv"])
-        written = rb.run_tesk(tesk, work, "hybrid", ["tesk_print_proof_obligations -i s.kyv"])
+        out = rb.run_tesk(tesk, work, domain, ["set counter_examples 0", "set bmc_length 30",
+                                               "tesk_check_refinement -i s.kyv"])
+        written = rb.run_tesk(tesk, work, domain, ["tesk_print_proof_obligations -i s.kyv"])
     except subprocess.TimeoutExpired as error:
         return [f"out of time ({error.timeout} s)"]
     problems = []
     if "rror" in out or "rror" in written:
         problems.append("error: " + (out + written)[-600:])
     for key, verdict in rb.check_verdicts(out).items():
-        path = os.path.join(work, f"s.kyv_{key}.hreltl")
+        path = os.path.join(work, f"s.kyv_{key}{ext}")
         if not os.path.exists(path):
             # An obligation whose assumption is TRUE is not written: it holds.
             if verdict != "OK":
@@ -131,11 +145,14 @@ def check(rb, tesk, hreltlsat, work, tally):
             continue
         rb.reader_runs.clear()
         try:
-            got = rb.readback_verdict((None, None, hreltlsat), work, "hybrid", path)
+            got = rb.readback_verdict(readers, work, domain, path)
         except subprocess.TimeoutExpired:
             got = "unread: out of time"
         for code, text in rb.reader_runs:
-            if code != 0 or "Sanitizer" in text or "runtime error" in text:
+            # The batch checker refuses integers by design: the timed-model
+            # driver reads that obligation next.
+            refused = "infinite precision variables" in text
+            if (code != 0 and not refused) or "Sanitizer" in text or "runtime error" in text:
                 problems.append(f"{key}: reader exit {code}: " + text[-400:])
         tally[f"check {verdict}, written {got[:6]}"] += 1
         if verdict not in ("OK", "NOT OK") or got == verdict:
@@ -149,7 +166,13 @@ def main():
     parser.add_argument("tesk")
     parser.add_argument("hreltlsat")
     parser.add_argument("--mode", default="continuous",
-                        choices=["hybrid", "hybrid-integer", "continuous"])
+                        choices=["hybrid", "hybrid-integer", "continuous", "finite", "domains",
+                                 "integer", "integer-domains", "real", "word", "word-domains",
+                                 "timed"])
+    parser.add_argument("--domain", choices=["discrete", "timed", "hybrid"])
+    parser.add_argument("--corebatch")
+    parser.add_argument("--timedsmv")
+    parser.add_argument("--signed", action="store_true")
     parser.add_argument("--count", type=int, default=10)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--wide", action="store_true")
@@ -157,11 +180,22 @@ def main():
     parser.add_argument("--keep")
     ed.add_port_options(parser)
     args = parser.parse_args()
+    domain = args.domain or ("hybrid" if args.mode in ("hybrid", "hybrid-integer", "continuous")
+                             else "timed" if args.mode == "timed" else "discrete")
+    if domain != "hybrid" and not (args.corebatch and args.timedsmv):
+        parser.error("discrete and timed time need --corebatch and --timedsmv")
+    # As in engine-diff: timed time draws the bounded operators, and the
+    # added ports are for the modes that take them.
+    args.wide = args.wide or args.mode == "timed"
+    if (args.events or args.params) and args.mode not in ed.ALONE:
+        parser.error(f"--events and --params take a mode of {', '.join(ed.ALONE)}")
+    ed.SIGNED = args.signed
     ed.grow(args.size)
     ed.widen(args.mode, args.events, args.params)
     rb = load_readback()
     tesk = os.path.abspath(args.tesk)
-    hreltlsat = os.path.abspath(args.hreltlsat)
+    readers = tuple(p and os.path.abspath(p)
+                    for p in (args.corebatch, args.timedsmv, args.hreltlsat))
     rng = random.Random(args.seed)
     tally = collections.Counter()
     failures = 0
@@ -171,7 +205,7 @@ def main():
         try:
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
-            problems = check(rb, tesk, hreltlsat, work, tally)
+            problems = check(rb, tesk, readers, domain, work, tally)
             if problems:
                 failures += 1
                 print(f"seed {args.seed} specification {n}: " + "; ".join(problems), flush=True)
@@ -180,7 +214,8 @@ def main():
                     shutil.copytree(work, keep, dirs_exist_ok=True)
         finally:
             shutil.rmtree(work)
-    print(f"{args.count} specifications ({args.mode}), {dict(sorted(tally.items()))}, "
+    print(f"{args.count} specifications ({args.mode}, {domain} time), "
+          f"{dict(sorted(tally.items()))}, "
           f"{failures} with problems")
     return 1 if failures else 0
 
