@@ -89,7 +89,15 @@ written as a model with its LTL property and read back as the obligation
 readback test reads it: the property negated, the model checked by the
 core's batch checker (discrete time, finite variables), by the timed-model
 driver with IC3 (discrete time with integers or reals, and timed time);
-the negated property true is OK, false NOT OK.
+the negated property true is OK, false NOT OK. In discrete time that
+driver reads only obligations over integers or reals, and not as the
+check does: its discrete time is time in whole units, which still passes
+between steps, and X is false where it passes (seed 388212, integer,
+specification 1: the environment obligation of b.k, satisfiable through
+G X x0, read back unsatisfiable). Such an obligation is counted "read in
+integer time", not compared; one with a bounded operator, which that
+driver's IC3 does not read in discrete time, is counted "unread bounded
+operator".
 """
 import argparse
 import collections
@@ -148,12 +156,25 @@ def check(rb, tesk, readers, domain, work, tally):
             got = rb.readback_verdict(readers, work, domain, path)
         except subprocess.TimeoutExpired:
             got = "unread: out of time"
+        # The timed-model driver's IC3 reads no bounded operator in discrete
+        # time (F [2, 3] p over integers): such an obligation stays unread.
+        bounded = any("Unsupported bounded operator" in text for _, text in rb.reader_runs)
         for code, text in rb.reader_runs:
             # The batch checker refuses integers by design: the timed-model
             # driver reads that obligation next.
-            refused = "infinite precision variables" in text
+            refused = "infinite precision variables" in text or bounded
             if (code != 0 and not refused) or "Sanitizer" in text or "runtime error" in text:
                 problems.append(f"{key}: reader exit {code}: " + text[-400:])
+        if bounded and domain == "discrete":
+            tally["unread bounded operator"] += 1
+            continue
+        # Integers and reals in discrete time reach the timed-model driver,
+        # whose discrete time still lets whole time units pass, where X is
+        # false: G X p has no run there. Its verdict is not this domain's.
+        if domain == "discrete" and any("infinite precision variables" in text
+                                        for _, text in rb.reader_runs):
+            tally[f"check {verdict}, read in integer time {got[:6]}"] += 1
+            continue
         tally[f"check {verdict}, written {got[:6]}"] += 1
         if verdict not in ("OK", "NOT OK") or got == verdict:
             continue
