@@ -124,6 +124,12 @@ def load_readback():
     module.reader_runs = []
 
     def run_reader(command, work):
+        # The batch checker keeps the built variable order unless told:
+        # without reordering the tableau of a deep word obligation (seed
+        # 388282, word --wide --size 1, specification 0) ran past 600 s,
+        # with it 3 s, as the check itself reorders.
+        if os.path.basename(command[0]) == "corebatch":
+            command = command[:1] + ["-dynamic"] + command[1:]
         r = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                            text=True, timeout=600)
         module.reader_runs.append((r.returncode, r.stdout + r.stderr))
