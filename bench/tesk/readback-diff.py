@@ -72,6 +72,38 @@ generators make no continuous port and no event clock, so an obligation
 with an event clock and no continuous variable is met only by the
 obligation readback test.
 
+Seeds 388201 to 388320, after the harness read discrete and timed time
+too, twice: 3 specifications each in each of hybrid, hybrid --events
+--params --wide, hybrid-integer --events --params --wide, continuous
+--events --params --wide, hybrid --size 1 --params, timed, timed --events
+--params, timed --size 1, domains --domain timed, integer-domains --domain
+timed, finite --wide, word --wide --signed, integer --wide, real --wide and
+finite --size 1; then 3 each in hybrid --events --params, hybrid-integer
+--size 1 --events --params, continuous --size 1 --events --params, hybrid
+--wide --size 1, continuous --wide, timed --wide --size 1 --events --params,
+word-domains --domain timed, timed --events --params --size 1, timed --size
+2, domains --domain timed --size 1, word --wide --size 1, integer, real
+--size 1, word-domains --signed --wide and integer-domains (release build);
+and the seeds ending in 5 on the sanitizer build by the first set. Hybrid
+time: 0 problems in 3,780 specifications (9,085 obligations compared, 1,472
+OK and 7,613 NOT OK on both sides). Timed time: 0 in 3,780 (9,087; 1,343
+OK, 7,744 NOT OK). Discrete time over finite ports: 1,908 specifications,
+4,580 obligations, one problem: 388282 (word --wide --size 1, specification
+0), whose implementation obligation the batch checker read for longer than
+the 600 s limit without dynamic reordering (3 s with it, the check 4 s):
+the reader now reorders. Discrete time over integers and reals (1,872
+specifications): the only reader is the timed-model driver, whose discrete
+time lets whole time units pass, where X is false; of 3,133 obligations it
+read, 26 read otherwise than the check, which bounded model checking and
+IC3 confirm: 388212 (integer, specification 1: an environment obligation
+satisfiable through G X x0 read back unsatisfiable), 388238 (integer --wide
+and real --wide, specification 2: G X next(x0)), 388213 (real --size 1,
+specification 0: an obligation unsatisfiable through O (X TRUE) read back
+satisfiable); 19 more were counted apart after the change without a look
+one by one. Such obligations are now counted apart, and those with a bounded operator, which that driver's IC3 refuses
+in discrete time (1,290), too. No reader
+exit other than 0, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous|
