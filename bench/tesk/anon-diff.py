@@ -118,6 +118,12 @@ one modulo 8 finite, word --wide, integer, real, hybrid, finite --impl, word
 387815 on the sanitizer build: 0 disagreements in 150 specifications on the
 release build and 18 on the sanitizer build.
 
+Seeds 388396 to 388420 (release build): 6 specifications each, by seed plus
+one modulo 8 finite, word --wide, integer, real, hybrid, finite --impl, word
+--signed --async and integer --async; then 6 each of 388405 and 388415 on
+the sanitizer build: 0 disagreements in 150 specifications on the release
+build and 12 on the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

@@ -137,6 +137,12 @@ one modulo 4 plain, --ints, --async and --whole; then 5 each of 387705,
 387715 and 387725 on the sanitizer build: 0 disagreements in 150
 specifications on the release build (428 cores) and 15 on the sanitizer
 build.
+
+Seeds 388321 to 388345 (release build): 5 specifications each, by seed plus
+one modulo 4 plain, --ints, --async and --whole; then 5 each of 388325,
+388335 and 388345 on the sanitizer build: 0 disagreements in 125
+specifications on the release build (304 cores) and 15 on the sanitizer
+build.
 """
 import argparse
 import concurrent.futures

@@ -265,6 +265,13 @@ by seed modulo 10 (the rotation of 375587 to 375800); and 378151 to 378155,
 build by the same turn: 0 disagreements in 200 hierarchies and 20 on the
 sanitizer build, 17,618 counterexamples replayed (7,330 of them of -j), no
 time-out (the slowest block of five seeds 77 s), no sanitizer report.
+
+Seeds 378351 to 378550 (release build): 1 hierarchy each, one setting each
+by seed modulo 10 (the rotation of 375587 to 375800); and every tenth seed
+from 378355 to 378545 on the sanitizer build by the same turn: 0
+disagreements in 200 hierarchies and 20 on the sanitizer build, 17,457
+counterexamples replayed (6,817 of them of -j), no time-out (the slowest
+block of five seeds 65 s), no sanitizer report.
 """
 import argparse
 import collections

@@ -175,6 +175,12 @@ plain, --choices, --next, --connect, --defines, --choices --next and
 sanitizer build, 5 each by the same turn: 0 wrong verdicts in 1,000 cases on
 the release build and 120 on the sanitizer build, no sanitizer report.
 
+Seeds 379051 to 379250 (release build): 5 cases each, by seed modulo 7
+plain, --choices, --next, --connect, --defines, --choices --next and
+--connect --defines; and every tenth seed from 379055 to 379245 on the
+sanitizer build, 5 each by the same turn: 0 wrong verdicts in 1,000 cases
+on the release build and 100 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

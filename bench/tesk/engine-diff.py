@@ -520,6 +520,19 @@ and 87301 to 87304 on the sanitizer build, 3 each by the first rotation: 0
 disagreements in 2,400 specifications and 36 on the sanitizer build, no
 time-out (the slowest block of ten seeds 210 s, in the second pass, at load
 average 40 to 60), no sanitizer report.
+
+Seeds 87351 to 87650 (release build): 2 specifications each, one mode by
+seed modulo 20 (the rotation of 86551 to 86750); then 3 each by seed plus
+three modulo 8 (hybrid --params --size 1, timed --params --size 1,
+hybrid-integer --params --size 1, continuous --params --size 1, hybrid
+--events --params --size 2, timed --events --params --wide, hybrid-integer
+--events --params --wide --size 1, continuous --events --params --wide);
+and every tenth seed from 87355 to 87645 on the sanitizer build, 2 each by
+the first rotation: 0 disagreements in 1,500 specifications and 60 on the
+sanitizer build (3,087 counterexamples and 3,841 witnesses replayed on the
+release build), no time-out (the slowest block of ten seeds 153 s), no
+sanitizer report. The second pass had the revision that leaves a temporal
+define without a value in a trace step.
 """
 import argparse
 import collections

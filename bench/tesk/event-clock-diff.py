@@ -235,6 +235,21 @@ guaranteeing "!i"). Of the second, 90389 (--defines; system "(!y) until
 time_since(next(i)) >= 3): in the timed counterexample the only event of
 next(x) is at time 0, where timed time_until counts to a later one and
 hybrid time_until is 0.
+
+Seeds 90501 to 90700 (release build, runs of 10), the options by the run's
+place modulo 8 (plain, --ic3, --defines, --bound 5 --depth 4, --ic3
+--defines, --ic3 --bound 2 --depth 5, --defines --depth 4 --bound 4, --bound
+1 --depth 5), then with the turn shifted by four; then the runs from 90501
+(plain) and 90601 (--ic3) on the sanitizer build: no error, no sanitizer
+report, timed IC3 agreed with the default engine on every check and the
+defines with the written-out twin on every run, and in 400 specification
+runs (20 on the sanitizer build) one specification disagrees between the
+domains, of the first reading above: 90657 (second turn, --bound 5 --depth
+4; system "time_since(next(x)) > 4", relay guaranteeing "(in the future
+(time_since(next(i)) < 5)) until ((time_since(next(i)) < 5 & always
+(time_since(next(i)) <= 0)))"), hybrid OK since no hybrid run meets the
+relay's always, timed NOT OK with x held true from time 0 across every
+elapse, the time since next(x) 0 all along.
 """
 import os
 import random

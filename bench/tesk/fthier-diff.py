@@ -90,6 +90,11 @@ of 387825 and 387835 on the sanitizer build: 0 problems in 150
 specifications on the release build (52,392 failure sets, 168 beyond the
 oracle) and 12 on the sanitizer build.
 
+Seeds 388421 to 388440 (release build): 6 specifications each; then 6 each
+of 388425 and 388435 on the sanitizer build: 0 problems in 120
+specifications on the release build (55,320 failure sets, 438 beyond the
+oracle) and 12 on the sanitizer build.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

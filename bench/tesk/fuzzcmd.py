@@ -349,6 +349,32 @@ a real constant, reached the encoder, which stops on the ill-typed
 expression with an internal error and fails the check; the option's help
 warns that the model must then be correct.
 
+Seeds 340901 to 341200 and 336601 to 337000 (release build), twice:
+--recheck and --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags
+by turns of ten sessions; then --recheck --continuous 0.7 --verdicts 1.0
+--refinement-flags over --models '^(hybrid|timed|param|refinement|define|nested)'
+and --recheck --verdicts 0.7 --refinement-flags over --models
+'^(safety|tighten|validation|implementation|instantiated|offset|trace|split|lines|word|int)'
+by turns of ten; and the blocks of ten from 340901, 341001, 341101, 336601,
+336701, 336801 and 336901 on the sanitizer build with --recheck: 2 findings
+in 1,400 sessions on the release build, none in 70 on the sanitizer build,
+no sanitizer report. Session 336929 (first pass,
+refinement/choice_temporal_next_define.kyv, timed time) stopped in
+tesk_check_refinement with an internal error ("Temporal ops not supported
+by quendle"): the timed counterexample's translation evaluates every define
+at every step, and ahead := (X y) ? 1 : 0 took its X to the timed
+evaluator's encoder. A temporal formula now has no value in one step: the
+define is left out of the trace
+(tests/regress/tesk/refinement/choice_temporal_next_define_timed); the
+session passes, and the second pass had that revision. Session 336711
+(first pass, pi_connection_plus.kyv, discrete time) is not mended: after
+tesk_tighten_contract_refinement -C k (whose SMT bounded search met pi),
+reset, the tail's tesk_check_refinement -a bmc -k 3 says NOT OK with a
+counterexample (a = 2.0, l.o = 0.0) that does not meet l.o = a + pi, where
+a fresh tesk stops that check with "The SMT Solver replied UNKNOWN"; any
+earlier bounded check over pi in the session does the same (the check run
+twice, reset between).
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -135,6 +135,12 @@ one modulo 5 finite, word, integer, real and hybrid; then 6 each of 387735,
 specifications on the release build (1,102 counterexamples replayed) and 18
 on the sanitizer build.
 
+Seeds 388346 to 388370 (release build): 6 specifications each, by seed plus
+one modulo 5 finite, word, integer, real and hybrid; then 6 each of 388355
+and 388365 on the sanitizer build: 0 disagreements in 150 specifications on
+the release build (934 counterexamples replayed) and 12 on the sanitizer
+build.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

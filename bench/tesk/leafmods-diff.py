@@ -122,6 +122,12 @@ modulo 4 plain, --clocks, --async and --clocks --async; then 4 each of
 on the release build and 12 on the sanitizer build; 39 pairs undecided, all
 with --clocks.
 
+Seeds 388371 to 388395 (release build): 4 systems each, by seed plus one
+modulo 4 plain, --clocks, --async and --clocks --async; then 4 each of
+388375, 388385 and 388395 on the sanitizer build: 0 problems in 100 systems
+on the release build and 12 on the sanitizer build; 24 pairs undecided, all
+with --clocks.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -70,6 +70,14 @@ seeds); and 387645, 387655, ..., 387695 on the sanitizer build by the first
 set: 0 failing in 1,440 specifications on the release build (1,434 of the
 abstract miters over values) and 84 on the sanitizer build.
 
+Seeds 388141 to 388200 (release build): 6 specifications each in word mode,
+3 in word mode at --size 2 (odd seeds) or 1 (even seeds) and 3 in finite
+mode (odd seeds) or integer mode (even seeds); then 8 each in word mode at
+--size 2 (even seeds) or 1 (odd seeds); and 388145, 388155, ..., 388195 on
+the sanitizer build, 6 each in word mode: 0 failing in 1,200 specifications
+on the release build (1,196 of the abstract miters over values) and 36 on
+the sanitizer build.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

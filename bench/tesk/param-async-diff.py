@@ -64,6 +64,10 @@ then 10 each of 90131 and 90141 on the sanitizer build: 0 disagreements in
 Seeds 90326 to 90350 (release build), 10 cases each, --timed on even seeds;
 then 10 each of 90335 and 90345 on the sanitizer build: 0 disagreements in
 250 cases on the release build and 20 on the sanitizer build.
+
+Seeds 90626 to 90650 (release build), 10 cases each, --timed on even seeds;
+then 10 of 90635 on the sanitizer build: 0 disagreements in 250 cases on the
+release build and 10 on the sanitizer build.
 """
 import importlib.util
 import os

@@ -186,6 +186,15 @@ build and the 11 decided on the sanitizer build; out of its 300 s, case 5 of
 2 <= n <= 3 and 1 <= m <= 3, decided on the release build) on the sanitizer
 build, at load average 40 to 65: the chain of up to four timed delays of
 87229 again.
+
+Seeds 90526 to 90550 (release build), 6 cases each by seed plus one modulo
+10 (plain, arith, timed, timed events, sub, arith sub, timed arith, -a bmc -k
+12, timed sub, arith timed events); then 6 of 90535 (timed arith) on the
+sanitizer build: 0 disagreements in the 144 cases of the other 24 seeds on
+the release build and 6 on the sanitizer build; out of its 300 s, case 2
+of 90527 (timed sub: always (x -> F [0, m] y) under 2 <= n <= 4 and 2 <= m
+<= 5), which ended that seed's run, the chain of up to four timed delays of
+87229 again.
 """
 import itertools
 import os

@@ -114,6 +114,10 @@ sanitizer build.
 Seeds 90201 to 90225 (release build), 6 cases each, size by seed modulo 3,
 fans on odd seeds; then 6 each of 90205, 90215 and 90225 on the sanitizer
 build: 150 cases agree on the release build and 18 on the sanitizer build.
+
+Seeds 90501 to 90525 (release build), 6 cases each, size by seed modulo 3,
+fans on odd seeds; then 6 cases of 90505 (size 2 with fans) on the sanitizer
+build: 150 cases agree on the release build and 6 on the sanitizer build.
 """
 import os
 import random

@@ -225,6 +225,14 @@ timed bounds in hybrid time), and ran again in timed time; then 8 each of
 90255, 90265 and 90275 on the sanitizer build: 0 disagreements in 200 cases
 (2,705 verdicts) on the release build and 24 on the sanitizer build, none
 out of time.
+
+Seeds 90551 to 90575 (release build), 8 cases each, the domain by seed
+modulo 5 (discrete, timed, hybrid, discrete, timed) and the mode by seed
+divided by 5 modulo 4 (plain, --async, --sub-param, --sub-param --sub-depth
+2 --sub-bound), hybrid time with --sub-bound run in timed time; then 8 of
+90565 (discrete, --sub-param) on the sanitizer build: 0 disagreements in
+200 cases (2,647 verdicts) on the release build and 8 on the sanitizer
+build, none out of time.
 """
 import argparse
 import os

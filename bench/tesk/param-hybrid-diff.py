@@ -78,6 +78,10 @@ Seeds 90351 to 90375 (release build), 20 cases each, --arrays on even seeds;
 then 20 each of 90355, 90365 and 90375 on the sanitizer build: 0 wrong
 verdicts in 500 cases on the release build and 60 on the sanitizer build, no
 sanitizer report.
+
+Seeds 90651 to 90675 (release build), 20 cases each, --arrays on even seeds;
+then 20 of 90655 on the sanitizer build: 0 wrong verdicts in 500 cases on the
+release build and 20 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import os

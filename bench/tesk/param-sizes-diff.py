@@ -85,6 +85,11 @@ Seeds 90301 to 90325 (release build), 10 cases each by seed plus one modulo
 and 90325 on the sanitizer build: 0 disagreements in 246 cases on the
 release build (four draws without a configuration) and 30 on the sanitizer
 build.
+
+Seeds 90601 to 90625 (release build), 10 cases each by seed plus one modulo
+4 (discrete, hybrid, async and hybrid async); then 10 of 90605 (hybrid) on
+the sanitizer build: 0 disagreements in 246 cases on the release build
+(four draws without a configuration) and 10 on the sanitizer build.
 """
 import os
 import random

@@ -141,6 +141,11 @@ Seeds 90276 to 90300 (release build), 8 cases each by seed plus one modulo 4
 (plain, ports, connect and both); then 8 each of 90285 and 90295 on the
 sanitizer build: 200 agree on the release build and 16 on the sanitizer
 build, none out of time.
+
+Seeds 90576 to 90600 (release build), 8 cases each by seed plus one modulo 4
+(plain, ports, connect and both); then 8 of 90585 (ports connect) on the
+sanitizer build: 200 agree on the release build and 8 on the sanitizer
+build, none out of time.
 """
 import importlib.util
 import os

@@ -72,11 +72,64 @@ generators make no continuous port and no event clock, so an obligation
 with an event clock and no continuous variable is met only by the
 obligation readback test.
 
+Seeds 388201 to 388320, after the harness read discrete and timed time
+too, twice: 3 specifications each in each of hybrid, hybrid --events
+--params --wide, hybrid-integer --events --params --wide, continuous
+--events --params --wide, hybrid --size 1 --params, timed, timed --events
+--params, timed --size 1, domains --domain timed, integer-domains --domain
+timed, finite --wide, word --wide --signed, integer --wide, real --wide and
+finite --size 1; then 3 each in hybrid --events --params, hybrid-integer
+--size 1 --events --params, continuous --size 1 --events --params, hybrid
+--wide --size 1, continuous --wide, timed --wide --size 1 --events --params,
+word-domains --domain timed, timed --events --params --size 1, timed --size
+2, domains --domain timed --size 1, word --wide --size 1, integer, real
+--size 1, word-domains --signed --wide and integer-domains (release build);
+and the seeds ending in 5 on the sanitizer build by the first set. Hybrid
+time: 0 problems in 3,780 specifications (9,085 obligations compared, 1,472
+OK and 7,613 NOT OK on both sides). Timed time: 0 in 3,780 (9,087; 1,343
+OK, 7,744 NOT OK). Discrete time over finite ports: 1,908 specifications,
+4,580 obligations, one problem: 388282 (word --wide --size 1, specification
+0), whose implementation obligation the batch checker read for longer than
+the 600 s limit without dynamic reordering (3 s with it, the check 4 s):
+the reader now reorders. Discrete time over integers and reals (1,872
+specifications): the only reader is the timed-model driver, whose discrete
+time lets whole time units pass, where X is false; of 3,133 obligations it
+read, 26 read otherwise than the check, which bounded model checking and
+IC3 confirm: 388212 (integer, specification 1: an environment obligation
+satisfiable through G X x0 read back unsatisfiable), 388238 (integer --wide
+and real --wide, specification 2: G X next(x0)), 388213 (real --size 1,
+specification 0: an obligation unsatisfiable through O (X TRUE) read back
+satisfiable); 19 more were counted apart after the change without a look
+one by one. Such obligations are now counted apart, and those with a bounded operator, which that driver's IC3 refuses
+in discrete time (1,290), too. No reader
+exit other than 0, no sanitizer report.
+
 Not part of the test suite:
 
-    bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous]
+    bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous|
+                                                       finite|domains|integer|real|word|...|timed]
+                                [--domain discrete|timed|hybrid]
+                                [--corebatch COREBATCH] [--timedsmv TIMEDSMV]
                                 [--count N] [--seed S] [--events] [--params] [--wide]
                                 [--size Z] [--keep DIR]
+
+Every mode of engine-diff is drawn. The time domain of the check is hybrid
+for the hybrid modes, timed for timed and discrete for the others, or the
+one --domain names (the modes domains, integer-domains and word-domains
+mean the same in each). In discrete and timed time each obligation is
+written as a model with its LTL property and read back as the obligation
+readback test reads it: the property negated, the model checked by the
+core's batch checker (discrete time, finite variables), by the timed-model
+driver with IC3 (discrete time with integers or reals, and timed time);
+the negated property true is OK, false NOT OK. In discrete time that
+driver reads only obligations over integers or reals, and not as the
+check does: its discrete time is time in whole units, which still passes
+between steps, and X is false where it passes (seed 388212, integer,
+specification 1: the environment obligation of b.k, satisfiable through
+G X x0, read back unsatisfiable). Such an obligation is counted "read in
+integer time", not compared; one with a bounded operator, which that
+driver's IC3 does not read in discrete time, is counted "unread bounded
+operator".
 """
 import argparse
 import collections
@@ -103,6 +156,12 @@ def load_readback():
     module.reader_runs = []
 
     def run_reader(command, work):
+        # The batch checker keeps the built variable order unless told:
+        # without reordering the tableau of a deep word obligation (seed
+        # 388282, word --wide --size 1, specification 0) ran past 600 s,
+        # with it 3 s, as the check itself reorders.
+        if os.path.basename(command[0]) == "corebatch":
+            command = command[:1] + ["-dynamic"] + command[1:]
         r = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                            text=True, timeout=600)
         module.reader_runs.append((r.returncode, r.stdout + r.stderr))
@@ -111,19 +170,20 @@ def load_readback():
     return module
 
 
-def check(rb, tesk, hreltlsat, work, tally):
+def check(rb, tesk, readers, domain, work, tally):
     """The problems of the specification s.kyv in WORK."""
+    ext = ".hreltl" if domain == "hybrid" else ".smv"
     try:
-        out = rb.run_tesk(tesk, work, "hybrid", ["set counter_examples 0", "set bmc_length 30",
-                                                 "tesk_check_refinement -i s.kyv"])
-        written = rb.run_tesk(tesk, work, "hybrid", ["tesk_print_proof_obligations -i s.kyv"])
+        out = rb.run_tesk(tesk, work, domain, ["set counter_examples 0", "set bmc_length 30",
+                                               "tesk_check_refinement -i s.kyv"])
+        written = rb.run_tesk(tesk, work, domain, ["tesk_print_proof_obligations -i s.kyv"])
     except subprocess.TimeoutExpired as error:
         return [f"out of time ({error.timeout} s)"]
     problems = []
     if "rror" in out or "rror" in written:
         problems.append("error: " + (out + written)[-600:])
     for key, verdict in rb.check_verdicts(out).items():
-        path = os.path.join(work, f"s.kyv_{key}.hreltl")
+        path = os.path.join(work, f"s.kyv_{key}{ext}")
         if not os.path.exists(path):
             # An obligation whose assumption is TRUE is not written: it holds.
             if verdict != "OK":
@@ -131,12 +191,28 @@ def check(rb, tesk, hreltlsat, work, tally):
             continue
         rb.reader_runs.clear()
         try:
-            got = rb.readback_verdict((None, None, hreltlsat), work, "hybrid", path)
+            got = rb.readback_verdict(readers, work, domain, path)
         except subprocess.TimeoutExpired:
             got = "unread: out of time"
+        # The timed-model driver's IC3 reads no bounded operator in discrete
+        # time (F [2, 3] p over integers): such an obligation stays unread.
+        bounded = any("Unsupported bounded operator" in text for _, text in rb.reader_runs)
         for code, text in rb.reader_runs:
-            if code != 0 or "Sanitizer" in text or "runtime error" in text:
+            # The batch checker refuses integers by design: the timed-model
+            # driver reads that obligation next.
+            refused = "infinite precision variables" in text or bounded
+            if (code != 0 and not refused) or "Sanitizer" in text or "runtime error" in text:
                 problems.append(f"{key}: reader exit {code}: " + text[-400:])
+        if bounded and domain == "discrete":
+            tally["unread bounded operator"] += 1
+            continue
+        # Integers and reals in discrete time reach the timed-model driver,
+        # whose discrete time still lets whole time units pass, where X is
+        # false: G X p has no run there. Its verdict is not this domain's.
+        if domain == "discrete" and any("infinite precision variables" in text
+                                        for _, text in rb.reader_runs):
+            tally[f"check {verdict}, read in integer time {got[:6]}"] += 1
+            continue
         tally[f"check {verdict}, written {got[:6]}"] += 1
         if verdict not in ("OK", "NOT OK") or got == verdict:
             continue
@@ -149,7 +225,13 @@ def main():
     parser.add_argument("tesk")
     parser.add_argument("hreltlsat")
     parser.add_argument("--mode", default="continuous",
-                        choices=["hybrid", "hybrid-integer", "continuous"])
+                        choices=["hybrid", "hybrid-integer", "continuous", "finite", "domains",
+                                 "integer", "integer-domains", "real", "word", "word-domains",
+                                 "timed"])
+    parser.add_argument("--domain", choices=["discrete", "timed", "hybrid"])
+    parser.add_argument("--corebatch")
+    parser.add_argument("--timedsmv")
+    parser.add_argument("--signed", action="store_true")
     parser.add_argument("--count", type=int, default=10)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--wide", action="store_true")
@@ -157,11 +239,22 @@ def main():
     parser.add_argument("--keep")
     ed.add_port_options(parser)
     args = parser.parse_args()
+    domain = args.domain or ("hybrid" if args.mode in ("hybrid", "hybrid-integer", "continuous")
+                             else "timed" if args.mode == "timed" else "discrete")
+    if domain != "hybrid" and not (args.corebatch and args.timedsmv):
+        parser.error("discrete and timed time need --corebatch and --timedsmv")
+    # As in engine-diff: timed time draws the bounded operators, and the
+    # added ports are for the modes that take them.
+    args.wide = args.wide or args.mode == "timed"
+    if (args.events or args.params) and args.mode not in ed.ALONE:
+        parser.error(f"--events and --params take a mode of {', '.join(ed.ALONE)}")
+    ed.SIGNED = args.signed
     ed.grow(args.size)
     ed.widen(args.mode, args.events, args.params)
     rb = load_readback()
     tesk = os.path.abspath(args.tesk)
-    hreltlsat = os.path.abspath(args.hreltlsat)
+    readers = tuple(p and os.path.abspath(p)
+                    for p in (args.corebatch, args.timedsmv, args.hreltlsat))
     rng = random.Random(args.seed)
     tally = collections.Counter()
     failures = 0
@@ -171,7 +264,7 @@ def main():
         try:
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
-            problems = check(rb, tesk, hreltlsat, work, tally)
+            problems = check(rb, tesk, readers, domain, work, tally)
             if problems:
                 failures += 1
                 print(f"seed {args.seed} specification {n}: " + "; ".join(problems), flush=True)
@@ -180,7 +273,8 @@ def main():
                     shutil.copytree(work, keep, dirs_exist_ok=True)
         finally:
             shutil.rmtree(work)
-    print(f"{args.count} specifications ({args.mode}), {dict(sorted(tally.items()))}, "
+    print(f"{args.count} specifications ({args.mode}, {domain} time), "
+          f"{dict(sorted(tally.items()))}, "
           f"{failures} with problems")
     return 1 if failures else 0
 

@@ -172,6 +172,12 @@ plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
 90385 and 90395 on the sanitizer build: 0 disagreements in 25 leaves on the
 release build and 2 on the sanitizer build, none out of 120 s, no sanitizer
 report.
+
+Seeds 90676 to 90700, one leaf a seed and run: by seed plus one modulo 4
+plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
+90685 (--events, depth 4) and 90695 (plain, depth 3) on the sanitizer build:
+0 disagreements in 25 leaves on the release build and 2 on the sanitizer
+build, none out of 120 s, no sanitizer report.
 """
 import os
 import random

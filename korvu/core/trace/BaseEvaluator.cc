@@ -407,6 +407,13 @@ static node_ptr evaluate_kind(BaseEvaluator_ptr self, node_ptr expr, node_ptr ke
       return self->resolve_expr(self, app);
     }
     default: {
+      // A temporal formula (a define that chooses by X y, say) has no value
+      // in one step of a trace; handed to the evaluator's resolver it reached
+      // an encoder that stops on temporal operators.
+      if (Node_is_temporal_op(expr)) {
+        return failure(env,
+                       "No value for a temporal formula in one step: '" + sprint(env, expr) + "'");
+      }
       node_ptr l = car(expr) != nullptr ? evaluate(self, car(expr), in_next) : nullptr;
       if (is_failure(l)) return l;
       node_ptr r = cdr(expr) != nullptr ? evaluate(self, cdr(expr), in_next) : nullptr;
