@@ -105,9 +105,10 @@ literal ItpDar::interpolant_at(ItpManager& mgr, SatSolver& s, const std::vector<
                           frame);
 }
 
-literal ItpDar::strengthened(literal element, literal itp) {
+void ItpDar::strengthen(std::vector<literal>& seq, std::vector<uint64_t>& failed, size_t i,
+                        literal itp) {
   CpuTimer t(itp_time);
-  return frame_collapser.collapse(unroller->manager()->aig_and(element, itp));
+  seq[i] = strengthen_element(frame_collapser, failed, i, seq[i], itp);
 }
 
 int ItpDar::find_strengthen() {
@@ -128,7 +129,7 @@ void ItpDar::iter_ls(int j, bool after_global) {
     if (s != 0 || after_global) solve_pair(fwd[size_t(a)], bwd[size_t(b)]);
     const literal itp = interpolant_at(*itp_mgr, *itp_solver, {g_bwd}, 0);
     if (a < last)
-      fwd[size_t(a + 1)] = strengthened(fwd[size_t(a + 1)], itp);
+      strengthen(fwd, fwd_failed, size_t(a + 1), itp);
     else
       fwd.push_back(itp);
     print(verbosity, "+");
@@ -139,7 +140,7 @@ void ItpDar::iter_ls(int j, bool after_global) {
       solve_pair(fwd[size_t(a)], bwd[size_t(b)]);
       const literal itp = interpolant_at(*itp_mgr, *itp_solver, {g_fwd}, 1);
       if (s < j)
-        bwd[size_t(b + 1)] = strengthened(bwd[size_t(b + 1)], itp);
+        strengthen(bwd, bwd_failed, size_t(b + 1), itp);
       else
         bwd.push_back(itp);
       print(verbosity, "-");
@@ -219,11 +220,10 @@ bool ItpDar::glb_strengthen() {
   std::vector<literal> fi(size_t(i) + 1), bi(size_t(i) + 1);
   for (int t = 1; t <= i; ++t) fi[size_t(t)] = unroller->unroll(cuts[size_t(t - 1)], 0);
   for (int t = 1; t <= std::min(n - 1, i); ++t)
-    fwd[size_t(t)] = strengthened(fwd[size_t(t)], fi[size_t(t)]);
+    strengthen(fwd, fwd_failed, size_t(t), fi[size_t(t)]);
   if (i == n) fwd.push_back(fi[size_t(n)]);
   for (int t = 1; t <= i; ++t) bi[size_t(t)] = unroller->unroll(cuts[size_t(i + t - 1)], 1);
-  for (int t = 1; t < i; ++t)
-    bwd[size_t(n - i + t)] = strengthened(bwd[size_t(n - i + t)], bi[size_t(t)]);
+  for (int t = 1; t < i; ++t) strengthen(bwd, bwd_failed, size_t(n - i + t), bi[size_t(t)]);
   bwd.push_back(bi[size_t(i)]);
   if (i == n) return true;
   reset_loc();

@@ -61,9 +61,10 @@ class ItpDar : public ItpEngine {
   literal interpolant_at(ItpManager& mgr, SatSolver& s, const std::vector<int>& b_groups,
                          int frame);
   SatLit glb_clausify(literal f, int group);
-  // An element conjoined with an interpolant, collapsed: the elements are
-  // formulas over frame variables, so they have their own collapse.
-  literal strengthened(literal element, literal itp);
+  // Element i of seq conjoined with an interpolant, collapsed: the elements
+  // are formulas over frame variables, so they have their own collapse.
+  // failed is the sequence's record for strengthen_element.
+  void strengthen(std::vector<literal>& seq, std::vector<uint64_t>& failed, size_t i, literal itp);
 
   literal t0;
   std::unique_ptr<ItpManager> glb_mgr;
@@ -73,6 +74,7 @@ class ItpDar : public ItpEngine {
   int num_fixpoint_checks, num_loc_strengthen, num_glb_strengthen;
   double fixpoint_time;
   AigCollapse frame_collapser;
+  std::vector<uint64_t> fwd_failed, bwd_failed;
 };
 
 }  // namespace quorvex

@@ -97,6 +97,28 @@ void ItpEngine::refresh(ContainmentSolver& c, const std::vector<literal>& seq) {
                            c.solver.get(), options.cnf_algo, false));
 }
 
+namespace {
+
+// The AND nodes of a cone whose failed collapse is worth not repeating.
+constexpr uint64_t kSkipAfterFailureAt = 1024;
+
+}  // namespace
+
+literal ItpEngine::strengthen_element(AigCollapse& c, std::vector<uint64_t>& failed_at, size_t i,
+                                      literal element, literal itp) {
+  const literal conj = c.target()->aig_and(element, itp);
+  if (failed_at.size() <= i) failed_at.resize(i + 1, 0);
+  uint64_t& last = failed_at[i];
+  const uint64_t ands = last ? AigCollapse::cone_ands({conj}) : 0;
+  if (last && ands < 2 * last) return conj;
+  const literal r = c.collapse(conj);
+  // Small cones cost little to try again, and are left alone by collapse
+  // for their size alone.
+  const uint64_t tried = r != conj ? 0 : ands ? ands : AigCollapse::cone_ands({conj});
+  last = tried >= kSkipAfterFailureAt ? tried : 0;
+  return r;
+}
+
 size_t ItpEngine::encoded_in_cone(CnfConv& conv, const std::vector<literal>& seq) {
   cone_stack.assign(seq.begin(), seq.end());
   size_t n = 0;

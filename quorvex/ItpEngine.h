@@ -72,6 +72,14 @@ class ItpEngine : public Prover {
   void refresh(ContainmentSolver& c, const std::vector<literal>& seq);
   // The nodes of the sequence's cone that conv has a variable for.
   size_t encoded_in_cone(CnfConv& conv, const std::vector<literal>& seq);
+  // Element i of a sequence conjoined with an interpolant, collapsed by c.
+  // A collapse that fails has built a diagram of up to many times the
+  // cone's size and leaves the element as large as it was, so that the next
+  // strengthening of the element fails again on a larger cone: once one has
+  // failed, the element is only conjoined until its cone has doubled.
+  // failed_at holds, by element, the cone's AND nodes at the last failure.
+  literal strengthen_element(AigCollapse& c, std::vector<uint64_t>& failed_at, size_t i,
+                             literal element, literal itp);
   // The statistics in the shape every engine reports them: its counters,
   // its timers, then the whole run's time and the memory in use.
   Stats make_stats(std::initializer_list<std::pair<const char*, int64_t>> counts,

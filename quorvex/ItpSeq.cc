@@ -64,7 +64,6 @@ int ItpSeq::prove() {
 }
 
 bool ItpSeq::update_reachable(int k) {
-  AigManager& m = *model->aigmgr();
   groups.push_back(itp_mgr->new_group());
   assumptions.assign(1, clausify_in(unroller->unroll(bad, k), k));
   ++num_sat_checks;
@@ -96,7 +95,8 @@ bool ItpSeq::update_reachable(int k) {
     CpuTimer t(itp_time);
     const literal itp = itps[size_t(k - j)];
     if (j <= int(reach.size()))
-      reach[size_t(j - 1)] = collapser.collapse(m.aig_and(reach[size_t(j - 1)], itp));
+      reach[size_t(j - 1)] =
+          strengthen_element(collapser, reach_failed, size_t(j - 1), reach[size_t(j - 1)], itp);
     else
       reach.push_back(itp);
   }

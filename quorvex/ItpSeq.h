@@ -38,6 +38,8 @@ class ItpSeq : public ItpEngine {
   SatLit clausify_in(literal f, int group);
 
   std::vector<int> groups;
+  // By element: see strengthen_element.
+  std::vector<uint64_t> reach_failed;
   int num_fixpoint_checks;
   double fixpoint_time;
 };
