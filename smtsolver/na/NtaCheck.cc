@@ -280,8 +280,18 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
   auto transcendental = [this](const Symbol* s) {
     return s == exp_symbol || s == sin_symbol || s == pi->get_symbol();
   };
+  // The propagation below picks the definitions it eliminates in the order
+  // of the conjuncts, and which ones it picks decides the answer; the
+  // trail's order follows the search, which hash tables keyed by address
+  // steer, so the same problem was settled in one run and not in the next.
+  // Taken in the order of the atoms' identities, the check answers alike
+  // whatever the search did before.
+  std::vector<TheoryLit> ordered(trail);
+  std::stable_sort(ordered.begin(), ordered.end(), [](TheoryLit a, TheoryLit b) {
+    return a.atom()->get_id() < b.atom()->get_id();
+  });
   const Term_* constraints = manager->true_term;
-  for (TheoryLit l : trail) {
+  for (TheoryLit l : ordered) {
     const Term_* atom = l.atom();
     const Symbol* s = atom->get_symbol();
     bool counts = s == manager->rat_leq_symbol || s == manager->int_leq_symbol;

@@ -207,22 +207,25 @@ Trace_ptr Brox_create_trace_from_brox_model(BroxEnc_ptr enc, NodeList_ptr symbol
   return Brox_fill_trace_from_brox_model(enc, k, trace);
 }
 
-Trace_ptr Brox_fill_trace_from_brox_model(BroxEnc_ptr enc, int k, Trace_ptr trace) {
+bool Brox_model_not_available(BroxEnc_ptr enc) {
   brox_env solver = BroxEnc_get_environment(enc);
+  if (!BROX_ERROR_TERM(brox_get_model_value(solver, brox_make_true(solver)))) return false;
+  const char* msg = brox_last_error_message(solver);
+  return msg != nullptr && strncmp(msg, "unimplemented", 13) == 0;
+}
+
+Trace_ptr Brox_fill_trace_from_brox_model(BroxEnc_ptr enc, int k, Trace_ptr trace) {
   KorvuEnv_ptr env = models_env_of(enc);
   if (k < 0) {
     ErrorMgr_internal_error(node_env_error_mgr(env),
                             "%s:%d:%s: Negative counter-example length not allowed (%d)", __FILE__,
                             __LINE__, __func__, k);
   }
-  if (BROX_ERROR_TERM(brox_get_model_value(solver, brox_make_true(solver)))) {
-    const char* msg = brox_last_error_message(solver);
-    if (msg != nullptr && strncmp(msg, "unimplemented", 13) == 0) {
-      fprintf(StreamMgr_get_output_stream(node_env_streams(env)),
-              "-- counterexample trace not available\n");
-      Trace_destroy(trace);
-      return nullptr;
-    }
+  if (Brox_model_not_available(enc)) {
+    fprintf(StreamMgr_get_output_stream(node_env_streams(env)),
+            "-- counterexample trace not available\n");
+    Trace_destroy(trace);
+    return nullptr;
   }
   SymbTable_ptr st = brox_enc_st(enc);
   std::vector<node_ptr> vars;

@@ -30,6 +30,9 @@ struct BroxUnshownModelValue : ErrorMgrRecovery {};
 // The value of var given its model value (the error term for none: the
 // type's default).
 node_ptr brox_model_extract_var_assign(BroxEnc_ptr enc, node_ptr var, brox_term value);
+// True when the solver found a model it cannot show: one whose values
+// depend on a transcendental term, which no rational spells.
+bool Brox_model_not_available(BroxEnc_ptr enc);
 // A new trace of k + 1 steps over the symbols, or null when the solver
 // gives no models or a value the trace cannot show. type is a TraceType.
 Trace_ptr Brox_create_trace_from_brox_model(BroxEnc_ptr enc, NodeList_ptr symbols, int type,

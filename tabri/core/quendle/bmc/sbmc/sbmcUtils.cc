@@ -215,6 +215,12 @@ Trace_ptr Brox_Sbmc_Utils_fill_cntexample(BroxEnc_ptr enc, node_ptr l_var, int k
 Trace_ptr Brox_Sbmc_Utils_generate_and_print_cntexample(BroxEnc_ptr enc, NodeList_ptr symbols,
                                                         node_ptr l_var, int k) {
   KorvuEnv_ptr env = brox_enc_env(enc);
+  // Read one by one, the values of such a model come out as defaults and
+  // make a trace that breaks the very constraints it should satisfy.
+  if (Brox_model_not_available(enc)) {
+    StreamMgr_print_output(node_env_streams(env), "-- counterexample trace not available\n");
+    return nullptr;
+  }
   Trace_ptr trace = Trace_create(brox_enc_st(enc), "BROX SBMC Counterexample",
                                  TRACE_TYPE_CNTEXAMPLE, symbols, false);
   // A value the model holds that no expression can spell (an integer past
