@@ -110,6 +110,7 @@ Not part of the test suite:
                                                        finite|domains|integer|real|word|...|timed]
                                 [--domain discrete|timed|hybrid]
                                 [--corebatch COREBATCH] [--timedsmv TIMEDSMV]
+                                [--smtcheck SMTCHECK]
                                 [--count N] [--seed S] [--events] [--params] [--wide]
                                 [--size Z] [--keep DIR]
 
@@ -119,17 +120,17 @@ one --domain names (the modes domains, integer-domains and word-domains
 mean the same in each). In discrete and timed time each obligation is
 written as a model with its LTL property and read back as the obligation
 readback test reads it: the property negated, the model checked by the
-core's batch checker (discrete time, finite variables), by the timed-model
-driver with IC3 (discrete time with integers or reals, and timed time);
-the negated property true is OK, false NOT OK. In discrete time that
-driver reads only obligations over integers or reals, and not as the
-check does: its discrete time is time in whole units, which still passes
-between steps, and X is false where it passes (seed 388212, integer,
-specification 1: the environment obligation of b.k, satisfiable through
-G X x0, read back unsatisfiable). Such an obligation is counted "read in
-integer time", not compared; one with a bounded operator, which that
-driver's IC3 does not read in discrete time, is counted "unread bounded
-operator".
+core's batch checker (discrete time, finite variables), by the SMT
+checker's IC3 with k-liveness (discrete time with integers or reals: the
+model untimed, X the next step, bounded operators counting steps), or by
+the timed-model driver with IC3 (timed time); the negated property true is
+OK, false NOT OK. Discrete obligations with integers or reals were read
+by the timed-model driver before, whose discrete time is time in whole
+units that still passes between steps, where X is false (seed 388212,
+integer, specification 1: the environment obligation of b.k, satisfiable
+through G X x0, read back unsatisfiable), and which reads no bounded
+operator over [l, u] with 0 < l; the SMT checker reads them as the check
+does, and the count "read by the SMT checker" says how many it read.
 """
 import argparse
 import collections
@@ -194,26 +195,15 @@ def check(rb, tesk, readers, domain, work, tally):
             got = rb.readback_verdict(readers, work, domain, path)
         except subprocess.TimeoutExpired:
             got = "unread: out of time"
-        # The timed-model driver's IC3 reads no bounded operator in discrete
-        # time (F [2, 3] p over integers): such an obligation stays unread.
-        bounded = any("Unsupported bounded operator" in text for _, text in rb.reader_runs)
         for code, text in rb.reader_runs:
-            # The batch checker refuses integers by design: the timed-model
-            # driver reads that obligation next.
-            refused = "infinite precision variables" in text or bounded
+            # The batch checker refuses integers by design: the SMT checker
+            # reads that obligation next.
+            refused = "infinite precision variables" in text
             if (code != 0 and not refused) or "Sanitizer" in text or "runtime error" in text:
                 problems.append(f"{key}: reader exit {code}: " + text[-400:])
-        if bounded and domain == "discrete":
-            tally["unread bounded operator"] += 1
-            continue
-        # Integers and reals in discrete time reach the timed-model driver,
-        # whose discrete time still lets whole time units pass, where X is
-        # false: G X p has no run there. Its verdict is not this domain's.
-        if domain == "discrete" and any("infinite precision variables" in text
-                                        for _, text in rb.reader_runs):
-            tally[f"check {verdict}, read in integer time {got[:6]}"] += 1
-            continue
         tally[f"check {verdict}, written {got[:6]}"] += 1
+        if any("infinite precision variables" in text for _, text in rb.reader_runs):
+            tally["read by the SMT checker"] += 1
         if verdict not in ("OK", "NOT OK") or got == verdict:
             continue
         problems.append(f"{key}: {verdict}, written {got}")
@@ -231,6 +221,7 @@ def main():
     parser.add_argument("--domain", choices=["discrete", "timed", "hybrid"])
     parser.add_argument("--corebatch")
     parser.add_argument("--timedsmv")
+    parser.add_argument("--smtcheck")
     parser.add_argument("--signed", action="store_true")
     parser.add_argument("--count", type=int, default=10)
     parser.add_argument("--seed", type=int, default=1)
@@ -241,8 +232,8 @@ def main():
     args = parser.parse_args()
     domain = args.domain or ("hybrid" if args.mode in ("hybrid", "hybrid-integer", "continuous")
                              else "timed" if args.mode == "timed" else "discrete")
-    if domain != "hybrid" and not (args.corebatch and args.timedsmv):
-        parser.error("discrete and timed time need --corebatch and --timedsmv")
+    if domain != "hybrid" and not (args.corebatch and args.timedsmv and args.smtcheck):
+        parser.error("discrete and timed time need --corebatch, --timedsmv and --smtcheck")
     # As in engine-diff: timed time draws the bounded operators, and the
     # added ports are for the modes that take them.
     args.wide = args.wide or args.mode == "timed"
@@ -254,7 +245,7 @@ def main():
     rb = load_readback()
     tesk = os.path.abspath(args.tesk)
     readers = tuple(p and os.path.abspath(p)
-                    for p in (args.corebatch, args.timedsmv, args.hreltlsat))
+                    for p in (args.corebatch, args.timedsmv, args.hreltlsat, args.smtcheck))
     rng = random.Random(args.seed)
     tally = collections.Counter()
     failures = 0

@@ -3,14 +3,15 @@
 tesk_check_refinement asks: each written model is read back by another
 reader with its property negated, which holds exactly when the obligation
 is unsatisfiable, that is when the check passes. Discrete models are read
-by the core's batch checker (by the timed-model driver in discrete time
-when they have integers), timed ones by the timed-model driver, and the
-HRELTL models of hybrid time by the HRELTL reader, which asks whether the
-written constraint is satisfiable. Every verdict of the table is known by
-construction (see the comments of the models), and the check and the
-written model must both give it.
+by the core's batch checker, or, when they have integers or reals, by the
+SMT checker's IC3 (LTL by k-liveness) in discrete steps, as the check reads
+them; timed ones by the timed-model driver, and the HRELTL models of hybrid
+time by the HRELTL reader, which asks whether the written constraint is
+satisfiable. Every verdict of the table is known by construction (see the
+comments of the models), and the check and the written model must both
+give it.
 
-  run-obligation-readback.py TESK COREBATCH TIMEDSMV HRELTLSAT
+  run-obligation-readback.py TESK COREBATCH TIMEDSMV HRELTLSAT SMTCHECK
 """
 import glob
 import os
@@ -63,6 +64,12 @@ CASES = [
       "system_twice_e_m.k": "OK", "Mid_k_i": "OK", "Mid_k_e_r.k": "OK", "Mid_exact_i": "OK",
       "Mid_exact_e_r.k": "OK", "Mid_strict_i": "NOT OK", "Mid_strict_e_r.k": "OK"}),
     ("define_iterative.kyv", "discrete", [], None, {"system_pass_i": "OK"}),
+    # Integers in discrete steps: bounded operators count steps, and a
+    # run exists where each step follows the last.
+    ("refinement/obligation_integer_steps.kyv", "discrete", [], None,
+     {"system_hit_i": "OK", "system_miss_i": "NOT OK", "system_span_i": "OK",
+      "system_over_i": "NOT OK", "system_past_i": "OK", "system_pastmiss_i": "NOT OK",
+      "system_seven_i": "NOT OK"}),
     ("define_iterative.kyv", "hybrid", [], None, {"system_pass_i": "OK"}),
     # Defines of a subcomponent and of a refinement, read at the instance
     # through the connections, in hybrid time.
@@ -195,16 +202,16 @@ def run_reader(command, work):
 
 
 def smv_verdict(out):
-    # A long property is printed over several lines.
-    if re.search(r"^-- specification (.|\n)*? is true$", out, re.M):
+    # A long property is printed over several lines; IC3 names its kind.
+    if re.search(r"^-- (LTL )?specification (.|\n)*? is true$", out, re.M):
         return "OK"
-    if re.search(r"^-- specification (.|\n)*? is false$", out, re.M):
+    if re.search(r"^-- (LTL )?specification (.|\n)*? is false$", out, re.M):
         return "NOT OK"
     return None
 
 
 def readback_verdict(readers, work, domain, path):
-    corebatch, timedsmv, hreltlsat = readers
+    corebatch, timedsmv, hreltlsat, smtcheck = readers
     with open(path) as f:
         text = f.read()
     if domain == "hybrid":
@@ -231,16 +238,18 @@ def readback_verdict(readers, work, domain, path):
         out = run_reader([timedsmv, "-a", "ic3", negated], work)
     else:
         out = run_reader([corebatch, "-dcx", negated], work)
+        # Integers and reals: the model stays untimed, so that X is the next
+        # step. Marked as a timed model in discrete time it would let whole
+        # time units pass between steps, where X is false (G X p would have
+        # no run), and no bounded operator would be read.
         if "infinite precision variables" in out:
-            with open(negated, "w") as f:
-                f.write("@TIME_DOMAIN discrete\n" + negated_text)
-            out = run_reader([timedsmv, "-a", "ic3", negated], work)
+            out = run_reader([smtcheck, "-a", "ic3", negated], work)
     return smv_verdict(out) or "unread: " + out[-400:]
 
 
 def main():
     tesk = sys.argv[1]
-    readers = sys.argv[2:5]
+    readers = sys.argv[2:6]
     failures = 0
     for model, domain, before, output, expected in CASES:
         work = tempfile.mkdtemp(prefix="readback.")
