@@ -104,6 +104,29 @@ one by one. Such obligations are now counted apart, and those with a bounded ope
 in discrete time (1,290), too. No reader
 exit other than 0, no sanitizer report.
 
+Seeds 388441 to 388740 (release build), after discrete obligations over
+integers and reals went to the SMT checker, 3 specifications each in each
+of integer, integer --wide, integer --wide --size 1, integer --wide --size
+2, real, real --wide, real --wide --size 1, real --wide --size 2,
+integer-domains, integer-domains --wide, integer-domains --wide --size 1,
+word --wide, word --wide --signed --size 1, and hybrid-integer --domain
+discrete with --events --params --wide, --events --params --wide --size 1
+and --params --size 1; the 30 of these seeds ending in 3 also on the
+sanitizer build in the same sixteen: 0 problems in 14,400 specifications
+(34,556 obligations compared, 6,231 OK and 28,325 NOT OK on both sides,
+30,237 of them read by the SMT checker, none counted apart) and in 1,440
+on the sanitizer build (3,471 obligations, 3,042 read by the SMT checker).
+The word obligations have no integers: the batch checker read them all.
+Of the 1,317 obligations of every fifth seed from 388441 in integer
+--wide, real --wide --size 1 and hybrid-integer --domain discrete --events
+--params --wide, 776 have a bounded operator. The SMT checker shares its
+IC3 with the check, so the obligations over integers and reals of the 30
+seeds ending in 5, in integer --wide, real --wide --size 1,
+integer-domains --wide --size 1 and hybrid-integer --domain discrete
+--events --params --wide, were also given to bounded model checking to
+depth 12 (SBMC): each of the 700 NOT OK had a counterexample there, none
+of the 155 OK.
+
 Not part of the test suite:
 
     bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous|
