@@ -11,7 +11,8 @@
 // signal holding once every literal holds or has its flag set, which then
 // clears the flags.
 // Prints "holds", "violated" or "unknown" (only for a limit reached), then
-// the witness.
+// the witness, or "trace not available" for a violation whose trace the
+// solver cannot give (values of transcendental functions).
 //
 //   ic3smt-check FILE MODE [-abs] [-v LEVEL] [-stats] [-o section.name=value ...] [--cert OUT]
 //   ic3smt-check FILE --to-horn | --to-vmt
@@ -251,8 +252,8 @@ void print_stats(brox_ic3 h) {
 }
 
 // Proves property 0 and prints the verdict and the witness header: 0 with
-// r and the witness rows, 2 for unknown (printed, nothing more to do), 1 on
-// an error.
+// r and the witness rows, 2 for unknown or a violation without a trace
+// (printed, nothing more to do), 1 on an error.
 int prove_first(brox_ic3 h, bool stats, int& r, std::vector<std::vector<brox_term>>& rows) {
   r = brox_ic3_prove(h, 0);
   if (stats) print_stats(h);
@@ -262,7 +263,18 @@ int prove_first(brox_ic3 h, bool stats, int& r, std::vector<std::vector<brox_ter
   }
   if (r < 0) return fail(brox_ic3_last_error_message(h));
   std::printf("%s\n", r == 0 ? "holds" : "violated");
-  if (!witness_rows(h, rows)) return fail(brox_ic3_last_error_message(h));
+  if (!witness_rows(h, rows)) {
+    // The solver proves some traces over exp, sin or log without a model
+    // it can give: their values need not be rationals, and it refuses to
+    // make them up. The verdict stands without its trace.
+    const char* msg = brox_ic3_last_error_message(h);
+    if (r == 1 && msg != nullptr &&
+        std::strcmp(msg, "unimplemented: model generation with transcendental functions") == 0) {
+      std::printf("trace not available\n");
+      return 2;
+    }
+    return fail(msg);
+  }
   std::printf("%s\n", r == 0 ? "invariant" : "trace");
   return 0;
 }

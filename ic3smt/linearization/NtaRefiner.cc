@@ -15,50 +15,11 @@
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
+#include "smtsolver/na/Enclosures.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
 namespace brox::ic3 {
-
-namespace {
-
-// The decimal precision of the exponential's series that certifies the
-// bounds of a logarithm.
-constexpr unsigned kLogPrecision = 16;
-
-}  // namespace
-
-bool log_bounds(na::PowerSeriesApproximator& approximator, const QNumber& c, QBounds* out) {
-  if (c.sign() <= 0) return false;
-  if (c == QNumber(1)) {
-    *out = {QNumber(0), QNumber(0)};
-    return true;
-  }
-  // Below 1, log c = -log(1/c): the series then runs over positive points,
-  // where its terms do not cancel.
-  if (c < QNumber(1)) {
-    QBounds b;
-    if (!log_bounds(approximator, c.inv(), &b)) return false;
-    *out = {b.second.neg(), b.first.neg()};
-    return true;
-  }
-  const double d = std::log(c.to_mpq().get_d());
-  // Far out the series would take thousands of terms; such a value stays
-  // unbounded.
-  if (!std::isfinite(d) || d > 64) return false;
-  // A floating-point guess of log c, widened until the series confirms
-  // exp(l) <= c <= exp(u) with rationals.
-  for (double width = 1e-12; width < 1e-2; width *= 1e3) {
-    const double margin = width * std::max(1.0, d);
-    const QNumber l(mpq_class(std::max(0.0, d - margin)));
-    const QNumber u(mpq_class(d + margin));
-    if (c < approximator.maclaurin_exp_bounds(l, kLogPrecision).second) continue;
-    if (approximator.maclaurin_exp_bounds(u, kLogPrecision).first < c) continue;
-    *out = {l, u};
-    return true;
-  }
-  return false;
-}
 
 NtaRefiner::NtaRefiner(Logger* logger, OptionsManager* options, LinearizationRefiner* refiner)
     : logger(logger),
@@ -720,13 +681,7 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   const auto arg_value = [&](const Term_* a) {
     return lr.get_model_num(tm->copy_term(w, a->get_child(0)), main);
   };
-  // An enclosure of a true value: a point when lo = hi, else the open or
-  // the closed interval between them.
-  struct Enclosure {
-    QNumber lo;
-    QNumber hi;
-    bool open;
-  };
+  using Enclosure = na::Enclosure;
   // The enclosure each bounded fresh variable was given.
   hsh::HashMap<const Term_*, Enclosure> enclosed;
   const auto enclose = [&](const Term_* v, const Enclosure& e) {
@@ -786,9 +741,8 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
         } else if (f == w->rat_plus_symbol) {
           r = Interval{r->lo + c->lo, r->hi + c->hi};
         } else {
-          const QNumber p[] = {r->lo * c->lo, r->lo * c->hi, r->hi * c->lo, r->hi * c->hi};
-          r = Interval{*std::min_element(std::begin(p), std::end(p)),
-                       *std::max_element(std::begin(p), std::end(p))};
+          const QBounds p = na::interval_product({r->lo, r->hi}, {c->lo, c->hi});
+          r = Interval{p.first, p.second};
         }
       }
     }
@@ -834,53 +788,9 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
                         p0, w->copy_term(tm, lr.unroller->at_time(pi_const, static_cast<int>(i)))));
       }
     }
-    const auto sine = [&](const QNumber& x) {
-      const auto at = [&](const QNumber& p) {
-        return approximator.maclaurin_sin_bounds(x - sin_shift(x, p) * 2 * p, trig_precision);
-      };
-      const QBounds b1 = at(pl);
-      const QBounds b2 = at(pu);
-      if (b1.first == b1.second && b2.first == b2.second && b1.first == b2.first) {
-        return Enclosure{b1.first, b1.first, false};
-      }
-      const QNumber lower = b1.first < b2.first ? b1.first : b2.first;
-      const QNumber upper = b2.second < b1.second ? b1.second : b2.second;
-      return Enclosure{lower, upper, true};
-    };
-    // cos x = 1 - 2 sin^2(y/2), with y = x - 2n pi in [-pi, pi) and so
-    // |y/2| < pi, where the sine series is certified; cos 0 = 1 exactly.
-    const auto cosine = [&](const QNumber& x) {
-      QNumber sq_lo(1);
-      QNumber sq_hi(0);
-      bool exact = true;
-      QNumber point(0);
-      int signs = 0;
-      const QNumber n_lo = sin_shift(x, pl);
-      for (const QNumber& p : {pl, pu}) {
-        const QNumber n = sin_shift(x, p);
-        const QNumber y = x - n * 2 * p;
-        signs |= y.sign() > 0 ? 1 : y.sign() < 0 ? 2 : 0;
-        // Reduced with different multiples of pi, x lies near an odd one,
-        // where sin^2 reaches 1.
-        if (!(n == n_lo)) sq_hi = QNumber(1);
-        const QBounds h = approximator.maclaurin_sin_bounds(y / 2, trig_precision);
-        exact = exact && h.first == h.second && (p == pl || h.first == point);
-        point = h.first;
-        for (const QNumber& b : {h.first, h.second}) {
-          const QNumber sq = b * b;
-          if (sq < sq_lo) sq_lo = sq;
-          if (sq_hi < sq) sq_hi = sq;
-        }
-        if (h.first.sign() <= 0 && h.second.sign() >= 0) sq_lo = QNumber(0);
-      }
-      if (exact) {
-        const QNumber v = QNumber(1) - point * point * 2;
-        return Enclosure{v, v, false};
-      }
-      if (signs == 3) sq_lo = QNumber(0);
-      if (QNumber(1) < sq_hi) sq_hi = QNumber(1);
-      return Enclosure{QNumber(1) - sq_hi * 2, QNumber(1) - sq_lo * 2, false};
-    };
+    const na::TrigEnclosures trig(approximator, trig_precision, pl, pu);
+    const auto sine = [&](const QNumber& x) { return trig.sine(x); };
+    const auto cosine = [&](const QNumber& x) { return trig.cosine(x); };
     // The value of a defined argument with pi at p and every other
     // variable at its model value, when that folds to a numeral.
     const auto argument_at = [&](const Term_* d, const QNumber& p, QNumber* out) {
@@ -896,32 +806,11 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
       *out = it->second;
       return true;
     };
-    // sin (or cos) over [a, b], b - a < 1: between the ends where the
-    // derivative, cos (or -sin), keeps its sign at both ends and so, over
-    // less than pi, between them; else the interval may hold a maximum
-    // (ends positive) or a minimum (ends negative), but not both.
-    const auto wave_over = [&](auto value, auto slope, QNumber a, QNumber b, Enclosure* out) {
-      if (b < a) std::swap(a, b);
-      if (!(b - a < QNumber(1))) return false;
-      const Enclosure e1 = value(a);
-      const Enclosure e2 = value(b);
-      Enclosure e{e1.lo < e2.lo ? e1.lo : e2.lo, e1.hi < e2.hi ? e2.hi : e1.hi, false};
-      const Enclosure c1 = slope(a);
-      const Enclosure c2 = slope(b);
-      const bool monotone =
-          (c1.lo.sign() > 0 && c2.lo.sign() > 0) || (c1.hi.sign() < 0 && c2.hi.sign() < 0);
-      if (!monotone) {
-        if (!(e.lo.sign() > 0)) e.lo = QNumber(-1);
-        if (!(e.hi.sign() < 0)) e.hi = QNumber(1);
-      }
-      *out = e;
-      return true;
-    };
     const auto sine_over = [&](const QNumber& a, const QNumber& b, Enclosure* out) {
-      return wave_over(sine, cosine, a, b, out);
+      return trig.sine_over(a, b, out);
     };
     const auto cosine_over = [&](const QNumber& a, const QNumber& b, Enclosure* out) {
-      return wave_over(cosine, sine, a, b, out);
+      return trig.cosine_over(a, b, out);
     };
     for (const Term_* s : sins) {
       auto it = cosine_of.find(s);
@@ -958,19 +847,7 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
     }
     // tan x = sin x / cos x, bounded where the cosine's enclosure keeps
     // clear of 0; elsewhere the tangent stays free.
-    const auto tangent = [&](const QNumber& x, Enclosure* out) {
-      const Enclosure c = cosine(x);
-      if (c.lo.sign() <= 0 && c.hi.sign() >= 0) return false;
-      const Enclosure s = sine(x);
-      QNumber lo = s.lo / c.lo;
-      QNumber hi = lo;
-      for (const QNumber& q : {s.lo / c.hi, s.hi / c.lo, s.hi / c.hi}) {
-        if (q < lo) lo = q;
-        if (hi < q) hi = q;
-      }
-      *out = Enclosure{lo, hi, false};
-      return true;
-    };
+    const auto tangent = [&](const QNumber& x, Enclosure* out) { return trig.tangent(x, out); };
     for (const Term_* t : tans) {
       Enclosure e;
       if (!nested(t)) {

@@ -15,6 +15,7 @@
 #include "ic3smt/linearization/PiAxioms.h"
 #include "ic3smt/linearization/SinAxioms.h"
 #include "smtsolver/foundation/Hashtable.h"
+#include "smtsolver/na/Enclosures.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/terms/TermBank.h"
 
@@ -33,10 +34,8 @@ struct MachinStop {
 MachinStop machin_stop(na::PowerSeriesApproximator& approximator, const QNumber& v, bool at_ends,
                        const std::function<void(unsigned, const QBounds&)>& each = nullptr);
 
-// Rational bounds l <= log c <= u of a positive c, certified by the
-// exponential's series (exp(l) <= c <= exp(u)); log 1 = 0 exactly. False
-// where none were certified: c <= 0, or c too far from 1.
-bool log_bounds(na::PowerSeriesApproximator& approximator, const QNumber& c, QBounds* out);
+// Rational bounds of a logarithm, certified by the exponential's series.
+using na::log_bounds;
 
 class NtaRefiner {
  public:

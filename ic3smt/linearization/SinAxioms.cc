@@ -5,10 +5,6 @@
 
 namespace brox::ic3 {
 
-QNumber sin_shift(const QNumber& y, const QNumber& p) {
-  return ((y + p) / (p * 2)).floor();
-}
-
 const Term_* SinAxioms::pi() {
   return term_manager->make_constant(pi_symbol);
 }

@@ -8,12 +8,12 @@
 #define IC3SMT_LINEARIZATION_SINAXIOMS_H
 
 #include "ic3smt/linearization/ExpAxioms.h"
+#include "smtsolver/na/Enclosures.h"
 
 namespace brox::ic3 {
 
-// The shift count k of y for the half period p > 0: the integer with
-// (2k − 1)·p ≤ y < (2k + 1)·p, so that y − 2k·p lies in [−p, p).
-QNumber sin_shift(const QNumber& y, const QNumber& p);
+// The shift count of y for the half period p, shared with the solver.
+using na::sin_shift;
 
 class SinAxioms : public FunctionAxioms {
  public:

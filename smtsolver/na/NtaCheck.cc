@@ -4,8 +4,12 @@
 // irrational, so no linear model matches them. The satisfiability check
 // proves instead that the trail holds whatever value each tracked term
 // takes within its enclosure at the model point of its argument, with every
-// rational variable fixed to the model.
+// rational variable fixed to the model; failing that, that the trail holds
+// with every application read at the true value of its argument (the model
+// points of arguments over log or pi are not those values).
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/CpuTimer.h"
+#include "smtsolver/na/Enclosures.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/na/NtaSolver.h"
@@ -87,6 +92,303 @@ size_t bits(const QNumber& q) {
   const mpq_class v = q.to_mpq();
   return std::max(mpz_sizeinbase(v.get_num_mpz_t(), 2), mpz_sizeinbase(v.get_den_mpz_t(), 2));
 }
+
+// The applications of uninterpreted functions in t, by symbol.
+void collect_applications(const TermManager* m, const Term_* t,
+                          hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>>& out) {
+  hsh::HashSet<const Term_*> seen;
+  std::vector<const Term_*> stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_arity() > 0 && m->is_uninterpreted_function(u->get_symbol())) {
+      out[u->get_symbol()].insert(u);
+    }
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+}
+
+// A rational application of a function the solver leaves free (the value
+// of a division by zero) that a conjunct of f equates with another term
+// takes that term's value, where it is the one application of its symbol
+// in the kept atoms of the trail and its symbol occurs in no atom left out:
+// no other constraint ties its value. f with those applications replaced.
+const Term_* bind_free_applications(TermManager* m, const Term_* f, const TermList& kept,
+                                    const TermList& left_out) {
+  hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>> in_trail, in_f, elsewhere;
+  for (const Term_* a : kept) collect_applications(m, a, in_trail);
+  for (const Term_* a : left_out) collect_applications(m, a, elsewhere);
+  collect_applications(m, f, in_f);
+  TermList from, to;
+  std::vector<const Term_*> stack{f};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (u->get_symbol() == m->and_symbol) {
+      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+      continue;
+    }
+    if (!m->equality_symbol_set.contains(u->get_symbol()) || u->get_arity() != 2) continue;
+    for (int i = 0; i < 2; ++i) {
+      const Term_* app = u->get_child(i);
+      const Term_* other = u->get_child(1 - i);
+      const Symbol* s = app->get_symbol();
+      if (app->get_arity() == 0 || !m->is_uninterpreted_function(s) ||
+          !m->is_subtype(m->rat_type, app->get_type())) {
+        continue;
+      }
+      const auto t = in_trail.find(s);
+      if (t == in_trail.end() || t->second.size() != 1 || in_f[s].size() != 1 ||
+          elsewhere.contains(s)) {
+        continue;
+      }
+      hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>> in_other;
+      collect_applications(m, other, in_other);
+      if (in_other.contains(s) || std::find(from.begin(), from.end(), app) != from.end()) continue;
+      from.push_back(app);
+      to.push_back(other);
+      break;
+    }
+  }
+  return from.empty() ? f : m->substitute(f, from, to);
+}
+
+// Decides a formula over numerals, pi and applications of exp, sin and log
+// to such terms by certified enclosures of the true values: every rational
+// variable already fixed to its model value, nothing is left to choose. An
+// atom is read as a linear form over its non-linear parts (like parts
+// cancel: sin(c) + sin(-c) is 0 exactly) and decided when the enclosure of
+// that form keeps clear of 0, or the form is a constant. The linear model's
+// values of the applications play no part; a term of any other kind leaves
+// its atoms undecided.
+class PointDecider {
+ public:
+  using Interval = std::pair<QNumber, QNumber>;
+
+  PointDecider(TermManager* m, PowerSeriesApproximator& series, unsigned precision)
+      : m(m),
+        series(series),
+        precision(precision),
+        pi_bounds(series.machin_pi_bounds(precision)),
+        trig(series, precision, pi_bounds.first, pi_bounds.second) {}
+
+  // 1 true, 0 false, -1 undecided.
+  int decide(const Term_* f) {
+    const Symbol* s = f->get_symbol();
+    if (f == m->true_term) return 1;
+    if (f == m->false_term) return 0;
+    if (s == m->not_symbol) {
+      const int d = decide(f->get_child(0));
+      return d < 0 ? d : 1 - d;
+    }
+    if (s == m->and_symbol || s == m->or_symbol) {
+      const int absorbing = s == m->and_symbol ? 0 : 1;
+      int r = 1 - absorbing;
+      for (uint64_t i = 0; i < f->get_arity(); ++i) {
+        const int d = decide(f->get_child(i));
+        if (d == absorbing) return d;
+        if (d < 0) r = -1;
+      }
+      return r;
+    }
+    const bool leq = s == m->rat_leq_symbol || s == m->int_leq_symbol;
+    const bool eq = m->equality_symbol_set.contains(s) && f->get_arity() == 2 &&
+                    m->is_subtype(m->rat_type, s->get_type()->get_component(1));
+    if (!leq && !eq) return -1;
+    // The difference of the two sides.
+    Form d;
+    add(f->get_child(0), QNumber(1), d);
+    add(f->get_child(1), QNumber(-1), d);
+    const std::optional<Interval> v = interval_of(d);
+    if (!v) return -1;
+    if (v->first.sign() > 0 || (eq && v->second.sign() < 0)) return 0;
+    if (leq) return v->second.sign() <= 0 ? 1 : -1;
+    return v->first.is_zero() && v->second.is_zero() ? 1 : -1;
+  }
+
+ private:
+  // constant + the sum of coefficient times part, parts by term id.
+  struct Form {
+    QNumber constant;
+    std::map<uint64_t, std::pair<const Term_*, QNumber>> parts;
+  };
+
+  const QNumber* numeral(const Term_* t) const {
+    const auto n = m->number_values.find(t->get_symbol());
+    return n != m->number_values.end() ? &n->second : nullptr;
+  }
+
+  // Adds k times t to the form.
+  void add(const Term_* t, const QNumber& k, Form& out) {
+    const Symbol* s = t->get_symbol();
+    if (const QNumber* n = numeral(t)) {
+      out.constant += k * *n;
+      return;
+    }
+    if (s == m->rat_plus_symbol || s == m->int_plus_symbol) {
+      for (uint64_t i = 0; i < t->get_arity(); ++i) add(t->get_child(i), k, out);
+      return;
+    }
+    if ((s == m->rat_times_symbol || s == m->int_times_symbol) && t->get_arity() == 2) {
+      for (int i = 0; i < 2; ++i) {
+        if (const QNumber* n = numeral(t->get_child(i))) {
+          add(t->get_child(1 - i), k * *n, out);
+          return;
+        }
+      }
+      // b·(a/b) is a where b is not 0: the division's own definition,
+      // which no enclosure of the factors can confirm.
+      for (int i = 0; i < 2; ++i) {
+        const Term_* q = t->get_child(i);
+        const Term_* b = t->get_child(1 - i);
+        if (q->get_symbol() != m->rat_divide_symbol || q->get_child(1) != b) continue;
+        const std::optional<Interval> e = interval(b);
+        if (e && (e->first.sign() > 0 || e->second.sign() < 0)) {
+          add(q->get_child(0), k, out);
+          return;
+        }
+      }
+    }
+    // sin(-c·u) is -sin(c·u): sine is odd.
+    if (s == m->sin_symbol && t->get_arity() == 1) {
+      const Term_* a = t->get_child(0);
+      if ((a->get_symbol() == m->rat_times_symbol || a->get_symbol() == m->int_times_symbol) &&
+          a->get_arity() == 2) {
+        const QNumber* n = numeral(a->get_child(0));
+        const Term_* u = a->get_child(1);
+        if (n == nullptr) {
+          n = numeral(a->get_child(1));
+          u = a->get_child(0);
+        }
+        if (n != nullptr && n->sign() < 0) {
+          const Term_* c = n->neg() == QNumber(1) ? u : m->make_times(m->make_number(n->neg()), u);
+          NoSimplify off(m);
+          add(m->make_term(m->sin_symbol, {c}), k.neg(), out);
+          return;
+        }
+      }
+    }
+    auto& part = out.parts[t->get_id()];
+    part.first = t;
+    part.second += k;
+  }
+
+  std::optional<Interval> interval_of(const Form& f) {
+    Interval r{f.constant, f.constant};
+    for (const auto& [id, part] : f.parts) {
+      const auto& [t, k] = part;
+      if (k.is_zero()) continue;
+      const std::optional<Interval> v = interval(t);
+      if (!v) return std::nullopt;
+      const Interval kv = interval_product(*v, Interval{k, k});
+      r = Interval{r.first + kv.first, r.second + kv.second};
+    }
+    return r;
+  }
+
+  // A point the series can take: far out, or with a long numerator or
+  // denominator, it would cost more than any check is worth.
+  static bool tractable(const QNumber& q) {
+    return bits(q) <= NtaSolver::max_point_bits && !(QNumber(64) < abs(q));
+  }
+
+  std::optional<Interval> interval(const Term_* t) {
+    if (const auto it = cache.find(t); it != cache.end()) return it->second;
+    std::optional<Interval> r;
+    try {
+      r = compute(t);
+    } catch (const PowerSeriesApproximator::error&) {
+      // A point the sine's series cannot certify: left undecided.
+      r.reset();
+    }
+    if (r) r = coarsened(*r);
+    cache[t] = r;
+    return r;
+  }
+
+  // Ends of many digits (those of pi's bounds, say, and every sum over
+  // them) widened outwards to multiples of 2^-96, far below any precision
+  // the series reach, so that the points stay short.
+  static Interval coarsened(const Interval& v) {
+    constexpr size_t kLongEnd = 128;
+    if (bits(v.first) <= kLongEnd && bits(v.second) <= kLongEnd) return v;
+    QNumber unit(1);
+    for (int i = 0; i < 96; ++i) unit *= QNumber(2);
+    return Interval{(v.first * unit).floor() / unit,
+                    ((v.second * unit).neg().floor().neg()) / unit};
+  }
+
+  std::optional<Interval> compute(const Term_* t) {
+    const Symbol* s = t->get_symbol();
+    if (const QNumber* n = numeral(t)) return Interval{*n, *n};
+    if (s == m->pi_symbol) return pi_bounds;
+    const bool plus = s == m->rat_plus_symbol || s == m->int_plus_symbol;
+    const bool times = s == m->rat_times_symbol || s == m->int_times_symbol;
+    if (plus || times) {
+      Form f;
+      add(t, QNumber(1), f);
+      const bool reduced = !(f.parts.size() == 1 && f.parts.begin()->second.first == t);
+      if (reduced) return interval_of(f);
+      // A product of parts none of which is a numeral.
+      Interval r{QNumber(1), QNumber(1)};
+      for (uint64_t i = 0; i < t->get_arity(); ++i) {
+        const std::optional<Interval> c = interval(t->get_child(i));
+        if (!c) return std::nullopt;
+        r = interval_product(r, *c);
+      }
+      return r;
+    }
+    if (t->get_arity() == 0) return std::nullopt;
+    const Term_* arg = t->get_child(0);
+    if (s == m->rat_divide_symbol && t->get_arity() == 2) {
+      const std::optional<Interval> a = interval(arg);
+      const std::optional<Interval> b = interval(t->get_child(1));
+      // Over a divisor that may be 0 the quotient is the solver's own
+      // choice, not a value of the formula.
+      if (!a || !b || (b->first.sign() <= 0 && b->second.sign() >= 0)) return std::nullopt;
+      return interval_product(*a, Interval{b->second.inv(), b->first.inv()});
+    }
+    if (t->get_arity() != 1) return std::nullopt;
+    // exp(log y) is y exactly for y > 0, the definition of log.
+    if (s == m->exp_symbol && arg->get_symbol() == m->log_symbol) {
+      const std::optional<Interval> y = interval(arg->get_child(0));
+      if (y && y->first.sign() > 0) return y;
+    }
+    const std::optional<Interval> a = interval(arg);
+    if (!a || !tractable(a->first) || !tractable(a->second)) return std::nullopt;
+    if (s == m->exp_symbol) {
+      // Increasing: its bounds over an interval are those at the ends.
+      return Interval{series.maclaurin_exp_bounds(a->first, precision).first,
+                      series.maclaurin_exp_bounds(a->second, precision).second};
+    }
+    if (s == m->log_symbol) {
+      // Only log of a positive value is the logarithm; any other is free.
+      Interval lo, hi;
+      if (!log_bounds(series, a->first, &lo) || !log_bounds(series, a->second, &hi)) {
+        return std::nullopt;
+      }
+      return Interval{lo.first, hi.second};
+    }
+    if (s == m->sin_symbol) {
+      Enclosure e;
+      if (a->first == a->second) {
+        e = trig.sine(a->first);
+      } else if (!trig.sine_over(a->first, a->second, &e)) {
+        return std::nullopt;
+      }
+      return Interval{e.lo, e.hi};
+    }
+    return std::nullopt;
+  }
+
+  TermManager* m;
+  PowerSeriesApproximator& series;
+  unsigned precision;
+  Interval pi_bounds;
+  TrigEnclosures trig;
+  hsh::HashMap<const Term_*, std::optional<Interval>> cache;
+};
 
 }  // namespace
 
@@ -291,17 +593,22 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
     return a.atom()->get_id() < b.atom()->get_id();
   });
   const Term_* constraints = manager->true_term;
+  TermList kept_atoms, left_out;
   for (TheoryLit l : ordered) {
     const Term_* atom = l.atom();
     const Symbol* s = atom->get_symbol();
     bool counts = s == manager->rat_leq_symbol || s == manager->int_leq_symbol;
+    // The equality's own sort, not its first argument's: a numeral such as
+    // 0 is an integer even where it is compared with pi.
     if (!counts && manager->equality_symbol_set.contains(s)) {
-      counts = manager->is_subtype(manager->rat_type, atom->get_child(0)->get_type());
+      counts = manager->is_subtype(manager->rat_type, s->get_type()->get_component(1));
     }
     if (counts && !has_shift_vars(atom)) {
       constraints = manager->make_and(constraints, l.negative() ? manager->make_not(atom) : atom);
+      kept_atoms.push_back(atom);
       continue;
     }
+    left_out.push_back(atom);
     Logger& out = log(4) << "Ignoring irrelevant constraint: ";
     if (l.negative()) out << "(not ";
     out << outterm(manager, atom);
@@ -373,7 +680,19 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
   }
   inner.assert_formula(goal);
   inner.assert_formula(manager->make_not(fixed));
-  const bool ok = inner.check() == 0;
+  bool ok = inner.check() == 0;
+  if (!ok) {
+    // Where the enclosures of the tracked terms at the model points do not
+    // settle the trail (an argument over log or pi, whose model value is
+    // not the true one; a product of such values), the trail may still be
+    // settled by reading each application at the true value of its
+    // argument, since with every variable fixed that value is bounded too.
+    // The finest enclosures: the trail's own bounds of pi and its tangents
+    // were made at precisions up to that one.
+    PointDecider point(manager, power_series, max_precision);
+    ok = point.decide(bind_free_applications(manager, fixed, kept_atoms, left_out)) == 1;
+    if (ok) log(4) << "check_sat: the trail holds at the model's point" << endlog;
+  }
   log(2) << "check_sat: " << (ok ? "ok!" : "fail") << endlog;
   return ok;
 }

@@ -1,4 +1,4 @@
-// The transcendental solver: problems over exp, sin and pi whose answers are
+// The transcendental solver: problems over exp, sin, log and pi whose answers are
 // known by construction, every lemma it hands the core checked true at
 // sample points under the real functions, and its bookkeeping, enclosures
 // and choice of lemma points under a model given as a table.
@@ -61,6 +61,10 @@ long double eval(brox::TermManager* m, const Term_* t,
       return arg(0) + arg(1);
     case brox::SymbolTag::TIMES:
       return arg(0) * arg(1);
+    case brox::SymbolTag::DIVIDE:
+      return arg(0) / arg(1);
+    case brox::SymbolTag::LOG:
+      return std::log(arg(0));
     default:
       ADD_FAILURE() << "cannot evaluate " << brox::outterm(m, t);
       return 0;
@@ -220,6 +224,52 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
        [](Problem& p) {
          return std::vector{p.lt(p.num(1, 2), p.m->make_sin(p.x)), p.lt(p.num(0), p.x),
                             p.lt(p.x, p.num(1, 2))};
+       },
+       0},
+      // With x fixed, each function is read at the true value of its
+      // argument, over log and pi too: log 2 = 0.693, sin(log 2) = 0.639,
+      // sin^2 0 + sin^2(pi/2) = 1, tan 1 = sin 1 / sin(pi/2 - 1) = 1.557.
+      {"x = 1, log(x + 1) > 1/2",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(p.m->make_plus(p.x, p.num(1)));
+         return std::vector{p.m->make_equal(p.x, p.num(1)), p.lt(p.num(1, 2), l)};
+       },
+       1},
+      {"x = 1, log(x + 1) > 7/10",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(p.m->make_plus(p.x, p.num(1)));
+         return std::vector{p.m->make_equal(p.x, p.num(1)), p.lt(p.num(7, 10), l)};
+       },
+       0},
+      {"x = 1, sin(log(x + 1)) > 1/2",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(p.m->make_plus(p.x, p.num(1)));
+         return std::vector{p.m->make_equal(p.x, p.num(1)), p.lt(p.num(1, 2), p.m->make_sin(l))};
+       },
+       1},
+      {"x = 0, sin(x)^2 + sin(pi/2 - x)^2 > 99/100",
+       [](Problem& p) {
+         const Term_* s = p.m->make_sin(p.x);
+         const Term_* c = p.m->make_sin(p.m->make_plus(p.m->make_times(p.num(1, 2), p.m->make_pi()),
+                                                       p.m->make_times(p.num(-1), p.x)));
+         const Term_* sum = p.m->make_plus(p.m->make_times(s, s), p.m->make_times(c, c));
+         return std::vector{p.m->make_equal(p.x, p.num(0)), p.lt(p.num(99, 100), sum)};
+       },
+       1},
+      {"x = 1, sin(x) / sin(pi/2 - x) >= 1",
+       [](Problem& p) {
+         const Term_* c = p.m->make_sin(p.m->make_plus(p.m->make_times(p.num(1, 2), p.m->make_pi()),
+                                                       p.m->make_times(p.num(-1), p.x)));
+         const Term_* tan = p.m->make_divide(p.m->make_sin(p.x), c);
+         return std::vector{p.m->make_equal(p.x, p.num(1)), p.m->make_leq(p.num(1), tan)};
+       },
+       1},
+      {"x = 1, sin(x) / sin(pi/2 - x) < 3/2",
+       [](Problem& p) {
+         const Term_* c = p.m->make_sin(p.m->make_plus(p.m->make_times(p.num(1, 2), p.m->make_pi()),
+                                                       p.m->make_times(p.num(-1), p.x)));
+         const Term_* tan = p.m->make_divide(p.m->make_sin(p.x), c);
+         return std::vector{p.m->make_equal(p.x, p.num(1)), p.lt(tan, p.num(3, 2))};
        },
        0},
   };
