@@ -6,7 +6,7 @@ process has solved it before.
 
 Each seed gives one generated script (round robin over the families: lra
 and lia from gen-lra.py and gen-lia.py, nra and nia from gen-nra.py, arr
-from gen-arr.py over QF_AX, QF_ALIA and QF_AUFLIA, and nrat, made here:
+from gen-arr.py over QF_AX, QF_ALIA and QF_AUFLIA in each of its kinds, and nrat, made here:
 polynomial constraints over two or three reals with exp, sin and pi). Its
 body (what follows set-logic and set-option, without get-value, get-model
 and the like) is wrapped in (push 1) ... (pop 1) and the block written
@@ -15,6 +15,20 @@ repeated one: every block must give the plain script's answers, an
 unknown or a time-out against a decided answer included. Prints one line
 per difference and a summary; exit 1 on any. With --keep the repeated
 script of every difference is written to DIR as SEED.smt2.
+
+Seeds 4555201 to 4555400 (release build, --limit 10) in each family but
+nra (4555201 to 4555300, --limit 5): lra 703 checks, lia 711, nia 590,
+arr 336 and nra 135 (54 scripts past the limit), no difference. nrat: 694
+checks, 17 scripts differ, never sat against unsat. Seven answer unknown
+at level 0 and decide in a scope of their own, every block alike
+(4555206, 4555295, 4555368, 4555382, 4555383, 4555396, 4555399); the
+others differ from block to block: the same problem, solved again in one
+process, goes unknown (4555203, 4555208 and 4555237 unsat or sat, then
+unknown twice; 4555216, 4555232, 4555233, 4555234, 4555248, 4555342,
+4555381). The transcendental check keeps the secant points it drew for
+an exp or sin term after the term goes with its scope, and the next check
+draws its secants towards them; dropped with the term, the first three
+decide alike and the others still differ. Open.
 """
 import argparse
 import os
@@ -26,6 +40,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAMILIES = ["lra", "lia", "nra", "nia", "arr", "nrat"]
 ARRAY_LOGICS = ["QF_AX", "QF_ALIA", "QF_AUFLIA"]
+ARRAY_KINDS = ["chain", "swap", "ext", "const", "nested", "pushpop", "mixed"]
 # Commands whose output is no answer of a check (models may differ).
 DROPPED = re.compile(r"\((?:get-\w+|echo|exit)\b")
 
@@ -76,7 +91,8 @@ def generate(family, seed):
         return nrat_script(rng)
     gen = {"lra": ["gen-lra.py"], "lia": ["gen-lia.py"], "nra": ["gen-nra.py"],
            "nia": ["gen-nra.py", "--int"],
-           "arr": ["gen-arr.py", "--logic", ARRAY_LOGICS[seed % len(ARRAY_LOGICS)]]}[family]
+           "arr": ["gen-arr.py", "--logic", ARRAY_LOGICS[seed % len(ARRAY_LOGICS)],
+                   "--kind", ARRAY_KINDS[seed // len(ARRAY_LOGICS) % len(ARRAY_KINDS)]]}[family]
     run = subprocess.run([sys.executable, os.path.join(HERE, gen[0])] + gen[1:] + [str(seed)],
                          capture_output=True, text=True, check=True)
     return run.stdout

@@ -375,11 +375,55 @@ a fresh tesk stops that check with "The SMT Solver replied UNKNOWN"; any
 earlier bounded check over pi in the session does the same (the check run
 twice, reset between).
 
+With --history (the share of sessions), every check of a session that
+gives verdicts on its model (refinement, consistency, validation,
+implementation, composite, receptiveness, tightening, parametric and fault
+tree checks, with the engines and options the session drew) runs again in
+a fresh tesk given the session's options, the model read by the check
+itself: once, at once a second time, and after a reset and the options
+again. Their verdict and refusal lines (traces left out, each property's
+verdict taken beside its name across the trace between them) must agree
+with each other and with the session's own (while the session read no
+other model and stored no result the check shows again). A stored result
+of tesk_check_refinement -s lists every property, so only the summaries
+are compared there, and the progress lines of the validation cores only
+for the tightening, which computes them each time. Run on a tesk whose
+transcendental check took its trail in the order of a hash table's
+addresses, the mode finds that fault: on pi_connection_plus.kyv,
+tesk_check_refinement -a bmc -k 3 says UNKNOWN in a fresh tesk and NOT OK
+run again and after a reset. Seeds 388441 to 388940 (release build), with
+--history 1.0, three times: --recheck --continuous 0.5 over all models;
+--recheck --verdicts 0.6 --continuous 0.7 --refinement-flags over
+--models '^(hybrid|timed|param|safety|instantiated|split)'; and, with the
+last of the harness's own differences taken out (the progress lines of
+IC3's bounds, the renamed output files, the error stream's unended text
+before a verdict), --recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags over all models. Seeds 337001 to 338000 twice, like
+the first two, the second over
+'^(hybrid|timed|param|safety|instantiated|split|int|refinement)'. Seeds
+388441 to 388490 and 337001 to 337100 on the sanitizer build (--history
+1.0 --recheck --continuous 0.5): no sanitizer report. One finding of the
+history in 3,650 sessions, mended.
+Session 337978 (split_contract_array.kyv, hybrid time): a second
+tesk_check_param_refinement reprinted the stored result without the
+environment verdict of r[j].c, the element refining the contract array
+hop[j]: the check renames the array's index and stored the verdict under
+the fresh name, which the model read again for the reprint does not
+have. The verdicts are now stored under the index as written
+(tests/regress/tesk/param_contract_array_again). Not mended: in that
+session, tesk_check_param_refinement after tesk_check_consistency checks
+hop[0], hop[1] and hop, where a fresh tesk checks hop only: the parametric
+check takes the built specification when one is there, and the built one
+holds the array's elements as contracts of their own (the verdicts agree).
+Session 337379 (second pass, timed/nested_max_kzeno.kyv, discrete time)
+outlived the timeout in tesk_tighten_contract_refinement -C k -g s, as it
+does in a fresh tesk (past 60 s): a matter of speed, not of the session.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
                           [--verdicts SHARE] [--continuous SHARE] [--recheck]
-                          [--refinement-flags]
+                          [--refinement-flags] [--history SHARE]
 
 TESK is preferably the sanitizer build (build/test/tesk); sessions SEED to
 SEED+COUNT-1 run, JOBS at a time (default 1). The exit status is 1 when a
@@ -390,7 +434,8 @@ domain. --recheck checks, on its trace, each counterexample that the
 compared engines give for a proof obligation or an entailment (it must not
 satisfy the property) and each witness of a consistency or possibility (it
 must). --refinement-flags compares the refinement verdicts under -w, -j, -O
-and their combinations too.
+and their combinations too. --history runs that share of the sessions'
+checks again on their own (above).
 """
 import argparse
 import concurrent.futures
@@ -1480,13 +1525,19 @@ def history_verdicts(text, summary=False, cores=False):
         if checking and not VERDICT.search(line):
             pending = checking.group(0)
             continue
-        if pending and VERDICT.match(line):
+        # The error stream's text, unended, may stand before the verdict.
+        verdict = VERDICT.search(line)
+        if verdict and not checking:
+            line = line[verdict.start():]
+        if pending and verdict and not checking:
             line, pending = f"{pending} {line}", None
         if line.startswith("[(") and not cores:
             continue
         if HISTORY_LINE.search(line) and not (summary and CHECKING.match(line)):
             # Documents indent their elements as the stream left them.
             line = re.sub(r"^.*(<Value value=\S+)", r"\1", line)
+            # The output files of each run have names of their own.
+            line = re.sub(r"\bh\d_(out\d+)", r"\1", line)
             found.append(re.sub(r"trace \d+", "trace N", line))
     return found
 
