@@ -375,8 +375,8 @@ a fresh tesk stops that check with "The SMT Solver replied UNKNOWN"; any
 earlier bounded check over pi in the session does the same (the check run
 twice, reset between).
 
-With --history (the share of sessions), every check of a session that
-gives verdicts on its model (refinement, consistency, validation,
+With --history (the share of sessions), every check of a session read
+from the standard input that gives verdicts on its model (refinement, consistency, validation,
 implementation, composite, receptiveness, tightening, parametric and fault
 tree checks, with the engines and options the session drew) runs again in
 a fresh tesk given the session's options, the model read by the check
@@ -398,12 +398,13 @@ run again and after a reset. Seeds 388441 to 388940 (release build), with
 last of the harness's own differences taken out (the progress lines of
 IC3's bounds, the renamed output files, the error stream's unended text
 before a verdict), --recheck --continuous 0.5 --verdicts 0.6
---refinement-flags over all models. Seeds 337001 to 338000 twice, like
-the first two, the second over
+--refinement-flags over all models. Seeds 337001 to 338000 three times,
+like those, the second over
 '^(hybrid|timed|param|safety|instantiated|split|int|refinement)'. Seeds
 388441 to 388490 and 337001 to 337100 on the sanitizer build (--history
 1.0 --recheck --continuous 0.5): no sanitizer report. One finding of the
-history in 3,650 sessions, mended.
+history in 4,650 sessions, mended; the third pass over 337001 to 338000
+had the mend and found only the part left open below.
 Session 337978 (split_contract_array.kyv, hybrid time): a second
 tesk_check_param_refinement reprinted the stored result without the
 environment verdict of r[j].c, the element refining the contract array
