@@ -375,11 +375,56 @@ a fresh tesk stops that check with "The SMT Solver replied UNKNOWN"; any
 earlier bounded check over pi in the session does the same (the check run
 twice, reset between).
 
+With --history (the share of sessions), every check of a session read
+from the standard input that gives verdicts on its model (refinement, consistency, validation,
+implementation, composite, receptiveness, tightening, parametric and fault
+tree checks, with the engines and options the session drew) runs again in
+a fresh tesk given the session's options, the model read by the check
+itself: once, at once a second time, and after a reset and the options
+again. Their verdict and refusal lines (traces left out, each property's
+verdict taken beside its name across the trace between them) must agree
+with each other and with the session's own (while the session read no
+other model and stored no result the check shows again). A stored result
+of tesk_check_refinement -s lists every property, so only the summaries
+are compared there, and the progress lines of the validation cores only
+for the tightening, which computes them each time. Run on a tesk whose
+transcendental check took its trail in the order of a hash table's
+addresses, the mode finds that fault: on pi_connection_plus.kyv,
+tesk_check_refinement -a bmc -k 3 says UNKNOWN in a fresh tesk and NOT OK
+run again and after a reset. Seeds 388441 to 388940 (release build), with
+--history 1.0, three times: --recheck --continuous 0.5 over all models;
+--recheck --verdicts 0.6 --continuous 0.7 --refinement-flags over
+--models '^(hybrid|timed|param|safety|instantiated|split)'; and, with the
+last of the harness's own differences taken out (the progress lines of
+IC3's bounds, the renamed output files, the error stream's unended text
+before a verdict), --recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags over all models. Seeds 337001 to 338000 three times,
+like those, the second over
+'^(hybrid|timed|param|safety|instantiated|split|int|refinement)'. Seeds
+388441 to 388490 and 337001 to 337100 on the sanitizer build (--history
+1.0 --recheck --continuous 0.5): no sanitizer report. One finding of the
+history in 4,650 sessions, mended; the third pass over 337001 to 338000
+had the mend and found only the part left open below.
+Session 337978 (split_contract_array.kyv, hybrid time): a second
+tesk_check_param_refinement reprinted the stored result without the
+environment verdict of r[j].c, the element refining the contract array
+hop[j]: the check renames the array's index and stored the verdict under
+the fresh name, which the model read again for the reprint does not
+have. The verdicts are now stored under the index as written
+(tests/regress/tesk/param_contract_array_again). Not mended: in that
+session, tesk_check_param_refinement after tesk_check_consistency checks
+hop[0], hop[1] and hop, where a fresh tesk checks hop only: the parametric
+check takes the built specification when one is there, and the built one
+holds the array's elements as contracts of their own (the verdicts agree).
+Session 337379 (second pass, timed/nested_max_kzeno.kyv, discrete time)
+outlived the timeout in tesk_tighten_contract_refinement -C k -g s, as it
+does in a fresh tesk (past 60 s): a matter of speed, not of the session.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]
                           [--verdicts SHARE] [--continuous SHARE] [--recheck]
-                          [--refinement-flags]
+                          [--refinement-flags] [--history SHARE]
 
 TESK is preferably the sanitizer build (build/test/tesk); sessions SEED to
 SEED+COUNT-1 run, JOBS at a time (default 1). The exit status is 1 when a
@@ -390,7 +435,8 @@ domain. --recheck checks, on its trace, each counterexample that the
 compared engines give for a proof obligation or an entailment (it must not
 satisfy the property) and each witness of a consistency or possibility (it
 must). --refinement-flags compares the refinement verdicts under -w, -j, -O
-and their combinations too.
+and their combinations too. --history runs that share of the sessions'
+checks again on their own (above).
 """
 import argparse
 import concurrent.futures
@@ -515,6 +561,7 @@ CONTINUOUS_SHARE = 0.0  # --continuous: the share of sessions in hybrid or timed
 REFINEMENT_FLAGS = []  # --refinement-flags: options of the compared refinement checks
 RECHECK = False  # --recheck: check the counterexamples of the verdict runs on their traces
 MODEL_FILTER = None  # --models: a regular expression over the model paths
+HISTORY_SHARE = 0.0  # --history: the share of sessions whose checks run again on their own
 
 
 def areas():
@@ -1442,6 +1489,133 @@ def replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout, r
         shutil.rmtree(work, ignore_errors=True)
 
 
+# The checks that give verdicts, whose answers must not depend on what the
+# session ran before them.
+HISTORY_CHECK = re.compile(r"(tesk_check_(refinement|consistency|validation_prop|implementation|"
+                           r"composite_impl|param_refinement|receptiveness)|"
+                           r"tesk_tighten_contract_refinement|tesk_compute_fault_tree)\b")
+# The lines of a check's output that state a verdict or a refusal (not the
+# traces, which may differ where several counterexamples exist).
+HISTORY_LINE = re.compile(
+    r"\[(?:OK|NOT OK|BOUND OK|UNKNOWN)\b[^\]]*\]|"
+    r"^(?:Summary|Success|Result|Basic Fault|Intermediate Event|FT\+ generated|Error|ERROR)\b|"
+    r"^(?:Consistency|Possibility|Entailment)\b.*: |^Complete Success|consistent$|not satisfiable|"
+    r"^usage:|[Ee]rror|unknown option|requires an argument|is not defined|too large|"
+    r"Maximum allowed|"
+    r"Unknown result found|replied UNKNOWN|[Ii]nternal error|not supported|refused|cannot|"
+    r"There are not validation|"
+    r"violates the contract|<Value value=|^\[\(")
+# What a command may refuse on purpose after an earlier one: a file
+# written before, a model built in another time domain.
+HISTORY_SKIP = re.compile(r"will not overwrite|Issue reset in order to build it again")
+VERDICT = re.compile(r"\[(?:OK|NOT OK|BOUND OK|UNKNOWN)\b")
+CHECKING = re.compile(r'Checking the correct \w+ of "[^"]+"\.\.\.')
+
+
+def history_verdicts(text, summary=False, cores=False):
+    """The verdict and refusal lines of TEXT, each property's verdict
+    beside its name across the trace and the warnings printed between them;
+    with SUMMARY only the summaries and refusals; the progress lines of the
+    unsat cores only with CORES."""
+    found, pending = [], None
+    for line in text.replace("tesk > ", "").splitlines():
+        line = line.strip()
+        if re.match(r"(Warning|WARNING|Info)\b", line):
+            continue
+        checking = CHECKING.match(line)
+        if checking and not VERDICT.search(line):
+            pending = checking.group(0)
+            continue
+        # The error stream's text, unended, may stand before the verdict.
+        verdict = VERDICT.search(line)
+        if verdict and not checking:
+            line = line[verdict.start():]
+        if pending and verdict and not checking:
+            line, pending = f"{pending} {line}", None
+        if line.startswith("[(") and not cores:
+            continue
+        if HISTORY_LINE.search(line) and not (summary and CHECKING.match(line)):
+            # Documents indent their elements as the stream left them.
+            line = re.sub(r"^.*(<Value value=\S+)", r"\1", line)
+            # The output files of each run have names of their own.
+            line = re.sub(r"\bh\d_(out\d+)", r"\1", line)
+            found.append(re.sub(r"trace \d+", "trace N", line))
+    return found
+
+
+def history_command(line, kyv, copy):
+    """The check of LINE for a run of its own: the session's model named
+    (a check without -i took the model the session had read) and each
+    output file renamed for the copy, so that no run finds the file of
+    another."""
+    line = re.sub(r" -([os]) (out\d+\S*)", lambda m: f" -{m.group(1)} h{copy}_{m.group(2)}", line)
+    if not re.search(r" -i \S", line):
+        line = line.split(" ", 1)
+        line = line[0] + f" -i {kyv}" + (" " + line[1] if len(line) > 1 else "")
+    return line
+
+
+def history_problems(tesk, area, kyv, names, commands, output, header, timeout):
+    """Every check of the session that gave verdicts on its model, run in a
+    fresh tesk with the session's options and the model read by the check
+    itself, then at once again, then after a reset: the verdicts and
+    refusals of the four runs must agree (the session's own only while it
+    read no other model and stored no result that the check shows again)."""
+    problems = []
+    alike = True  # whether the session so far read only its model
+    for i, (line, _) in enumerate(commands):
+        if not HISTORY_CHECK.match(line) or not replayable(line, commands, i, area):
+            continue
+        other = re.search(r" -i (\S+)", line)
+        if other and other.group(1) != kyv:
+            continue
+        alike = alike and session_models(kyv, commands, i)
+        if not alike and not other:
+            continue
+        seg = segment_of(output, i)
+        if seg is None:
+            continue
+        settings = [c for c, _ in commands[:i] if c.startswith(("set ", "unset "))]
+        runs = [history_command(line, kyv, n) for n in range(3)]
+        script = header + script_text(settings + runs[:2] + ["reset"] + settings + runs[2:], [])
+        work = tempfile.mkdtemp(prefix="fuzzcmd-history-")
+        try:
+            prepare(area, work, names)
+            _, fresh, fresh_timeout = run_tesk(tesk, work, script, False, timeout)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        if fresh_timeout:
+            continue
+        segs = [segment_of(fresh, len(settings)), segment_of(fresh, len(settings) + 1),
+                segment_of(fresh, 2 * len(settings) + 3)]
+        if any(s is None for s in segs) or HISTORY_SKIP.search(segs[0]):
+            continue
+        # Under tesk_make_warnings_errors the -i of a model already read
+        # fails the second run.
+        errors = [c for c in settings if re.match(r"(un)?set tesk_make_warnings_errors\b", c)]
+        if errors and errors[-1].split()[-1] == "1":
+            segs[1] = ""
+            if "An kyv model has already been read" in seg:
+                seg = None
+        # A stored result shown again lists every property's verdict, where
+        # -s printed the summary and the failures only; the cores of the
+        # validation properties are computed once.
+        summary = re.search(r" -s\b", line) is not None and line.startswith("tesk_check_refinement")
+        cores = line.startswith("tesk_tighten")
+        verdicts = lambda text: history_verdicts(text, summary, cores)
+        first = verdicts(segs[0])
+        for name, s in (("run again at once", segs[1]), ("run after a reset", segs[2])):
+            if s and not HISTORY_SKIP.search(s) and verdicts(s) != first:
+                problems.append(f"command {i} ({line}) gave {first} in a fresh tesk and "
+                                f"{verdicts(s)} {name}")
+        if alike and seg is not None and not HISTORY_SKIP.search(seg) and "stored result" not in seg \
+                and (not REPLAYED_CHECK.match(line) or not stored_before(line, commands, i)) \
+                and verdicts(seg) != first:
+            problems.append(f"command {i} ({line}) gave {verdicts(seg)} in the session "
+                            f"and {first} in a fresh tesk")
+    return problems
+
+
 def one_session(tesk, seed, keep, timeout):
     rng = random.Random(seed)
     area, kyvs = rng.choice(areas())
@@ -1534,6 +1708,11 @@ def one_session(tesk, seed, keep, timeout):
                                         rng)
             problems += replay_verdicts(tesk, area, kyv, names, commands, output, header, timeout,
                                         rng)
+            # Drawn after the session's other draws, so that seeds keep
+            # their sessions.
+            if HISTORY_SHARE and rng.random() < HISTORY_SHARE:
+                problems += history_problems(tesk, area, kyv, names, commands, output, header,
+                                             timeout)
         if problems and keep:
             dest = os.path.join(keep, str(seed))
             os.makedirs(dest, exist_ok=True)
@@ -1570,9 +1749,13 @@ def main():
     parser.add_argument("--refinement-flags", action="store_true",
                         help="compare the engines' refinement verdicts under -w, -j, -O and their "
                         "combinations too")
+    parser.add_argument("--history", type=float, default=0.0,
+                        help="the share of sessions whose checks are run again in a fresh tesk, "
+                        "twice in a row and after a reset, their verdicts compared")
     args = parser.parse_args()
-    global MODEL_FILTER, VERDICT_SHARE, CONTINUOUS_SHARE, RECHECK, REFINEMENT_FLAGS
+    global HISTORY_SHARE, MODEL_FILTER, VERDICT_SHARE, CONTINUOUS_SHARE, RECHECK, REFINEMENT_FLAGS
     MODEL_FILTER = args.models
+    HISTORY_SHARE = args.history
     VERDICT_SHARE = args.verdicts
     CONTINUOUS_SHARE = args.continuous
     RECHECK = args.recheck

@@ -1361,10 +1361,11 @@ struct Checker {
   }
 
   // The name the element's verdict is stored under: its reference with the
-  // index variable of its range in one fixed spelling, as the check renames
-  // index variables and a later reading of the model does not.
+  // index variable of its range in one fixed spelling and the index of a
+  // contract array as written, as the check renames index variables and a
+  // later reading of the model (which shows the stored result) does not.
   node_ptr result_key(node_ptr element) {
-    node_ptr reference = reference_of(element);
+    node_ptr reference = as_written(reference_of(element));
     if (node_get_type(element) != TESK_PARAM_REFINEDBY_BODY || cdr(element) == nullptr) {
       return reference;
     }
@@ -1372,7 +1373,8 @@ struct Checker {
     while (range != nullptr && car(range) != nullptr && node_get_type(car(range)) == CONS) {
       range = car(range);
     }
-    return TeskNode_substitute(nodes, reference, cdr(car(range)), sym_intern(env, "__index"));
+    return TeskNode_substitute(nodes, reference, as_written(cdr(car(range))),
+                               sym_intern(env, "__index"));
   }
 
   // Opens the environment obligation of the element under its reference
