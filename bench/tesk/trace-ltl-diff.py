@@ -456,6 +456,28 @@ def read_at(states, loop, f):
         return True
 
 
+def walk_loopback(states, loops, own):
+    """The loopback the debugging walk reads a trace with: each marked
+    loopback makes another run, and the walk explains the one its check
+    found, the first on which what the check found (OWN) holds; the first
+    loopback when none has it. None where the script cannot tell which:
+    OWN unknown or unreadable at the printed steps, or a loopback the trace
+    does not come back to before the one the walk takes."""
+    if len(loops) == 1:
+        return loops[0]
+    if own is None or not readable(own):
+        return None
+    for loop in loops:
+        if not comes_back(states, loop):
+            return None
+        try:
+            if Evaluation(states, loop).holds(own, 0):
+                return loop
+        except KeyError:
+            return None
+    return loops[0]
+
+
 def reads(f, names):
     """Whether F reads one of NAMES."""
     if f[0] == "var":
@@ -702,8 +724,19 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             problems.append(f"{engine} walk: {contract} {kind} on trace {number} got {got},"
                             f" no reading at the printed steps")
             continue
+        loop = walk_loopback(states, loops, owned.get(owner[number]))
         try:
-            want = Evaluation(states, loops[0]).holds(f, 0)
+            if loop is not None:
+                want = Evaluation(states, loop).holds(f, 0)
+            else:
+                # Which loopback the walk took matters only where F reads
+                # otherwise on another.
+                readings = {Evaluation(states, l).holds(f, 0) for l in loops
+                            if comes_back(states, l)}
+                if len(readings) != 1:
+                    tally["walks on a loopback the script cannot tell"] += 1
+                    continue
+                want = readings.pop()
         except KeyError:
             continue
         tally["walk verdicts compared"] += 1
