@@ -213,6 +213,28 @@ one each of the seeds ending in 5 (the first turn), 0 (the third) and 3
 and 8 (the fourth) on the sanitizer build: 0 disagreements in 532
 specifications on the release build and 8 on the sanitizer build.
 
+Seeds 389021 to 389060 (release build): 4 specifications each, by seed
+modulo 12 finite, word, integer, real, hybrid, hybrid-integer, continuous,
+finite --async, finite --fair, hybrid --events --params, continuous
+--events --params and integer --wide; then 8 each with the turn shifted by
+one and 4 each shifted by two with --size 1; then the runs of 389022,
+389025, 389029, 389032, 389035, 389039, 389042, 389045, 389049, 389052,
+389055 and 389059 (one run in ten, the turns in rotation) on the sanitizer
+build: 1 disagreement in 640 specifications, the script's, and none in 64
+on the sanitizer build, no sanitizer report. Seed 389045 (hybrid-integer,
+specification 0): "bdd walk: a.k Assumption on trace 3: False, the printed
+steps say True". The BDD counterexample of the environment of b.k marks a
+loopback at its first three states and at four later ones; from the first,
+the assumption of a.k ("((!(i) until j != r) releases (i until !(i)))", j
+held at r) holds and the run does not refute the obligation, from the later
+ones it fails. The debugging walk explains the run the check found, on the
+first loopback where what the check found holds; the script read the walk's
+verdicts at the trace's first loopback. It now reads them at the walk's
+loopback, and where it cannot tell that one (what the check found reads a
+past operator), compares only a formula that reads alike on every loopback:
+the seed agrees, and the 51 runs of these seeds in hybrid time again: 0
+disagreements in 272 specifications, 7,501 walk verdicts compared.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
