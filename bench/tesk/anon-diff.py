@@ -124,6 +124,12 @@ one modulo 8 finite, word --wide, integer, real, hybrid, finite --impl, word
 the sanitizer build: 0 disagreements in 150 specifications on the release
 build and 12 on the sanitizer build.
 
+Seeds 389291 to 389300 (release build): 6 specifications each, by seed plus
+one modulo 8 finite, word --wide, integer, real, hybrid, finite --impl,
+word --signed --async and integer --async; then 6 of 389295 on the
+sanitizer build: 0 disagreements in 60 specifications on the release build
+and 6 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]

@@ -82,6 +82,14 @@ ending in 5 (the first turn), 0 (the third) and 3 and 8 (the fourth) on
 the sanitizer build: 0 problems in 1,330 specifications on the release
 build and 24 on the sanitizer build.
 
+Seeds 389121 to 389150 (release build): 10 specifications each, by seed
+modulo 7 plain, --fair, --liveness, --algo ic3, --nested, --reuse and
+--fair --nested; then 20 each with the turn shifted by one and 10 each
+shifted by two; then the runs of 389122, 389125, 389129, 389132, 389135,
+389139, 389142, 389145 and 389149 (one run in ten, the turns in rotation)
+on the sanitizer build: 0 problems in 1,200 specifications on the release
+build and 120 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]

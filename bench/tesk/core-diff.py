@@ -143,6 +143,11 @@ one modulo 4 plain, --ints, --async and --whole; then 5 each of 388325,
 388335 and 388345 on the sanitizer build: 0 disagreements in 125
 specifications on the release build (304 cores) and 15 on the sanitizer
 build.
+
+Seeds 389301 to 389310 (release build): 5 specifications each, by seed plus
+one modulo 4 plain, --ints, --async and --whole; then 5 of 389305 on the
+sanitizer build: 0 disagreements in 50 specifications on the release build
+(161 cores) and 5 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import concurrent.futures

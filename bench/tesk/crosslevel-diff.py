@@ -272,6 +272,13 @@ from 378355 to 378545 on the sanitizer build by the same turn: 0
 disagreements in 200 hierarchies and 20 on the sanitizer build, 17,457
 counterexamples replayed (6,817 of them of -j), no time-out (the slowest
 block of five seeds 65 s), no sanitizer report.
+
+Seeds 378551 to 378750 (release build): 1 hierarchy each, one setting each
+by seed modulo 10 (the rotation of 375587 to 375800); and every tenth seed
+from 378555 to 378745 on the sanitizer build by the same turn: 0
+disagreements in 200 hierarchies and 20 on the sanitizer build, 16,818
+counterexamples replayed (7,184 of them of -j), no time-out (the slowest
+seed 124 s, at load average about 30), no sanitizer report.
 """
 import argparse
 import collections

@@ -181,6 +181,17 @@ plain, --choices, --next, --connect, --defines, --choices --next and
 sanitizer build, 5 each by the same turn: 0 wrong verdicts in 1,000 cases
 on the release build and 100 on the sanitizer build, no sanitizer report.
 
+Seeds 379251 to 379450 (release build): 5 cases each, by seed modulo 7
+plain, --choices, --next, --connect, --defines, --choices --next and
+--connect --defines; and every tenth seed from 379255 to 379445 on the
+sanitizer build, 5 each by the same turn: 3 wrong verdicts in 1,000 cases
+on the release build and 100 on the sanitizer build, no sanitizer report.
+The three are one case, seed 379398 (--choices --next) case 0, BOUND OK in
+every engine where z3 says NOT OK, the violation with no lasso of 376736:
+psi reads "der(x) / 2 >= 2 and not ((2 * der(x) < 4) ? next(v) : next(x) <=
+x)", so x rises in every continuous step and in every discrete one, and no
+state repeats. No answer is wrong.
+
 Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]

@@ -60,6 +60,15 @@ one, 16 each shifted by two and 8 each shifted by three; then 3 each of
 the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8 (the
 fourth) on the sanitizer build: 0 disagreements in 1,008 specifications on
 the release build and 21 on the sanitizer build.
+
+Seeds 389151 to 389180 (release build): 8 specifications each, by seed
+modulo 5 finite, word --size 1, finite --size 2 --async, word --signed
+--wide and finite --size 1 --wide; then 16 each with the turn shifted by
+one and 8 each shifted by two; then the runs of 389152, 389155, 389159,
+389162, 389165, 389169, 389172, 389175 and 389179 (one run in ten, the
+turns in rotation) on the sanitizer build: 0 disagreements in 960
+specifications on the release build and 96 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import importlib.util

@@ -533,6 +533,20 @@ sanitizer build (3,087 counterexamples and 3,841 witnesses replayed on the
 release build), no time-out (the slowest block of ten seeds 153 s), no
 sanitizer report. The second pass had the revision that leaves a temporal
 define without a value in a trace step.
+
+Seeds 87651 to 87950 (release build): 2 specifications each, one mode by
+seed modulo 20 (the rotation of 86551 to 86750); then 2 each by seed plus
+five modulo 8 (hybrid --params --size 1, timed --params --size 1,
+hybrid-integer --params --size 1, continuous --params --size 1, hybrid
+--events --params --size 2, timed --events --params --wide, hybrid-integer
+--events --params --wide --size 1, continuous --events --params --wide);
+then 3 each of 87651 to 87800 by seed plus three modulo 8 (hybrid --params,
+hybrid --events --params, hybrid-integer --params --wide, continuous
+--events --params, hybrid --params --size 1, hybrid-integer --events
+--params, continuous --params --wide, hybrid --wide --events --params); and
+every tenth seed from 87655 to 87945 on the sanitizer build, 2 each by the
+first two turns: 0 disagreements in 1,650 specifications and 120 on the
+sanitizer build, no time-out (the slowest seed 20 s), no sanitizer report.
 """
 import argparse
 import collections

@@ -250,6 +250,32 @@ domains, of the first reading above: 90657 (second turn, --bound 5 --depth
 (time_since(next(i)) <= 0)))"), hybrid OK since no hybrid run meets the
 relay's always, timed NOT OK with x held true from time 0 across every
 elapse, the time since next(x) 0 all along.
+
+Seeds 90901 to 91100 (release build, runs of 10), the options by the run's
+place modulo 8 (plain, --ic3, --defines, --bound 5 --depth 4, --ic3
+--defines, --ic3 --bound 2 --depth 5, --defines --depth 4 --bound 4,
+--bound 1 --depth 5), six times, the turn shifted by none, two, four, six,
+one and five; then the runs from 90911, 90961, 91011 and 91061 (the turn
+shifted by none) and from 90931, 90981, 91031 and 91081 (by four) on the
+sanitizer build: no error, no sanitizer report, timed IC3 agreed with the
+default engine on every check and the defines with the written-out twin on
+every run, and in 1,200 specification runs (80 on the sanitizer build,
+which repeat the release verdicts) thirteen specifications disagree between
+the domains, each from one of the two readings above. Of the first, hybrid
+NOT OK and timed OK with a hybrid counterexample that holds the input (or
+the relay's output) true across elapses: 90957, 90958 (relay "(i) until
+(time_since(next(i)) > 3)", system "!(x)"), 90967 (relay's output held
+true), 90978, 90991 (system "in the future ((dd0 & x))" with dd0 a define
+of time_since(next(x)) >= 0: no discrete step after time 0, so no event of
+next(x)), 91034, 91049 (system "time_until(next(y)) < 4", relay "!(in the
+future ((!o & !o)))") and 91098. The other way round, timed NOT OK with x
+held true, the time since (until) next(x) 0 all along, which no hybrid run
+allows: 90990 (relay "in the future (in the future (always (dd1)))" with
+dd1 := time_since(next(i)) <= 0), 91070 and 91081 (relay "always
+(time_until(next(i)) <= 0)"). Of the second, hybrid OK since the relay has
+no hybrid run, its until needing time_until(next(...)) > 0 at an event,
+which only timed time allows: 91030 (relay "(d0) until (time_since(next(i))
+> 1)" with d0 := time_until(next(i)) > 0) and 91076.
 """
 import os
 import random

@@ -136,6 +136,11 @@ plain, --boolean, --indexed and both; and every tenth seed from 379055 to
 379245 on the sanitizer build, 5 each by the same turn: 0 disagreements in
 1,000 cases and 100 on the sanitizer build, no sanitizer report.
 
+Seeds 379251 to 379450 (release build): 5 cases each, by seed modulo 4
+plain, --boolean, --indexed and both; and every fifth seed from 379253 to
+379448 on the sanitizer build, 5 each by the same turn: 0 disagreements in
+1,000 cases and 200 on the sanitizer build, no sanitizer report.
+
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
 """
 import argparse

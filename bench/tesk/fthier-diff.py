@@ -95,6 +95,11 @@ of 388425 and 388435 on the sanitizer build: 0 problems in 120
 specifications on the release build (55,320 failure sets, 438 beyond the
 oracle) and 12 on the sanitizer build.
 
+Seeds 389331 to 389340 (release build): 6 specifications each; then 6 of
+389335 on the sanitizer build: 0 problems in 60 specifications on the
+release build (22,992 failure sets, 597 beyond the oracle) and 6 on the
+sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]

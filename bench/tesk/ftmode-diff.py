@@ -101,6 +101,14 @@ each of the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8
 on the release build and 10 on the sanitizer build, and no problem in the
 20 runs of the edge libraries (two on the sanitizer build).
 
+Seeds 389181 to 389210 (release build): 6 specifications each, by seed
+modulo 4 plain, --size 1, --edge and plain; then 12 each with the turn
+shifted by one and 6 each shifted by two; then the runs of 389182, 389185,
+389189, 389192, 389195, 389199, 389202, 389205 and 389209 (one run in ten,
+the turns in rotation, none --edge) on the sanitizer build: 0 disagreements
+in 534 specifications on the release build and 72 on the sanitizer build,
+no problem in the 23 runs of the edge libraries, no sanitizer report.
+
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]

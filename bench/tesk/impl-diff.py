@@ -141,6 +141,12 @@ and 388365 on the sanitizer build: 0 disagreements in 150 specifications on
 the release build (934 counterexamples replayed) and 12 on the sanitizer
 build.
 
+Seeds 389311 to 389320 (release build): 6 specifications each, by seed plus
+one modulo 5 finite, word, integer, real and hybrid; then 6 of 389315 on
+the sanitizer build: 0 disagreements in 60 specifications on the release
+build (407 counterexamples replayed) and 6 on the sanitizer build, no
+sanitizer report.
+
 Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]

@@ -128,6 +128,12 @@ modulo 4 plain, --clocks, --async and --clocks --async; then 4 each of
 on the release build and 12 on the sanitizer build; 24 pairs undecided, all
 with --clocks.
 
+Seeds 389321 to 389330 (release build): 4 systems each, by seed plus one
+modulo 4 plain, --clocks, --async and --clocks --async; then 4 of 389325 on
+the sanitizer build: 0 problems in 40 systems on the release build and 4 on
+the sanitizer build, no sanitizer report; 14 pairs undecided, all with
+--clocks.
+
 Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]

@@ -78,6 +78,13 @@ the sanitizer build, 6 each in word mode: 0 failing in 1,200 specifications
 on the release build (1,196 of the abstract miters over values) and 36 on
 the sanitizer build.
 
+Seeds 389241 to 389260 (release build), word mode: 8 specifications each,
+then 6 each at --size 1, 4 each at --size 2 and 10 each at size 0; and the
+runs of 389242, 389245, 389249, 389252, 389255 and 389259 (one run in ten,
+the turns in rotation) on the sanitizer build: 0 failing in 560
+specifications on the release build (556 of the abstract miters over
+values) and 36 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/miter-diff.py TESK [--mode finite|word|integer] [--count N] [--seed S]

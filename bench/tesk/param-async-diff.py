@@ -68,6 +68,11 @@ then 10 each of 90335 and 90345 on the sanitizer build: 0 disagreements in
 Seeds 90626 to 90650 (release build), 10 cases each, --timed on even seeds;
 then 10 of 90635 on the sanitizer build: 0 disagreements in 250 cases on the
 release build and 10 on the sanitizer build.
+
+Seeds 91011 to 91030 (release build), 10 cases each, --timed on even seeds;
+then 10 each of 91015 and 91025 on the sanitizer build: 0 disagreements in
+200 cases on the release build and 20 on the sanitizer build, no sanitizer
+report.
 """
 import importlib.util
 import os

@@ -195,6 +195,15 @@ the release build and 6 on the sanitizer build; out of its 300 s, case 2
 of 90527 (timed sub: always (x -> F [0, m] y) under 2 <= n <= 4 and 2 <= m
 <= 5), which ended that seed's run, the chain of up to four timed delays of
 87229 again.
+
+Seeds 90921 to 90945 (release build), 6 cases each by seed plus one modulo
+10 (plain, arith, timed, timed events, sub, arith sub, timed arith, -a bmc
+-k 12, timed sub, arith timed events); then 6 each of 90925, 90935 and
+90945 on the sanitizer build: 0 disagreements in 149 cases on the release
+build and 17 on the sanitizer build, no sanitizer report; out of its 300 s
+on both builds, case 1 of 90925 (timed arith: always (x -> F [0, m] y)
+under 2 <= n <= 4 and 2 <= m <= 4), the chain of up to four timed delays of
+87229 again.
 """
 import itertools
 import os

@@ -118,6 +118,11 @@ build: 150 cases agree on the release build and 18 on the sanitizer build.
 Seeds 90501 to 90525 (release build), 6 cases each, size by seed modulo 3,
 fans on odd seeds; then 6 cases of 90505 (size 2 with fans) on the sanitizer
 build: 150 cases agree on the release build and 6 on the sanitizer build.
+
+Seeds 90901 to 90920 (release build), 6 cases each, size by seed modulo 3,
+fans on odd seeds; then 6 cases of 90905 and of 90915 on the sanitizer
+build: 120 cases agree on the release build and 12 on the sanitizer build,
+no sanitizer report.
 """
 import os
 import random

@@ -233,6 +233,14 @@ divided by 5 modulo 4 (plain, --async, --sub-param, --sub-param --sub-depth
 90565 (discrete, --sub-param) on the sanitizer build: 0 disagreements in
 200 cases (2,647 verdicts) on the release build and 8 on the sanitizer
 build, none out of time.
+
+Seeds 90946 to 90970 (release build), 8 cases each, the domain by seed
+modulo 5 (discrete, timed, hybrid, discrete, timed) and the mode by seed
+divided by 5 modulo 4 (plain, --async, --sub-param, --sub-param --sub-depth
+2 --sub-bound), hybrid time with --sub-bound run in timed time; then 8 each
+of 90955 and 90965 on the sanitizer build: 0 disagreements in 200 cases
+(2,863 verdicts) on the release build and 16 (252 verdicts) on the
+sanitizer build, none out of time, no sanitizer report.
 """
 import argparse
 import os

@@ -82,6 +82,11 @@ sanitizer report.
 Seeds 90651 to 90675 (release build), 20 cases each, --arrays on even seeds;
 then 20 of 90655 on the sanitizer build: 0 wrong verdicts in 500 cases on the
 release build and 20 on the sanitizer build, no sanitizer report.
+
+Seeds 91031 to 91050 (release build), 20 cases each, --arrays on even
+seeds; then 20 each of 91035 and 91045 on the sanitizer build: 0 wrong
+verdicts in 400 cases on the release build and 40 on the sanitizer build,
+no sanitizer report.
 """
 import argparse
 import os

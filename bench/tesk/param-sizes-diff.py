@@ -90,6 +90,12 @@ Seeds 90601 to 90625 (release build), 10 cases each by seed plus one modulo
 4 (discrete, hybrid, async and hybrid async); then 10 of 90605 (hybrid) on
 the sanitizer build: 0 disagreements in 246 cases on the release build
 (four draws without a configuration) and 10 on the sanitizer build.
+
+Seeds 90991 to 91010 (release build), 10 cases each by seed plus one modulo
+4 (discrete, hybrid, async and hybrid async); then 10 each of 90995 and
+91005 on the sanitizer build: 0 disagreements in 198 cases on the release
+build (two draws without a configuration) and 20 on the sanitizer build, no
+sanitizer report.
 """
 import os
 import random

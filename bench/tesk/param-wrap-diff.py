@@ -146,6 +146,11 @@ Seeds 90576 to 90600 (release build), 8 cases each by seed plus one modulo 4
 (plain, ports, connect and both); then 8 of 90585 (ports connect) on the
 sanitizer build: 200 agree on the release build and 8 on the sanitizer
 build, none out of time.
+
+Seeds 90971 to 90990 (release build), 8 cases each by seed plus one modulo
+4 (plain, ports, connect and both); then 8 each of 90975 and 90985 on the
+sanitizer build: 160 agree on the release build and 16 on the sanitizer
+build, none out of time, no sanitizer report.
 """
 import importlib.util
 import os

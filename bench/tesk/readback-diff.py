@@ -127,6 +127,24 @@ integer-domains --wide --size 1 and hybrid-integer --domain discrete
 depth 12 (SBMC): each of the 700 NOT OK had a counterexample there, none
 of the 155 OK.
 
+Seeds 389261 to 389290 (release build), hybrid and timed time only: 3
+specifications each in two of hybrid, hybrid --events --params --wide,
+hybrid-integer --events --params --wide, continuous --events --params
+--wide, hybrid --size 1 --params, timed, timed --events --params, timed
+--size 1, domains --domain timed, integer-domains --domain timed, timed
+--wide --size 1 --events --params and word-domains --domain timed (by seed
+modulo 12 and shifted by six); then 3 each in one of hybrid --events
+--params, hybrid-integer --size 1 --events --params, continuous --size 1
+--events --params, hybrid --wide --size 1, continuous --wide, timed --wide
+--size 1 --events --params, word-domains --domain timed, timed --events
+--params --size 1, timed --size 2 and domains --domain timed --size 1 (by
+seed modulo 10); and the runs of 389263, 389268, 389273, 389278, 389283 and
+389288 by the first turn on the sanitizer build. Hybrid time: 0 problems in
+120 specifications (289 obligations compared, 48 OK and 241 NOT OK on both
+sides). Timed time: 0 in 150 (363; 57 OK, 306 NOT OK). On the sanitizer
+build 18 specifications (44 obligations), 0 problems, no reader exit other
+than 0, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/readback-diff.py TESK HRELTLSAT [--mode hybrid|hybrid-integer|continuous|

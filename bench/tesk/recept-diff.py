@@ -94,6 +94,14 @@ three; then 3 each of the seeds ending in 5 (the first turn), 0 (the
 third) and 3 and 8 (the fourth) on the sanitizer build: 0 disagreements in
 1,064 specifications on the release build and 21 on the sanitizer build.
 
+Seeds 388981 to 389020 (release build): 8 specifications each, by seed
+modulo 4 finite, word, finite --outputs and word --outputs; then 16 each
+with the turn shifted by one and 8 each shifted by two; then the runs of
+388982, 388985, 388989, 388992, 388995, 388999, 389002, 389005, 389009,
+389012, 389015 and 389019 (one run in ten, the turns in rotation) on the
+sanitizer build: 0 disagreements in 1,280 specifications on the release
+build and 128 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]

@@ -114,6 +114,14 @@ shifted by three; then 2 each of the seeds ending in 5 (the first turn), 0
 disagreements in 798 specifications on the release build and 16 on the
 sanitizer build.
 
+Seeds 389061 to 389090 (release build): 6 specifications each, by seed
+modulo 5 finite, word --wide, --system, --hybrid and word --signed; then 12
+each with the turn shifted by one and 6 each shifted by two; then the runs
+of 389062, 389065, 389069, 389072, 389075, 389079, 389082, 389085 and
+389089 (one run in ten, the turns in rotation) on the sanitizer build: 0
+disagreements in 720 specifications on the release build and 72 on the
+sanitizer build, no sanitizer report.
+
 Not part of the test suite (needs the core's batch checker from the test
 tree, also with --hybrid, where it is not run):
 

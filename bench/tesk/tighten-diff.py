@@ -141,6 +141,15 @@ shifted by two with --size 1 and 3 each shifted by three; then one each of
 the seeds ending in 5 (the first turn), 0 (the third) and 3 and 8 (the
 fourth) on the sanitizer build: 0 disagreements in 399 refinements on the
 release build and 7 on the sanitizer build.
+
+Seeds 388941 to 388980 (release build): 3 refinements that hold each, by
+seed modulo 8 finite, word, integer, real, finite --async, --shared, --tree
+2 and --defines; then 6 each with the turn shifted by one and 3 each
+shifted by two with --size 1; then the runs of 388942, 388945, 388949,
+388952, 388955, 388959, 388962, 388965, 388969, 388972, 388975 and 388979
+(one run in ten, the turns in rotation) on the sanitizer build: 0
+disagreements in 480 refinements on the release build and 48 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

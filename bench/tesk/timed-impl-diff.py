@@ -178,6 +178,14 @@ plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
 90685 (--events, depth 4) and 90695 (plain, depth 3) on the sanitizer build:
 0 disagreements in 25 leaves on the release build and 2 on the sanitizer
 build, none out of 120 s, no sanitizer report.
+
+Seeds 91051 to 91100, one leaf a seed and run: by seed plus one modulo 4
+plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
+with the turn shifted by two and the other depth; then with the turn
+shifted by one and the first depth; then 91053, 91058, ..., 91098 on the
+sanitizer build by the first turn: 0 disagreements in 150 leaves on the
+release build and 10 on the sanitizer build, none out of 120 s, no
+sanitizer report.
 """
 import os
 import random

@@ -213,6 +213,28 @@ one each of the seeds ending in 5 (the first turn), 0 (the third) and 3
 and 8 (the fourth) on the sanitizer build: 0 disagreements in 532
 specifications on the release build and 8 on the sanitizer build.
 
+Seeds 389021 to 389060 (release build): 4 specifications each, by seed
+modulo 12 finite, word, integer, real, hybrid, hybrid-integer, continuous,
+finite --async, finite --fair, hybrid --events --params, continuous
+--events --params and integer --wide; then 8 each with the turn shifted by
+one and 4 each shifted by two with --size 1; then the runs of 389022,
+389025, 389029, 389032, 389035, 389039, 389042, 389045, 389049, 389052,
+389055 and 389059 (one run in ten, the turns in rotation) on the sanitizer
+build: 1 disagreement in 640 specifications, the script's, and none in 64
+on the sanitizer build, no sanitizer report. Seed 389045 (hybrid-integer,
+specification 0): "bdd walk: a.k Assumption on trace 3: False, the printed
+steps say True". The BDD counterexample of the environment of b.k marks a
+loopback at its first three states and at four later ones; from the first,
+the assumption of a.k ("((!(i) until j != r) releases (i until !(i)))", j
+held at r) holds and the run does not refute the obligation, from the later
+ones it fails. The debugging walk explains the run the check found, on the
+first loopback where what the check found holds; the script read the walk's
+verdicts at the trace's first loopback. It now reads them at the walk's
+loopback, and where it cannot tell that one (what the check found reads a
+past operator), compares only a formula that reads alike on every loopback:
+the seed agrees, and the 51 runs of these seeds in hybrid time again: 0
+disagreements in 272 specifications, 7,501 walk verdicts compared.
+
 Not part of the test suite:
 
     bench/tesk/trace-ltl-diff.py TESK [--mode finite|word|integer|real|hybrid|
@@ -454,6 +476,28 @@ def read_at(states, loop, f):
         return Evaluation(states, loop).holds(f, 0)
     except KeyError:
         return True
+
+
+def walk_loopback(states, loops, own):
+    """The loopback the debugging walk reads a trace with: each marked
+    loopback makes another run, and the walk explains the one its check
+    found, the first on which what the check found (OWN) holds; the first
+    loopback when none has it. None where the script cannot tell which:
+    OWN unknown or unreadable at the printed steps, or a loopback the trace
+    does not come back to before the one the walk takes."""
+    if len(loops) == 1:
+        return loops[0]
+    if own is None or not readable(own):
+        return None
+    for loop in loops:
+        if not comes_back(states, loop):
+            return None
+        try:
+            if Evaluation(states, loop).holds(own, 0):
+                return loop
+        except KeyError:
+            return None
+    return loops[0]
 
 
 def reads(f, names):
@@ -702,8 +746,19 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
             problems.append(f"{engine} walk: {contract} {kind} on trace {number} got {got},"
                             f" no reading at the printed steps")
             continue
+        loop = walk_loopback(states, loops, owned.get(owner[number]))
         try:
-            want = Evaluation(states, loops[0]).holds(f, 0)
+            if loop is not None:
+                want = Evaluation(states, loop).holds(f, 0)
+            else:
+                # Which loopback the walk took matters only where F reads
+                # otherwise on another.
+                readings = {Evaluation(states, l).holds(f, 0) for l in loops
+                            if comes_back(states, l)}
+                if len(readings) != 1:
+                    tally["walks on a loopback the script cannot tell"] += 1
+                    continue
+                want = readings.pop()
         except KeyError:
             continue
         tally["walk verdicts compared"] += 1

@@ -126,6 +126,16 @@ three; then one each of the seeds ending in 5 (the first turn), 0 (the
 third) and 3 and 8 (the fourth) on the sanitizer build: 0 disagreements in
 399 hierarchies on the release build and 7 on the sanitizer build (the
 slowest run 92 s).
+
+Seeds 389211 to 389240 (release build): 3 hierarchies each, by seed modulo
+4 finite, domains, integer and hybrid, and by seed divided by 4 modulo 5
+plain, --async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params); then 6 each with both turns shifted
+by one and 3 each shifted by two at depth 4; then the runs of 389212,
+389215, 389219, 389222, 389225, 389229, 389232, 389235 and 389239 (one run
+in ten, the turns in rotation) on the sanitizer build: 0 disagreements in
+360 hierarchies on the release build (11,624 counterexamples replayed) and
+36 on the sanitizer build (the slowest run 64 s), no sanitizer report.
 """
 import argparse
 import collections

@@ -218,6 +218,15 @@ two and 4 each shifted by three; then one each of the seeds ending in 5
 (the first turn), 0 (the third) and 3 and 8 (the fourth) on the sanitizer
 build: 0 problems in 532 systems on the release build and 8 on the
 sanitizer build, no time-out (the slowest seed 54 s).
+
+Seeds 389091 to 389120 (release build): 4 systems each, by seed modulo 4
+width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time and width
+4 depth 7; then 8 each with the turn shifted by one and 4 each shifted by
+two; then the runs of 389092, 389095, 389099, 389102, 389105, 389109,
+389112, 389115 and 389119 (one run in ten, the turns in rotation) on the
+sanitizer build: 0 problems in 480 systems on the release build and 48 on
+the sanitizer build, no time-out (the slowest run 63 s), no sanitizer
+report.
 """
 import os
 import random
