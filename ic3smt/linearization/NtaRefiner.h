@@ -111,6 +111,8 @@ class NtaRefiner {
   TermList fexps;
   // The logarithm applications of the linearized model.
   TermList flogs;
+  // Its cos and tan applications.
+  TermList ftrigs;
   // Sine applications with their shifted twins, in term-id order.
   std::vector<std::pair<const Term_*, const Term_*>> fsins;
   hsh::HashMap<const Term_*, FData> fdata_cache;
