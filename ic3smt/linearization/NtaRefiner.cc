@@ -234,8 +234,51 @@ bool NtaRefiner::smt_refine(uint64_t k) {
     if (o.refine_tangent || o.refine_secant) r = smt_refine_sin_lin(k) || r;
     if (!r) ++trig_precision;
   }
+  if (!flogs.empty() && (o.refine_tangent || o.refine_secant)) smt_refine_log(k);
   if (has_pi && (fsins.empty() || pi_refinement_needed)) smt_refine_pi();
   return true;
+}
+
+bool NtaRefiner::smt_refine_log(uint64_t k) {
+  const LinearizationOptions& o = options->linearization;
+  TermManager* tm = lin_refiner->term_manager;
+  Unroller& un = *lin_refiner->unroller;
+  bool r = false;
+  for (const Term_* t : flogs) {
+    const Term_* y = t->get_child(0);
+    for (uint64_t j = 0; j <= k; ++j) {
+      const Term_* u = un.at_time(t, static_cast<int>(j));
+      if (!path_fterms.contains(u)) continue;
+      const QNumber y0 = lin_refiner->get_model_num(u->get_child(0), true);
+      const QNumber v = lin_refiner->get_model_num(u, true);
+      QBounds b;
+      // No logarithm below 0, and none bounded far out.
+      if (y0.sign() <= 0 || !log_bounds(approximator, y0, &b)) continue;
+      if (o.refine_tangent && b.second < v) {
+        // log y <= log y0 + (y - y0) / y0 <= u + y / y0 - 1 for y > 0.
+        const Term_* line = exp_axioms.make_tangent(t, y0, b.second, y0.inv());
+        const Term_* below = tm->make_leq(t, line);
+        lin_refiner->add_lemma({tm->make_or(tm->make_leq(y, tm->make_number(0)), below)}, j);
+        r = true;
+      } else if (o.refine_secant && v < b.first) {
+        // The chords from y0 to y0 / 2 and to 2 y0 through the lower
+        // bounds: they meet log's lower bound at y0 and lie below log
+        // between their ends.
+        for (const QNumber& e : {y0 / 2, y0 * 2}) {
+          QBounds be;
+          if (!log_bounds(approximator, e, &be)) continue;
+          const Term_* chord = exp_axioms.make_secant(t, y0, b.first, e, be.first);
+          const QNumber& lo = e < y0 ? e : y0;
+          const QNumber& hi = e < y0 ? y0 : e;
+          const Term_* within = tm->make_and(tm->make_leq(tm->make_number(lo), y),
+                                             tm->make_leq(y, tm->make_number(hi)));
+          lin_refiner->add_lemma({tm->make_or(tm->make_not(within), tm->make_leq(chord, t))}, j);
+        }
+        r = true;
+      }
+    }
+  }
+  return r;
 }
 
 void NtaRefiner::print_stats() {
