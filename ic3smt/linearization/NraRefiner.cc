@@ -160,9 +160,14 @@ FmulData NraRefiner::get_fmul_data(const Term_* t, uint64_t k) {
   const Term_* tk = refiner->unroller->at_time(t, static_cast<int>(k));
   if (const auto it = fmul_data.find(tk); it != fmul_data.end()) return it->second;
   LinearizationAbstractor* a = refiner->abstractor;
+  // A factor over exp, log, sin, cos, tan or pi is read as the model holds
+  // it: concretized, it names the true function, which the refinement
+  // model has no value for (it read 0), and the lemmas would be made at a
+  // point the model is not at, so that none ever excluded it.
   const auto factor = [&](uint64_t i) {
-    const Term_* c = a->get_nra().conc(a->get_nta().conc(tk->get_child(i)));
-    return refiner->get_model_num(c, true);
+    const Term_* arg = tk->get_child(i);
+    const Term_* plain = a->get_nta().conc(arg);
+    return refiner->get_model_num(plain == arg ? a->get_nra().conc(arg) : arg, true);
   };
   const QNumber x = factor(0);
   const QNumber y = factor(1);

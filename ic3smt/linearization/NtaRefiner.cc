@@ -53,6 +53,7 @@ void NtaRefiner::init() {
   assignment_fterms.clear();
   fexps.clear();
   flogs.clear();
+  ftrigs.clear();
   fdata_cache.clear();
   secant_points.clear();
   approx_points.clear();
@@ -71,16 +72,21 @@ void NtaRefiner::repopulate_f_terms() {
   path_fterms.clear();
   TermManager* tm = lin_refiner->term_manager;
   const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
-  hsh::HashSet<const Term_*> all, logs;
+  hsh::HashSet<const Term_*> all, logs, trigs;
   for (const Term_* f : {lin_refiner->lin_init_relation(), lin_refiner->lin_trans_relation(),
                          lin_refiner->lin_prop()}) {
     for (const Term_* t : get_fterms(tm, f, nta.get_fexp_symbol())) all.insert(t);
     for (const Term_* t : get_fterms(tm, f, nta.get_flog_symbol())) logs.insert(t);
+    for (const Symbol* g : {nta.get_cos_symbol(), nta.get_tan_symbol()}) {
+      for (const Term_* t : get_fterms(tm, f, g)) trigs.insert(t);
+    }
   }
   for (const Term_* t : all) fexps.push_back(t);
   std::sort(fexps.begin(), fexps.end(), term_lt);
   for (const Term_* t : logs) flogs.push_back(t);
   std::sort(flogs.begin(), flogs.end(), term_lt);
+  for (const Term_* t : trigs) ftrigs.push_back(t);
+  std::sort(ftrigs.begin(), ftrigs.end(), term_lt);
   (*logger)("IC3") << loglevel(4) << "* fexps_cnt = " << fexps.size() << endlog;
   (*logger)("IC3") << loglevel(5) << "[repopulate_f_terms:" << __LINE__
                    << "] fexp terms: " << outtermlist(tm, &fexps) << endlog;
@@ -88,7 +94,8 @@ void NtaRefiner::repopulate_f_terms() {
   std::sort(fsins.begin(), fsins.end(),
             [](const auto& a, const auto& b) { return term_lt(a.first, b.first); });
   (*logger)("IC3") << loglevel(4) << "* fsins_cnt = " << 2 * fsins.size() << endlog;
-  for (const Symbol* f : {nta.get_fexp_symbol(), nta.get_fsin_symbol(), nta.get_flog_symbol()}) {
+  for (const Symbol* f : {nta.get_fexp_symbol(), nta.get_fsin_symbol(), nta.get_flog_symbol(),
+                          nta.get_cos_symbol(), nta.get_tan_symbol()}) {
     for (const Term_* t : get_fterms(tm, lin_refiner->path_formula, f)) path_fterms.insert(t);
   }
 }
@@ -120,6 +127,27 @@ void NtaRefiner::add_starting_lemma(uint64_t k) {
     for (uint64_t i = 0; i <= k; ++i) {
       if (path_fterms.contains(lin_refiner->unroller->at_time(t, static_cast<int>(i)))) {
         lin_refiner->add_lemma(a, i);
+      }
+    }
+  }
+  // So do cos x = sin(x + pi/2) and, where that sine is not 0,
+  // sin(x + pi/2) * tan x = sin x: a learnt lemma names cos x or tan x at
+  // steps where the formulas state neither, and there they would be free,
+  // beyond -1 and 1, and every pass would chase them further out.
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  for (const Term_* t : ftrigs) {
+    const Term_* shifted = nta.shifted_sine(t->get_child(0));
+    const Term_* axiom = nullptr;
+    if (t->get_symbol() == nta.get_cos_symbol()) {
+      axiom = tm->make_equal(t, shifted);
+    } else {
+      axiom = tm->make_or(tm->make_equal(shifted, tm->make_number(0)), nta.tan_quotient(t));
+      if (lin_refiner->concrete_is_nonlinear())
+        axiom = lin_refiner->abstractor->get_nra().abstract(axiom);
+    }
+    for (uint64_t i = 0; i <= k; ++i) {
+      if (path_fterms.contains(lin_refiner->unroller->at_time(t, static_cast<int>(i)))) {
+        lin_refiner->add_lemma({axiom}, i);
       }
     }
   }
@@ -167,8 +195,51 @@ bool NtaRefiner::smt_refine(uint64_t k) {
     if (o.refine_tangent || o.refine_secant) r = smt_refine_sin_lin(k) || r;
     if (!r) ++trig_precision;
   }
+  if (!flogs.empty() && (o.refine_tangent || o.refine_secant)) smt_refine_log(k);
   if (has_pi && (fsins.empty() || pi_refinement_needed)) smt_refine_pi();
   return true;
+}
+
+bool NtaRefiner::smt_refine_log(uint64_t k) {
+  const LinearizationOptions& o = options->linearization;
+  TermManager* tm = lin_refiner->term_manager;
+  Unroller& un = *lin_refiner->unroller;
+  bool r = false;
+  for (const Term_* t : flogs) {
+    const Term_* y = t->get_child(0);
+    for (uint64_t j = 0; j <= k; ++j) {
+      const Term_* u = un.at_time(t, static_cast<int>(j));
+      if (!path_fterms.contains(u)) continue;
+      const QNumber y0 = lin_refiner->get_model_num(u->get_child(0), true);
+      const QNumber v = lin_refiner->get_model_num(u, true);
+      QBounds b;
+      // No logarithm below 0, and none bounded far out.
+      if (y0.sign() <= 0 || !log_bounds(approximator, y0, &b)) continue;
+      if (o.refine_tangent && b.second < v) {
+        // log y <= log y0 + (y - y0) / y0 <= u + y / y0 - 1 for y > 0.
+        const Term_* line = exp_axioms.make_tangent(t, y0, b.second, y0.inv());
+        const Term_* below = tm->make_leq(t, line);
+        lin_refiner->add_lemma({tm->make_or(tm->make_leq(y, tm->make_number(0)), below)}, j);
+        r = true;
+      } else if (o.refine_secant && v < b.first) {
+        // The chords from y0 to y0 / 2 and to 2 y0 through the lower
+        // bounds: they meet log's lower bound at y0 and lie below log
+        // between their ends.
+        for (const QNumber& e : {y0 / 2, y0 * 2}) {
+          QBounds be;
+          if (!log_bounds(approximator, e, &be)) continue;
+          const Term_* chord = exp_axioms.make_secant(t, y0, b.first, e, be.first);
+          const QNumber& lo = e < y0 ? e : y0;
+          const QNumber& hi = e < y0 ? y0 : e;
+          const Term_* within = tm->make_and(tm->make_leq(tm->make_number(lo), y),
+                                             tm->make_leq(y, tm->make_number(hi)));
+          lin_refiner->add_lemma({tm->make_or(tm->make_not(within), tm->make_leq(chord, t))}, j);
+        }
+        r = true;
+      }
+    }
+  }
+  return r;
 }
 
 void NtaRefiner::print_stats() {

@@ -69,6 +69,10 @@ class NtaRefiner {
   bool smt_refine_exp_lin(uint64_t k);
   bool smt_refine_sin_lin(uint64_t k);
   bool smt_refine_monotone(const Symbol* f, uint64_t k);
+  // Tangents and chords of the logarithm at the model's arguments: log is
+  // concave, so its tangent at y0 bounds it from above for every y > 0 and
+  // a chord between two points from below between them.
+  bool smt_refine_log(uint64_t k);
 
   QNumber get_pi_num();
   void smt_refine_pi();
@@ -110,6 +114,8 @@ class NtaRefiner {
   TermList fexps;
   // The logarithm applications of the linearized model.
   TermList flogs;
+  // Its cos and tan applications.
+  TermList ftrigs;
   // Sine applications with their shifted twins, in term-id order.
   std::vector<std::pair<const Term_*, const Term_*>> fsins;
   hsh::HashMap<const Term_*, FData> fdata_cache;
