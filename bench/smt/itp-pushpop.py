@@ -13,7 +13,8 @@ pushed one to three deep and popped again, each assertion in the group g1
 or g2 drawn for it (the same assertion may come back in another group
 after a pop), with a check-sat after most assertions and twice at the end
 of a point. z3 answers every check first (the groups stripped); after
-every check it answers unsat, the script gets (get-interpolant (g1)). The
+every check it answers unsat, once an assertion has named g1, the script
+gets (get-interpolant (g1)). The
 driver runs it with interpolation on, --check-itp and the -o options (try
 shallow_incrementality=true), and:
   - every check's answer must be z3's;
@@ -191,7 +192,13 @@ def one(seed, family, args):
     nchecks = sum(1 for c in cmds if c[0] == "check")
     if rc is None or len(want) != nchecks or "unknown" in want:
         return ["z3 unsure"], 0, 0, 0
-    wants_itp = [w == "unsat" for w in want]
+    # A group exists once an assertion names it, and stays after its pop.
+    named, seen = [], False
+    for c in cmds:
+        seen = seen or (c[0] == "assert" and c[2] == "g1")
+        if c[0] == "check":
+            named.append(seen)
+    wants_itp = [w == "unsat" and g1 for w, g1 in zip(want, named)]
     script = render(decls, cmds, True, wants_itp)
     opts = []
     for o in args.o:
