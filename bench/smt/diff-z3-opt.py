@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Optima of the driver's optimizing environment against z3's optimizer.
 
-    diff-z3-opt.py DRIVER [COUNT] [FIRST-SEED] [--only KIND]
+    diff-z3-opt.py DRIVER [COUNT] [FIRST-SEED] [--only KIND] [-o NAME=VALUE]...
 
 Generated problems, by seed in turn: two bit-vector objectives (4 or 8
 bits, signed or unsigned) optimized each alone (box) and in priority order
@@ -20,8 +20,12 @@ as a plain solver (refusals are listed and counted apart); and Real or Int
 objectives where functional consistency matters (nested applications, a
 Boolean-valued function, arguments tied by equalities), settled the same
 way. --only KIND runs one kind (box_and_lex, int_lex, soft, pareto, linear,
-ite_uf, uf_cases) for every seed. The driver runs with
---check-models, so each of its models is checked against the assertions.
+ite_uf, uf_cases) for every seed; --only soft_lia runs weighted soft
+integer comparisons under hard linear constraints, minimized or maximized
+(a kind of its own, out of the round robin that gives each seed its kind). The driver runs with
+--check-models, so each of its models is checked against the assertions,
+and with the -o options (unsat_core_generation=2, say, for the cores of
+maximum resolution).
 Prints one line per disagreement and a summary; exits 1 on any, 77 without
 z3.
 """
@@ -113,8 +117,12 @@ def objective_lines(goals, w, z3):
     return out
 
 
+# Driver options (-o NAME=VALUE) for every run.
+OPTIONS = []
+
+
 def ours(driver, text, fields):
-    cmd = [driver, "--opt", "--check-models"]
+    cmd = [driver, "--opt", "--check-models"] + OPTIONS
     for f in fields:
         cmd += ["--opt-set", f]
     return run(cmd, text)
@@ -424,6 +432,52 @@ def soft(seed, rng, driver, fails):
     compare(seed, "soft optimum", mine, theirs, fails)
 
 
+def soft_lia(seed, rng, driver, fails):
+    """Soft integer comparisons under hard linear constraints: the cores of
+    maximum resolution rest on arithmetic lemmas, not only on clauses."""
+    xs = ["x%d" % i for i in range(3)]
+    lines = ["(set-option :produce-unsat-cores true)"] + ["(declare-fun %s () Int)" % x for x in xs]
+    lines += ["(assert (and (<= (- 6) %s) (<= %s 6)))" % (x, x) for x in xs]
+    def term():
+        parts = ["(* %s %s)" % (num(rng.choice([-3, -2, -1, 1, 2, 3])), x)
+                 for x in rng.sample(xs, rng.randint(1, 3))]
+        return parts[0] if len(parts) == 1 else "(+ %s)" % " ".join(parts)
+
+    for _ in range(rng.randint(1, 2)):
+        lines.append("(assert (<= %s %s))" % (term(), num(rng.randint(-4, 6))))
+    for _ in range(rng.randint(3, 7)):
+        op = rng.choice(["<=", ">=", "="])
+        lines.append("(assert-soft (%s %s %s) :weight %d :id goal)" %
+                     (op, term(), num(rng.randint(-8, 8)), rng.randint(1, 6)))
+    goal = rng.choice(["minimize", "maximize"])
+    rc, out, err = ours(driver, "\n".join(lines + ["(%s goal)" % goal, "(check-sat)", "(get-objectives)"]),
+                        ["opt_maxsat_engine=1"])
+    if rc != 0:
+        fails.append("seed %d soft_lia: driver failed: %s" % (seed, err.strip()))
+        return
+    # z3's soft goal is the violated weight to minimize; maximizing it is
+    # minimizing the weight of the soft formulas negated, from the total.
+    zlines = lines
+    total = 0
+    if goal == "maximize":
+        zlines = []
+        for l in lines:
+            m = re.match(r"\(assert-soft (.*) :weight (\d+) :id goal\)$", l)
+            if m:
+                total += int(m.group(2))
+                l = "(assert-soft (not %s) :weight %s :id goal)" % (m.group(1), m.group(2))
+            zlines.append(l)
+    _, zout, _ = z3("\n".join(zlines + ["(check-sat)", "(get-objectives)"]))
+    compare(seed, "soft_lia answer", answers(out), answers(zout), fails)
+    if answers(zout) != ["sat"]:
+        return
+    mine = [value(l.strip()[:-1]) for l in out.splitlines() if l.startswith(" (")]
+    theirs = [value(l.strip().rstrip(")")) for l in zout.splitlines() if l.strip().startswith("(goal")]
+    if goal == "maximize":
+        theirs = [total - t for t in theirs]
+    compare(seed, "soft_lia optimum", mine, theirs, fails)
+
+
 def pareto(seed, rng, driver, fails):
     w, lines, goals = bv_problem(rng)
     terms = " ".join(t for _, t, _ in goals)
@@ -450,6 +504,10 @@ def main():
         i = sys.argv.index("--only")
         only = sys.argv[i + 1]
         del sys.argv[i:i + 2]
+    while "-o" in sys.argv:
+        i = sys.argv.index("-o")
+        OPTIONS.extend(sys.argv[i:i + 2])
+        del sys.argv[i:i + 2]
     driver = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 50
     first = int(sys.argv[3]) if len(sys.argv) > 3 else 1
@@ -459,7 +517,7 @@ def main():
     fails, refusals = [], []
     kinds = [box_and_lex, int_lex, soft, pareto, linear, ite_uf, uf_cases]
     if only:
-        kinds = [k for k in kinds if k.__name__ == only]
+        kinds = [k for k in kinds + [soft_lia] if k.__name__ == only]
         if not kinds:
             print("unknown kind " + only)
             return 2

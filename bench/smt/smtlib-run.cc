@@ -82,7 +82,10 @@
 // N makes objective N's best model (N modulo their number) the current
 // one. --opt-set sets a field of the optimization settings, which have no
 // option names (opt_priority, opt_lex_engine, opt_pareto_engine,
-// opt_maxsat_engine, opt_pb_sum_kind and the engines' switches).
+// opt_maxsat_engine, opt_pb_sum_kind and the engines' switches). Maximum
+// resolution (opt_maxsat_engine=1) takes the cores of its checks as
+// get-unsat-core does, so under "unsat_core_generation" 2 from the same
+// extractor.
 //
 // A malformed script prints the file's name and the reader's message with
 // its line ("h.smt2: unknown symbol: y (line: 3)") on the standard error and
@@ -282,11 +285,22 @@ bool arithmetic_only(const std::string& name) {
 // whose selectors the refutation needed. The literals the environment's
 // last refutation assumed (check-sat-assuming, shallow points) are units
 // beside the lemmas: without them the formulas need not be unsatisfiable.
+// They are read when the core is asked for, since the optimizer asks for
+// cores of checks of its own.
 class SelectorCoreExtractor : public brox::BooleanUnsatCoreExtractor {
  public:
-  explicit SelectorCoreExtractor(std::vector<int> assumed) : assumed(std::move(assumed)) {}
+  explicit SelectorCoreExtractor(const brox::DpllSolver* env_dpll) : env_dpll(env_dpll) {}
   bool operator()(const std::vector<std::vector<int>>& clauses, const std::vector<int>& groups,
                   std::vector<int>& core_groups) override {
+    std::vector<int> assumed;
+    // A search unsatisfiable by itself rests on no assumption; otherwise the
+    // final conflict holds the negations of those it rested on.
+    if (env_dpll->get_unsat_level() < 0) {
+      for (brox::dpll::Lit l : env_dpll->get_final_conflict()) {
+        const int d = brox::dpll::lit_var(l) + 1;
+        assumed.push_back(brox::dpll::lit_sign(l) ? d : -d);
+      }
+    }
     brox::Configuration cfg;
     brox::DpllSolver solver(&cfg.dpll, nullptr);
     auto lit = [&](int d) {
@@ -329,7 +343,7 @@ class SelectorCoreExtractor : public brox::BooleanUnsatCoreExtractor {
   }
 
  private:
-  std::vector<int> assumed;
+  const brox::DpllSolver* env_dpll;
 };
 
 // Rebuilds the script's terms with the flat constructors in an environment
@@ -1007,7 +1021,8 @@ class Runner : public brox::SmtLib2Parser {
     if (opt != nullptr) {
       answer([&] {
         try {
-          return env->check();
+          // Maximum resolution asks for the cores of its own checks.
+          return with_core_extractor([&] { return env->check(); });
         } catch (const brox::TerminationTest::terminated&) {
           throw;
         } catch (const brox::Exception& e) {
@@ -1128,11 +1143,7 @@ class Runner : public brox::SmtLib2Parser {
     require_current_answer("get-unsat-core");
     std::vector<const Term_*> core;
     try {
-      if (env->get_configuration().unsat_core_generation == 2) {
-        core = core_by_extractor();
-      } else {
-        core = env->get_unsat_core();
-      }
+      core = with_core_extractor([&] { return env->get_unsat_core(); });
     } catch (const brox::Exception& e) {
       raise(e);
     }
@@ -1147,26 +1158,18 @@ class Runner : public brox::SmtLib2Parser {
     print_list(out);
   }
 
-  // The core of mode 2, through the driver's extractor, which is installed
-  // for this one computation.
-  std::vector<const Term_*> core_by_extractor() {
-    brox::DpllSolver* dpll = env->get_dpll();
-    std::vector<int> assumed;
-    // A search unsatisfiable by itself rests on no assumption; otherwise the
-    // final conflict holds the negations of those it rested on.
-    if (dpll->get_unsat_level() < 0) {
-      for (brox::dpll::Lit l : dpll->get_final_conflict()) {
-        const int d = brox::dpll::lit_var(l) + 1;
-        assumed.push_back(brox::dpll::lit_sign(l) ? d : -d);
-      }
-    }
-    SelectorCoreExtractor extractor(std::move(assumed));
+  // Runs f with the driver's extractor installed when mode 2 (lemma lifting)
+  // needs one for its cores, and removes it again however f ends.
+  template <class F>
+  auto with_core_extractor(F f) -> decltype(f()) {
+    if (env->get_configuration().unsat_core_generation != 2) return f();
+    SelectorCoreExtractor extractor(env->get_dpll());
     env->set_external_core_extractor(&extractor);
     struct Uninstall {
       brox::Environment* env;
       ~Uninstall() { env->set_external_core_extractor(nullptr); }
     } uninstall{env};
-    return env->get_unsat_core();
+    return f();
   }
 
   void get_unsat_assumptions() override {
