@@ -185,8 +185,8 @@ void keep_result(RefinementRun& run, TeskCmdState_ptr state) {
 void warn_reprint(KorvuEnv_ptr env, OptsHandler_ptr h, const Settings& s) {
   const bool changed = OptsHandler_get_enum_option_value(h, "a") != TESK_ALGO_AUTO ||
                        s.bound != get_bmc_pb_length(node_env_options(env)) ||
-                       s.component != nullptr || s.single || s.crosslevel || s.leaf;
-  tesk_cmd_warn_stored_result(env, changed, "refinement check", "-a, -k, -c, -O, -w and -j");
+                       s.component != nullptr || s.single || s.crosslevel || s.leaf || s.summarize;
+  tesk_cmd_warn_stored_result(env, changed, "refinement check", "-a, -k, -c, -O, -w, -j and -s");
 }
 
 // The letters' values, once their preconditions hold.
