@@ -6,7 +6,9 @@
 // takes within its enclosure at the model point of its argument, with every
 // rational variable fixed to the model; failing that, that the trail holds
 // with every application read at the true value of its argument (the model
-// points of arguments over log or pi are not those values).
+// points of arguments over log or pi are not those values). A complete
+// check tries that last reading before any refinement, and turns the
+// literals without variables that the true values refute into facts.
 #include <algorithm>
 #include <map>
 #include <optional>
