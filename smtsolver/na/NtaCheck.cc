@@ -6,7 +6,9 @@
 // takes within its enclosure at the model point of its argument, with every
 // rational variable fixed to the model; failing that, that the trail holds
 // with every application read at the true value of its argument (the model
-// points of arguments over log or pi are not those values).
+// points of arguments over log or pi are not those values). A complete
+// check tries that last reading before any refinement, and turns the
+// literals without variables that the true values refute into facts.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "smtsolver/na/CpuTimer.h"
 #include "smtsolver/na/Enclosures.h"
 #include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/AxiomsProvider.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/na/NtaSolver.h"
 #include "smtsolver/preprocessing/ToplevelPropagator.h"
@@ -109,50 +112,7 @@ void collect_applications(const TermManager* m, const Term_* t,
   }
 }
 
-// A rational application of a function the solver leaves free (the value
-// of a division by zero) that a conjunct of f equates with another term
-// takes that term's value, where it is the one application of its symbol
-// in the kept atoms of the trail and its symbol occurs in no atom left out:
-// no other constraint ties its value. f with those applications replaced.
-const Term_* bind_free_applications(TermManager* m, const Term_* f, const TermList& kept,
-                                    const TermList& left_out) {
-  hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>> in_trail, in_f, elsewhere;
-  for (const Term_* a : kept) collect_applications(m, a, in_trail);
-  for (const Term_* a : left_out) collect_applications(m, a, elsewhere);
-  collect_applications(m, f, in_f);
-  TermList from, to;
-  std::vector<const Term_*> stack{f};
-  while (!stack.empty()) {
-    const Term_* u = stack.back();
-    stack.pop_back();
-    if (u->get_symbol() == m->and_symbol) {
-      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
-      continue;
-    }
-    if (!m->equality_symbol_set.contains(u->get_symbol()) || u->get_arity() != 2) continue;
-    for (int i = 0; i < 2; ++i) {
-      const Term_* app = u->get_child(i);
-      const Term_* other = u->get_child(1 - i);
-      const Symbol* s = app->get_symbol();
-      if (app->get_arity() == 0 || !m->is_uninterpreted_function(s) ||
-          !m->is_subtype(m->rat_type, app->get_type())) {
-        continue;
-      }
-      const auto t = in_trail.find(s);
-      if (t == in_trail.end() || t->second.size() != 1 || in_f[s].size() != 1 ||
-          elsewhere.contains(s)) {
-        continue;
-      }
-      hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>> in_other;
-      collect_applications(m, other, in_other);
-      if (in_other.contains(s) || std::find(from.begin(), from.end(), app) != from.end()) continue;
-      from.push_back(app);
-      to.push_back(other);
-      break;
-    }
-  }
-  return from.empty() ? f : m->substitute(f, from, to);
-}
+}  // namespace
 
 // Decides a formula over numerals, pi and applications of exp, sin and log
 // to such terms by certified enclosures of the true values: every rational
@@ -390,6 +350,113 @@ class PointDecider {
   hsh::HashMap<const Term_*, std::optional<Interval>> cache;
 };
 
+namespace {
+
+// The applications of a function the solver leaves free (the value of a
+// division by zero) are free too where no other constraint ties them: their
+// symbol occurs in no atom left out of f, and the true values of their
+// arguments are pairwise apart, so that each may take a value of its own.
+// Such a rational application that a conjunct of f equates with a term free
+// of the symbol takes that term's value; one that occurs only in conjuncts
+// that tell it apart from such terms takes a value none of them has, and
+// those conjuncts hold. f with the applications so replaced.
+const Term_* bind_free_applications(TermManager* m, PointDecider& point, const Term_* f,
+                                    const TermList& left_out) {
+  hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>> in_f, elsewhere;
+  for (const Term_* a : left_out) collect_applications(m, a, elsewhere);
+  collect_applications(m, f, in_f);
+  hsh::HashMap<const Symbol*, bool> apart;
+  auto free_symbol = [&](const Symbol* s) {
+    if (elsewhere.contains(s)) return false;
+    if (const auto a = apart.find(s); a != apart.end()) return a->second;
+    std::vector<const Term_*> apps;
+    for (const Term_* a : in_f[s]) apps.push_back(a);
+    bool ok = true;
+    for (size_t i = 0; ok && i < apps.size(); ++i) {
+      for (size_t j = i + 1; ok && j < apps.size(); ++j) {
+        bool differ = false;
+        for (uint64_t k = 0; !differ && k < apps[i]->get_arity(); ++k) {
+          const Term_* x = apps[i]->get_child(k);
+          const Term_* y = apps[j]->get_child(k);
+          differ = x != y && point.decide(m->make_equal(x, y)) == 0;
+        }
+        ok = differ;
+      }
+    }
+    apart[s] = ok;
+    return ok;
+  };
+  auto candidate = [&](const Term_* app) {
+    return app->get_arity() > 0 && m->is_uninterpreted_function(app->get_symbol()) &&
+           m->is_subtype(m->rat_type, app->get_type()) && free_symbol(app->get_symbol());
+  };
+  auto free_of = [&](const Term_* t, const Symbol* s) {
+    hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>> in_t;
+    collect_applications(m, t, in_t);
+    return !in_t.contains(s);
+  };
+  // The conjuncts of f.
+  std::vector<const Term_*> conjuncts;
+  std::vector<const Term_*> stack{f};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (u->get_symbol() == m->and_symbol) {
+      for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+    } else {
+      conjuncts.push_back(u);
+    }
+  }
+  auto equation = [m](const Term_* u) {
+    return m->equality_symbol_set.contains(u->get_symbol()) && u->get_arity() == 2;
+  };
+  TermList from, to;
+  for (const Term_* u : conjuncts) {
+    if (!equation(u)) continue;
+    for (int i = 0; i < 2; ++i) {
+      const Term_* app = u->get_child(i);
+      const Term_* other = u->get_child(1 - i);
+      if (!candidate(app) || std::find(from.begin(), from.end(), app) != from.end() ||
+          !free_of(other, app->get_symbol())) {
+        continue;
+      }
+      from.push_back(app);
+      to.push_back(other);
+      break;
+    }
+  }
+  // An application no conjunct equates with anything, told apart from
+  // terms free of its symbol and found in no other conjunct.
+  hsh::HashMap<const Term_*, std::vector<size_t>> apart_only;
+  hsh::HashSet<const Term_*> tied;
+  for (size_t c = 0; c < conjuncts.size(); ++c) {
+    const Term_* u = conjuncts[c];
+    const Term_* eq = u->get_symbol() == m->not_symbol ? u->get_child(0) : nullptr;
+    hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>> in_u;
+    collect_applications(m, u, in_u);
+    for (const auto& [s, apps] : in_u) {
+      for (const Term_* app : apps) {
+        if (!candidate(app) || std::find(from.begin(), from.end(), app) != from.end()) continue;
+        const bool only = eq != nullptr && equation(eq) &&
+                          ((eq->get_child(0) == app && free_of(eq->get_child(1), s)) ||
+                           (eq->get_child(1) == app && free_of(eq->get_child(0), s)));
+        if (only) {
+          apart_only[app].push_back(c);
+        } else {
+          tied.insert(app);
+        }
+      }
+    }
+  }
+  for (const auto& [app, cs] : apart_only) {
+    if (tied.contains(app)) continue;
+    for (size_t c : cs) conjuncts[c] = m->true_term;
+  }
+  const Term_* g = m->true_term;
+  for (const Term_* u : conjuncts) g = m->make_and(g, u);
+  return from.empty() ? g : m->substitute(g, from, to);
+}
+
 }  // namespace
 
 // Maps each rational leaf, term if-then-else and shift application of the
@@ -521,13 +588,22 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
     log(2) << "precision limit reached" << endlog;
     return !full;
   }
-  for (unsigned pass = 0;; ++pass) {
+  // Facts have no proof rule of their own: none under proof generation.
+  LemmaList* facts = proofs == nullptr ? &lemmas : nullptr;
+  // A model whose variables fix every application is decided by the true
+  // values before any refinement: lemmas near an irrational point (log 2)
+  // go on for ever, and the search may keep their atoms on the wrong side.
+  if (full && check_sat(trail, facts, true)) return true;
+  for (unsigned pass = 0; lemmas.size() == base; ++pass) {
     if (termination_test != nullptr) (*termination_test)();
     bool all = true;
     // Lemmas that the trail already meets exclude nothing: the core would
     // hand back the same model, so the pass counts as one without lemmas.
     if (refine(lemmas, proofs, all) && !drop_satisfied(trail, base, lemmas, proofs)) break;
-    if (full && check_sat(trail)) return true;
+    if (full) {
+      if (check_sat(trail, facts)) return true;
+      if (lemmas.size() > base) break;
+    }
     // The model meets every enclosure as fine as they go: it is neither
     // refuted nor confirmed, and the caller answers unknown.
     if (!increase_precision(all)) {
@@ -574,7 +650,37 @@ const Term_* NtaSolver::make_enclosure(const Term_* t, const Bounds& b) {
                            manager->make_not(manager->make_leq(hi, t)));
 }
 
-bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
+// A literal of the trail over numerals, pi and applications alone that the
+// true values make false is false: its negation is a fact. A refinement
+// lemma near an irrational point (a tangent of exp at a rational close to
+// log 2) makes such atoms, which the search may decide either way, and the
+// model, that never meets the true value, cannot tell it which way is
+// right. A literal over a variable is left alone: a clause for it would
+// exclude one model point at a time.
+void NtaSolver::add_point_facts(PointDecider& point, const std::vector<TheoryLit>& kept,
+                                LemmaList& facts) {
+  for (TheoryLit l : kept) {
+    const Term_* atom = l.atom();
+    hsh::HashMap<const Term_*, const Term_*> values;
+    ModelVarVisitor fix(this, &values);
+    {
+      TermVisitor<ModelVarVisitor> walk(fix, true, &marks);
+      walk.visit(atom, true);
+    }
+    if (!fix.ok) continue;
+    values.erase(pi);
+    bool ground = true;
+    for (const auto& entry : values) {
+      ground = ground && manager->number_values.contains(entry.first->get_symbol());
+    }
+    const Term_* lit = l.negative() ? manager->make_not(atom) : atom;
+    if (!ground || point.decide(lit) != 0) continue;
+    log(4) << "check_sat: the trail's " << outterm(manager, lit) << " is false" << endlog;
+    facts.push_back(Clause{make_literal(manager, l.negative() ? atom : manager->make_not(atom))});
+  }
+}
+
+bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts, bool point_only) {
   if (config->nta_sat_mode == 0) return false;
   CpuTimer timer(sat_check_time);
   ++num_sat_checks;
@@ -593,7 +699,8 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
     return a.atom()->get_id() < b.atom()->get_id();
   });
   const Term_* constraints = manager->true_term;
-  TermList kept_atoms, left_out;
+  TermList left_out;
+  std::vector<TheoryLit> kept;
   for (TheoryLit l : ordered) {
     const Term_* atom = l.atom();
     const Symbol* s = atom->get_symbol();
@@ -605,7 +712,7 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
     }
     if (counts && !has_shift_vars(atom)) {
       constraints = manager->make_and(constraints, l.negative() ? manager->make_not(atom) : atom);
-      kept_atoms.push_back(atom);
+      kept.push_back(l);
       continue;
     }
     left_out.push_back(atom);
@@ -636,51 +743,55 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
   }
   if (!fix.ok) return false;
 
-  const Term_* goal = manager->true_term;
-  for (const auto& [t, info] : terms) {
-    if (has_shift_vars(t)) continue;
-    const Bounds b = sat_check_bounds(t, info);
-    const Term_* at_point = pi;
-    if (t != pi) {
-      NoSimplify off(manager);
-      at_point = manager->make_term(t->get_symbol(),
-                                    {manager->make_number(value_or_zero(t->get_child(0)))});
-    }
-    const char* sep = b.first == b.second ? " <= " : " < ";
-    log(4) << "adding bounds: " << b.first << sep << outterm(manager, at_point) << sep << b.second
-           << endlog;
-    goal = manager->make_and(goal, make_enclosure(at_point, b));
-  }
-  const Term_* half_pi = manager->make_times(manager->make_number(QNumber(1, 2)), pi);
-  const Term_* minus_half_pi = manager->make_times(manager->make_number(QNumber(-1, 2)), pi);
-  const Term_* sin_half;
-  const Term_* sin_minus_half;
-  {
-    NoSimplify off(manager);
-    sin_half = manager->make_term(sin_symbol, {half_pi});
-    sin_minus_half = manager->make_term(sin_symbol, {minus_half_pi});
-  }
-  goal = manager->make_and(
-      goal, manager->make_and(manager->make_equal(sin_half, manager->make_number(1)),
-                              manager->make_equal(sin_minus_half, manager->make_number(-1))));
   values.erase(pi);
   std::vector<bool> memo;
   const Term_* fixed = manager->substitute(formula, values, memo, false);
-  Configuration inner_config;
-  // Linear arithmetic alone takes a product of the values left free as a
-  // variable of its own, which no enclosure constrains: it could never
-  // prove such a trail, so the non-linear solver decides those products.
-  inner_config.theory.na.enabled = config->nta_sat_mode == 2 || has_nonlinear_term(manager, fixed);
-  inner_config.theory.na.nta_enabled = false;
-  Environment inner(inner_config, manager, false);
-  inner.set_termination_test(termination_test);
-  if (inner_config.theory.na.enabled) {
-    auto* na = static_cast<NaSolverInterface*>(inner.get_theory_manager()->get_tsolver("na"));
-    na->limit_refinement_rounds(inner_sat_rounds);
+  bool ok = false;
+  if (!point_only) {
+    const Term_* goal = manager->true_term;
+    for (const auto& [t, info] : terms) {
+      if (has_shift_vars(t)) continue;
+      const Bounds b = sat_check_bounds(t, info);
+      const Term_* at_point = pi;
+      if (t != pi) {
+        NoSimplify off(manager);
+        at_point = manager->make_term(t->get_symbol(),
+                                      {manager->make_number(value_or_zero(t->get_child(0)))});
+      }
+      const char* sep = b.first == b.second ? " <= " : " < ";
+      log(4) << "adding bounds: " << b.first << sep << outterm(manager, at_point) << sep << b.second
+             << endlog;
+      goal = manager->make_and(goal, make_enclosure(at_point, b));
+    }
+    const Term_* half_pi = manager->make_times(manager->make_number(QNumber(1, 2)), pi);
+    const Term_* minus_half_pi = manager->make_times(manager->make_number(QNumber(-1, 2)), pi);
+    const Term_* sin_half;
+    const Term_* sin_minus_half;
+    {
+      NoSimplify off(manager);
+      sin_half = manager->make_term(sin_symbol, {half_pi});
+      sin_minus_half = manager->make_term(sin_symbol, {minus_half_pi});
+    }
+    goal = manager->make_and(
+        goal, manager->make_and(manager->make_equal(sin_half, manager->make_number(1)),
+                                manager->make_equal(sin_minus_half, manager->make_number(-1))));
+    Configuration inner_config;
+    // Linear arithmetic alone takes a product of the values left free as a
+    // variable of its own, which no enclosure constrains: it could never
+    // prove such a trail, so the non-linear solver decides those products.
+    inner_config.theory.na.enabled =
+        config->nta_sat_mode == 2 || has_nonlinear_term(manager, fixed);
+    inner_config.theory.na.nta_enabled = false;
+    Environment inner(inner_config, manager, false);
+    inner.set_termination_test(termination_test);
+    if (inner_config.theory.na.enabled) {
+      auto* na = static_cast<NaSolverInterface*>(inner.get_theory_manager()->get_tsolver("na"));
+      na->limit_refinement_rounds(inner_sat_rounds);
+    }
+    inner.assert_formula(goal);
+    inner.assert_formula(manager->make_not(fixed));
+    ok = inner.check() == 0;
   }
-  inner.assert_formula(goal);
-  inner.assert_formula(manager->make_not(fixed));
-  bool ok = inner.check() == 0;
   if (!ok) {
     // Where the enclosures of the tracked terms at the model points do not
     // settle the trail (an argument over log or pi, whose model value is
@@ -690,8 +801,9 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail) {
     // The finest enclosures: the trail's own bounds of pi and its tangents
     // were made at precisions up to that one.
     PointDecider point(manager, power_series, max_precision);
-    ok = point.decide(bind_free_applications(manager, fixed, kept_atoms, left_out)) == 1;
+    ok = point.decide(bind_free_applications(manager, point, fixed, left_out)) == 1;
     if (ok) log(4) << "check_sat: the trail holds at the model's point" << endlog;
+    if (!ok && facts != nullptr) add_point_facts(point, kept, *facts);
   }
   log(2) << "check_sat: " << (ok ? "ok!" : "fail") << endlog;
   return ok;

@@ -47,6 +47,8 @@ class TerminationTest;
 
 namespace na {
 
+class PointDecider;
+
 class NtaSolver {
  public:
   using Bounds = std::pair<QNumber, QNumber>;
@@ -109,8 +111,12 @@ class NtaSolver {
   uint64_t get_secant_lemmas(const Term_* t, const TermInfo& info, LemmaList& lemmas,
                              ProofList* proofs);
 
-  // True when satisfiability of the trail was proved.
-  bool check_sat(const std::vector<TheoryLit>& trail);
+  // True when satisfiability of the trail was proved. Otherwise, when facts
+  // is given, appends a clause for each literal of the trail that the true
+  // values at the model's point make false. With point_only, only the true
+  // values at the model's point are tried, not the enclosures at it.
+  bool check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts = nullptr,
+                 bool point_only = false);
   bool has_shift_vars(const Term_* t);
   // True when the model value of a tracked term or of its argument exceeds
   // max_point_bits.
@@ -163,6 +169,7 @@ class NtaSolver {
   // the model point of its argument.
   Bounds sat_check_bounds(const Term_* t, const TermInfo& info);
   const Term_* make_enclosure(const Term_* t, const Bounds& b);
+  void add_point_facts(PointDecider& point, const std::vector<TheoryLit>& kept, LemmaList& facts);
   // The model value of u: false, or 0, when the model has none.
   bool value(const Term_* u, QNumber& v);
   QNumber value_or_zero(const Term_* u);

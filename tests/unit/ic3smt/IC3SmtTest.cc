@@ -557,14 +557,14 @@ TEST_F(Smt, AnEnsuredAtomHasAValueInEveryModel) {
 
 // A query the solver cannot decide is no proof: read as unsatisfiable it
 // let IC3 block states that exist (a violated bound on exp "held"), so the
-// check ends unknown.
+// check ends unknown. exp(r) = 2 holds at log 2 alone, which no rational
+// model meets and no lemma refutes.
 TEST_F(Smt, AnUndecidedQueryEndsTheCheckUnknown) {
   std::unique_ptr<IC3SatSolver> s(
       IC3SolverFactory::get("quendle")->new_satsolver(&mm, &om, true, true));
   const Term_* e = tm->make_exp(r);
-  const Term_* shifted = tm->make_exp(tm->make_plus(r, tm->make_number(1)));
-  const std::vector<TheoryLit> query = {TheoryLit(tm->make_leq(e, num(4))),
-                                        TheoryLit(tm->make_leq(shifted, num(4)), true)};
+  const std::vector<TheoryLit> query = {TheoryLit(tm->make_leq(e, num(2))),
+                                        TheoryLit(tm->make_leq(num(2), e))};
   try {
     s->solve(query);
     FAIL() << "an undecided query answered";

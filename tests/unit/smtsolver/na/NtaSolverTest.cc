@@ -155,6 +155,13 @@ struct Problem {
   const Term_* y;
 };
 
+// sin(t) / sin(pi/2 - t).
+const Term_* tan_of(Problem& p, const Term_* t) {
+  const Term_* c = p.m->make_sin(
+      p.m->make_plus(p.m->make_times(p.num(1, 2), p.m->make_pi()), p.m->make_times(p.num(-1), t)));
+  return p.m->make_divide(p.m->make_sin(t), c);
+}
+
 TEST(NtaSolver, AnswersKnownByConstruction) {
   using Build = std::function<std::vector<const Term_*>(Problem&)>;
   const struct {
@@ -270,6 +277,37 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
                                                        p.m->make_times(p.num(-1), p.x)));
          const Term_* tan = p.m->make_divide(p.m->make_sin(p.x), c);
          return std::vector{p.m->make_equal(p.x, p.num(1)), p.lt(tan, p.num(3, 2))};
+       },
+       0},
+      // Two tangents, each quotient's value at a zero divisor a free
+      // function of its dividend: tan 0 = 0, tan 1 = 1.557.
+      {"x = 0, y = 1, tan x < 1, tan y >= 1",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.x, p.num(0)), p.m->make_equal(p.y, p.num(1)),
+                            p.lt(tan_of(p, p.x), p.num(1)),
+                            p.m->make_leq(p.num(1), tan_of(p, p.y))};
+       },
+       1},
+      {"x = 0, y = 1, tan x < 1, tan y < 1",
+       [](Problem& p) {
+         return std::vector{p.m->make_equal(p.x, p.num(0)), p.m->make_equal(p.y, p.num(1)),
+                            p.lt(tan_of(p, p.x), p.num(1)), p.lt(tan_of(p, p.y), p.num(1))};
+       },
+       0},
+      // tan(log 2) = 0.832: the refinement near log 2 makes atoms the
+      // search decides either way.
+      {"x = 1, tan(log(x + 1)) >= 1/2",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(p.m->make_plus(p.x, p.num(1)));
+         return std::vector{p.m->make_equal(p.x, p.num(1)),
+                            p.m->make_leq(p.num(1, 2), tan_of(p, l))};
+       },
+       1},
+      {"x = 1, tan(log(x + 1)) >= 9/10",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(p.m->make_plus(p.x, p.num(1)));
+         return std::vector{p.m->make_equal(p.x, p.num(1)),
+                            p.m->make_leq(p.num(9, 10), tan_of(p, l))};
        },
        0},
   };
