@@ -69,7 +69,7 @@ class NaSolverInterface::MulVisitor {
           owner->la_solver->mapper().make_linear(b, false);
         } else {
           info.atoms.erase(atom);
-          if (info.atoms.empty()) owner->mul_terms.erase(t);
+          if (info.atoms.empty()) owner->forget_product(t);
         }
         update_var2monomial(t);
         return PROCEED;
@@ -221,6 +221,16 @@ TheorySolver::TellAnswer NaSolverInterface::tell_atom(const Term_* atom) {
 void NaSolverInterface::retract_atom(const Term_* atom) {
   nta.retract_atom(atom);
   update_relevant_mul(atom, false);
+}
+
+void NaSolverInterface::forget_product(const Term_* t) {
+  // Its tangent points and frontier were drawn for lemmas that may have
+  // gone with the same scope: kept, they would steer the next check of the
+  // product towards points nothing holds any more.
+  mul_terms.erase(t);
+  tangent_frontiers.erase(t);
+  tangent_xs.erase(t);
+  tangent_ys.erase(t);
 }
 
 bool NaSolverInterface::update_relevant_mul(const Term_* atom, bool relevant) {

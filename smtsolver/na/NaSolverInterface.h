@@ -201,6 +201,8 @@ class NaSolverInterface : public TheorySolver {
   const Term_* make_proxy(const Term_* t, const char* prefix);
   // The division lemmas of the divisions not yet axiomatised.
   bool add_division_lemmas();
+  // Drops a product that no atom holds any more, with its tangent state.
+  void forget_product(const Term_* t);
   bool violates_tangent(const QNumber& x, const QNumber& y, const QNumber& v, const QNumber& a,
                         const QNumber& b) const;
   void log_clauses(size_t from);

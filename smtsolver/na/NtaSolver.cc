@@ -27,8 +27,9 @@ class NtaSolver::TFVisitor {
     const Symbol* s = u->get_symbol();
     if (s == owner->exp_symbol || s == owner->sin_symbol) {
       found = true;
-      count(u);
-      if (adding && s == owner->sin_symbol) register_sine(u);
+      const bool tracked = count(u);
+      if (s == owner->sin_symbol && tracked && adding) register_sine(u);
+      if (s == owner->sin_symbol && tracked && !adding) release_pi();
     } else if (u == owner->pi) {
       count(u);
     } else {
@@ -44,17 +45,31 @@ class NtaSolver::TFVisitor {
 
  private:
   // One registration more or less; an unregistration of a term never
-  // registered changes nothing.
-  void count(const Term_* u) {
+  // registered changes nothing (false). A term that goes takes its secant
+  // points along: they were drawn for lemmas that may have gone with the
+  // same scope, and the next check must not aim its secants at them.
+  bool count(const Term_* u) {
     auto& terms = owner->terms;
     if (!adding) {
       auto it = terms.find(u);
-      if (it == terms.end()) return;
-      if (--it->second.refcount <= 0) terms.erase(it);
-      return;
+      if (it == terms.end()) return false;
+      if (--it->second.refcount <= 0) {
+        owner->secant_points.erase(u);
+        terms.erase(it);
+      }
+      return true;
     }
     ++terms[u].refcount;
     owner->la_solver->mapper().make_linear(u == owner->pi ? u : u->get_child(0), false);
+    return true;
+  }
+
+  // Every registration of a sine holds pi once, so that pi, its precision
+  // included, goes when the last sine and atom over pi go.
+  void release_pi() {
+    auto& terms = owner->terms;
+    auto it = terms.find(owner->pi);
+    if (it != terms.end() && --it->second.refcount <= 0) terms.erase(it);
   }
 
   // A plain sine gets its shift variable and shifted sine once; every sine
@@ -67,11 +82,10 @@ class NtaSolver::TFVisitor {
       const Term_* s = m->make_term(owner->shift_symbol, {u->get_child(0)});
       info.shifted = m->make_term(owner->sin_symbol, {s});
     }
-    if (owner->terms.contains(owner->pi)) return;
-    owner->la_solver->mapper().make_linear(owner->pi, false);
+    if (!owner->terms.contains(owner->pi)) owner->la_solver->mapper().make_linear(owner->pi, false);
     TermInfo& p = owner->terms[owner->pi];
     p.top_level = true;
-    p.refcount = 1;
+    ++p.refcount;
   }
 
   NtaSolver* owner;

@@ -519,8 +519,10 @@ TEST(NtaSolver, TracksTheTermsOfToldAtoms) {
 
   f.nta.retract_atom(atom);
   EXPECT_EQ(f.info(sine)->refcount, 1);
+  const Term_* on_pi = m->make_leq(pi, f.num(4));
+  f.nta.tell_atom(on_pi);
   f.nta.retract_atom(atom);
-  // pi stays: the sine registered it for good.
+  // pi stays while an atom holds it, not for the sine that went.
   EXPECT_EQ(f.nta.tracked().size(), 1u);
   ASSERT_NE(f.info(pi), nullptr);
   // Retracting what was never told changes nothing.
@@ -528,6 +530,10 @@ TEST(NtaSolver, TracksTheTermsOfToldAtoms) {
   EXPECT_EQ(f.nta.tracked().size(), 1u);
   EXPECT_EQ(f.info(pi)->refcount, 1);
   EXPECT_TRUE(f.nta.needed());
+  // With the last holder pi goes too, its precision with it: a scope
+  // popped and pushed again starts as the first one did.
+  f.nta.retract_atom(on_pi);
+  EXPECT_TRUE(f.nta.tracked().empty());
 
   Standalone off;
   off.config.theory.na.nta_enabled = false;
@@ -653,6 +659,14 @@ TEST(NtaSolver, SecantPoints) {
   EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.num(2), f.x)));
   EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.x, f.num(4))));
   EXPECT_FALSE(has_atom(f.lemmas, m->make_leq(f.x, f.num(9))));
+  // The points go with the term: told again, as after a pop and a push of
+  // the same scope, it starts from the defaults 0 and 9 as the first time.
+  f.nta.retract_atom(m->make_leq(e, f.num(3)));
+  f.nta.tell_atom(m->make_leq(e, f.num(3)));
+  f.lemmas.clear();
+  EXPECT_EQ(f.nta.get_secant_lemmas(e, *f.info(e), f.lemmas, nullptr), 2u);
+  EXPECT_TRUE(has_atom(f.lemmas, m->make_leq(f.x, f.num(9))));
+  EXPECT_FALSE(has_atom(f.lemmas, m->make_leq(f.num(2), f.x)));
 
   // Below 0: [-1, -1/2] and [-1/2, 0].
   const Term_* ey = m->make_exp(f.y);
