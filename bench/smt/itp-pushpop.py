@@ -23,7 +23,8 @@ shallow_incrementality=true), and:
     only symbols that both sides in scope use;
   - a refusal the engines give by design ("no interpolant under shallow
     incrementality after a pop", an extensionality lemma, an uncolorable
-    array proof, a LaZConflict over local symbols) ends the run and is
+    array proof, a LaZConflict over local symbols, an arithmetic proof
+    that names a constraint a pop retracted) ends the run and is
     counted apart; any other error is a fault.
 Prints one line per fault and a summary; exits 1 on any, 77 without z3.
 --keep DIR writes each failing script to DIR as SEED.smt2.
@@ -40,7 +41,8 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 FAMILIES = ["uf", "lra", "lia", "bv", "uflra", "idl", "ufbv", "uflia", "rdl", "ax", "alia"]
 REFUSALS = ["no interpolant under shallow incrementality after a pop", "unsupported proof type",
-            "uncolorable Array proof", "no interpolant for a LaZConflict"]
+            "uncolorable Array proof", "no interpolant for a LaZConflict",
+            "no interpolant for a proof that names an arithmetic constraint a pop retracted"]
 
 
 def generate(family, seed):

@@ -21,8 +21,44 @@ la::Interpolator* LaSolverInterface::get_interpolator() {
   return interpolator_;
 }
 
+namespace {
+
+// A pop retracts the constraints of its atoms and the internal ones made
+// after them (theory equalities, tightened bounds), even those a proof found
+// inside the point still names: a lemma over older atoms outlives the point,
+// and so does a refutation that rests on no point. Their ids are handed out
+// again, so reading such a proof would take a later constraint for the one it
+// names. The internal search's own solver keeps its hypotheses apart.
+void refuse_retracted_hyps(const la::Solver* simplex, proof::Proof* root) {
+  std::vector<proof::Proof*> stack{root};
+  hsh::HashSet<proof::Proof*> seen;
+  while (!stack.empty()) {
+    proof::Proof* p = stack.back();
+    stack.pop_back();
+    if (p == nullptr || !seen.insert(p).second) continue;
+    if (auto* h = dynamic_cast<la::LaHyp*>(p)) {
+      // The split's zero hypothesis names no constraint.
+      if (h->constraint > 0 && !simplex->holds_hyp_proof(h)) {
+        throw la::Interpolator::error(
+            "no interpolant for a proof that names an arithmetic constraint a pop retracted");
+      }
+    } else if (auto* c = dynamic_cast<la::LaComb*>(p)) {
+      stack.push_back(c->p1);
+      stack.push_back(c->p2);
+    } else if (auto* i = dynamic_cast<la::LaCombImp*>(p)) {
+      stack.push_back(i->reason);
+    } else if (auto* n = dynamic_cast<la::LaNeq*>(p)) {
+      stack.push_back(n->below);
+      stack.push_back(n->above);
+    }
+  }
+}
+
+}  // namespace
+
 const Term_* LaSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* c,
                                                        proof::Proof* p) {
+  refuse_retracted_hyps(simplex_, p);
   return get_interpolator()->get_interpolant(c, p);
 }
 
@@ -67,6 +103,7 @@ void proof_constraints(proof::Proof* root, std::vector<int>& out) {
 TheorySolver::ProofPair LaSolverInterface::split_mixed_proof(itp::TheoryAtomClassifier* c,
                                                              proof::Proof* p, itp::EqItpMap& map) {
   get_interpolator();
+  refuse_retracted_hyps(simplex_, p);
   std::vector<int> ids;
   proof_constraints(p, ids);
   for (int id : ids) {

@@ -201,6 +201,10 @@ class Solver {
   DNumber eval_equation(const Equation& eq, const Beta& beta, bool skip_basic) const;
   void fix_after_uneliminate(const Equation& eq, const std::vector<int>& rows);
   LaHyp* get_or_create_hyp_proof(int c, bool lower_half);
+  // Whether h is the hypothesis node held for its constraint now. A
+  // retracted constraint's node leaves the cache, and its id may come back
+  // for another constraint with a node of its own.
+  bool holds_hyp_proof(const LaHyp* h) const;
   proof::Proof* get_conflict_proof() { return proof::ref(conflict_proof_); }
   LaCombImp* get_implication_proof(int c);
   void update(int x, const DNumber& v, Beta& beta);

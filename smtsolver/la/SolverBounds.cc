@@ -400,6 +400,11 @@ void Solver::fix_after_uneliminate(const Equation& eq, const std::vector<int>& r
   auto_pivot_threshold_ = std::max<uint64_t>(auto_pivot_threshold_, tableau_.get_num_variables());
 }
 
+bool Solver::holds_hyp_proof(const LaHyp* h) const {
+  auto it = hyp_proofs_.find(h->side > 0 ? -h->constraint : h->constraint);
+  return it != hyp_proofs_.end() && it->second == h;
+}
+
 LaHyp* Solver::get_or_create_hyp_proof(int c, bool lower_half) {
   const RangeConstraint& r = constraints_[c];
   int key = c;
