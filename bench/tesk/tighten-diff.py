@@ -150,6 +150,20 @@ shifted by two with --size 1; then the runs of 388942, 388945, 388949,
 (one run in ten, the turns in rotation) on the sanitizer build: 0
 disagreements in 480 refinements on the release build and 48 on the
 sanitizer build, no sanitizer report.
+
+The bottom-up tightening of tests/regress/tesk/timed/nested_max_kzeno.kyv
+(-C k -g s, discrete time; forty nested max and min in the guarantee)
+did not end: the region and its one solution came at once, then the
+simplified guarantee was printed, its choices rebuilt as cases that the
+printer wrote as case blocks, each operand twice, 2^40 operands in all
+(perf: the printer's string writes, nearly all the time). Killed at 91 s
+before, 0.78 s once the reported formulas take the choices back (they
+print as the calls); top-down 1.11 s and 1.02 s, the refinement check
+0.03 s (release build, same machine, side by side). Seeds 389341 to
+389380 (release build, --count 2, by seed modulo 8 finite, word,
+integer, real, finite --async, finite --shared, finite --tree 2 and word
+--defines), with the build before and after: the same 80 refinements of
+463 drawn, 154 solutions, 0 disagreements in either.
 """
 import argparse
 import collections
