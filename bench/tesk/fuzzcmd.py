@@ -439,6 +439,8 @@ correct, under "Summary: some checks failed." where a fresh tesk says
 tesk_timed both set after the model is read, the checks on the read model
 run, where a fresh tesk (or the session after a reset) refuses each with
 "both options -tesk-discrete-time and -tesk-timed-domain are enabled".
+Session 341492 (nested_max_contract.kyv, hybrid time) outlived the 150 s
+timeout; not looked into.
 
 Not part of the test suite:
 
