@@ -6,8 +6,12 @@ process has solved it before.
 
 Each seed gives one generated script (round robin over the families: lra
 and lia from gen-lra.py and gen-lia.py, nra and nia from gen-nra.py, arr
-from gen-arr.py over QF_AX, QF_ALIA and QF_AUFLIA in each of its kinds, and nrat, made here:
-polynomial constraints over two or three reals with exp, sin and pi). Its
+from gen-arr.py over QF_AX, QF_ALIA and QF_AUFLIA in each of its kinds, nrat, made here:
+polynomial constraints over two or three reals with exp, sin and pi, and
+the generators diff-z3 draws from: bv from gen-bv.py, plain and with
+--uf, --chains and --congruence by turns; fp from gen-fp.py, plain, --bvfp
+and --intervals; uf from gen-uf.py; idl from gen-lia.py's idl and jobshop
+kinds; mix from gen-mix.py, plain, --bv and --const-terms). Its
 body (what follows set-logic and set-option, without get-value, get-model
 and the like) is wrapped in (push 1) ... (pop 1) and the block written
 three times into one script. The driver runs the plain script and the
@@ -29,6 +33,10 @@ unknown twice; 4555216, 4555232, 4555233, 4555234, 4555248, 4555342,
 an exp or sin term after the term goes with its scope, and the next check
 draws its secants towards them; dropped with the term, the first three
 decide alike and the others still differ. Open.
+
+Seeds 4556901 to 4557100 (release build, --limit 10) over --family bv,
+fp, uf, idl and mix by turns (40 scripts each): 744 checks, no
+difference, none skipped.
 """
 import argparse
 import os
@@ -38,7 +46,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FAMILIES = ["lra", "lia", "nra", "nia", "arr", "nrat"]
+FAMILIES = ["lra", "lia", "nra", "nia", "arr", "nrat", "bv", "fp", "uf", "idl", "mix"]
 ARRAY_LOGICS = ["QF_AX", "QF_ALIA", "QF_AUFLIA"]
 ARRAY_KINDS = ["chain", "swap", "ext", "const", "nested", "pushpop", "mixed"]
 # Commands whose output is no answer of a check (models may differ).
@@ -92,7 +100,13 @@ def generate(family, seed):
     gen = {"lra": ["gen-lra.py"], "lia": ["gen-lia.py"], "nra": ["gen-nra.py"],
            "nia": ["gen-nra.py", "--int"],
            "arr": ["gen-arr.py", "--logic", ARRAY_LOGICS[seed % len(ARRAY_LOGICS)],
-                   "--kind", ARRAY_KINDS[seed // len(ARRAY_LOGICS) % len(ARRAY_KINDS)]]}[family]
+                   "--kind", ARRAY_KINDS[seed // len(ARRAY_LOGICS) % len(ARRAY_KINDS)]],
+           "bv": ["gen-bv.py", "--size", str(4 + seed % 10)] + [[], ["--uf"], ["--chains"],
+                                                                 ["--congruence"]][seed % 4],
+           "fp": ["gen-fp.py", "--size", str(2 + seed % 5)] + [[], ["--bvfp"], ["--intervals"]][seed % 3],
+           "uf": ["gen-uf.py", "--size", str(8 + seed % 24)],
+           "idl": ["gen-lia.py", "--size", str(4 + seed % 10), "--kind", ["idl", "jobshop"][seed % 2]],
+           "mix": ["gen-mix.py"] + [[], ["--bv"], ["--const-terms"]][seed % 3]}[family]
     run = subprocess.run([sys.executable, os.path.join(HERE, gen[0])] + gen[1:] + [str(seed)],
                          capture_output=True, text=True, check=True)
     return run.stdout

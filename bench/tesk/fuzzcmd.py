@@ -419,6 +419,28 @@ holds the array's elements as contracts of their own (the verdicts agree).
 Session 337379 (second pass, timed/nested_max_kzeno.kyv, discrete time)
 outlived the timeout in tesk_tighten_contract_refinement -C k -g s, as it
 does in a fresh tesk (past 60 s): a matter of speed, not of the session.
+Seeds 341201 to 341400 over all models and 341401 to 341600 over
+--models '^(nested|lines|define|array|fun|pow|pi|user|type|word|trace|unreached|cos|sync|point|size|validation|implementation|tighten|offset|lin|composite|fault)'
+(the models the runs above drew least), release build, --history 1.0
+--recheck --continuous 0.5 --verdicts 0.6 --refinement-flags: 3 findings
+of the history in 400 sessions. Session 341406 (unreached_cycle.kyv):
+after tesk_check_syntax -Q, a check named the cycle among unused
+components at line 1 where a fresh tesk names line 22: the model read
+without its instantiation check is normalised, and the shared form of a
+subcomponent declaration carried the line of whoever made it first. The
+normalisation now keeps the declaration's line, as it does for
+connections (tests/regress/tesk/unreached_cycle_unchecked); the sessions
+from about 341420 on ran with the mend. Not mended: session 341259
+(consistency/two_refined.kyv, timed time): after a refinement check whose
+k1 fails, tesk_check_refinement -C k2 -s shows the stored k2 only, as
+correct, under "Summary: some checks failed." where a fresh tesk says
+"Summary: everything is OK."; session 341574
+(implementation/starve_async.kyv): with tesk_discrete_time and
+tesk_timed both set after the model is read, the checks on the read model
+run, where a fresh tesk (or the session after a reset) refuses each with
+"both options -tesk-discrete-time and -tesk-timed-domain are enabled".
+Session 341492 (nested_max_contract.kyv, hybrid time) outlived the 150 s
+timeout; not looked into.
 
 Not part of the test suite:
 

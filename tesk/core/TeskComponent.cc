@@ -1678,7 +1678,14 @@ void TeskComponent_normalize(TeskComponent_ptr self) {
   OLIST_FOREACH(self->param_contracts, it) {
     ParamTeskContract_normalize(PARAM_TESK_CONTRACT(Oiter_element(it)));
   }
-  normalize_list(self, self->subs);
+  // The shared form carries the line of whoever made it first: the checks
+  // run again over the normalised model name the declaration's.
+  for (Oiter it = Olist_first(self->subs); !Oiter_is_end(it); it = Oiter_next(it)) {
+    auto* sub = static_cast<node_ptr>(Oiter_element(it));
+    node_ptr normalized = normalize(self, sub);
+    if (normalized != sub) node_set_lineno(normalized, node_get_lineno(sub));
+    Oiter_set_element(it, normalized);
+  }
   for (Oiter it = Olist_first(self->connections); !Oiter_is_end(it); it = Oiter_next(it)) {
     auto* connection = static_cast<node_ptr>(Oiter_element(it));
     remove_assoc(self->connection_table, car(connection));
