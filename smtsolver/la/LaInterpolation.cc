@@ -23,26 +23,19 @@ la::Interpolator* LaSolverInterface::get_interpolator() {
 
 namespace {
 
-// A pop retracts the constraints of its atoms and the internal ones made
-// after them (theory equalities, tightened bounds), even those a proof found
-// inside the point still names: a lemma over older atoms outlives the point,
-// and so does a refutation that rests on no point. Their ids are handed out
-// again, so reading such a proof would take a later constraint for the one it
-// names. The internal search's own solver keeps its hypotheses apart.
-void refuse_retracted_hyps(const la::Solver* simplex, proof::Proof* root) {
+// Visits every node of an arithmetic proof once, children after their
+// parent; into the branches of the internal search only when asked, as
+// that search's own solver keeps its hypotheses apart.
+template <class Visit>
+void walk_proof(proof::Proof* root, bool into_internal_search, Visit visit) {
   std::vector<proof::Proof*> stack{root};
   hsh::HashSet<proof::Proof*> seen;
   while (!stack.empty()) {
     proof::Proof* p = stack.back();
     stack.pop_back();
     if (p == nullptr || !seen.insert(p).second) continue;
-    if (auto* h = dynamic_cast<la::LaHyp*>(p)) {
-      // The split's zero hypothesis names no constraint.
-      if (h->constraint > 0 && !simplex->holds_hyp_proof(h)) {
-        throw la::Interpolator::error(
-            "no interpolant for a proof that names an arithmetic constraint a pop retracted");
-      }
-    } else if (auto* c = dynamic_cast<la::LaComb*>(p)) {
+    visit(p);
+    if (auto* c = dynamic_cast<la::LaComb*>(p)) {
       stack.push_back(c->p1);
       stack.push_back(c->p2);
     } else if (auto* i = dynamic_cast<la::LaCombImp*>(p)) {
@@ -50,8 +43,50 @@ void refuse_retracted_hyps(const la::Solver* simplex, proof::Proof* root) {
     } else if (auto* n = dynamic_cast<la::LaNeq*>(p)) {
       stack.push_back(n->below);
       stack.push_back(n->above);
+    } else if (auto* b = dynamic_cast<laz::LaZInternalBBProof*>(p)) {
+      if (into_internal_search) {
+        stack.push_back(b->first);
+        stack.push_back(b->second);
+      }
     }
   }
+}
+
+// A pop retracts the constraints of its atoms and the internal ones made
+// after them (theory equalities, tightened bounds), even those a proof found
+// inside the point still names: a lemma over older atoms outlives the point,
+// and so does a refutation that rests on no point. Their ids are handed out
+// again, so reading such a proof would take a later constraint for the one it
+// names.
+void refuse_retracted_hyps(const la::Solver* simplex, proof::Proof* root) {
+  walk_proof(root, false, [&](proof::Proof* p) {
+    auto* h = dynamic_cast<la::LaHyp*>(p);
+    // The split's zero hypothesis names no constraint.
+    if (h != nullptr && h->constraint > 0 && !simplex->holds_hyp_proof(h)) {
+      throw la::Interpolator::error(
+          "no interpolant for a proof that names an arithmetic constraint a pop retracted");
+    }
+  });
+}
+
+// Every constraint id a proof names, with the branch constraints of the
+// internal search.
+void proof_constraints(proof::Proof* root, std::vector<int>& out) {
+  walk_proof(root, true, [&](proof::Proof* p) {
+    if (auto* h = dynamic_cast<la::LaHyp*>(p)) {
+      out.push_back(h->constraint);
+    } else if (auto* f = dynamic_cast<la::LaFakeHyp*>(p)) {
+      out.push_back(f->constraint);
+    } else if (auto* i = dynamic_cast<la::LaCombImp*>(p)) {
+      out.push_back(i->constraint);
+    } else if (auto* n = dynamic_cast<la::LaNeq*>(p)) {
+      out.push_back(n->constraint);
+    } else if (auto* t = dynamic_cast<laz::LaZTighteningProof*>(p)) {
+      out.insert(out.end(), t->ids.begin(), t->ids.end());
+    } else if (auto* e = dynamic_cast<laz::LaZEqSubProof*>(p)) {
+      out.insert(out.end(), e->ids.begin(), e->ids.end());
+    }
+  });
 }
 
 }  // namespace
@@ -61,44 +96,6 @@ const Term_* LaSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier
   refuse_retracted_hyps(simplex_, p);
   return get_interpolator()->get_interpolant(c, p);
 }
-
-namespace {
-
-// Every constraint id a proof names, with the branch constraints of the
-// internal search.
-void proof_constraints(proof::Proof* root, std::vector<int>& out) {
-  std::vector<proof::Proof*> stack{root};
-  hsh::HashSet<proof::Proof*> seen;
-  while (!stack.empty()) {
-    proof::Proof* p = stack.back();
-    stack.pop_back();
-    if (p == nullptr || !seen.insert(p).second) continue;
-    if (auto* h = dynamic_cast<la::LaHyp*>(p)) {
-      out.push_back(h->constraint);
-    } else if (auto* f = dynamic_cast<la::LaFakeHyp*>(p)) {
-      out.push_back(f->constraint);
-    } else if (auto* c = dynamic_cast<la::LaComb*>(p)) {
-      stack.push_back(c->p1);
-      stack.push_back(c->p2);
-    } else if (auto* i = dynamic_cast<la::LaCombImp*>(p)) {
-      out.push_back(i->constraint);
-      stack.push_back(i->reason);
-    } else if (auto* n = dynamic_cast<la::LaNeq*>(p)) {
-      out.push_back(n->constraint);
-      stack.push_back(n->below);
-      stack.push_back(n->above);
-    } else if (auto* t = dynamic_cast<laz::LaZTighteningProof*>(p)) {
-      out.insert(out.end(), t->ids.begin(), t->ids.end());
-    } else if (auto* e = dynamic_cast<laz::LaZEqSubProof*>(p)) {
-      out.insert(out.end(), e->ids.begin(), e->ids.end());
-    } else if (auto* b = dynamic_cast<laz::LaZInternalBBProof*>(p)) {
-      stack.push_back(b->first);
-      stack.push_back(b->second);
-    }
-  }
-}
-
-}  // namespace
 
 TheorySolver::ProofPair LaSolverInterface::split_mixed_proof(itp::TheoryAtomClassifier* c,
                                                              proof::Proof* p, itp::EqItpMap& map) {
