@@ -16,6 +16,7 @@
 #include "smtsolver/foundation/Exception.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/na/Enclosures.h"
+#include "smtsolver/na/IntervalEvaluator.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
 
@@ -779,47 +780,24 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
     return lr.unroller->untime(tv) != pi_const && !defined.contains(tv);
   };
   // The true value of a term over variables at their model values and
-  // enclosed applications, by interval arithmetic over its sums and
-  // products: none where a part has no enclosure.
-  struct Interval {
-    QNumber lo;
-    QNumber hi;
-  };
-  hsh::HashMap<const Term_*, std::optional<Interval>> intervals;
-  const std::function<std::optional<Interval>(const Term_*)> interval_of =
-      [&](const Term_* t) -> std::optional<Interval> {
-    if (const auto it = intervals.find(t); it != intervals.end()) return it->second;
-    std::optional<Interval> r;
-    const Symbol* f = t->get_symbol();
-    if (const auto n = w->number_values.find(f); n != w->number_values.end()) {
-      r = Interval{n->second, n->second};
-    } else if (static_cast<size_t>(index_of(t)) < fresh_from.size()) {
-      if (const auto e = enclosed.find(fresh(t)); e != enclosed.end()) {
-        r = Interval{e->second.lo, e->second.hi};
-      }
-    } else if (w->is_constant(f)) {
-      if (at_model(t)) {
-        const QNumber v = lr.get_model_num(tm->copy_term(w, t), main);
-        r = Interval{v, v};
-      }
-    } else if (f == wmul || f == w->rat_times_symbol || f == w->rat_plus_symbol) {
-      const QNumber unit(f == w->rat_plus_symbol ? 0 : 1);
-      r = Interval{unit, unit};
-      for (uint64_t i = 0; r && i < t->get_arity(); ++i) {
-        const std::optional<Interval> c = interval_of(t->get_child(i));
-        if (!c) {
-          r.reset();
-        } else if (f == w->rat_plus_symbol) {
-          r = Interval{r->lo + c->lo, r->hi + c->hi};
-        } else {
-          const QBounds p = na::interval_product({r->lo, r->hi}, {c->lo, c->hi});
-          r = Interval{p.first, p.second};
+  // enclosed applications: none where a part has no enclosure. An
+  // application is read at the enclosure the loops below gave it before
+  // the term is asked for.
+  using Leaf = na::IntervalEvaluator::Leaf;
+  na::IntervalEvaluator true_values(
+      w, approximator, trig_precision,
+      [&](const Term_* t) {
+        if (static_cast<size_t>(index_of(t)) < fresh_from.size()) {
+          const auto e = enclosed.find(fresh(t));
+          return e == enclosed.end() ? Leaf::none() : Leaf::of({e->second.lo, e->second.hi});
         }
-      }
-    }
-    intervals[t] = r;
-    return r;
-  };
+        if (!w->is_constant(t->get_symbol())) return Leaf::walk();
+        if (!at_model(t)) return Leaf::none();
+        const QNumber v = lr.get_model_num(tm->copy_term(w, t), main);
+        return Leaf::of({v, v});
+      },
+      wmul);
+  const auto interval_of = [&](const Term_* t) { return true_values.interval(t); };
   // log is increasing; its bounds are those of exp at the ends.
   for (const Term_* l : logs) {
     QBounds b;
@@ -837,10 +815,10 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
     // exp is increasing: over an argument's interval its bounds are those
     // at the ends.
     if (nested(e)) {
-      const std::optional<Interval> r = interval_of(arg);
+      const auto r = interval_of(arg);
       if (!r) continue;
-      const QNumber lo = approximator.maclaurin_exp_bounds(r->lo, exp_precision).first;
-      const QNumber hi = approximator.maclaurin_exp_bounds(r->hi, exp_precision).second;
+      const QNumber lo = approximator.maclaurin_exp_bounds(r->first, exp_precision).first;
+      const QNumber hi = approximator.maclaurin_exp_bounds(r->second, exp_precision).second;
       bounds = w->make_and(bounds, enclose(fresh(e), Enclosure{lo, hi, false}));
       continue;
     }
@@ -894,9 +872,11 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
           bounds = w->make_and(bounds, enclose(fresh(s), e));
         }
       } else if (it == cosine_of.end() && nested(s)) {
-        const std::optional<Interval> r = interval_of(s->get_child(0));
+        const auto r = interval_of(s->get_child(0));
         Enclosure e;
-        if (r && sine_over(r->lo, r->hi, &e)) bounds = w->make_and(bounds, enclose(fresh(s), e));
+        if (r && sine_over(r->first, r->second, &e)) {
+          bounds = w->make_and(bounds, enclose(fresh(s), e));
+        }
       } else if (it == cosine_of.end()) {
         bounds = w->make_and(bounds, enclose(fresh(s), sine(arg_value(s))));
       } else if (std::find(coss.begin(), coss.end(), w->make_term(wcos, {it->second})) ==
@@ -912,9 +892,11 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
         bounds = w->make_and(bounds, enclose(fresh(c), cosine(arg_value(c))));
         continue;
       }
-      const std::optional<Interval> r = interval_of(c->get_child(0));
+      const auto r = interval_of(c->get_child(0));
       Enclosure e;
-      if (r && cosine_over(r->lo, r->hi, &e)) bounds = w->make_and(bounds, enclose(fresh(c), e));
+      if (r && cosine_over(r->first, r->second, &e)) {
+        bounds = w->make_and(bounds, enclose(fresh(c), e));
+      }
     }
     // tan x = sin x / cos x, bounded where the cosine's enclosure keeps
     // clear of 0; elsewhere the tangent stays free.
@@ -927,10 +909,10 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
       }
       // tan is increasing between two poles: over an argument's interval
       // where the cosine keeps clear of 0, its bounds are those at the ends.
-      const std::optional<Interval> r = interval_of(t->get_child(0));
+      const auto r = interval_of(t->get_child(0));
       Enclosure c, a, b;
-      if (!r || !cosine_over(r->lo, r->hi, &c) || (c.lo.sign() <= 0 && c.hi.sign() >= 0) ||
-          !tangent(r->lo, &a) || !tangent(r->hi, &b)) {
+      if (!r || !cosine_over(r->first, r->second, &c) || (c.lo.sign() <= 0 && c.hi.sign() >= 0) ||
+          !tangent(r->first, &a) || !tangent(r->second, &b)) {
         continue;
       }
       bounds = w->make_and(bounds, enclose(fresh(t), Enclosure{a.lo, b.hi, false}));
@@ -942,10 +924,10 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   TermList products, product_vars;
   for (const Term_* m : get_fterms(w, phi, wmul)) {
     if (!over_applications(m)) continue;
-    const std::optional<Interval> r = interval_of(m);
+    const auto r = interval_of(m);
     if (!r) continue;
     const Term_* v = w->make_constant(w->make_unique_symbol(".fun_newvar", w->rat_type));
-    bounds = w->make_and(bounds, enclose(v, Enclosure{r->lo, r->hi, false}));
+    bounds = w->make_and(bounds, enclose(v, Enclosure{r->first, r->second, false}));
     products.push_back(m);
     product_vars.push_back(v);
   }
