@@ -364,7 +364,11 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
   // A model whose variables fix every application is decided by the true
   // values before any refinement: lemmas near an irrational point (log 2)
   // go on for ever, and the search may keep their atoms on the wrong side.
-  if (full && check_sat(trail, facts, true)) return true;
+  // The trail and the model do not change within the check (the core waits
+  // and the lemmas are only queued), so that reading fails alike at every
+  // pass: it is tried once.
+  bool point_failed = false;
+  if (full && check_sat(trail, facts, true, &point_failed)) return true;
   for (unsigned pass = 0; lemmas.size() == base; ++pass) {
     if (termination_test != nullptr) (*termination_test)();
     bool all = true;
@@ -372,7 +376,7 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
     // hand back the same model, so the pass counts as one without lemmas.
     if (refine(lemmas, proofs, all) && !drop_satisfied(trail, base, lemmas, proofs)) break;
     if (full) {
-      if (check_sat(trail, facts)) return true;
+      if (check_sat(trail, facts, false, &point_failed)) return true;
       if (lemmas.size() > base) break;
     }
     // The model meets every enclosure as fine as they go: it is neither
@@ -451,7 +455,8 @@ void NtaSolver::add_point_facts(PointDecider& point, const std::vector<TheoryLit
   }
 }
 
-bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts, bool point_only) {
+bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts, bool point_only,
+                          bool* point_failed) {
   if (config->nta_sat_mode == 0) return false;
   CpuTimer timer(sat_check_time);
   ++num_sat_checks;
@@ -563,7 +568,7 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
     inner.assert_formula(manager->make_not(fixed));
     ok = inner.check() == 0;
   }
-  if (!ok) {
+  if (!ok && (point_failed == nullptr || !*point_failed)) {
     // Where the enclosures of the tracked terms at the model points do not
     // settle the trail (an argument over log or pi, whose model value is
     // not the true one; a product of such values), the trail may still be
@@ -573,6 +578,7 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
     ok = point.decide(bind_free_applications(manager, point, fixed, left_out)) == 1;
     if (ok) log(4) << "check_sat: the trail holds at the model's point" << endlog;
     if (!ok && facts != nullptr) add_point_facts(point, kept, *facts);
+    if (!ok && point_failed != nullptr) *point_failed = true;
   }
   log(2) << "check_sat: " << (ok ? "ok!" : "fail") << endlog;
   return ok;

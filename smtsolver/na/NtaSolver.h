@@ -115,8 +115,11 @@ class NtaSolver {
   // is given, appends a clause for each literal of the trail that the true
   // values at the model's point make false. With point_only, only the true
   // values at the model's point are tried, not the enclosures at it.
+  // `point_failed`, where given, carries the failure of that reading from
+  // one call to the next within a check, whose trail and model stay the
+  // same: once set, the reading is not tried again.
   bool check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts = nullptr,
-                 bool point_only = false);
+                 bool point_only = false, bool* point_failed = nullptr);
   bool has_shift_vars(const Term_* t);
   // True when the model value of a tracked term or of its argument exceeds
   // max_point_bits.
