@@ -15,6 +15,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/terms/TermManager.h"
 #include "smtsolver/terms/TermOutput.h"
+#include "smtsolver/terms/TermVisitor.h"
 
 namespace brox::ic3 {
 
@@ -330,7 +331,38 @@ void LinearizationRefiner::print_stats() {
   if (nta_refiner->requires_refinement()) nta_refiner->print_stats();
 }
 
+namespace {
+
+// t holds the true exp, sin, log or pi: a term of the concrete model, not of
+// the linearized one that the refinement's environments solve.
+bool holds_true_function(TermManager* tm, const Term_* t) {
+  struct Finder {
+    TermManager* tm;
+    bool found = false;
+    VisitResult visit(const Term_* u, bool pre) {
+      const Symbol* s = u->get_symbol();
+      if (!pre || (s != tm->exp_symbol && s != tm->sin_symbol && s != tm->log_symbol &&
+                   s != tm->pi_symbol)) {
+        return PROCEED;
+      }
+      found = true;
+      return STOP;
+    }
+  } finder{tm};
+  TermVisitor<Finder> walk(finder, true);
+  walk.visit(t, true);
+  return finder.found;
+}
+
+}  // namespace
+
 const Term_* LinearizationRefiner::get_model_value(const Term_* t, bool main) {
+  // The environments give such a term a value of their own making (0),
+  // which could confirm a spurious trace or refute a real one.
+  if ((abstractor->get_model()->get_features() & FEAT_TRAN) != 0 &&
+      holds_true_function(term_manager, t)) {
+    return nta_refiner->true_value(t, main);
+  }
   try {
     if (main) return refine_env->get_model_value(t);
     TermManager* own = sat_env->get_term_manager();

@@ -574,6 +574,48 @@ bool NtaRefiner::contains_shift_vars(const Term_* t, const hsh::HashSet<const Te
   return std::any_of(all.begin(), all.end(), [&](const Term_* v) { return vars.contains(v); });
 }
 
+const Term_* NtaRefiner::true_value(const Term_* t, bool main) {
+  // As fine as the solver's own satisfiability check reads the true values.
+  constexpr unsigned kPrecision = 12;
+  TermManager* tm = lin_refiner->term_manager;
+  const NtaAbstractor& nta = lin_refiner->abstractor->get_nta();
+  const Symbol* fmul = lin_refiner->abstractor->get_nra().get_fmul_symbol();
+  const Symbol* abstract[] = {fmul,
+                              nta.get_fexp_symbol(),
+                              nta.get_fsin_symbol(),
+                              nta.get_flog_symbol(),
+                              nta.get_cos_symbol(),
+                              nta.get_tan_symbol()};
+  hsh::HashSet<const Term_*> unread;
+  unread.insert(tm->make_constant(nta.get_pi_symbol()));
+  for (const auto& [v, d] : nta.get_argument_definitions()) unread.insert(v);
+  using Leaf = na::IntervalEvaluator::Leaf;
+  // The model's values of the abstract applications, of pi and of the
+  // argument variables over them are not those of the true functions. An
+  // application of the model's own functions is read no further either:
+  // its arguments may hold the true functions.
+  const auto read = [&](const Term_* u) {
+    const Symbol* f = u->get_symbol();
+    if (std::find(std::begin(abstract), std::end(abstract), f) != std::end(abstract) ||
+        (tm->is_uninterpreted_function(f) && u->get_arity() > 0)) {
+      return Leaf::none();
+    }
+    if (!tm->is_constant(f)) return Leaf::walk();
+    if (unread.contains(lin_refiner->unroller->untime(u))) return Leaf::none();
+    const Term_* v = lin_refiner->get_model_value(u, main);
+    const auto n = tm->number_values.find(v->get_symbol());
+    if (n == tm->number_values.end()) return Leaf::none();
+    return Leaf::of({n->second, n->second});
+  };
+  na::IntervalEvaluator evaluator(tm, approximator, kPrecision, read);
+  const Term_* v = evaluator.settled_value(t);
+  if (v == nullptr) {
+    throw Prover::error(
+        "Linearization refinement failure: the model has no value for " + t->to_str(), -1);
+  }
+  return v;
+}
+
 bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
   LinearizationRefiner& lr = *lin_refiner;
   TermManager* tm = lr.term_manager;

@@ -87,6 +87,14 @@ class NtaRefiner {
   // model (main: the refinement model, else the multiplication search's).
   bool try_check_sat(uint64_t k, bool main);
 
+  // The value of a term over the true exp, sin, log or pi (main as in
+  // LinearizationRefiner::get_model_value), for which the model has none of
+  // its own and would make one up: true or false, or a numeral, where the
+  // enclosures of the true functions at the model's values of the
+  // variables settle it. Otherwise, or where a part of it is an abstract
+  // application or variable, a refinement failure.
+  const Term_* true_value(const Term_* t, bool main);
+
   uint32_t get_exp_precision() const { return exp_precision; }
   uint32_t get_trig_precision() const { return trig_precision; }
 

@@ -81,6 +81,16 @@ int IntervalEvaluator::decide(const Term_* f) {
   return v->first.is_zero() && v->second.is_zero() ? 1 : -1;
 }
 
+const Term_* IntervalEvaluator::settled_value(const Term_* t) {
+  if (t->get_type() == m->bool_type) {
+    const int d = decide(t);
+    return d < 0 ? nullptr : d == 1 ? m->true_term : m->false_term;
+  }
+  const std::optional<Interval> v = interval(t);
+  if (!v || !(v->first == v->second)) return nullptr;
+  return m->make_number(v->first);
+}
+
 const QNumber* IntervalEvaluator::numeral(const Term_* t) const {
   const auto n = m->number_values.find(t->get_symbol());
   return n != m->number_values.end() ? &n->second : nullptr;

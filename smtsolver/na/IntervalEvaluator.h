@@ -5,7 +5,7 @@
 // check has fixed every variable to a numeral, so that numerals and pi are
 // all it reads; the linearization's model check reads variables at their
 // model values and its abstract applications at the enclosures it gave
-// them.
+// them; the refinement's model reads variables at their model values.
 #ifndef SMTSOLVER_NA_INTERVALEVALUATOR_H
 #define SMTSOLVER_NA_INTERVALEVALUATOR_H
 
@@ -62,6 +62,9 @@ class IntervalEvaluator {
   // decided when the interval of that form keeps clear of 0, or the form is
   // a constant.
   int decide(const Term_* f);
+  // t's value where the enclosures settle it: true or false for a formula
+  // decided, the numeral of an interval that is one point; else null.
+  const Term_* settled_value(const Term_* t);
 
  private:
   // constant + the sum of coefficient times part, parts by term id.

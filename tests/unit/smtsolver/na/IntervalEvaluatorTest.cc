@@ -1,6 +1,7 @@
 // The true values of terms over exp, sin, log and pi by certified
 // enclosures, the variables read through the caller's reader: formulas
-// decided where the enclosures keep clear of the bound.
+// decided where the enclosures keep clear of the bound, and a value given
+// only where they settle it, never one made up.
 #include <gtest/gtest.h>
 
 #include "smtsolver/api/Environment.h"
@@ -84,6 +85,32 @@ TEST(IntervalEvaluator, DecidesFormulasByTheTrueValues) {
   for (const auto& c : cases) {
     EXPECT_EQ(f.at(c.x).decide(c.formula), c.expected)
         << brox::outterm(m, c.formula) << " at x = " << c.x;
+  }
+}
+
+TEST(IntervalEvaluator, GivesAValueOnlyWhereTheEnclosuresSettleIt) {
+  TrueValueFixture f;
+  brox::TermManager* m = f.m;
+  const Term_* sin_x = m->make_sin(f.x);
+  const struct {
+    const Term_* term;
+    QNumber x;
+    const Term_* expected;
+  } cases[] = {
+      {sin_x, 0, f.num(0)},
+      {m->make_exp(f.x), 0, f.num(1)},
+      {m->make_log(f.x), 1, f.num(0)},
+      {m->make_plus(f.x, m->make_sin(f.x)), 0, f.num(0)},
+      {m->make_leq(sin_x, f.num(1, 2)), 1, m->false_term},
+      {m->make_leq(sin_x, f.num(1, 2)), 0, m->true_term},
+      // sin 1 is irrational, and nothing bounds sin(free): no value.
+      {sin_x, 1, nullptr},
+      {m->make_sin(f.free), 0, nullptr},
+      {m->make_leq(m->make_sin(f.free), f.num(0)), 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.at(c.x).settled_value(c.term), c.expected)
+        << brox::outterm(m, c.term) << " at x = " << c.x;
   }
 }
 
