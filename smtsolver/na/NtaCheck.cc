@@ -111,11 +111,20 @@ void collect_applications(const TermManager* m, const Term_* t,
 class PointDecider {
  public:
   PointDecider(TermManager* m, PowerSeriesApproximator& series)
-      : fine(m, series, NtaSolver::max_precision) {}
+      : coarse(m, series, kCoarsePrecision), fine(m, series, NtaSolver::max_precision) {}
   // 1 true, 0 false, -1 undecided.
-  int decide(const Term_* f) { return fine.decide(f); }
+  int decide(const Term_* f) {
+    const int d = coarse.decide(f);
+    return d >= 0 ? d : fine.decide(f);
+  }
 
  private:
+  // Most atoms keep clear of their bound by far more than a few digits,
+  // and the series at the finest precision over the long ends of pi's
+  // bounds cost most of a check: a formula is read coarsely first, and
+  // finely only where that leaves it undecided.
+  static constexpr unsigned kCoarsePrecision = 4;
+  IntervalEvaluator coarse;
   // The finest enclosures: the trail's own bounds of pi and its tangents
   // were made at precisions up to that one.
   IntervalEvaluator fine;
