@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "ic3smt/core/Prover.h"
@@ -840,19 +841,36 @@ bool NtaRefiner::try_check_sat(uint64_t k, bool main) {
       },
       wmul);
   const auto interval_of = [&](const Term_* t) { return true_values.interval(t); };
-  // log is increasing; its bounds are those of exp at the ends.
+  // log is increasing; its bounds are those of exp at the ends. log of a
+  // value not above 0 has none: the system leaves it free (y <= 0 or
+  // exp(log y) = y), so the model's value is one its functions may take,
+  // the same at equal arguments.
+  std::map<QNumber, QNumber> free_logs;
   for (const Term_* l : logs) {
+    if (nested(l)) continue;
+    const QNumber y = arg_value(l);
     QBounds b;
-    if (nested(l) || !log_bounds(approximator, arg_value(l), &b)) continue;
+    if (y.sign() <= 0) {
+      const QNumber v = lr.get_model_num(tm->copy_term(w, l), main);
+      const auto [it, fresh_point] = free_logs.emplace(y, v);
+      if (fresh_point || it->second == v) {
+        bounds = w->make_and(bounds, enclose(fresh(l), Enclosure{v, v, false}));
+      }
+      continue;
+    }
+    if (!log_bounds(approximator, y, &b)) continue;
     bounds = w->make_and(bounds, enclose(fresh(l), Enclosure{b.first, b.second, false}));
   }
   for (const Term_* e : exps) {
     const Term_* arg = e->get_child(0);
     // exp(log y) is y exactly for y > 0, the rewrite axiom of log.
+    // Where log y is free, exp is bounded at the value taken for it, below.
     if (arg->get_symbol() == wlog && !nested(arg)) {
       const QNumber y = arg_value(arg);
-      if (y.sign() > 0) bounds = w->make_and(bounds, enclose(fresh(e), Enclosure{y, y, false}));
-      continue;
+      if (y.sign() > 0) {
+        bounds = w->make_and(bounds, enclose(fresh(e), Enclosure{y, y, false}));
+        continue;
+      }
     }
     // exp is increasing: over an argument's interval its bounds are those
     // at the ends.

@@ -183,6 +183,33 @@ std::optional<Interval> IntervalEvaluator::interval(const Term_* t) {
   return r;
 }
 
+// The sine of an argument that is exactly a multiple n of pi/2 (the
+// divisor sin(pi/2 - x) of a tangent at x = 0, or at log 1): 0, 1 or -1,
+// which no enclosure of pi can show. The parts other than pi must have
+// exact values that cancel; pi counts only where it is read as pi.
+bool IntervalEvaluator::quarter_turn_sine(const Term_* arg, QNumber* out) {
+  Form f;
+  add(arg, QNumber(1), f);
+  QNumber rest = f.constant;
+  QNumber turns(0);
+  for (const auto& [id, part] : f.parts) {
+    const auto& [u, k] = part;
+    if (k.is_zero()) continue;
+    if (u->get_symbol() == m->pi_symbol && (!reader || reader(u).kind == Leaf::WALK)) {
+      turns += k;
+      continue;
+    }
+    const std::optional<Interval> v = interval(u);
+    if (!v || !(v->first == v->second)) return false;
+    rest += k * v->first;
+  }
+  const QNumber n = turns * QNumber(2);
+  if (!rest.is_zero() || !n.is_integer()) return false;
+  const QNumber r = n - QNumber(4) * (n / QNumber(4)).floor();
+  *out = r == QNumber(1) ? QNumber(1) : r == QNumber(3) ? QNumber(-1) : QNumber(0);
+  return true;
+}
+
 std::optional<Interval> IntervalEvaluator::compute(const Term_* t) {
   const Symbol* s = t->get_symbol();
   if (const QNumber* n = numeral(t)) return Interval{*n, *n};
@@ -239,6 +266,8 @@ std::optional<Interval> IntervalEvaluator::compute(const Term_* t) {
     }
     return Interval{lo.first, hi.second};
   }
+  QNumber exact;
+  if (quarter_turn_sine(arg, &exact)) return Interval{exact, exact};
   Enclosure e;
   if (a->first == a->second) {
     e = trig.sine(a->first);

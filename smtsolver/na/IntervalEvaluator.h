@@ -78,6 +78,7 @@ class IntervalEvaluator {
   void add(const Term_* t, const QNumber& k, Form& out);
   std::optional<Interval> interval_of(const Form& f);
   std::optional<Interval> compute(const Term_* t);
+  bool quarter_turn_sine(const Term_* arg, QNumber* out);
 
   TermManager* m;
   PowerSeriesApproximator& series;

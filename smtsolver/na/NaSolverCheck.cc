@@ -111,6 +111,22 @@ bool NaSolverInterface::check(bool approx) {
       lemma_proofs->clear();
     }
   } else if (conflict) {
+    // A product of transcendental values, such as the divisor of a tangent
+    // sin x / sin(pi/2 - x) times the quotient, draws tangent planes at
+    // ever longer points towards an irrational one, and the complete
+    // transcendental check, which reads the trail at the true values, is
+    // never reached. Read it here: a trail they satisfy needs no product
+    // lemma, and the literals they falsify become facts.
+    if (nta.needed() && nta.check_sat(trail, lemma_proofs == nullptr ? &lemmas : nullptr, true)) {
+      log(2) << "the trail holds at the true values of the model's point" << endlog;
+      lemmas.clear();
+      if (lemma_proofs != nullptr) {
+        for (proof::Proof* p : *lemma_proofs) proof::unref(p);
+        lemma_proofs->clear();
+      }
+      refinement_rounds = 0;
+      return true;
+    }
     if (!found0) {
       value_cache.clear();
       if (!add_lemmas(1, conflicts)) add_lemmas(2, conflicts);

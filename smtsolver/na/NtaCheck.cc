@@ -85,6 +85,20 @@ bool has_nonlinear_term(const TermManager* m, const Term_* t) {
   return false;
 }
 
+// The applications of log in the terms, each once.
+std::vector<const Term_*> log_applications(const TermManager* m, std::vector<const Term_*> stack) {
+  std::vector<const Term_*> out;
+  hsh::HashSet<const Term_*> seen;
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    if (!seen.insert(u).second) continue;
+    if (u->get_symbol() == m->log_symbol && u->get_arity() == 1) out.push_back(u);
+    for (uint64_t i = 0; i < u->get_arity(); ++i) stack.push_back(u->get_child(i));
+  }
+  return out;
+}
+
 // The applications of uninterpreted functions in t, by symbol.
 void collect_applications(const TermManager* m, const Term_* t,
                           hsh::HashMap<const Symbol*, hsh::HashSet<const Term_*>>& out) {
@@ -464,6 +478,46 @@ void NtaSolver::add_point_facts(PointDecider& point, const std::vector<TheoryLit
   }
 }
 
+// log of a value not above 0 is free: the encoding asks only y <= 0 or
+// exp(log y) = y. Its model value is then one the functions may take, the
+// same at equal arguments, and the check reads it so; left free, an atom
+// over it (log(-1) <= 0, made at the step where x was 0) stays undecided
+// at every later point. Values stands for the model's values of the
+// variables of f; the value of log at y comes from the trail's own
+// applications at y, each argument over variables alone.
+void NtaSolver::bind_free_logs(const std::vector<TheoryLit>& kept, const Term_* f,
+                               hsh::HashMap<const Term_*, const Term_*>& values) {
+  auto transcendental = [this](const Symbol* s) {
+    return s == exp_symbol || s == sin_symbol || s == manager->log_symbol ||
+           s == pi->get_symbol() || s == shift_symbol;
+  };
+  // The value of log at each point y <= 0; none where two disagree.
+  std::vector<const Term_*> atoms;
+  for (TheoryLit l : kept) atoms.push_back(l.atom());
+  std::map<QNumber, std::optional<QNumber>> at;
+  for (const Term_* u : log_applications(manager, atoms)) {
+    QNumber y;
+    QNumber v;
+    if (has_head(u->get_child(0), marks, transcendental) || !value(u->get_child(0), y) ||
+        y.sign() > 0 || !value(u, v)) {
+      continue;
+    }
+    const auto [it, added] = at.emplace(y, v);
+    if (!added && it->second && !(*it->second == v)) it->second.reset();
+  }
+  if (at.empty()) return;
+  std::vector<bool> memo;
+  for (const Term_* u : log_applications(manager, {f})) {
+    const Term_* y = manager->substitute(u->get_child(0), values, memo, false);
+    const auto n = manager->number_values.find(y->get_symbol());
+    if (n == manager->number_values.end()) continue;
+    const auto it = at.find(n->second);
+    if (it == at.end() || !it->second) continue;
+    log(4) << "check_sat: " << outterm(manager, u) << " is free, read as " << *it->second << endlog;
+    values[u] = manager->make_number(*it->second);
+  }
+}
+
 bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts, bool point_only,
                           bool* point_failed) {
   if (config->nta_sat_mode == 0) return false;
@@ -529,6 +583,7 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
   if (!fix.ok) return false;
 
   values.erase(pi);
+  bind_free_logs(kept, formula, values);
   std::vector<bool> memo;
   const Term_* fixed = manager->substitute(formula, values, memo, false);
   bool ok = false;

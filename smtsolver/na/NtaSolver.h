@@ -173,6 +173,10 @@ class NtaSolver {
   Bounds sat_check_bounds(const Term_* t, const TermInfo& info);
   const Term_* make_enclosure(const Term_* t, const Bounds& b);
   void add_point_facts(PointDecider& point, const std::vector<TheoryLit>& kept, LemmaList& facts);
+  // Adds to values the model's value of each log application of f at a
+  // point not above 0, where the trail's applications agree on one.
+  void bind_free_logs(const std::vector<TheoryLit>& kept, const Term_* f,
+                      hsh::HashMap<const Term_*, const Term_*>& values);
   // The model value of u: false, or 0, when the model has none.
   bool value(const Term_* u, QNumber& v);
   QNumber value_or_zero(const Term_* u);

@@ -162,6 +162,17 @@ const Term_* tan_of(Problem& p, const Term_* t) {
   return p.m->make_divide(p.m->make_sin(t), c);
 }
 
+// x = 0 and sin(turns·pi + k·log(x + 1)) >= value (at_least) or <= value.
+std::vector<const Term_*> quarter_turn(Problem& p, const QNumber& turns, int k, int value,
+                                       bool at_least) {
+  const Term_* l = p.m->make_log(p.m->make_plus(p.x, p.num(1)));
+  const Term_* arg = p.m->make_plus(p.m->make_times(p.m->make_number(turns), p.m->make_pi()),
+                                    p.m->make_times(p.num(k), l));
+  const Term_* s = p.m->make_sin(arg);
+  const Term_* v = p.num(value);
+  return {p.m->make_equal(p.x, p.num(0)), at_least ? p.m->make_leq(v, s) : p.m->make_leq(s, v)};
+}
+
 TEST(NtaSolver, AnswersKnownByConstruction) {
   using Build = std::function<std::vector<const Term_*>(Problem&)>;
   const struct {
@@ -310,6 +321,18 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
                             p.m->make_leq(p.num(9, 10), tan_of(p, l))};
        },
        0},
+      // The sine at a multiple n of pi/2 is exactly 0, 1 or -1, which pi's
+      // enclosure cannot show: here n pi/2 + k log(x + 1) with log 1 = 0.
+      {"x = 0, sin(pi/2 - log(x + 1)) >= 1",
+       [](Problem& p) { return quarter_turn(p, QNumber(1, 2), -1, 1, true); }, 1},
+      {"x = 0, sin(log(x + 1) - 3pi/2) >= 1",
+       [](Problem& p) { return quarter_turn(p, QNumber(-3, 2), 1, 1, true); }, 1},
+      {"x = 0, sin(3pi/2 + log(x + 1)) <= -1",
+       [](Problem& p) { return quarter_turn(p, QNumber(3, 2), 1, -1, false); }, 1},
+      {"x = 0, sin(pi + log(x + 1)) >= 0",
+       [](Problem& p) { return quarter_turn(p, QNumber(1), 1, 0, true); }, 1},
+      {"x = 0, sin(pi + log(x + 1)) <= 0",
+       [](Problem& p) { return quarter_turn(p, QNumber(1), 1, 0, false); }, 1},
   };
   for (const auto& c : cases) {
     Problem p;
@@ -409,6 +432,18 @@ TEST(NtaSolver, ProductsOfTranscendentalTerms) {
        0},
       {"sin(x)^2 > 1",
        [&](Problem& p) { return std::vector{p.lt(p.num(1), sq(p, p.m->make_sin(p.x)))}; }, 0},
+      // The sine at a multiple n of pi/2 is exactly 0, 1 or -1, which pi's
+      // enclosure cannot show: here n pi/2 + k log(x + 1) with log 1 = 0.
+      {"x = 0, sin(pi/2 - log(x + 1)) >= 1",
+       [](Problem& p) { return quarter_turn(p, QNumber(1, 2), -1, 1, true); }, 1},
+      {"x = 0, sin(log(x + 1) - 3pi/2) >= 1",
+       [](Problem& p) { return quarter_turn(p, QNumber(-3, 2), 1, 1, true); }, 1},
+      {"x = 0, sin(3pi/2 + log(x + 1)) <= -1",
+       [](Problem& p) { return quarter_turn(p, QNumber(3, 2), 1, -1, false); }, 1},
+      {"x = 0, sin(pi + log(x + 1)) >= 0",
+       [](Problem& p) { return quarter_turn(p, QNumber(1), 1, 0, true); }, 1},
+      {"x = 0, sin(pi + log(x + 1)) <= 0",
+       [](Problem& p) { return quarter_turn(p, QNumber(1), 1, 0, false); }, 1},
   };
   for (const auto& c : cases) {
     Problem p;
