@@ -441,6 +441,50 @@ run, where a fresh tesk (or the session after a reset) refuses each with
 "both options -tesk-discrete-time and -tesk-timed-domain are enabled".
 Session 341492 (nested_max_contract.kyv, hybrid time) outlived the 150 s
 timeout; not looked into.
+Those three are mended: a contract's refinement check after a stored
+result now sums up its own verdicts (tests/regress/tesk/refinement/
+contract_after_failed_tree), the two time options set together refuse the
+built model and its results as they refuse a read (tests/regress/tesk/
+timed/time_options_clash), and 341492 was _tesk_print_info, whose search
+for event clocks followed every path through the forty nested max and min
+(tests/regress/tesk/nested_max_info; the session now takes 7 s).
+Seeds 389781 to 390180 and the never-reached 338001 to 339000 (release
+build, --history 1.0 --recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags; 389981 to 390180, 338251 to 338500 and 338751 to
+339000 over the --models of the least drawn above, the rest over all
+models): 3 findings in 1,400 sessions, all time-outs, none of the
+history. Session 338346 (nested_max.kyv): tesk_write_anonymized_models
+never ended, the walk that keeps the part names of property references
+following every path through the nested max and min of the entailment
+and the possibility; it now maps each shared node once
+(tests/regress/tesk/nested_max_anonymized). Session 338146
+(nested_max_param.kyv, timed time): at verbose_level 2
+tesk_check_param_refinement never ended, printing in the log the
+requirements of each assignment's obligation, whose simplification had
+made every choice a case block; the obligation takes the choices back to
+the calls, as the tightening's reports do (run-param-logs.py). Open:
+session 338399 (pow_exponent_limit.kyv) outlives the timeout in
+tesk_check_consistency over always (b = pow(a, 4096)) on reals, in every
+time domain (discrete time past 300 s; the refinement check 0.07 s): the
+SMT IC3 engine's linearisation grows with the exponent (2: 0.10 s, 16:
+0.31 s, 64: 1.45 s, 256: 9.8 s, 1024 past 30 s), a cost, not a loop.
+The same seeds again with the mends and the weighting swapped (389781 to
+389980, 338001 to 338250 and 338501 to 338750 over the least drawn):
+2 findings in 1,400 sessions. Session 338627 (pow_exponent_limit.kyv,
+discrete time) outlived the timeout in tesk_check_composite_impl -m
+leaves.map -s out1.smv, whose leaf check meets the same power. Open:
+session 338718 (unreached_nested.kyv, hybrid time), one of the history.
+tesk_check_param_refinement -i unreached_nested.kyv in a fresh tesk (in
+discrete time too) refuses with "port s0.inp should have a direction" at
+line 22 and "the verification cannot be performed until the warnings are
+resolved", where after a command that built the model it checks both
+obligations OK, as tesk_check_refinement does. Line 22 is a connection
+of Pair, a component that no instance of the system reaches; any such
+component with a subcomponent does it (Pair with SUB s0 : Relay and its
+two connections). In the model the parametric check reads, the
+connection check finds no direction for the port of such a subcomponent,
+and the prerequisites of the hierarchy build make that warning an error;
+the full compilation only warns that the component is outside the tree.
 
 Not part of the test suite:
 

@@ -174,6 +174,36 @@ void CheckRefinementResult_forget_obligation(CheckRefinementResult_ptr self,
   if (self->summary != CRR_SUMMARY_NOT_STARTED) self->summary = forget.summary;
 }
 
+namespace {
+
+assoc_retval move_verdict(void* key, void* value, void* arg) {
+  auto* to = static_cast<CheckRefinementResult_ptr>(arg);
+  Triple_ptr triple = TRIPLE(key);
+  CheckRefinementResult_add_result(to, static_cast<node_ptr>(Triple_get_first(triple)),
+                                   static_cast<node_ptr>(Triple_get_second(triple)),
+                                   CRR_SINGLE_RESULT(value));
+  Triple_destroy(triple);
+  return ASSOC_DELETE;
+}
+
+assoc_retval summarise(void*, void* value, void* arg) {
+  int* summary = static_cast<int*>(arg);
+  *summary = CheckRefinementResult_worse_summary(
+      *summary, CheckRefinementResult_summary_of_value(CRR_SINGLE_RESULT(value)->value));
+  return ASSOC_CONTINUE;
+}
+
+}  // namespace
+
+void CheckRefinementResult_take_verdicts(CheckRefinementResult_ptr self,
+                                         CheckRefinementResult_ptr from) {
+  assoc_foreach(from->results, move_verdict, self);
+  if (self->summary == CRR_SUMMARY_NOT_STARTED) return;
+  int summary = CRR_SUMMARY_ALL_OK;
+  assoc_foreach(self->results, summarise, &summary);
+  self->summary = summary;
+}
+
 void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value) {
   if (self->summary == CRR_SUMMARY_NOT_STARTED) {
     if (value == CRR_VALUE_NOT_OK) self->summary = CRR_SUMMARY_ALL_OK;

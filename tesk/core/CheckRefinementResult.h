@@ -81,6 +81,11 @@ void CheckRefinementResult_forget_contract(CheckRefinementResult_ptr self, node_
 void CheckRefinementResult_forget_obligation(CheckRefinementResult_ptr self,
                                              node_ptr component_name, node_ptr contract_name,
                                              node_ptr obligation_name);
+// Moves every verdict of from into self, each in place of the one self
+// holds for the same obligation, and leaves from empty; a started summary
+// of self becomes that of the verdicts it then holds.
+void CheckRefinementResult_take_verdicts(CheckRefinementResult_ptr self,
+                                         CheckRefinementResult_ptr from);
 // Passes one verdict on to the summary; the first call, with NOT_OK, on a
 // fresh result starts it. The summary is the worst verdict seen.
 void CheckRefinementResult_set_res_summary(CheckRefinementResult_ptr self, int value);

@@ -557,9 +557,11 @@ struct Counts {
 };
 
 // Event clocks in a formula; names, array accesses, bit selections and
-// next operators are not entered.
-bool has_event_clock(node_ptr e) {
-  if (e == nullptr || node_is_leaf(e)) return false;
+// next operators are not entered. A node shared by several operands (nested
+// max and min repeat theirs) is looked at once: followed along every path,
+// forty of them made 2^40 visits.
+bool has_event_clock(node_ptr e, std::unordered_set<node_ptr>& seen) {
+  if (e == nullptr || node_is_leaf(e) || !seen.insert(e).second) return false;
   switch (node_get_type(e)) {
     case TESK_TIME_UNTIL:
     case TESK_TIME_SINCE:
@@ -571,8 +573,13 @@ bool has_event_clock(node_ptr e) {
     case NEXT:
       return false;
     default:
-      return has_event_clock(car(e)) || has_event_clock(cdr(e));
+      return has_event_clock(car(e), seen) || has_event_clock(cdr(e), seen);
   }
+}
+
+bool has_event_clock(node_ptr e) {
+  std::unordered_set<node_ptr> seen;
+  return has_event_clock(e, seen);
 }
 
 void count_variables(KorvuEnv_ptr env, TeskComponent_ptr c, Counts* n) {

@@ -190,8 +190,18 @@ node_ptr reserved_symbol(KorvuEnv_ptr env, const char* option, const char* fallb
 
 }  // namespace
 
+void TeskSyntacticCheck_check_time_options(KorvuEnv_ptr env) {
+  if (tesk_bool_option(env, TESK_DISCRETE_TIME) && tesk_bool_option(env, TESK_TIMED)) {
+    Tesk_warning_or_error_message(
+        env, 0,
+        "Error: both options -tesk-discrete-time and                                  "
+        "-tesk-timed-domain are enabled\n");
+  }
+}
+
 void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
   KorvuEnv_ptr env = object_env_of(spec);
+  TeskSyntacticCheck_check_time_options(env);
   const bool d = tesk_bool_option(env, TESK_DISCRETE_TIME);
   const bool t = tesk_bool_option(env, TESK_TIMED);
   const bool rd = TeskSpec_is_required_discrete_time(spec);
@@ -203,11 +213,6 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec) {
   auto error = [&](const char* fmt, const char* arg = nullptr) {
     Tesk_warning_or_error_message(env, 0, fmt, arg);
   };
-  if (d && t) {
-    error(
-        "Error: both options -tesk-discrete-time and                                  "
-        "-tesk-timed-domain are enabled\n");
-  }
   if (d && rh) {
     error(
         "Error: the model requires hybrid time interpretation, but -tesk-discrete-time has been "

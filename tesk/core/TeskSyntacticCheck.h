@@ -16,6 +16,8 @@
 typedef struct TeskSpec_TAG* TeskSpec_ptr;
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
 
+// The two time-domain options set together end the command with an error.
+void TeskSyntacticCheck_check_time_options(KorvuEnv_ptr env);
 // The options' time domain against the contract model's "@requires" and
 // the operators it uses.
 void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec);

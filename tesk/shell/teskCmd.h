@@ -143,7 +143,8 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
 // specification or a refinement result (with param, also a parametric one)
 // made over a time domain other than the one the options give now: its
 // compilation checked it against the other domain, and its verdicts are
-// those of the other domain.
+// those of the other domain. So does either of them while both time
+// options are set, as reading a model then does.
 void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param);
 // A stored result is shown as it is: when options that would have changed
 // the check were given (changed), a warning names the check and the options

@@ -279,14 +279,31 @@ void check_refinement(TeskCmdOpts_ptr opts, int argc, char** argv, RefinementRun
     throw;
   }
   if (contract != nullptr) {
-    // A contract's verdicts go into the stored result when there is one,
-    // each in place of the one an earlier check recorded there for the same
-    // obligation (the checker replaces them). The other verdicts stay: a
-    // cross-level check records under the instances' names and leaves the
-    // component's own verdicts, which keep the stored result whole.
-    start_check(run, spec, s, stored ? TeskCmdState_get_refinement(state) : new_result(run, spec));
-    RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), component_name);
-  } else if (s.single) {
+    // A contract's check records into a result of its own, so that its
+    // summary speaks of the verdicts it shows, as the same command's in a
+    // fresh session does. Its verdicts then go into the stored result when
+    // there is one, also those of a check cut short, each in place of the
+    // one an earlier check recorded there for the same obligation. The
+    // other verdicts stay: a cross-level check records under the instances'
+    // names and leaves the component's own verdicts, which keep the stored
+    // result whole.
+    CheckRefinementResult_ptr own = new_result(run, spec);
+    auto keep_verdicts = [&] {
+      if (stored) CheckRefinementResult_take_verdicts(TeskCmdState_get_refinement(state), own);
+    };
+    try {
+      start_check(run, spec, s, own);
+      RefinementChecker_check_contract(run.checker, TeskContract_get_id(contract), component_name);
+      CheckRefinementDumper_end(run.dumper);
+    } catch (...) {
+      keep_verdicts();
+      throw;
+    }
+    keep_verdicts();
+    TeskOutputMgr_end(run.manager);
+    return;
+  }
+  if (s.single) {
     start_check(run, spec, s, new_result(run, spec));
     RefinementChecker_check_component_single(run.checker, component_name);
   } else {

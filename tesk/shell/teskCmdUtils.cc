@@ -291,7 +291,15 @@ TeskParamFileHandler_ptr tesk_cmd_parse_param_assignment_from_string(TeskCmdOpts
 }
 
 void tesk_cmd_refuse_other_time_domain(KorvuEnv_ptr env, bool param) {
-  const int built = TeskCmdState_other_time_domain(TeskPkg_cmd_state(env), param);
+  TeskCmdState_ptr state = TeskPkg_cmd_state(env);
+  // Reading the model refuses the two time options set together; set after
+  // the read, they refuse what it left as well.
+  if ((TeskCmdState_is_tesk_built(state) && TeskCmdState_get_tesk(state) != nullptr) ||
+      TeskCmdState_get_refinement(state) != nullptr ||
+      (param && TeskCmdState_get_param_refinement(state) != nullptr)) {
+    TeskSyntacticCheck_check_time_options(env);
+  }
+  const int built = TeskCmdState_other_time_domain(state, param);
   if (built == -1) return;
   Tesk_warning_or_error_message(env, 0,
                                 "Error: the tesk specification was built over %s time, but %s "

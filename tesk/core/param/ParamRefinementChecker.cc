@@ -1130,7 +1130,11 @@ struct Checker {
     // The obligation was read over unbounded integers; the simplification
     // folds at 32 bits.
     TeskNode_refuse_wrapped_substitution(env, f, fa, 0);
-    fa = ExprMgr_simplify(exprs, TeskComponent_get_symb_table(component), fa);
+    // The choices of min, max and abs come back from the simplification as
+    // cases, whose text doubles with each nested call in the requirements
+    // the log prints.
+    fa = TeskNode_choices_as_calls(
+        env, ExprMgr_simplify(exprs, TeskComponent_get_symb_table(component), fa));
     return ExprMgr_and(exprs, region_formula(component, {assignment}), fa);
   }
 

@@ -1,5 +1,6 @@
 #include "tesk/core/safety/TeskAnonymize.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
@@ -135,9 +136,14 @@ void anonymize_behaviour(HrcNode_ptr behaviour, NodeAnonymizerBase_ptr a) {
 // A property reference (c.GUARANTEE, sub.c.ASSUMPTION, ...) keeps its
 // last part, the keyword that says which formula of the contract it names:
 // mapped, the written copy would name parts no contract has. The
-// references may stand anywhere in an assertion's formula.
-node_ptr map_formula(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr f) {
+// references may stand anywhere in an assertion's formula. A node shared
+// by several operands (nested max and min repeat theirs) is mapped once:
+// followed along every path, forty of them made 2^40 visits.
+node_ptr map_formula(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr f,
+                     std::unordered_map<node_ptr, node_ptr>& done) {
   if (f == nullptr || node_is_leaf(f)) return NodeAnonymizerBase_map_expr(a, f);
+  const auto found = done.find(f);
+  if (found != done.end()) return found->second;
   const int kind = node_get_type(f);
   if (kind == DOT) {
     for (const char* part : {"ASSUMPTION", "GUARANTEE", "NORM_GUARANTEE"}) {
@@ -152,9 +158,16 @@ node_ptr map_formula(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr f) {
   // The anonymizer numbers the names it meets first in the order it is
   // asked: the left operand before the right one, as they are written, and
   // not in the order a compiler picks for the arguments of one call.
-  node_ptr left = map_formula(env, a, car(f));
-  node_ptr right = map_formula(env, a, cdr(f));
-  return NodeMgr_find_node(node_env_node_mgr(env), kind, left, right);
+  node_ptr left = map_formula(env, a, car(f), done);
+  node_ptr right = map_formula(env, a, cdr(f), done);
+  node_ptr mapped = NodeMgr_find_node(node_env_node_mgr(env), kind, left, right);
+  done.emplace(f, mapped);
+  return mapped;
+}
+
+node_ptr map_formula(KorvuEnv_ptr env, NodeAnonymizerBase_ptr a, node_ptr f) {
+  std::unordered_map<node_ptr, node_ptr> done;
+  return map_formula(env, a, f, done);
 }
 
 // The validation properties are shared with the component copied: new

@@ -13,7 +13,6 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
-#include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
@@ -365,36 +364,6 @@ bool is_not_stutter(KorvuEnv_ptr env, node_ptr n) {
   return n != nullptr && node_get_type(n) == NOT && is_stutter(env, car(n));
 }
 
-// Simplification rebuilds the readers' choice for min, max and abs as a
-// two-entry case of the same shape, which prints as a case block writing
-// each operand twice: nested calls doubled the text with each level. The
-// reported formulas take the readers' choice back, which prints as the
-// call (the printers' case blocks stay for the other writers, whose
-// readers know no calls).
-node_ptr as_calls(KorvuEnv_ptr env, node_ptr f, std::unordered_map<node_ptr, node_ptr>& done) {
-  if (f == nullptr || node_is_leaf(f) || Node_is_symbol(f)) return f;
-  auto found = done.find(f);
-  if (found != done.end()) return found->second;
-  NodeMgr_ptr nodes = node_env_node_mgr(env);
-  node_ptr left = as_calls(env, car(f), done);
-  node_ptr right = as_calls(env, cdr(f), done);
-  node_ptr out = NodeMgr_find_node(nodes, node_get_type(f), left, right);
-  if (node_get_type(f) == CASE) {
-    node_ptr choice = NodeMgr_find_node(nodes, IFTHENELSE, left, right);
-    const char* name = nullptr;
-    node_ptr x = nullptr;
-    node_ptr y = nullptr;
-    if (PrinterWffCore_choice_call(choice, &name, &x, &y)) out = choice;
-  }
-  done.emplace(f, out);
-  return out;
-}
-
-node_ptr as_calls(KorvuEnv_ptr env, node_ptr f) {
-  std::unordered_map<node_ptr, node_ptr> done;
-  return as_calls(env, f, done);
-}
-
 // The instantiated formula, TRUE when nothing of it remains.
 node_ptr instantiated(KorvuEnv_ptr env, node_ptr formula, NodeList_ptr chosen, NodeList_ptr all,
                       SymbTable_ptr st) {
@@ -640,7 +609,7 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
                                                         : TeskContract_get_assumption(parent),
                          chosen, params, st);
         if (async) formula = remove_internal_symbols(env, formula);
-        formula = as_calls(env, ExprMgr_simplify(exprs, st, formula));
+        formula = TeskNode_choices_as_calls(env, ExprMgr_simplify(exprs, st, formula));
         TightenContractRefinemDumper_print_tighten_contract(dumper, contract_name, nullptr, formula,
                                                             false, mode == TESK_TIGHTEN_TOP_DOWN);
         tighten(component_name, contract_name, mode == TESK_TIGHTEN_TOP_DOWN, formula);
@@ -676,7 +645,7 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
                                                    : ExprMgr_and(exprs, sub, part);
             }
           }
-          sub = as_calls(env, ExprMgr_simplify(exprs, type_st, sub));
+          sub = TeskNode_choices_as_calls(env, ExprMgr_simplify(exprs, type_st, sub));
           TightenContractRefinemDumper_print_tighten_contract(
               dumper, m.contract_name, type_name, sub, true, mode == TESK_TIGHTEN_BOTTOM_UP);
           tighten(type_name, m.contract_name, mode == TESK_TIGHTEN_BOTTOM_UP, sub);

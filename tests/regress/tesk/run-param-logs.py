@@ -2,7 +2,8 @@
 """The steps of building and transforming parametric proof obligations on
 the contract tool's log: at verbose level 2 the obligations and the
 transformation steps, at level 3 also the inputs and results of the parts;
-below level 2 none of them.
+below level 2 none of them. At level 2 the requirements of a timed check
+over nested choices write the calls.
 
   run-param-logs.py TESK
 """
@@ -91,16 +92,26 @@ PORTS3 = [
     "\napply_param_ports_constraints: Return value: '%s'\n" % PORTS_RESULT,
 ]
 
-def log_text(tesk, level, fixture="param_chain.kyv"):
+# Forty nested max and min checked in timed time, one parameter assignment
+# at a time: the requirements each check prints at level 2 write the
+# choices as the calls (as cases the text doubled with each level, and the
+# check never ended).
+NESTED2 = ["Requirements:\n{(system_inst.n = 0 & ( G (system_inst.l.o = "
+           "min(max(min(max(min(max(min(max(",
+           "Requirements:\n{(system_inst.n = 1 & ( G (system_inst.l.o = "
+           "min(max(min(max(min(max(min(max("]
+
+
+def log_text(tesk, level, fixture="param_chain.kyv", domain="-tesk-discrete-time"):
     work = tempfile.mkdtemp(prefix="param-logs.")
     try:
         shutil.copy(os.path.join(HERE, fixture), work)
         with open(os.path.join(work, "run.cmd"), "w") as f:
             f.write("set verbose_level %d\n"
                     "tesk_check_param_refinement -i %s\nquit\n" % (level, fixture))
-        subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
+        subprocess.run([tesk, "-quiet", domain, "-source", "run.cmd"],
                        cwd=work, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+                       stderr=subprocess.DEVNULL, timeout=120)
         with open(os.path.join(work, "tesk.log")) as f:
             return f.read()
     finally:
@@ -161,6 +172,9 @@ def main():
         problem = text_in_order(three, wanted)
         if problem:
             failures.append("ports, level 3: " + problem)
+    problem = text_in_order(log_text(tesk, 2, "nested_max_param.kyv", "-tesk-timed"), NESTED2)
+    if problem:
+        failures.append("nested choices, timed, level 2: " + problem)
     for f in failures:
         print(f)
     return 1 if failures else 0
