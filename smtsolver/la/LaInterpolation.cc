@@ -63,7 +63,7 @@ void refuse_retracted_hyps(const la::Solver* simplex, proof::Proof* root) {
     auto* h = dynamic_cast<la::LaHyp*>(p);
     // The split's zero hypothesis names no constraint.
     if (h != nullptr && h->constraint > 0 && !simplex->holds_hyp_proof(h)) {
-      throw la::Interpolator::error(
+      throw TheorySolver::retracted_proof(
           "no interpolant for a proof that names an arithmetic constraint a pop retracted");
     }
   });
