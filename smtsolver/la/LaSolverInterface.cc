@@ -701,6 +701,10 @@ void LaSolverInterface::get_conflict(LitList& out) {
     laz_->get_conflict(&ids);
     if (proofs_) last_proof_ = laz_->get_conflict_proof();
     if (proofs_ && retractions_ > 0 && last_proof_ != nullptr) {
+      // A proof left out counts as the oldest, which at worst repeats a
+      // check for nothing: the records of long incremental runs are
+      // dropped rather than kept for proofs long gone.
+      if (int_proof_made_at_.size() >= (1U << 16)) int_proof_made_at_.clear();
       int_proof_made_at_[last_proof_] = retractions_;
     }
   } else {
