@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "smtsolver/api/ModelFoundHook.h"
 #include "smtsolver/dpll/DpllSolver.h"
@@ -346,6 +347,8 @@ void Environment::restore_groups(std::pair<int, int> groups) {
 void Environment::release_itp_proof() {
   proof::unref(itp_proof);
   itp_proof = nullptr;
+  delete refound;
+  refound = nullptr;
 }
 
 void Environment::reset_model() {
@@ -750,6 +753,7 @@ int Environment::do_check() {
   if (!configuration.solver_enabled) return -1;
   if (interrupted) reset_after_interrupted();
   release_itp_proof();
+  last_check_form = 1;
   status = -1;
   do_assert_stack();
   reset_model();
@@ -789,6 +793,7 @@ int Environment::allsat(const AllSatModelFoundHook* hook,
   try {
     if (interrupted) reset_after_interrupted();
     release_itp_proof();
+    last_check_form = 0;
     status = -1;
     do_assert_stack();
     reset_model();
@@ -867,6 +872,7 @@ int Environment::diversify(const ModelFoundHook* hook, const std::vector<const T
   }
   try {
     if (interrupted) reset_after_interrupted();
+    last_check_form = 0;
     TermManager* m = term_manager;
     int count = 0;
     for (;;) {
@@ -1066,6 +1072,8 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
   try {
     if (interrupted) reset_after_interrupted();
     release_itp_proof();
+    last_check_form = 2;
+    last_assumptions = lits;
     status = -1;
     do_assert_stack();
     if (unsat_core_store != nullptr) unsat_core_store->new_check();
@@ -1289,6 +1297,16 @@ const Term_* Environment::get_interpolant(const std::vector<int>& a_groups) {
     const bool in_A = std::find(a_groups.begin(), a_groups.end(), unsat_group) != a_groups.end();
     return in_A ? term_manager->false_term : term_manager->true_term;
   }
+  if (refound != nullptr) return refound->get_interpolant(a_groups);
+  try {
+    return interpolant_of_refutation(a_groups);
+  } catch (const TheorySolver::retracted_proof& e) {
+    refind_refutation(e.what());
+  }
+  return refound->get_interpolant(a_groups);
+}
+
+const Term_* Environment::interpolant_of_refutation(const std::vector<int>& a_groups) {
   if (!atom_classifier->kept_atoms_of_a_pop()) return do_get_interpolant(a_groups);
   // After a pop under shallow points the interpolators may meet what the
   // popped point left in the theory solvers, and fail where they would not
@@ -1299,9 +1317,37 @@ const Term_* Environment::get_interpolant(const std::vector<int>& a_groups) {
     throw;
   } catch (const error&) {
     throw;
+  } catch (const TheorySolver::retracted_proof&) {
+    throw;
   } catch (const Exception& e) {
     throw error(std::string(POPPED_ITP_REFUSAL) + e.what());
   }
+}
+
+// A pop retracts from the theory solvers what its atoms brought there, and
+// their ids come back for later constraints, while a refutation that rests
+// on no point, and the lemmas learnt inside the point over older atoms, stay
+// with the engine and may still name them: such a proof says nothing
+// readable about the problem, which is unsatisfiable all the same. A solver
+// of its own repeats the check over the fed assertions, each in its group;
+// its proofs name only what it holds. It knows nothing of clauses a caller
+// put straight into the engine; without them its problem is weaker, so an
+// unsat answer still gives an interpolant of the whole, and any other
+// answer leaves the refusal.
+void Environment::refind_refutation(const std::string& refusal) {
+  if (last_check_form == 0) throw error(refusal);
+  std::unique_ptr<Environment> again(new Environment(configuration, term_manager, false));
+  again->set_termination_test(termination_test);
+  for (int g = 0; g < atom_classifier->num_groups(); ++g) again->new_interpolation_group();
+  for (size_t i = 0; i < pushed_count; ++i) {
+    if (assertion_stack[i] == nullptr) continue;
+    again->set_interpolation_group(assertion_groups[i]);
+    again->assert_formula(assertion_stack[i]);
+  }
+  const int answer =
+      last_check_form == 1 ? again->check() : again->check_with_assumptions(last_assumptions);
+  if (answer != 0) throw error(refusal);
+  refound = again.release();
 }
 
 const Term_* Environment::do_get_interpolant(const std::vector<int>& a_groups) {

@@ -304,6 +304,13 @@ class Environment {
   int32_t do_push_shallow_backtrack_point();
   int32_t do_pop_shallow_backtrack_point();
   const Term_* do_get_interpolant(const std::vector<int>& a_groups);
+  // The interpolant of the engine's refutation, refusals under shallow
+  // points included.
+  const Term_* interpolant_of_refutation(const std::vector<int>& a_groups);
+  // Repeats the last check in `refound`, over the fed assertions in their
+  // groups; raises `refusal` when that check cannot be repeated or does not
+  // answer unsat.
+  void refind_refutation(const std::string& refusal);
   int32_t backtrack_level() const;
   int32_t assumption_restore_substituted(const Term_* t);
   // Feeds (x = substitute), or (x iff substitute), when top-level
@@ -368,6 +375,14 @@ class Environment {
   std::vector<int> assertion_groups;
   int unsat_group = -1;
   proof::Proof* itp_proof = nullptr;
+  // How the last check can be repeated: 0 not at all (enumerations), 1 as a
+  // check, 2 as a check under `last_assumptions`.
+  int last_check_form = 0;
+  std::vector<TheoryLit> last_assumptions;
+  // A solver of its own (sharing the term manager) that found the last
+  // check's refutation again, because the engine's named what a pop had
+  // retracted since; it gives the interpolants until the next check.
+  Environment* refound = nullptr;
   ModelStore* model_store = nullptr;
   UnsatCoreStore* unsat_core_store = nullptr;
   std::vector<const Term_*> assertion_stack;

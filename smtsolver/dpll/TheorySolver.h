@@ -47,6 +47,13 @@ class TheorySolver {
    public:
     explicit error(const std::string& msg) : Exception(msg, true) {}
   };
+  // A proof refused because it names what a pop has retracted from the
+  // solver since the proof was found: the problem may well have an
+  // interpolant, which a search from what is there now can give.
+  class retracted_proof : public error {
+   public:
+    using error::error;
+  };
 
   // How the manager treats a lemma (bits of `LemmaInfo::flags`).
   enum LemmaFlag : int32_t {

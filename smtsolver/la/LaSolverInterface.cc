@@ -220,6 +220,9 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   if (laz_ != nullptr) laz_->release_vars_from(told_atoms_.back().second);
   const int pos = mapper_.lit_to_constraint(TheoryLit(t));
   const int own_neg = mapper_.lit_to_constraint(TheoryLit(t, true));
+  ++retractions_;
+  if (pos > 0) retracted_at_[pos] = retractions_;
+  if (own_neg > 0) retracted_at_[own_neg] = retractions_;
   unpush_from(pos != 0 && own_neg != 0 ? std::min(pos, own_neg) : std::max(pos, own_neg));
   auto info = split_info_.find(t);
   if (info != split_info_.end() && (info->second & 1) != 0) {
@@ -270,7 +273,9 @@ void LaSolverInterface::retract_atom(const Term_* t) {
 void LaSolverInterface::retract_internal_constraints_upto(int c) {
   release_deferred();
   // The integer solver's tightened constraints take ids above the atoms'.
+  if (mapper_.next_constraint() - 1 > c) ++retractions_;
   for (int i = mapper_.next_constraint() - 1; i > c; --i) {
+    retracted_at_[i] = retractions_;
     forget_teq(i);
     cmapper_.retract_constraint(simplex_, i, dl_solver_);
     if (laz_ != nullptr) laz_->retract_constraint(i);
@@ -695,6 +700,13 @@ void LaSolverInterface::get_conflict(LitList& out) {
     int_conflict_ = false;
     laz_->get_conflict(&ids);
     if (proofs_) last_proof_ = laz_->get_conflict_proof();
+    if (proofs_ && retractions_ > 0 && last_proof_ != nullptr) {
+      // A proof left out counts as the oldest, which at worst repeats a
+      // check for nothing: the records of long incremental runs are
+      // dropped rather than kept for proofs long gone.
+      if (int_proof_made_at_.size() >= (1U << 16)) int_proof_made_at_.clear();
+      int_proof_made_at_[last_proof_] = retractions_;
+    }
   } else {
     ids.swap(simplex_->conflict_vector());
     if (proofs_) last_proof_ = simplex_->get_conflict_proof();

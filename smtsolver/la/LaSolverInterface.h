@@ -280,6 +280,17 @@ class LaSolverInterface : public TheorySolver {
   bool dl_conflict_ = false;
   la::LaItpMapper* itp_mapper_ = nullptr;
   la::Interpolator* interpolator_ = nullptr;
+  // The integer solver's proofs name constraints by id alone, and the ids a
+  // retraction frees come back for other constraints. Retractions are
+  // counted; each freed id keeps the count of its latest one, and each
+  // proof of the integer solver the count when it was made (those made
+  // before any retraction are left out: they count as made at 0).
+  uint64_t retractions_ = 0;
+  hsh::HashMap<int, uint64_t> retracted_at_;
+  hsh::HashMap<const proof::Proof*, uint64_t> int_proof_made_at_;
+  // Raises TheorySolver::retracted_proof when p names a constraint that a
+  // retraction has freed since the proof was made.
+  void refuse_retracted(proof::Proof* p) const;
   opt::LaOptSearch* opt_search_ = nullptr;
   int opt_var_ = -1;
 };

@@ -1,8 +1,9 @@
 ; The first check's refutation holds at the root: x2 - x0 >= 5 against the
 ; equality x2 = x0 that congruence hands to the arithmetic inside the pushed
 ; point, as a constraint of its own. The pop retracts that constraint while the
-; solver keeps the refutation and answers the second check from it; the
-; interpolant is refused rather than read from a constraint that is gone.
+; solver keeps the refutation and answers the second check from it. That proof
+; names a constraint that is gone, so the check is repeated on a solver of its
+; own, whose refutation gives the interpolant x2 - x0 >= 5.
 (set-option :config interpolation=true)
 (set-logic QF_RDL)
 (declare-fun x0 () Real)

@@ -1,7 +1,7 @@
 ; As in itp_pop_kept_refutation, but after the pop two new atoms are told, and
 ; the second takes the id of the retracted equality constraint. Read through
 ; that id, the kept refutation gave x2 - x1 > 3, which the g1 assertion
-; x2 - x1 <= 3 contradicts; the interpolant is refused instead.
+; x2 - x1 <= 3 contradicts; the repeated check gives x2 > x0 instead.
 (set-option :config interpolation=true)
 (set-logic QF_RDL)
 (declare-fun x0 () Real)
