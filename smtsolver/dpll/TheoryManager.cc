@@ -5,6 +5,7 @@
 
 #include "smtsolver/bv/BVSolverInterface.h"
 #include "smtsolver/arr/ArrSolverInterface.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TManagerModelComputer.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
@@ -37,8 +38,14 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   arrays->set_model_computer(model_computer);
   // Non-linear arithmetic refines the linear solver's model, so it comes
   // after it in every check.
-  solvers.push_back(
-      new NaSolverInterface(&config->na, mgr, static_cast<LaSolverInterface*>(solvers[1])));
+  auto* na = new NaSolverInterface(&config->na, mgr, static_cast<LaSolverInterface*>(solvers[1]));
+  // An atom the problem's clauses never held is one only lemmas made: its
+  // literals tell nothing about whether the problem holds at a point.
+  na->transcendental().set_problem_atoms([this](const Term_* atom) {
+    const int32_t v = this->dpll != nullptr ? this->dpll->proxy_var(atom) : -1;
+    return v < 0 || this->dpll->is_problem_var(v);
+  });
+  solvers.push_back(na);
   enabled.push_back(config->na.enabled ? 1 : 0);
   solvers.push_back(new FPSolverInterface(&config->fp, mgr, dpll));
   enabled.push_back(config->fp.enabled ? 1 : 0);
