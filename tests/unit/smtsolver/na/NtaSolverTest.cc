@@ -605,6 +605,36 @@ TEST(NtaSolver, PassesWithoutLemmas) {
   EXPECT_FALSE(f.lemmas.empty());
 }
 
+// Read at the true values of the model's point (x = 1/2, exp(1/2) is
+// 1.6487...), the problem's literal exp(x) <= 3 holds and exp(x) <= 8/5
+// does not: as the problem's literal it refutes the point, as one of an
+// atom only lemmas hold it says nothing about the problem.
+TEST(NtaSolver, TheModelPointReadsTheProblemsLiterals) {
+  const struct {
+    const char* name;
+    int test;  // -1 none, 0 the second atom is a lemma's, 1 both are the problem's
+    bool holds;
+  } cases[] = {
+      {"without a test", -1, false},
+      {"lemma atom", 0, true},
+      {"problem atom", 1, false},
+  };
+  for (const auto& c : cases) {
+    Standalone f;
+    const Term_* e = f.m->make_exp(f.x);
+    const Term_* problem = f.m->make_leq(e, f.num(3));
+    const Term_* lemma = f.m->make_leq(e, f.num(8, 5));
+    f.nta.tell_atom(problem);
+    f.nta.tell_atom(lemma);
+    f.model.values = {{f.x, QNumber(1, 2)}, {e, QNumber(3, 2)}};
+    if (c.test >= 0) {
+      f.nta.set_problem_atoms([&](const Term_* a) { return c.test == 1 || a != lemma; });
+    }
+    const std::vector<brox::TheoryLit> trail{brox::TheoryLit(problem), brox::TheoryLit(lemma)};
+    EXPECT_EQ(f.nta.check_sat(trail, nullptr, true), c.holds) << c.name;
+  }
+}
+
 // Counts the tangent attempts; vetoes every lemma.
 struct Veto : brox::na::AxiomsFilter {
   bool filter(const Term_*) override { return ++single, true; }
