@@ -765,6 +765,39 @@ TEST(NtaSolver, ShiftLemmaPeriodIndex) {
 
 namespace {
 
+// The atoms the refinement of exp x makes are the lemmas' alone until the
+// problem names one, by an assertion or an assumption: from then on its
+// literals are the problem's too.
+TEST(NtaSolver, LemmaAtomsUntilTheProblemNamesThem) {
+  for (const bool assume : {false, true}) {
+    Problem p;
+    // exp x > 1/2: a model point below log 1/2 = -0.69... is refined.
+    const Term_* user = p.lt(p.num(1, 2), p.m->make_exp(p.x));
+    p.env.assert_formula(p.lt(p.num(-1), p.x));
+    p.env.assert_formula(p.lt(p.x, p.num(-1, 2)));
+    p.env.assert_formula(user);
+    ASSERT_EQ(p.env.check(), 1);
+    brox::TheoryManager* tm = p.env.get_theory_manager();
+    brox::DpllSolver* dpll = p.env.get_dpll();
+    EXPECT_FALSE(tm->lemma_only_atom(user->get_child(0)));
+    const Term_* made = nullptr;
+    for (int32_t v = 0; v < dpll->next_var() && made == nullptr; ++v) {
+      const Term_* t = dpll->proxy_term(v);
+      if (t != nullptr && tm->lemma_only_atom(t)) made = t;
+    }
+    ASSERT_NE(made, nullptr);
+    // Whatever the answer: the problem holds the atom during the check.
+    if (assume) {
+      p.env.check_with_assumptions({brox::TheoryLit(made)});
+    } else {
+      p.env.assert_formula(p.m->make_or(made, p.lt(p.x, p.num(0))));
+      p.env.check();
+    }
+    EXPECT_FALSE(tm->lemma_only_atom(made))
+        << brox::outterm(p.m, made) << (assume ? " assumed" : "");
+  }
+}
+
 // x = 0 and exp(x) = 1 meet the exact enclosure at every precision: with
 // the satisfiability check off nothing confirms the model, and the check
 // gives up with an unknown answer rather than sat.
