@@ -34,6 +34,22 @@ an exp or sin term after the term goes with its scope, and the next check
 draws its secants towards them; dropped with the term, the first three
 decide alike and the others still differ. Open.
 
+nrat again, seeds 4555201 to 4555400 and 4558101 to 4558300 (release
+build, --limit 20): 694 and 704 checks. Of the block-to-block
+differences above none is left; the scripts that differ answer unknown in
+the plain script where a scope of their own decides (the simplex
+eliminates the variables nothing bounds when it starts at the first check,
+and nothing when a push starts it, so the searches part from the first
+model), and a few (4558201, 4558257) differ from block to block with the
+transcendental solver's state the same at each block's start: the search's
+random decisions and the linear solver's numbering run on from one block
+to the next. 6 and 13 scripts differed, 32 and 31 plain checks answered
+unknown; reading the model's point with the problem's own literals only
+(a literal of an atom that only lemmas hold, left on the wrong side, had
+kept every model from it), 2 and 9 differ and 23 and 24 answer unknown,
+no decided answer changed and every new sat has a point meeting each
+assertion by a margin.
+
 Seeds 4556901 to 4557100 (release build, --limit 10) over --family bv,
 fp, uf, idl and mix by turns (40 scripts each): 744 checks, no
 difference, none skipped.

@@ -180,6 +180,7 @@ class DpllSolver {
   // have been made by a theory lemma: the theories share its terms now.
   void adopt_atom(int32_t v);
   bool is_problem_var(int32_t v) const { return problem_vars[v] != 0; }
+  bool has_optimization_hook() const { return opt_hook != nullptr; }
   DpllStats get_stats() const { return stats; }
   lbool get_model_value(int32_t v) const;
   // Makes the model partial: every variable above the backtrack points

@@ -5,6 +5,7 @@
 
 #include "smtsolver/bv/BVSolverInterface.h"
 #include "smtsolver/arr/ArrSolverInterface.h"
+#include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TManagerModelComputer.h"
 #include "smtsolver/dpll/TheoryEqPropagator.h"
@@ -37,8 +38,12 @@ TheoryManager::TheoryManager(Configuration::Theory* config, TermManager* mgr, Dp
   arrays->set_model_computer(model_computer);
   // Non-linear arithmetic refines the linear solver's model, so it comes
   // after it in every check.
-  solvers.push_back(
-      new NaSolverInterface(&config->na, mgr, static_cast<LaSolverInterface*>(solvers[1])));
+  auto* na = new NaSolverInterface(&config->na, mgr, static_cast<LaSolverInterface*>(solvers[1]));
+  // The literals of an atom only lemmas hold tell nothing about whether the
+  // problem holds at a point.
+  na->transcendental().set_problem_atoms(
+      [this](const Term_* atom) { return !lemma_only_atom(atom); });
+  solvers.push_back(na);
   enabled.push_back(config->na.enabled ? 1 : 0);
   solvers.push_back(new FPSolverInterface(&config->fp, mgr, dpll));
   enabled.push_back(config->fp.enabled ? 1 : 0);
@@ -116,6 +121,18 @@ bool TheoryManager::optimization_set(opt::OptSearch*) {
 }
 void TheoryManager::optimization_unset() {}
 void TheoryManager::optimization_is_sat(const std::vector<opt::OptSearch*>&) {}
+
+bool TheoryManager::lemma_only_atom(const Term_* atom) const {
+  // An optimization step's atom may be one a lemma made first, and nothing
+  // marks it taken.
+  if (dpll == nullptr || dpll->has_optimization_hook()) return false;
+  const int32_t v = dpll->proxy_var(atom);
+  // Lemmas with atoms of their own note their new variables, and an
+  // assertion or assumption of the user that names one adopts it.
+  if (v < 0 || !interface_eq_vars.contains(v) || dpll->is_problem_var(v)) return false;
+  return !dpll->is_assumed_literal(dpll::mk_lit(v, false)) &&
+         !dpll->is_assumed_literal(dpll::mk_lit(v, true));
+}
 
 TheorySolver* TheoryManager::get_tsolver(const char* name) const {
   for (size_t i = 0; i < solvers.size(); ++i) {

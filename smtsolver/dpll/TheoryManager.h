@@ -89,6 +89,9 @@ class TheoryManager {
 
   // The enabled solver of that name (exact comparison), or null.
   TheorySolver* get_tsolver(const char* name) const;
+  // True for an atom a theory's lemma made that nothing else has taken
+  // since: no clause of the problem, no assumption, no optimization step.
+  bool lemma_only_atom(const Term_* atom) const;
   // None of these is owned; each is handed on to every solver.
   void set_logger(Logger* l);
   void set_termination_test(const TerminationTest* t);

@@ -538,6 +538,10 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
     return a.atom()->get_id() < b.atom()->get_id();
   });
   const Term_* constraints = manager->true_term;
+  // The same constraints without the literals of atoms that only lemmas
+  // hold, for the reading at the model's point below.
+  const Term_* problem_constraints = manager->true_term;
+  size_t lemma_literals = 0;
   TermList left_out;
   std::vector<TheoryLit> kept;
   for (TheoryLit l : ordered) {
@@ -550,7 +554,13 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
       counts = manager->is_subtype(manager->rat_type, s->get_type()->get_component(1));
     }
     if (counts && !has_shift_vars(atom)) {
-      constraints = manager->make_and(constraints, l.negative() ? manager->make_not(atom) : atom);
+      const Term_* lit = l.negative() ? manager->make_not(atom) : atom;
+      constraints = manager->make_and(constraints, lit);
+      if (!problem_atom || problem_atom(atom)) {
+        problem_constraints = manager->make_and(problem_constraints, lit);
+      } else {
+        ++lemma_literals;
+      }
       kept.push_back(l);
       continue;
     }
@@ -569,23 +579,31 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
     }
   }
 
-  ToplevelPropagator propagate(manager, nullptr, false, true);
-  // pi is the one constant whose value the inner problem must keep free.
-  propagate.set_protected(pi);
-  const Term_* formula = propagate(constraints, -1);
-
-  hsh::HashMap<const Term_*, const Term_*> values;
-  ModelVarVisitor fix(this, &values);
-  {
-    TermVisitor<ModelVarVisitor> walk(fix, true, &marks);
-    walk.visit(formula, true);
-  }
-  if (!fix.ok) return false;
-
-  values.erase(pi);
-  bind_free_logs(kept, formula, values);
-  std::vector<bool> memo;
-  const Term_* fixed = manager->substitute(formula, values, memo, false);
+  // The constraints with every rational variable fixed to its model value;
+  // false when one has none.
+  auto at_model = [this, &kept](const Term_* c, const Term_*& out) {
+    ToplevelPropagator propagate(manager, nullptr, false, true);
+    // pi is the one constant whose value the inner problem must keep free.
+    propagate.set_protected(pi);
+    const Term_* formula = propagate(c, -1);
+    hsh::HashMap<const Term_*, const Term_*> values;
+    ModelVarVisitor fix(this, &values);
+    {
+      TermVisitor<ModelVarVisitor> walk(fix, true, &marks);
+      walk.visit(formula, true);
+    }
+    if (!fix.ok) return false;
+    values.erase(pi);
+    bind_free_logs(kept, formula, values);
+    std::vector<bool> memo;
+    out = manager->substitute(formula, values, memo, false);
+    return true;
+  };
+  // The reading at the model's point takes the problem's literals alone
+  // when lemmas hold other atoms; the enclosures take every literal.
+  const bool read_problem = lemma_literals > 0;
+  const Term_* fixed = nullptr;
+  if ((!point_only || !read_problem) && !at_model(constraints, fixed)) return false;
   bool ok = false;
   if (!point_only) {
     const Term_* goal = manager->true_term;
@@ -639,7 +657,20 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
     // settled by reading each application at the true value of its
     // argument, since with every variable fixed that value is bounded too.
     PointDecider point(manager, power_series);
-    ok = point.decide(bind_free_applications(manager, point, fixed, left_out)) == 1;
+    // Read this way the variables fix a point of the reals, and the
+    // problem holds there when its own literals do: its clauses hold no
+    // other atom. An atom that only lemmas hold is in clauses true at
+    // every point whichever way the search decided it, and a literal of
+    // one left on the wrong side (a secant's line beyond its interval,
+    // below the curve) would keep the point from every model near it.
+    const Term_* read = fixed;
+    if (read_problem) {
+      log(4) << "check_sat: " << lemma_literals
+             << " literals of lemma atoms left out of the reading at the model's point" << endlog;
+      if (!at_model(problem_constraints, read)) read = nullptr;
+    }
+    ok = read != nullptr &&
+         point.decide(bind_free_applications(manager, point, read, left_out)) == 1;
     if (ok) log(4) << "check_sat: the trail holds at the model's point" << endlog;
     if (!ok && facts != nullptr) add_point_facts(point, kept, *facts);
     if (!ok && point_failed != nullptr) *point_failed = true;

@@ -24,6 +24,7 @@
 #define SMTSOLVER_NA_NTASOLVER_H
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,6 +82,9 @@ class NtaSolver {
   void set_termination_test(const TerminationTest* t) { termination_test = t; }
   // Not owned; may be null. A filter's shift symbol replaces this solver's.
   void set_axioms_filter(AxiomsFilter* f);
+  // Tells the atoms of the problem (those its clauses hold) from the atoms
+  // that only lemmas hold; without a test every atom is the problem's.
+  void set_problem_atoms(std::function<bool(const Term_*)> test) { problem_atom = std::move(test); }
 
   void tell_atom(const Term_* atom);
   void retract_atom(const Term_* atom);
@@ -205,6 +209,7 @@ class NtaSolver {
   double axiom_check_time = 0;
   double sat_check_time = 0;
   const TerminationTest* termination_test = nullptr;
+  std::function<bool(const Term_*)> problem_atom;
   std::vector<bool> marks;
 };
 

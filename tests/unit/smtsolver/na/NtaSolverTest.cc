@@ -640,6 +640,36 @@ TEST(NtaSolver, PassesWithoutLemmas) {
   EXPECT_FALSE(f.lemmas.empty());
 }
 
+// Read at the true values of the model's point (x = 1/2, exp(1/2) is
+// 1.6487...), the problem's literal exp(x) <= 3 holds and exp(x) <= 8/5
+// does not: as the problem's literal it refutes the point, as one of an
+// atom only lemmas hold it says nothing about the problem.
+TEST(NtaSolver, TheModelPointReadsTheProblemsLiterals) {
+  const struct {
+    const char* name;
+    int test;  // -1 none, 0 the second atom is a lemma's, 1 both are the problem's
+    bool holds;
+  } cases[] = {
+      {"without a test", -1, false},
+      {"lemma atom", 0, true},
+      {"problem atom", 1, false},
+  };
+  for (const auto& c : cases) {
+    Standalone f;
+    const Term_* e = f.m->make_exp(f.x);
+    const Term_* problem = f.m->make_leq(e, f.num(3));
+    const Term_* lemma = f.m->make_leq(e, f.num(8, 5));
+    f.nta.tell_atom(problem);
+    f.nta.tell_atom(lemma);
+    f.model.values = {{f.x, QNumber(1, 2)}, {e, QNumber(3, 2)}};
+    if (c.test >= 0) {
+      f.nta.set_problem_atoms([&](const Term_* a) { return c.test == 1 || a != lemma; });
+    }
+    const std::vector<brox::TheoryLit> trail{brox::TheoryLit(problem), brox::TheoryLit(lemma)};
+    EXPECT_EQ(f.nta.check_sat(trail, nullptr, true), c.holds) << c.name;
+  }
+}
+
 // Counts the tangent attempts; vetoes every lemma.
 struct Veto : brox::na::AxiomsFilter {
   bool filter(const Term_*) override { return ++single, true; }
@@ -769,6 +799,39 @@ TEST(NtaSolver, ShiftLemmaPeriodIndex) {
 }  // namespace
 
 namespace {
+
+// The atoms the refinement of exp x makes are the lemmas' alone until the
+// problem names one, by an assertion or an assumption: from then on its
+// literals are the problem's too.
+TEST(NtaSolver, LemmaAtomsUntilTheProblemNamesThem) {
+  for (const bool assume : {false, true}) {
+    Problem p;
+    // exp x > 1/2: a model point below log 1/2 = -0.69... is refined.
+    const Term_* user = p.lt(p.num(1, 2), p.m->make_exp(p.x));
+    p.env.assert_formula(p.lt(p.num(-1), p.x));
+    p.env.assert_formula(p.lt(p.x, p.num(-1, 2)));
+    p.env.assert_formula(user);
+    ASSERT_EQ(p.env.check(), 1);
+    brox::TheoryManager* tm = p.env.get_theory_manager();
+    brox::DpllSolver* dpll = p.env.get_dpll();
+    EXPECT_FALSE(tm->lemma_only_atom(user->get_child(0)));
+    const Term_* made = nullptr;
+    for (int32_t v = 0; v < dpll->next_var() && made == nullptr; ++v) {
+      const Term_* t = dpll->proxy_term(v);
+      if (t != nullptr && tm->lemma_only_atom(t)) made = t;
+    }
+    ASSERT_NE(made, nullptr);
+    // Whatever the answer: the problem holds the atom during the check.
+    if (assume) {
+      p.env.check_with_assumptions({brox::TheoryLit(made)});
+    } else {
+      p.env.assert_formula(p.m->make_or(made, p.lt(p.x, p.num(0))));
+      p.env.check();
+    }
+    EXPECT_FALSE(tm->lemma_only_atom(made))
+        << brox::outterm(p.m, made) << (assume ? " assumed" : "");
+  }
+}
 
 // x = 0 and exp(x) = 1 meet the exact enclosure at every precision: with
 // the satisfiability check off nothing confirms the model, and the check
