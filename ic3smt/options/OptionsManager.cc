@@ -541,8 +541,9 @@ void OptionsManager::init_config(Configuration& config, QuendleMode mode, uint32
     config.theory.la.pure_equality_filtering = true;
     // A ghost literal's atom never reaches the theories, so its value in a
     // model need not be consistent; the engine reads the values of all its
-    // atoms, which only a model without theory atoms allows.
-    config.dpll.ghost_filtering = features == 0x1;
+    // atoms, which only a model without theory atoms allows. The cube
+    // generalizer's solver answers with interpolants, never with a model.
+    config.dpll.ghost_filtering = features == 0x1 || mode == ITPGEN;
     if (!euf_needed) config.theory.euf.enabled = false;
   };
   switch (mode) {

@@ -143,6 +143,32 @@ TEST(OptionsManager, SolverConfigurationsGetTheirPresetsAndFixedSettings) {
   EXPECT_TRUE(b.config.model_generation);
 }
 
+// Ghost filtering leaves some atoms' model values unchecked: it is kept to
+// the solvers whose models are never read over theory atoms.
+TEST(OptionsManager, GhostFilteringOnlyWhereNoTheoryModelIsRead) {
+  using M = OptionsManager;
+  const struct {
+    uint32_t features;
+    M::QuendleMode mode;
+    bool ghost;
+  } cases[] = {
+      {FEAT_LA | FEAT_REAL, M::SOLVER, false},
+      {FEAT_LA | FEAT_REAL, M::QELIM, false},
+      {FEAT_LA | FEAT_REAL, M::ITP, false},
+      {FEAT_LA | FEAT_REAL, M::ITPGEN, true},
+      {FEAT_LA | FEAT_REAL, M::IC3SOLVER, false},
+      {FEAT_BOOL, M::SOLVER, true},
+      {FEAT_BOOL, M::QELIM, false},
+      {FEAT_BOOL, M::IC3SOLVER, true},
+  };
+  for (const auto& c : cases) {
+    OptionsManager om;
+    om.update_options(c.features);
+    EXPECT_EQ(om.configuration(c.mode).dpll.ghost_filtering, c.ghost)
+        << c.features << " " << c.mode;
+  }
+}
+
 TEST(OptionsManager, UseSectionsReachTheirOwnAndLaterUsesOnly) {
   OptionsManager om;
   om.set_option("quendle-ic3solver", "theory.la.split_rat_eq", "true");
