@@ -53,6 +53,19 @@ assertion by a margin.
 Seeds 4556901 to 4557100 (release build, --limit 10) over --family bv,
 fp, uf, idl and mix by turns (40 scripts each): 744 checks, no
 difference, none skipped.
+
+Seeds 4557101 to 4558080 (release build, --limit 10) over every family but
+nrat, one family to a run: 4557961 to 4558080 (12 scripts a family) and
+4557101 to 4557340 (20 scripts a run, arr, bv and mix twice) in the default
+options, and 4557961 to 4558080 again with the driver given
+dpll.preprocessor.mode 1 and 2, shallow_incrementality=true, both,
+preprocessor.toplevel_propagation=false (9 families each),
+unsat_core_generation=2 (lra, lia, arr, uf, idl, mix),
+theory.interface_eq_policy=0 (arr, mix, uf), theory.bv.eager=false,
+theory.bv.bit_blast_mode=1 and theory.arr.lazy_lemmas=true (bv or arr, and
+mix): 1080 scripts, 3714 checks; 40 more on the sanitizer build
+(4557641-4557660 and 4557961-4557980, --limit 60, 154 checks). No
+difference; 4 skipped at the limit (fp and nra).
 """
 import argparse
 import os
