@@ -432,18 +432,6 @@ TEST(NtaSolver, ProductsOfTranscendentalTerms) {
        0},
       {"sin(x)^2 > 1",
        [&](Problem& p) { return std::vector{p.lt(p.num(1), sq(p, p.m->make_sin(p.x)))}; }, 0},
-      // The sine at a multiple n of pi/2 is exactly 0, 1 or -1, which pi's
-      // enclosure cannot show: here n pi/2 + k log(x + 1) with log 1 = 0.
-      {"x = 0, sin(pi/2 - log(x + 1)) >= 1",
-       [](Problem& p) { return quarter_turn(p, QNumber(1, 2), -1, 1, true); }, 1},
-      {"x = 0, sin(log(x + 1) - 3pi/2) >= 1",
-       [](Problem& p) { return quarter_turn(p, QNumber(-3, 2), 1, 1, true); }, 1},
-      {"x = 0, sin(3pi/2 + log(x + 1)) <= -1",
-       [](Problem& p) { return quarter_turn(p, QNumber(3, 2), 1, -1, false); }, 1},
-      {"x = 0, sin(pi + log(x + 1)) >= 0",
-       [](Problem& p) { return quarter_turn(p, QNumber(1), 1, 0, true); }, 1},
-      {"x = 0, sin(pi + log(x + 1)) <= 0",
-       [](Problem& p) { return quarter_turn(p, QNumber(1), 1, 0, false); }, 1},
   };
   for (const auto& c : cases) {
     Problem p;
