@@ -32,7 +32,9 @@
 // group; (get-interpolant (g ...)) prints an interpolant of those groups against
 // the other formulas in scope. With --check-itp every interpolant I is
 // checked in separate environments: A implies I, I and B are unsatisfiable
-// together, and every uninterpreted symbol of I occurs in both A and B.
+// together, and every uninterpreted symbol of I occurs in both A and B;
+// after check-sat-assuming each assumption joins the side the refutation
+// colours its atom with (see assumption_with_A).
 // --check-itp-replace true (or negation) checks true (or the negation of I)
 // in place of the printed I: a wrong interpolant, which the check must
 // refuse.
@@ -1018,6 +1020,7 @@ class Runner : public brox::SmtLib2Parser {
 
   void check_sat() override {
     check_answer = CheckAnswer::current;
+    itp_assumptions.clear();
     if (opt != nullptr) {
       answer([&] {
         try {
@@ -1062,6 +1065,10 @@ class Runner : public brox::SmtLib2Parser {
       return;
     }
     assumed = written;
+    itp_assumptions.clear();
+    for (size_t i = 0; i < written.size(); ++i) {
+      itp_assumptions.push_back({written[i], terms[i], current_group});
+    }
     answer([&] { return env->check_with_assumptions(lits); });
     assumed.clear();
   }
@@ -1415,7 +1422,10 @@ class Runner : public brox::SmtLib2Parser {
     if (flat != nullptr) {
       brox_assert_formula(flat->env(), mirrored(definition));
     } else {
+      // It goes to the group current at the check, whose side an
+      // interpolant then takes it with.
       env->assert_formula(definition);
+      scoped.emplace_back(definition, current_group);
     }
     return label;
   }
@@ -1524,7 +1534,39 @@ class Runner : public brox::SmtLib2Parser {
     return itp;
   }
 
-  // A implies I, I and B are unsatisfiable, I speaks only of shared symbols.
+  // An assumption of the last check: as written, as assumed (a folded one
+  // through its constant), and the group current at the check.
+  struct ItpAssumption {
+    const Term_* written;
+    const Term_* assumed;
+    std::string group;
+  };
+
+  // Whether the assumption goes with A when the interpolant is checked. The
+  // refutation takes an assumed literal as a unit of the side its variable
+  // is coloured: in McMillan's system (mode 0, and any value but 1 and 2) B
+  // when the atom occurs in a formula of B, else A; in the other two A when
+  // it occurs in a formula of A, else B. An atom that no formula in scope
+  // holds was defined in the group current at the check.
+  bool assumption_with_A(const Texts& groups, const ItpAssumption& assumption) {
+    const Term_* atom = assumption.assumed;
+    while (atom->get_symbol() == tm()->not_symbol) atom = atom->get_child(0);
+    auto in_A = [&](const std::string& g) {
+      return std::find(groups.begin(), groups.end(), g) != groups.end();
+    };
+    bool of_A = false;
+    bool of_B = false;
+    for (const auto& [f, g] : scoped) {
+      bool& side = in_A(g) ? of_A : of_B;
+      if (!side) side = any_subterm(f, [&](const Term_* u) { return u == atom; });
+    }
+    if (!of_A && !of_B) (in_A(assumption.group) ? of_A : of_B) = true;
+    const int mode = env->get_configuration().dpll.interpolation_mode;
+    return mode == 1 || mode == 2 ? of_A : !of_B;
+  }
+
+  // A implies I, I and B are unsatisfiable, I speaks only of shared symbols,
+  // each side with the assumptions of the last check that go with it.
   // A side's symbols are those of its assertions, taken one by one: their
   // conjunction may simplify a symbol away (to false, when two of them
   // contradict each other), which does not take it out of the side.
@@ -1538,6 +1580,11 @@ class Runner : public brox::SmtLib2Parser {
       const bool in_A = std::find(groups.begin(), groups.end(), g) != groups.end();
       (in_A ? a : b) = m->make_and(in_A ? a : b, f);
       collect_symbols(f, in_A ? in_a : in_b);
+    }
+    for (const ItpAssumption& assumption : itp_assumptions) {
+      const bool in_A = assumption_with_A(groups, assumption);
+      (in_A ? a : b) = m->make_and(in_A ? a : b, assumption.written);
+      collect_symbols(assumption.written, in_A ? in_a : in_b);
     }
     if (check_alone(m->make_and(a, m->make_not(itp))) != 0) {
       throw brox::Exception("interpolant check failed: A does not imply " + text(itp, true));
@@ -1757,6 +1804,9 @@ class Runner : public brox::SmtLib2Parser {
   // that assumable() gave constants of their own.
   brox::TermList assumed;
   std::map<const Term_*, const Term_*> labels;
+  // The assumptions of the last check, which an interpolant after it is
+  // relative to.
+  std::vector<ItpAssumption> itp_assumptions;
   // The formulas asserted with a :named annotation that are still in scope,
   // with that assertion's name, in assertion order; its length at each open
   // push; and the name the reader gave a term last, not yet asserted.
