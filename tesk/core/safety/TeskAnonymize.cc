@@ -1,6 +1,7 @@
 #include "tesk/core/safety/TeskAnonymize.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
@@ -19,10 +20,13 @@
 
 namespace {
 
-void anonymize_contracts(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+// Returns the contracts' given identifiers in declaration order.
+std::vector<node_ptr> anonymize_contracts(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
   hash_ptr table = new_assoc();
+  std::vector<node_ptr> given;
   OLIST_FOREACH(TeskComponent_get_contract_list(c), it) {
     auto* contract = TESK_CONTRACT(Oiter_element(it));
+    given.push_back(TeskContract_get_id(contract));
     TeskContract_set_id(contract, NodeAnonymizerBase_map_expr(a, TeskContract_get_id(contract)));
     TeskContract_set_assumption(
         contract, NodeAnonymizerBase_map_expr(a, TeskContract_get_assumption(contract)));
@@ -31,6 +35,26 @@ void anonymize_contracts(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
     insert_assoc(table, TeskContract_get_id(contract), contract);
   }
   TeskComponent_set_contract_assoc(c, table);
+  return given;
+}
+
+// The keys of a table in the order of the given names, then any others.
+// A table keyed by nodes is walked in the order of their addresses, which
+// differ from one build and one run to the next; the anonymizer numbers
+// the names in the order it is asked, and the written copy with it.
+std::vector<node_ptr> keys_in_order(hash_ptr table, const std::vector<node_ptr>& order) {
+  // Membership by the keys themselves: a value may be null (direction 0,
+  // an empty set of members).
+  const std::vector<node_ptr> all = tesk_assoc_keys(table);
+  std::unordered_set<node_ptr> left(all.begin(), all.end());
+  std::vector<node_ptr> keys;
+  for (node_ptr key : order) {
+    if (left.erase(key) != 0) keys.push_back(key);
+  }
+  for (node_ptr key : all) {
+    if (left.count(key) != 0) keys.push_back(key);
+  }
+  return keys;
 }
 
 // The stutter ports that an asynchronous composition gives its
@@ -58,7 +82,16 @@ Set_t stutter_symbols(TeskSpec_ptr spec, TeskComponent_ptr c) {
 void anonymize_directions(TeskComponent_ptr c, Set_t stutter, NodeAnonymizerBase_ptr a) {
   hash_ptr old = TeskComponent_get_port_direction_hash(c);
   hash_ptr table = new_assoc();
-  for (node_ptr port : tesk_assoc_keys(old)) {
+  // The ports in the order they are declared, as the symbol table keeps
+  // them.
+  std::vector<node_ptr> declared;
+  SymbTable_ptr st = TeskComponent_get_symb_table(c);
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_ALL); !SymbTable_iter_is_end(st, &it);
+       SymbTable_iter_next(st, &it)) {
+    declared.push_back(SymbTable_iter_get_symbol(st, &it));
+  }
+  for (node_ptr port : keys_in_order(old, declared)) {
     if (Set_IsMember(stutter, port)) continue;
     insert_assoc(table, NodeAnonymizerBase_map_expr(a, port), find_assoc(old, port));
   }
@@ -116,10 +149,11 @@ void anonymize_connections(KorvuEnv_ptr env, TeskComponent_ptr c, NodeAnonymizer
   free_assoc(old);
 }
 
-void anonymize_refinements(TeskComponent_ptr c, NodeAnonymizerBase_ptr a) {
+void anonymize_refinements(TeskComponent_ptr c, const std::vector<node_ptr>& contracts,
+                           NodeAnonymizerBase_ptr a) {
   hash_ptr old = TeskComponent_get_refine_assoc(c);
   hash_ptr table = new_assoc();
-  for (node_ptr contract : tesk_assoc_keys(old)) {
+  for (node_ptr contract : keys_in_order(old, contracts)) {
     Set_t members = Set_MakeEmpty();
     for (node_ptr member : tesk_set_members(static_cast<Set_t>(find_assoc(old, contract))))
       members = Set_AddMember(members, NodeAnonymizerBase_map_expr(a, member));
@@ -231,7 +265,7 @@ TeskSpec_ptr Tesk_Anonymize_spec(TeskSpec_ptr spec, NodeAnonymizerBase_ptr anony
     auto* c = TESK_COMPONENT(Oiter_element(it));
     if (TeskComponent_get_name(c) != system)
       TeskComponent_set_name(c, NodeAnonymizerBase_map_expr(anonymizer, TeskComponent_get_name(c)));
-    anonymize_contracts(c, anonymizer);
+    const std::vector<node_ptr> contracts = anonymize_contracts(c, anonymizer);
     Set_t stutter = stutter_symbols(spec, c);
     anonymize_directions(c, stutter, anonymizer);
     anonymize_operations(c, anonymizer);
@@ -240,7 +274,7 @@ TeskSpec_ptr Tesk_Anonymize_spec(TeskSpec_ptr spec, NodeAnonymizerBase_ptr anony
     Set_ReleaseSet(stutter);
     anonymize_subs(env, c, anonymizer);
     anonymize_connections(env, c, anonymizer);
-    anonymize_refinements(c, anonymizer);
+    anonymize_refinements(c, contracts, anonymizer);
     TeskComponent_set_constraint(
         c, NodeAnonymizerBase_map_expr(anonymizer, TeskComponent_get_constraint(c)));
     anonymize_validation_props(env, c, anonymizer, system);
