@@ -242,6 +242,19 @@ Not part of the test suite:
                                  [--async] [--fair] [--wide] [--engines E,...]
                                  [--events] [--params]
                                  [--count N] [--seed S] [--size Z] [--keep DIR]
+
+Seeds 389631 to 389640 (release build), hybrid-integer --events --params, 4
+specifications each; then 389671 to 389680, 4 each, by seed modulo 4
+hybrid-integer --events --params, continuous --events --params, hybrid
+--events --params and hybrid-integer --params --wide; and 389635 on the
+sanitizer build. The first two seeds gave 5 disagreements, all the
+script's: "bdd: a check wrote no result", where the BDD engine had written
+its refusal of a validation property reading the integer parameter pn
+beside a changing port and left no validation document. The script now
+counts such a check as declined (engine-diff's DECLINES) and asks that the
+second run leave out the same documents; with it, 389631 and 389632 again
+and the other 18 seeds: 0 disagreements in 80 specifications on the release
+build and 4 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections
