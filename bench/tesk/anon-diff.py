@@ -135,6 +135,11 @@ Not part of the test suite:
     bench/tesk/anon-diff.py TESK [--mode finite|word|integer|real|hybrid] [--wide]
                             [--async] [--signed] [--impl] [--count N] [--seed S]
                             [--size Z] [--keep DIR]
+
+Seeds 389611 to 389620 (release build), --mode integer --impl, 5
+specifications each; then 389615 on the sanitizer build: 0 disagreements in
+50 specifications on the release build and 5 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

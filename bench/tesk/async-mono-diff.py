@@ -95,6 +95,10 @@ Not part of the test suite:
     bench/tesk/async-mono-diff.py TESK [--fair | --liveness] [--algo bdd|ic3]
                                   [--nested | --reuse]
                                   [--count N] [--seed S] [--keep DIR]
+
+Seeds 389641 to 389650 (release build), --liveness, 10 cases each; then
+389645 on the sanitizer build: 0 problems in 100 cases on the release build
+and 10 on the sanitizer build, no sanitizer report.
 """
 import argparse, os, random, re, subprocess, sys, tempfile
 

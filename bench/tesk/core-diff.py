@@ -148,6 +148,11 @@ Seeds 389301 to 389310 (release build): 5 specifications each, by seed plus
 one modulo 4 plain, --ints, --async and --whole; then 5 of 389305 on the
 sanitizer build: 0 disagreements in 50 specifications on the release build
 (161 cores) and 5 on the sanitizer build, no sanitizer report.
+
+Seeds 389581 to 389590 (release build), 5 specifications each with the
+default options; then 389585 on the sanitizer build: 0 with problems in 50
+specifications on the release build and 5 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import concurrent.futures

@@ -279,6 +279,12 @@ from 378555 to 378745 on the sanitizer build by the same turn: 0
 disagreements in 200 hierarchies and 20 on the sanitizer build, 16,818
 counterexamples replayed (7,184 of them of -j), no time-out (the slowest
 seed 124 s, at load average about 30), no sanitizer report.
+
+Seeds 378751 to 378770 (release build), 5 hierarchies each, by seed modulo
+3 finite, domains and integer; then 378771 to 378800 by the same turn,
+--async on multiples of 4; and 378755 and 378765 on the sanitizer build: 0
+disagreements in 250 hierarchies on the release build and 10 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -196,6 +196,13 @@ Not part of the test suite:
 
     bench/tesk/der-step-diff.py TESK [--count N] [--seed S] [--engines E,...] [--choices] [--next]
                                [--connect] [--defines]
+
+Seeds 379491 to 379530, 379571 to 379610 and 379631 to 379650 (release
+build): 5 cases each, by seed modulo 7 plain, --choices, --next, --connect,
+--defines, --choices --next and --connect --defines; and 379495, 379505,
+379515 and 379525 on the sanitizer build, 5 each by the same turn: 0 wrong
+verdicts in 500 cases on the release build and 20 on the sanitizer build,
+no sanitizer report.
 """
 import argparse
 import os

@@ -69,6 +69,11 @@ one and 8 each shifted by two; then the runs of 389152, 389155, 389159,
 turns in rotation) on the sanitizer build: 0 disagreements in 960
 specifications on the release build and 96 on the sanitizer build, no
 sanitizer report.
+
+Seeds 389651 to 389660 (release build), --mode word --wide --async, 5
+specifications each; then 389655 on the sanitizer build: 0 disagreements or
+failures in 50 specifications on the release build and 5 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import importlib.util

@@ -547,6 +547,18 @@ hybrid --events --params, hybrid-integer --params --wide, continuous
 every tenth seed from 87655 to 87945 on the sanitizer build, 2 each by the
 first two turns: 0 disagreements in 1,650 specifications and 120 on the
 sanitizer build, no time-out (the slowest seed 20 s), no sanitizer report.
+
+Seeds 87951 to 88030 (release build), 3 specifications each, by seed modulo
+8 hybrid --events --params, hybrid-integer --params, continuous --events
+--params, hybrid --params --wide, hybrid-integer --events --params --wide,
+continuous --params --size 1, timed --events --params and hybrid --params
+--size 1; then 88031 to 88130, 5 each with the turn shifted by three, and
+88131 to 88190, 5 each shifted by five; and 87955, 87965, ..., 88025 by the
+first turn on the sanitizer build: 0 disagreements in 1,040 specifications
+on the release build and 24 on the sanitizer build, no sanitizer report.
+The BDD engine wrote its refusal of the parameter pn beside a changing port
+(hybrid-integer only) for 139 validation and 58 refinement checks, counted
+apart.
 """
 import argparse
 import collections

@@ -276,6 +276,23 @@ dd1 := time_since(next(i)) <= 0), 91070 and 91081 (relay "always
 no hybrid run, its until needing time_until(next(...)) > 0 at an event,
 which only timed time allows: 91030 (relay "(d0) until (time_since(next(i))
 > 1)" with d0 := time_until(next(i)) > 0) and 91076.
+
+Seeds 91141 to 91180 (release build, runs of 6), by seed modulo 4 plain,
+--ic3, --defines and --bound 4 --depth 4; then 91291 to 91310 (runs of 10)
+with the turn shifted by one; then 91145, 91155, 91165 and 91175 by the
+first turn on the sanitizer build: no error, timed IC3 agreed with the
+default engine on every check and the defines with the written-out twin on
+every run, and in 440 specification runs (24 more on the sanitizer build,
+which repeat the release verdicts) two specifications disagree between the
+domains, one of each reading above. 91302 (--bound 4 --depth 4, in three
+runs) of the first: hybrid NOT OK with a counterexample that holds x true
+from time 0 across every elapse (relay "(time_until(next(o)) <= 3 & (always
+(i) & always (i)))"), timed OK. 91182 (--bound 4 --depth 4) of the second:
+system "(!(!y) -> in the future (time_until(next(x)) < 2))", relay "(i)
+until ((time_since(next(i)) >= 0 & time_until(next(o)) >= 1))"; the relay's
+until needs an event of next(i) behind, at which hybrid time reads
+time_until(next(x)) as 0, so hybrid OK; timed NOT OK, with next(x) at time
+0 only and no later event.
 """
 import os
 import random

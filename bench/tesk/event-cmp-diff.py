@@ -142,6 +142,12 @@ plain, --boolean, --indexed and both; and every fifth seed from 379253 to
 1,000 cases and 200 on the sanitizer build, no sanitizer report.
 
 Usage: event-cmp-diff.py TESK [--seed N] [--count N] [--keep DIR] [--boolean] [--indexed]
+
+Seeds 379451 to 379490, 379531 to 379570 and 379611 to 379630 (release
+build): 5 cases each, by seed modulo 4 plain, --boolean, --indexed and
+both; and 379455, 379465, 379475 and 379485 on the sanitizer build, 5 each
+by the same turn: 0 disagreements in 500 cases and 20 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import os

@@ -103,6 +103,10 @@ sanitizer build, no sanitizer report.
 Not part of the test suite:
 
   bench/tesk/fthier-diff.py TESK [--count N] [--seed S] [--engines bdd,bmc,ic3] [--keep DIR]
+
+Seeds 389551 to 389560 (release build), 5 specifications each; then 389555
+on the sanitizer build: 0 problems in 50 specifications on the release
+build and 5 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import itertools

@@ -112,6 +112,10 @@ no problem in the 23 runs of the edge libraries, no sanitizer report.
 Not part of the test suite (needs no oracle package):
 
     bench/tesk/ftmode-diff.py TESK [--count N] [--seed S] [--size Z] [--keep DIR] [--edge]
+
+Seeds 389561 to 389570 (release build), 5 specifications each at size 0;
+then 389565 on the sanitizer build: 0 disagreements in 50 specifications on
+the release build and 5 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

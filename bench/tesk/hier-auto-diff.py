@@ -92,6 +92,12 @@ script accepts either. Release build, 25 cases a seed: 385861 and 385862
 revision before, 94 warnings of the instantiation and the check changed
 their naming, all to one value of one path, and 87 more of the
 instantiation lost only "or of the types below it".
+
+Seeds 389531 to 389540 (release build), 25 cases each, depth 3 on odd seeds
+and 4 on even ones, --arrays on multiples of 3 and --bound where the seed
+is 1 modulo 4; then 389535 on the sanitizer build: 0 disagreements in 250
+cases on the release build and 25 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import itertools

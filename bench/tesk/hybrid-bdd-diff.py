@@ -148,6 +148,12 @@ odd seeds, depth 4 to 8 by seed modulo 5; and every tenth seed from 87205
 to 87395 on the sanitizer build, 10 each by the same turn: 0 disagreements
 in 2,000 specifications (4,000 checks) and 200 on the sanitizer build, no
 time-out (the slowest seed 3 s), no sanitizer report.
+
+Seeds 87401 to 87560 (release build): 10 specifications each, bmc for the
+odd seeds, depth 4 to 8 by seed modulo 5; and 87405, 87415, 87425 and 87435
+on the sanitizer build, 10 each by the same turn: 0 disagreements in 1,600
+specifications (3,200 checks) and 40 on the sanitizer build, no time-out,
+no sanitizer report.
 """
 import os
 import random

@@ -151,6 +151,11 @@ Not part of the test suite (needs z3):
 
     bench/tesk/impl-diff.py TESK [--mode finite|word|integer|real|hybrid] [--count N]
                             [--seed S] [--size Z] [--keep DIR]
+
+Seeds 389591 to 389600 (release build), --mode hybrid, 5 specifications
+each; then 389595 on the sanitizer build: 0 disagreements in 50
+specifications on the release build and 5 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

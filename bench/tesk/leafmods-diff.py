@@ -138,6 +138,10 @@ Not part of the test suite:
 
     bench/tesk/leafmods-diff.py TESK [--count N] [--seed S] [--keep DIR] [--clocks]
                                 [--async]
+
+Seeds 389601 to 389610 (release build), --clocks, 5 systems each; then
+389605 on the sanitizer build: 0 with problems in 50 systems on the release
+build and 5 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import os

@@ -97,6 +97,13 @@ over an enumeration wrote ref.t and fal.t for its value t. After both
 fixes: seeds 362010 to 362013 and 362020 to 362025 (finite, word,
 integer, sizes 0 and 1; 80 specifications), every concrete miter reads
 back and composes; every abstract one is over values.
+
+Seeds 389501 to 389530 (release build), word mode: 6 specifications each at
+size the seed modulo 3; then seeds 389771 to 389780, 12 each at size the
+seed plus one modulo 3; and 389505, 389515 and 389525 by the first turn on
+the sanitizer build: 0 failing in 300 specifications on the release build
+(all 300 abstract miters over values) and 18 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

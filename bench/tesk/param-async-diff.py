@@ -73,6 +73,10 @@ Seeds 91011 to 91030 (release build), 10 cases each, --timed on even seeds;
 then 10 each of 91015 and 91025 on the sanitizer build: 0 disagreements in
 200 cases on the release build and 20 on the sanitizer build, no sanitizer
 report.
+
+Seeds 91281 to 91285 (release build), 8 cases each, --timed on odd seeds;
+then 91285 on the sanitizer build: 0 disagreements in 40 cases on the
+release build and 8 on the sanitizer build, no sanitizer report.
 """
 import importlib.util
 import os

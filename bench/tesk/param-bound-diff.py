@@ -204,6 +204,10 @@ build and 17 on the sanitizer build, no sanitizer report; out of its 300 s
 on both builds, case 1 of 90925 (timed arith: always (x -> F [0, m] y)
 under 2 <= n <= 4 and 2 <= m <= 4), the chain of up to four timed delays of
 87229 again.
+
+Seeds 91271 to 91280 (release build), 6 cases each, timed on odd seeds and
+arith on even ones; then 91275 on the sanitizer build: 60 cases agree on
+the release build and 6 on the sanitizer build, no sanitizer report.
 """
 import itertools
 import os

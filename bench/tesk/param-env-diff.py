@@ -241,6 +241,11 @@ divided by 5 modulo 4 (plain, --async, --sub-param, --sub-param --sub-depth
 of 90955 and 90965 on the sanitizer build: 0 disagreements in 200 cases
 (2,863 verdicts) on the release build and 16 (252 verdicts) on the
 sanitizer build, none out of time, no sanitizer report.
+
+Seeds 91261 to 91270 (release build), 6 cases each, the domain by seed
+modulo 3 (discrete, timed, hybrid), --sub-param on odd seeds; then 91265 on
+the sanitizer build: 0 disagreements in 60 cases on the release build and 6
+on the sanitizer build, no sanitizer report.
 """
 import argparse
 import os

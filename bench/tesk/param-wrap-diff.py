@@ -151,6 +151,9 @@ Seeds 90971 to 90990 (release build), 8 cases each by seed plus one modulo
 4 (plain, ports, connect and both); then 8 each of 90975 and 90985 on the
 sanitizer build: 160 agree on the release build and 16 on the sanitizer
 build, none out of time, no sanitizer report.
+
+Seeds 91286 to 91290 (release build), 8 cases each with ports and connect:
+40 cases agree.
 """
 import importlib.util
 import os

@@ -172,6 +172,20 @@ integer, specification 1: the environment obligation of b.k, satisfiable
 through G X x0, read back unsatisfiable), and which reads no bounded
 operator over [l, u] with 0 < l; the SMT checker reads them as the check
 does, and the count "read by the SMT checker" says how many it read.
+
+Seeds 389381 to 389460 (release build), 3 specifications each, the mode by
+seed modulo 16 (hybrid --events --params --wide, integer --wide, real
+--wide --size 1, timed --events --params, hybrid-integer --events --params
+--wide, continuous --events --params --wide, integer-domains --wide, real
+--size 1, word --wide --signed, hybrid-integer --domain discrete --events
+--params --wide, finite --wide, domains --domain timed, integer, real,
+word-domains --domain timed, continuous --size 1 --events --params); then
+seeds 389681 to 389740, 5 each, the turn shifted by three; and the seeds
+ending in 5 of the first pass (389385, 389395, ..., 389455), 3 each by the
+same turn, on the sanitizer build: 0 problems in 540 specifications (1,298
+obligations compared, 233 OK and 1,065 NOT OK on both sides, 561 of them
+read by the SMT checker) and in 24 on the sanitizer build (59 obligations),
+no reader exit other than 0, no sanitizer report.
 """
 import argparse
 import collections

@@ -106,6 +106,10 @@ Not part of the test suite:
 
     bench/tesk/recept-diff.py TESK [--mode finite|word] [--count N] [--seed S] [--size Z] [--keep DIR]
                               [--oracle Z3] [--outputs] [--longest K]
+
+Seeds 389621 to 389630 (release build), --mode word, 5 specifications each;
+then 389625 on the sanitizer build: 0 disagreements in 50 specifications on
+the release build and 5 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

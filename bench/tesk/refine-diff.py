@@ -86,6 +86,12 @@ size levels deeper; the bound grows with it. Size 2, 1,200 specifications
 40004, 40005): 0 disagreements. Size 3 and 4, 600 specifications each
 (discrete, seeds 60002 and 60000; hybrid, 60003 and 60001): 0
 disagreements.
+
+Seeds 389541 to 389550 (release build): 60 specifications each, hybrid on
+odd seeds and discrete on even ones, size the seed modulo 4; then 389545 on
+the sanitizer build: 0 disagreements in 600 specifications (1,800
+obligations) on the release build and 60 on the sanitizer build, no
+sanitizer report.
 """
 import os
 import random

@@ -164,6 +164,14 @@ print as the calls); top-down 1.11 s and 1.02 s, the refinement check
 integer, real, finite --async, finite --shared, finite --tree 2 and word
 --defines), with the build before and after: the same 80 refinements of
 463 drawn, 154 solutions, 0 disagreements in either.
+
+Seeds 389461 to 389500 (release build): 3 refinements that hold each, by
+seed modulo 8 finite, word, integer, real, finite --async, finite --shared,
+finite --tree 2 and word --defines; then seeds 389741 to 389770, 4 each
+with the turn shifted by one; and 389465, 389475, 389485 and 389495 by the
+first turn on the sanitizer build: 0 disagreements in 240 refinements of
+1,407 drawn (250 top-down and 231 bottom-up solutions) on the release build
+and 12 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -186,6 +186,17 @@ shifted by one and the first depth; then 91053, 91058, ..., 91098 on the
 sanitizer build by the first turn: 0 disagreements in 150 leaves on the
 release build and 10 on the sanitizer build, none out of 120 s, no
 sanitizer report.
+
+Seeds 91181 to 91220, one leaf a seed and run: by seed plus one modulo 4
+plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
+91311 to 91340 with the turn shifted by two and the other depth; then
+91185, 91195, 91205 and 91215 by the first turn on the sanitizer build: 0
+disagreements in 70 leaves on the release build and 4 on the sanitizer
+build, no sanitizer report. Past 120 s at load average about 30, the
+default engine and ic3 on discrete leaf 91182 (--discrete --events, depth
+4; bmc BOUNDED OK on its three contracts); run again alone at the same
+load, the whole leaf took 61 s, default and ic3 OK on two contracts and
+BOUNDED OK on the third.
 """
 import os
 import random

@@ -242,6 +242,19 @@ Not part of the test suite:
                                  [--async] [--fair] [--wide] [--engines E,...]
                                  [--events] [--params]
                                  [--count N] [--seed S] [--size Z] [--keep DIR]
+
+Seeds 389631 to 389640 (release build), hybrid-integer --events --params, 4
+specifications each; then 389671 to 389680, 4 each, by seed modulo 4
+hybrid-integer --events --params, continuous --events --params, hybrid
+--events --params and hybrid-integer --params --wide; and 389635 on the
+sanitizer build. The first two seeds gave 5 disagreements, all the
+script's: "bdd: a check wrote no result", where the BDD engine had written
+its refusal of a validation property reading the integer parameter pn
+beside a changing port and left no validation document. The script now
+counts such a check as declined (engine-diff's DECLINES) and asks that the
+second run leave out the same documents; with it, 389631 and 389632 again
+and the other 18 seeds: 0 disagreements in 80 specifications on the release
+build and 4 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections
@@ -568,7 +581,7 @@ def hybrid_main(args, rng):
             problems = []
             for engine in ed.hybrid_engines(engines, args.mode, args.asynchronous):
                 problems += hybrid_engine(tesk, work, engine, obligations, owned,
-                                         args.asynchronous, rng, tally)
+                                         args.asynchronous, rng, tally, args.mode)
             failures += bool(problems)
             ed.report(problems, n, args, kyv, "trace-ltl-hybrid-")
             print(f"done {n}: {len(problems)} problems", flush=True)
@@ -615,17 +628,28 @@ def walk_lines(output):
     return found
 
 
-def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tally):
+def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tally, mode):
     """The questions of one engine's counterexamples."""
     algorithm = "" if engine == "default" else f" -a {engine}"
     check = (f"tesk_check_refinement -i s.kyv{algorithm} -f xml_no_text -o r.xml\n"
              f"tesk_check_validation_prop -i s.kyv{algorithm} -f xml_no_text -o v.xml\n")
     out, validation = os.path.join(work, "r.xml"), os.path.join(work, "v.xml")
 
-    def written():
+    # A check the engine refuses in writing (engine-diff's DECLINES) leaves
+    # no document and no traces; the other check still counts. The second
+    # run's output holds the questions' errors too: the refusal is read from
+    # the first, and the second must leave out the same documents.
+    declined = set()
+
+    def written(output=None):
         found = {}
         for document, read in ((out, ed.verdicts), (validation, ed.validation_verdicts)):
             if not os.path.exists(document):
+                if output is not None and ed.declined(engine, mode, output):
+                    declined.add(document)
+                    tally["checks declined"] += 1
+                if document in declined:
+                    continue
                 return None
             found.update(read(document)[1])
             os.remove(document)
@@ -633,7 +657,7 @@ def hybrid_engine(tesk, work, engine, obligations, owned, asynchronous, rng, tal
 
     first = run_stdin(tesk, work, check + "tesk_show_property\n")
     index = {m.group(2): int(m.group(1)) for m in PROPERTY.finditer(first.stdout)}
-    traces = written()
+    traces = written(first.stdout)
     if traces is None:
         return [f"{engine}: a check wrote no result:\n{first.stdout[-2000:]}"]
     if not traces:

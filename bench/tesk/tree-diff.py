@@ -136,6 +136,11 @@ by one and 3 each shifted by two at depth 4; then the runs of 389212,
 in ten, the turns in rotation) on the sanitizer build: 0 disagreements in
 360 hierarchies on the release build (11,624 counterexamples replayed) and
 36 on the sanitizer build (the slowest run 64 s), no sanitizer report.
+
+Seeds 389571 to 389580 (release build), --mode hybrid --events --params, 5
+hierarchies each; then 389575 on the sanitizer build: 0 disagreements in 50
+hierarchies on the release build and 5 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import collections

@@ -227,6 +227,11 @@ two; then the runs of 389092, 389095, 389099, 389102, 389105, 389109,
 sanitizer build: 0 problems in 480 systems on the release build and 48 on
 the sanitizer build, no time-out (the slowest run 63 s), no sanitizer
 report.
+
+Seeds 389661 to 389670 (release build), 3 systems each, width 4 depth 6,
+hybrid time on odd seeds and discrete time on even ones; then 389665 on the
+sanitizer build: 0 problems in 30 systems on the release build and 3 on the
+sanitizer build, no sanitizer report.
 """
 import os
 import random
