@@ -485,6 +485,9 @@ two connections). In the model the parametric check reads, the
 connection check finds no direction for the port of such a subcomponent,
 and the prerequisites of the hierarchy build make that warning an error;
 the full compilation only warns that the component is outside the tree.
+The parametric check's preparation now declares the subcomponent symbols
+of the types outside the tree as the full compilation does, refusing a
+cycle among them first (tests/regress/tesk/unreached_param_check).
 
 Not part of the test suite:
 

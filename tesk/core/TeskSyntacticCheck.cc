@@ -345,6 +345,17 @@ struct TreeWalk {
   }
 };
 
+// The refinement symbols are declared for every component type, so a
+// cycle among the components the system does not reach would make that
+// declaration endless: it is refused as a cycle in the tree is.
+void walk_unreached(TreeWalk& walk, const std::vector<TeskComponent_ptr>& unreached) {
+  for (TeskComponent_ptr c : unreached) {
+    if (walk.done.count(c) != 0) continue;
+    walk.path = {c};
+    walk.walk(c);
+  }
+}
+
 void check_tree(TeskSpec_ptr spec, bool complete) {
   KorvuEnv_ptr env = object_env_of(spec);
   TeskComponent_ptr system = TeskSpec_get_system(spec);
@@ -362,14 +373,7 @@ void check_tree(TeskSpec_ptr spec, bool complete) {
          "system:\n");
   for (TeskComponent_ptr c : unreached) notice(env, "%N\n", TeskComponent_get_name(c));
   Tesk_warning_or_error_message(env, 1, "");
-  // The refinement symbols are declared for every component type, so a
-  // cycle among the components the system does not reach would make that
-  // declaration endless: it is refused as a cycle in the tree is.
-  for (TeskComponent_ptr c : unreached) {
-    if (walk.done.count(c) != 0) continue;
-    walk.path = {c};
-    walk.walk(c);
-  }
+  walk_unreached(walk, unreached);
 }
 
 }  // namespace
@@ -380,6 +384,18 @@ void TeskSyntacticCheck_check_tree_of_components(TeskSpec_ptr spec) {
 
 void TeskSyntacticCheck_check_tree_of_param_components(TeskSpec_ptr spec) {
   check_tree(spec, false);
+}
+
+void TeskSyntacticCheck_check_unreached_param_components(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = object_env_of(spec);
+  TeskComponent_ptr system = TeskSpec_get_system(spec);
+  TreeWalk walk{spec, env, true, {system}, {}, {system}};
+  if (system != nullptr) walk.walk(system);
+  std::vector<TeskComponent_ptr> unreached;
+  for (TeskComponent_ptr c : spec_components_of(spec)) {
+    if (walk.reached.count(c) == 0) unreached.push_back(c);
+  }
+  walk_unreached(walk, unreached);
 }
 
 // ---------------------------------------------------------------------------

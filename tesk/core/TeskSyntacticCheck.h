@@ -26,6 +26,9 @@ void TeskSyntacticCheck_check_time_interpretation(TeskSpec_ptr spec);
 // are listed as a warning. The parametric form lists nothing.
 void TeskSyntacticCheck_check_tree_of_components(TeskSpec_ptr spec);
 void TeskSyntacticCheck_check_tree_of_param_components(TeskSpec_ptr spec);
+// The component types the system does not reach hold no cycle and no
+// unknown type either, parametric subcomponents included; nothing is listed.
+void TeskSyntacticCheck_check_unreached_param_components(TeskSpec_ptr spec);
 // No component type is used under both a synchronous and an asynchronous
 // component.
 void TeskSyntacticCheck_check_sync_async_refinement(TeskSpec_ptr spec);

@@ -1540,6 +1540,14 @@ void ParamRefinementChecker_prepare(ParamRefinementChecker_ptr self) {
   std::unique_ptr<TypeCheckerTesk_TAG, TypeCheckerTeskDestroy> types(TypeCheckerTesk_create(spec));
   checker.types = types.get();
   if (system != nullptr) checker.prepare_component(system);
+  // Building a hierarchy checks the connection directions of every
+  // component type, also of those the system does not reach: their
+  // subcomponent symbols are declared as the complete compilation declares
+  // them, or a well-formed unused composite refuses the check. The types
+  // prepared above keep what their preparation declared; a cycle among the
+  // others is refused first, as it would make the declaration endless.
+  TeskSyntacticCheck_check_unreached_param_components(spec);
+  TeskSpec_declare_refinement_vars(spec, true);
   checker.types = nullptr;
   TypeCheckerTesk_leave_if_failed(types.get());
   TeskAssignmentsCollector_destroy(self->collector);
