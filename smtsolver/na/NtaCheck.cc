@@ -454,9 +454,30 @@ const Term_* NtaSolver::make_enclosure(const Term_* t, const Bounds& b) {
 // log 2) makes such atoms, which the search may decide either way, and the
 // model, that never meets the true value, cannot tell it which way is
 // right. A literal over a variable is left alone: a clause for it would
-// exclude one model point at a time.
+// exclude one model point at a time. A variable that an equality of the
+// trail sets to a numeral (x = 1, asserted and left in place where top-level
+// propagation is off) stands for that numeral, and the fact carries the
+// equality: its clause holds at every point, not the model's alone.
 void NtaSolver::add_point_facts(PointDecider& point, const std::vector<TheoryLit>& kept,
                                 LemmaList& facts) {
+  // Each variable a positive equality of the trail sets to a numeral: the
+  // equality and the numeral.
+  hsh::HashMap<const Term_*, std::pair<TheoryLit, const Term_*>> set_by;
+  auto numeral = [this](const Term_* u) {
+    return manager->number_values.contains(u->get_symbol());
+  };
+  for (TheoryLit l : kept) {
+    const Term_* atom = l.atom();
+    if (l.negative() || !manager->equality_symbol_set.contains(atom->get_symbol()) ||
+        atom->get_arity() != 2) {
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) {
+      const Term_* v = atom->get_child(i);
+      const Term_* c = atom->get_child(1 - i);
+      if (v->get_arity() == 0 && v != pi && !numeral(v) && numeral(c)) set_by.insert({v, {l, c}});
+    }
+  }
   for (TheoryLit l : kept) {
     const Term_* atom = l.atom();
     hsh::HashMap<const Term_*, const Term_*> values;
@@ -468,13 +489,28 @@ void NtaSolver::add_point_facts(PointDecider& point, const std::vector<TheoryLit
     if (!fix.ok) continue;
     values.erase(pi);
     bool ground = true;
+    Clause fact;
+    hsh::HashMap<const Term_*, const Term_*> set;
     for (const auto& entry : values) {
-      ground = ground && manager->number_values.contains(entry.first->get_symbol());
+      const Term_* u = entry.first;
+      if (numeral(u)) continue;
+      const auto by = set_by.find(u);
+      if (by == set_by.end()) {
+        ground = false;
+        break;
+      }
+      set[u] = by->second.second;
+      if (by->second.first.atom() != atom) fact.push_back(~by->second.first);
     }
     const Term_* lit = l.negative() ? manager->make_not(atom) : atom;
+    if (ground && !set.empty()) {
+      std::vector<bool> memo;
+      lit = manager->substitute(lit, set, memo, false);
+    }
     if (!ground || point.decide(lit) != 0) continue;
     log(4) << "check_sat: the trail's " << outterm(manager, lit) << " is false" << endlog;
-    facts.push_back(Clause{make_literal(manager, l.negative() ? atom : manager->make_not(atom))});
+    fact.push_back(make_literal(manager, l.negative() ? atom : manager->make_not(atom)));
+    facts.push_back(std::move(fact));
   }
 }
 
