@@ -247,6 +247,11 @@ const Term_* SmtLibTermParser::make_term(const std::string& name, const DataType
     }
     if (name == "true") return mgr->true_term;
     if (name == "false") return mgr->false_term;
+    // SMT-LIB 1 has no name of its own for pi, yet the writers spell the
+    // constant "pi" there too; reading an undeclared pi as the constant lets
+    // that text read back, while a benchmark that declares a pi keeps its
+    // own symbol. In SMT-LIB 2 the definition of pi answers first.
+    if (name == "pi") return mgr->make_pi();
     raise_error("unknown symbol: " + name);
   }
   if (s != nullptr) {

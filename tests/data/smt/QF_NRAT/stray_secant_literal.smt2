@@ -5,10 +5,6 @@
 ; values the problem's own literals hold, and the lemma's literal must not
 ; keep the answer from sat.
 (set-logic QF_NRAT)
-; An empty scope keeps the script from the round trips, which read up to
-; the first push: SMT-LIB 1 has no name for pi.
-(push 1)
-(pop 1)
 (declare-fun x0 () Real)
 (declare-fun x1 () Real)
 (assert (< (- 1.8) x0 0.19999999999999996))

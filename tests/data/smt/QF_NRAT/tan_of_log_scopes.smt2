@@ -5,10 +5,6 @@
 ; there the products of each divisor and its quotient draw tangents towards
 ; irrational points while the trail waits on the wrong side of them.
 (set-logic QF_NRAT)
-; The empty scope ends the part the SMT-LIB 1 round trip (bench/smt/
-; roundtrip) reads: its text of pi does not read back.
-(push 1)
-(pop 1)
 (declare-fun x0 () Real)
 (declare-fun x2 () Real)
 (declare-fun x3 () Real)

@@ -186,4 +186,28 @@ TEST_F(Smt1Reader, ConstantArraysReadBackAsWritten) {
             "ERROR: const widths must be positive (line: 1)");
 }
 
+// pi and the transcendental functions are written under their own names;
+// the benchmark reads back as the same formula. A benchmark that declares
+// a pi of its own keeps that symbol.
+TEST_F(Smt1Reader, TranscendentalsReadBackAsWritten) {
+  const Term_* x = tm.make_constant(tm.make_symbol("x", tm.rat_type));
+  const Term_* pi = tm.make_pi();
+  const Term_* terms[] = {pi,
+                          tm.make_exp(x),
+                          tm.make_sin(tm.make_plus(x, pi)),
+                          tm.make_log(x),
+                          tm.make_pow(x, tm.make_number(3)),
+                          tm.make_asin(tm.make_times(pi, x))};
+  brox::SmtLib1TermPrinter printer(&tm, nullptr, "", "");
+  for (const Term_* t : terms) {
+    const Term_* f = tm.make_leq(t, tm.make_number(2));
+    std::ostringstream text;
+    printer.print_formula(text, f);
+    EXPECT_EQ(read(text.str()), f) << text.str();
+  }
+  const Term_* own = read("(benchmark b :extrafuns ((pi Real)) :formula (< pi 3))");
+  EXPECT_EQ(own, tm.make_not(tm.make_leq(tm.make_number(3), con("pi"))));
+  EXPECT_NE(con("pi"), pi);
+}
+
 }  // namespace
