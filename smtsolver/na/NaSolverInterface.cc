@@ -265,6 +265,7 @@ void NaSolverInterface::push_backtrack_point() {
 void NaSolverInterface::pop_backtrack_point() {
   sat_check_retry = true;
   refinement_rounds = 0;
+  nta.pop_backtrack_point();
 }
 
 bool NaSolverInterface::assume(TheoryLit l) {

@@ -135,6 +135,9 @@ class NtaSolver {
   // s = t - 2n·pi) whose new atoms are to be tried as the model has them:
   // the guard holds there, and the equality is wanted true.
   bool pins_shift(const Clause& c) const;
+  // Forgets the pinned equalities: the lemmas that held them were made for
+  // a check of the scope that goes, and their atoms may go with it.
+  void pop_backtrack_point() { pinned_shift_eqs.clear(); }
   const Term_* get_pi() const { return pi; }
   // The finest enclosure, in decimal digits: a check that would need a
   // finer one gives up. Exact arithmetic on the model points grows without

@@ -788,6 +788,25 @@ TEST(NtaSolver, ShiftLemmaPeriodIndex) {
 
 namespace {
 
+// A shift lemma pins its equality for the check of its scope only: after
+// the pop the solver no longer takes it for one of its own.
+TEST(NtaSolver, PinnedShiftEqualitiesGoWithTheirScope) {
+  Problem p;
+  p.env.push_backtrack_point();
+  p.env.assert_formula(p.lt(p.num(6), p.x));
+  p.env.assert_formula(p.lt(p.x, p.num(7)));
+  p.env.assert_formula(p.lt(p.num(1, 2), p.m->make_sin(p.x)));
+  p.env.check();
+  const NtaSolver& nta = p.na->transcendental();
+  std::vector<brox::na::Clause> pinned;
+  for (const auto& c : p.lemmas.clauses) {
+    if (nta.pins_shift(c)) pinned.push_back(c);
+  }
+  ASSERT_FALSE(pinned.empty());
+  p.env.pop_backtrack_point();
+  for (const auto& c : pinned) EXPECT_FALSE(nta.pins_shift(c));
+}
+
 // The atoms the refinement of exp x makes are the lemmas' alone until the
 // problem names one, by an assertion or an assumption: from then on its
 // literals are the problem's too.
