@@ -70,6 +70,17 @@ int IntervalEvaluator::decide(const Term_* f) {
   const bool eq = m->equality_symbol_set.contains(s) && f->get_arity() == 2 &&
                   m->is_subtype(m->rat_type, s->get_type()->get_component(1));
   if (!leq && !eq) return -1;
+  if (earlier != nullptr) {
+    const auto e = earlier->atoms.find(f);
+    if (e != earlier->atoms.end() && e->second >= 0) return e->second;
+  }
+  if (const auto known = atoms.find(f); known != atoms.end()) return known->second;
+  const int r = decide_atom(f, eq);
+  atoms[f] = r;
+  return r;
+}
+
+int IntervalEvaluator::decide_atom(const Term_* f, bool eq) {
   // The difference of the two sides.
   Form d;
   add(f->get_child(0), QNumber(1), d);
@@ -77,7 +88,7 @@ int IntervalEvaluator::decide(const Term_* f) {
   const std::optional<Interval> v = interval_of(d);
   if (!v) return -1;
   if (v->first.sign() > 0 || (eq && v->second.sign() < 0)) return 0;
-  if (leq) return v->second.sign() <= 0 ? 1 : -1;
+  if (!eq) return v->second.sign() <= 0 ? 1 : -1;
   return v->first.is_zero() && v->second.is_zero() ? 1 : -1;
 }
 

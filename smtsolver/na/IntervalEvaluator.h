@@ -62,6 +62,10 @@ class IntervalEvaluator {
   // decided when the interval of that form keeps clear of 0, or the form is
   // a constant.
   int decide(const Term_* f);
+  // Another evaluator over the same reading of the same terms, at another
+  // precision: an atom it has decided is taken as it decided it, since both
+  // are certified, and not read again here. Borrowed; null for none.
+  void take_decisions_of(const IntervalEvaluator* other) { earlier = other; }
   // t's value where the enclosures settle it: true or false for a formula
   // decided, the numeral of an interval that is one point; else null.
   const Term_* settled_value(const Term_* t);
@@ -77,6 +81,8 @@ class IntervalEvaluator {
   bool is_times(const Symbol* s) const;
   void add(const Term_* t, const QNumber& k, Form& out);
   std::optional<Interval> interval_of(const Form& f);
+  // An atom a <= b (or a = b, when eq) read anew.
+  int decide_atom(const Term_* f, bool eq);
   std::optional<Interval> compute(const Term_* t);
   bool quarter_turn_sine(const Term_* arg, QNumber* out);
 
@@ -88,6 +94,9 @@ class IntervalEvaluator {
   Interval pi_bounds;
   TrigEnclosures trig;
   hsh::HashMap<const Term_*, std::optional<Interval>> cache;
+  // The decision of each atom read.
+  hsh::HashMap<const Term_*, int> atoms;
+  const IntervalEvaluator* earlier = nullptr;
 };
 
 }  // namespace brox::na

@@ -10,6 +10,7 @@
 // check tries that last reading before any refinement, and turns the
 // literals without variables that the true values refute into facts.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,23 +126,31 @@ void collect_applications(const TermManager* m, const Term_* t,
 class PointDecider {
  public:
   PointDecider(TermManager* m, PowerSeriesApproximator& series)
-      : coarse(m, series, kCoarsePrecision), fine(m, series, NtaSolver::max_precision) {}
+      : m(m), series(series), coarse(m, series, kCoarsePrecision) {}
   // 1 true, 0 false, -1 undecided.
   int decide(const Term_* f) {
     const int d = coarse.decide(f);
-    return d >= 0 ? d : fine.decide(f);
+    if (d >= 0) return d;
+    if (!fine) {
+      fine.emplace(m, series, NtaSolver::max_precision);
+      fine->take_decisions_of(&coarse);
+    }
+    return fine->decide(f);
   }
 
  private:
   // Most atoms keep clear of their bound by far more than a few digits,
   // and the series at the finest precision over the long ends of pi's
   // bounds cost most of a check: a formula is read coarsely first, and
-  // finely only where that leaves it undecided.
+  // finely only where that leaves it undecided, the atoms the coarse
+  // reading decided taken as it decided them.
   static constexpr unsigned kCoarsePrecision = 4;
+  TermManager* m;
+  PowerSeriesApproximator& series;
   IntervalEvaluator coarse;
-  // The finest enclosures: the trail's own bounds of pi and its tangents
-  // were made at precisions up to that one.
-  IntervalEvaluator fine;
+  // The finest enclosures, made when first needed: the trail's own bounds
+  // of pi and its tangents were made at precisions up to that one.
+  std::optional<IntervalEvaluator> fine;
 };
 
 namespace {
