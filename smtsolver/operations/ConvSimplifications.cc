@@ -2,6 +2,7 @@
 // into products.
 #include <gmpxx.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "smtsolver/foundation/BVNumber.h"
@@ -60,11 +61,12 @@ const Term_* IntFromUBvSimpl::operator()(TermManager* mgr, const Symbol* s, Term
 
 namespace {
 
-// The expansion makes one product per unit of the exponent, and folding a
-// numeral base keeps every partial power: an exponent or a folded value
-// past these bounds would take the reader minutes and gigabytes (a
-// 60-byte script with an exponent of two billion did), so such a power
-// stays a term of its own, as one whose exponent is not a small integer.
+// Folding a numeral base builds its partial powers, and the engines
+// evaluate the products of any other base at model values: an exponent or
+// a folded value past these bounds would take the reader or a model
+// minutes and gigabytes (a 60-byte script with an exponent of two billion
+// did), so such a power stays a term of its own, as one whose exponent is
+// not a small integer.
 constexpr int64_t kMaxPowExponent = 4096;
 constexpr int64_t kMaxPowFoldedBits = int64_t{1} << 16;
 
@@ -92,9 +94,15 @@ const Term_* PowSimpl::operator()(TermManager* mgr, const Symbol* s, TermList& a
       return mgr->do_make_term(s, args);
     }
   }
-  const QNumber count(e);
+  // Square and multiply from the highest bit down: a chain of one product
+  // per unit of the exponent made the non-linear engines, which give every
+  // product its own lemmas and compare products pairwise, slow down
+  // quadratically or worse with the exponent.
   const Term_* p = mgr->make_number(1);
-  for (QNumber i(0); i < count; i += QNumber(1)) p = mgr->make_times(p, x);
+  for (int bit = std::bit_width(static_cast<uint64_t>(e)) - 1; bit >= 0; --bit) {
+    p = mgr->make_times(p, p);
+    if ((e >> bit) & 1) p = mgr->make_times(p, x);
+  }
   if (n.sign() < 0) p = mgr->make_divide(mgr->make_number(1), p);
   return p;
 }
