@@ -2,7 +2,6 @@
 // into products.
 #include <gmpxx.h>
 
-#include <bit>
 #include <cstdint>
 
 #include "smtsolver/foundation/BVNumber.h"
@@ -94,14 +93,17 @@ const Term_* PowSimpl::operator()(TermManager* mgr, const Symbol* s, TermList& a
       return mgr->do_make_term(s, args);
     }
   }
-  // Square and multiply from the highest bit down: a chain of one product
-  // per unit of the exponent made the non-linear engines, which give every
-  // product its own lemmas and compare products pairwise, slow down
-  // quadratically or worse with the exponent.
+  // The product of the squares x^(2^i) of the exponent's bits, from the
+  // lowest: a chain of one product per unit of the exponent made the
+  // non-linear engines, which give every product its own lemmas and compare
+  // products pairwise, slow down quadratically or worse with the exponent.
+  // Powers of one base share their squares and the products of their low
+  // bits, so that lemmas relate them (from the highest bit down, x^5 and
+  // x^6 shared only x^2, and a^6 > a^5 over 0 < a < 1 went unrefuted).
   const Term_* p = mgr->make_number(1);
-  for (int bit = std::bit_width(static_cast<uint64_t>(e)) - 1; bit >= 0; --bit) {
-    p = mgr->make_times(p, p);
-    if ((e >> bit) & 1) p = mgr->make_times(p, x);
+  for (const Term_* square = x; e > 0; e >>= 1) {
+    if ((e & 1) != 0) p = mgr->make_times(p, square);
+    if (e > 1) square = mgr->make_times(square, square);
   }
   if (n.sign() < 0) p = mgr->make_divide(mgr->make_number(1), p);
   return p;

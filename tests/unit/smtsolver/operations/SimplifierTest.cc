@@ -219,11 +219,12 @@ size_t products(TermManager& tm, const Term_* t, std::set<const Term_*>& seen) {
 TEST_F(SimplifierTest, PowerExpansionValueAndSize) {
   // The expansion of r^n, evaluated at r = -3/2, against the exact power;
   // its products grow with the bits of n, not with n (a chain of n products
-  // took the non-linear engines minutes at n = 4096).
+  // took the non-linear engines minutes at n = 4096), and hold the squares
+  // that other powers of r share.
   const Term_* r = con("r");
   const Term_* at = tm.make_number(brox::QNumber(-3, 2));
-  for (int64_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 100, 1000, 4095,
-                    4096, -1, -5, -4096}) {
+  for (int64_t n : {0,  1,  2,  3,  4,  5,   6,    7,    8,    9,  15, 16,
+                    17, 31, 33, 63, 64, 100, 1000, 4095, 4096, -1, -5, -4096}) {
     const Term_* power = tm.make_pow(r, tm.make_number(n));
     mpq_class expected(1);
     for (int64_t i = 0; i < std::abs(n); ++i) expected *= mpq_class(-3, 2);
@@ -232,6 +233,10 @@ TEST_F(SimplifierTest, PowerExpansionValueAndSize) {
     std::set<const Term_*> seen;
     const size_t bits = std::bit_width(static_cast<uint64_t>(std::abs(n)));
     EXPECT_LE(products(tm, power, seen), bits == 0 ? 0 : 2 * (bits - 1)) << n;
+    // Powers of r share the squares r^(2^i).
+    for (int64_t square = 2; square <= std::abs(n); square *= 2) {
+      EXPECT_TRUE(seen.contains(tm.make_pow(r, tm.make_number(square)))) << n << " " << square;
+    }
   }
 }
 
