@@ -60,11 +60,12 @@ const Term_* IntFromUBvSimpl::operator()(TermManager* mgr, const Symbol* s, Term
 
 namespace {
 
-// The expansion makes one product per unit of the exponent, and folding a
-// numeral base keeps every partial power: an exponent or a folded value
-// past these bounds would take the reader minutes and gigabytes (a
-// 60-byte script with an exponent of two billion did), so such a power
-// stays a term of its own, as one whose exponent is not a small integer.
+// Folding a numeral base builds its partial powers, and the engines
+// evaluate the products of any other base at model values: an exponent or
+// a folded value past these bounds would take the reader or a model
+// minutes and gigabytes (a 60-byte script with an exponent of two billion
+// did), so such a power stays a term of its own, as one whose exponent is
+// not a small integer.
 constexpr int64_t kMaxPowExponent = 4096;
 constexpr int64_t kMaxPowFoldedBits = int64_t{1} << 16;
 
@@ -92,9 +93,18 @@ const Term_* PowSimpl::operator()(TermManager* mgr, const Symbol* s, TermList& a
       return mgr->do_make_term(s, args);
     }
   }
-  const QNumber count(e);
+  // The product of the squares x^(2^i) of the exponent's bits, from the
+  // lowest: a chain of one product per unit of the exponent made the
+  // non-linear engines, which give every product its own lemmas and compare
+  // products pairwise, slow down quadratically or worse with the exponent.
+  // Powers of one base share their squares and the products of their low
+  // bits, so that lemmas relate them (from the highest bit down, x^5 and
+  // x^6 shared only x^2, and a^6 > a^5 over 0 < a < 1 went unrefuted).
   const Term_* p = mgr->make_number(1);
-  for (QNumber i(0); i < count; i += QNumber(1)) p = mgr->make_times(p, x);
+  for (const Term_* square = x; e > 0; e >>= 1) {
+    if ((e & 1) != 0) p = mgr->make_times(p, square);
+    if (e > 1) square = mgr->make_times(square, square);
+  }
   if (n.sign() < 0) p = mgr->make_divide(mgr->make_number(1), p);
   return p;
 }

@@ -1,6 +1,9 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -201,6 +204,38 @@ TEST_F(SimplifierTest, DivisibilityDropsCommonFactor) {
         EXPECT_EQ(value, holds ? tm.true_term : tm.false_term)
             << literal << " at x = " << a << ", y = " << b;
       }
+    }
+  }
+}
+
+// The number of distinct products in t.
+size_t products(TermManager& tm, const Term_* t, std::set<const Term_*>& seen) {
+  if (!seen.insert(t).second) return 0;
+  size_t n = t->get_symbol() == tm.rat_times_symbol || t->get_symbol() == tm.int_times_symbol;
+  for (size_t i = 0; i < t->get_arity(); ++i) n += products(tm, t->get_child(i), seen);
+  return n;
+}
+
+TEST_F(SimplifierTest, PowerExpansionValueAndSize) {
+  // The expansion of r^n, evaluated at r = -3/2, against the exact power;
+  // its products grow with the bits of n, not with n (a chain of n products
+  // took the non-linear engines minutes at n = 4096), and hold the squares
+  // that other powers of r share.
+  const Term_* r = con("r");
+  const Term_* at = tm.make_number(brox::QNumber(-3, 2));
+  for (int64_t n : {0,  1,  2,  3,  4,  5,   6,    7,    8,    9,  15, 16,
+                    17, 31, 33, 63, 64, 100, 1000, 4095, 4096, -1, -5, -4096}) {
+    const Term_* power = tm.make_pow(r, tm.make_number(n));
+    mpq_class expected(1);
+    for (int64_t i = 0; i < std::abs(n); ++i) expected *= mpq_class(-3, 2);
+    if (n < 0) expected = 1 / expected;
+    EXPECT_EQ(tm.substitute(power, {r}, {at}), tm.make_number(brox::QNumber(expected))) << n;
+    std::set<const Term_*> seen;
+    const size_t bits = std::bit_width(static_cast<uint64_t>(std::abs(n)));
+    EXPECT_LE(products(tm, power, seen), bits == 0 ? 0 : 2 * (bits - 1)) << n;
+    // Powers of r share the squares r^(2^i).
+    for (int64_t square = 2; square <= std::abs(n); square *= 2) {
+      EXPECT_TRUE(seen.contains(tm.make_pow(r, tm.make_number(square)))) << n << " " << square;
     }
   }
 }
