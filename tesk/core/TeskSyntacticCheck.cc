@@ -1231,10 +1231,42 @@ void TeskSyntacticCheck_check_connection_sides(TeskSpec_ptr spec, TeskComponent_
   check.right(right);
 }
 
+namespace {
+
+// The component types the system's tree reaches, parametric subcomponents
+// included.
+std::unordered_set<TeskComponent_ptr> reached_from_system(TeskSpec_ptr spec) {
+  KorvuEnv_ptr env = object_env_of(spec);
+  std::unordered_set<TeskComponent_ptr> reached;
+  std::vector<TeskComponent_ptr> open{TeskSpec_get_system(spec)};
+  while (!open.empty()) {
+    TeskComponent_ptr c = open.back();
+    open.pop_back();
+    if (c == nullptr || !reached.insert(c).second) continue;
+    Set_t types = TeskComponent_get_sub_component_types(c);
+    for (node_ptr type : tesk_set_members(types)) {
+      open.push_back(TeskSpec_get_component(spec, tesk_normalize(env, type)));
+    }
+    Set_ReleaseSet(types);
+  }
+  return reached;
+}
+
+}  // namespace
+
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec) {
+  const std::unordered_set<TeskComponent_ptr> reached = reached_from_system(spec);
   for (TeskComponent_ptr c : spec_components_of(spec)) {
+    // Nothing sizes or decides the parametric subcomponents of a type the
+    // system does not reach, so their elements are not declared: the
+    // directions are read from the declarations, as for the contract model
+    // before its instantiation. Any element of an array has the direction
+    // of its type's port, so no size is needed.
+    const bool from_declarations =
+        reached.count(c) == 0 && !Olist_is_empty(TeskComponent_get_param_sub_list(c));
     for (auto* connection : olist_items<node_ptr>(TeskComponent_get_connection_list(c))) {
-      const DirectionCheck check{spec, c, object_env_of(spec), node_get_lineno(connection)};
+      const DirectionCheck check{spec, c, object_env_of(spec), node_get_lineno(connection),
+                                 from_declarations};
       check.left(car(connection));
       check.right(cdr(connection));
     }

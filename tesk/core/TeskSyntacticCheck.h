@@ -53,7 +53,9 @@ void TeskSyntacticCheck_check_interface_symbol(TeskComponent_ptr component, node
                                                int line);
 void TeskSyntacticCheck_refuse_non_interface_symbol(TeskComponent_ptr component, node_ptr name,
                                                     int line);
-// The directions of both sides of every connection.
+// The directions of both sides of every connection; those of a type the
+// system does not reach and that has parametric subcomponents are read from
+// the declarations.
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec);
 // The same tables over one pair of sides; from the declarations, without
 // the symbol table, for the parametric connections.
