@@ -10,6 +10,7 @@
 // check tries that last reading before any refinement, and turns the
 // literals without variables that the true values refute into facts.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -532,9 +533,11 @@ bool point_fact_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
     }
     return {nullptr, nullptr};
   };
+  // Made at the first clause of the shape: the proof checker asks of every
+  // theory lemma, most of them of other shapes.
   RationalApproximator rationals;
   PowerSeriesApproximator series(rationals);
-  PointDecider point(m, series);
+  std::optional<PointDecider> point;
   // Any literal may be the one the others set the variables of.
   for (size_t i = 0; i < clause.size(); ++i) {
     hsh::HashMap<const Term_*, const Term_*> set;
@@ -553,7 +556,8 @@ bool point_fact_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
     }
     // The evaluator reads numerals and pi alone: a variable left over, or
     // an application of an uninterpreted function, leaves lit undecided.
-    if (point.decide(lit) == 1) return true;
+    if (!point) point.emplace(m, series);
+    if (point->decide(lit) == 1) return true;
   }
   return false;
 }
