@@ -486,7 +486,7 @@ TEST(NtaSolver, SamplingCatchesAWrongLemma) {
 // A point fact holds where its equalities set its variables and its last
 // literal is certified true there; a false literal, a variable left free,
 // a free value (log 0, a quotient by 0) or an equality that is not negated
-// is refused. tan(log 2) = 0.8326.
+// is refused. tan(log 2) = 0.8306.
 TEST(NtaSolver, PointFactsAreReadAtTheTrueValues) {
   Problem p;
   brox::TermManager* m = p.m;
