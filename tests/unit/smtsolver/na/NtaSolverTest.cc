@@ -330,6 +330,22 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
          return std::vector{p.m->make_equal(p.x, p.num(1)), p.lt(tan_of(p, l), p.num(83, 100))};
        },
        0},
+      // log(2 + sin(1/2 + pi)) = 0.41909: the encoding's exp(log y) = y over
+      // a sine is y itself, not two overlapping enclosures.
+      {"x = 1/2, log(2 + sin(x + pi)) > 0.4188",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(
+             p.m->make_plus(p.num(2), p.m->make_sin(p.m->make_plus(p.x, p.m->make_pi()))));
+         return std::vector{p.m->make_equal(p.x, p.num(1, 2)), p.lt(p.num(4188, 10000), l)};
+       },
+       1},
+      {"x = 1/2, log(2 + sin(x + pi)) > 0.4194",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(
+             p.m->make_plus(p.num(2), p.m->make_sin(p.m->make_plus(p.x, p.m->make_pi()))));
+         return std::vector{p.m->make_equal(p.x, p.num(1, 2)), p.lt(p.num(4194, 10000), l)};
+       },
+       0},
       // The sine at a multiple n of pi/2 is exactly 0, 1 or -1, which pi's
       // enclosure cannot show: here n pi/2 + k log(x + 1) with log 1 = 0.
       {"x = 0, sin(pi/2 - log(x + 1)) >= 1",
