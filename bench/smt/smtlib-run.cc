@@ -16,8 +16,9 @@
 // printed are those of the model the plain run found.
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
-// be valid on its own (checked by a separate environment), or be an
-// extensionality lemma whose witness index is fresh. A failed check
+// be valid on its own (a point fact of the transcendental solver certified
+// true at the true values, any other checked by a separate environment), or
+// be an extensionality lemma whose witness index is fresh. A failed check
 // ends the run with status 1. get-unsat-core prints the names (`:named`) of
 // the asserted formulas in the core (under "unsat_core_generation" 2 found
 // by a Boolean core extractor of the driver's own), get-unsat-assumptions
@@ -126,6 +127,7 @@
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/NaProof.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/preprocessing/ModelStore.h"
@@ -1476,6 +1478,10 @@ class Runner : public brox::SmtLib2Parser {
       lits.emplace_back(atom, brox::dpll::lit_sign(c[i]));
     }
     if (witnesses.add(lits)) return true;
+    // A fact of the transcendental solver is read again at the true values,
+    // by certified enclosures alone, before a search looks for a point that
+    // falsifies it.
+    if (brox::na::point_fact_holds(m, lits)) return true;
     const Term_* negation = m->true_term;
     for (brox::TheoryLit l : lits) {
       negation = m->make_and(negation, l.negative() ? l.atom() : m->make_not(l.atom()));

@@ -143,6 +143,18 @@ void IntervalEvaluator::add(const Term_* t, const QNumber& k, Form& out) {
       }
     }
   }
+  // exp(log y) is y exactly where y > 0, the definition of log, which the
+  // encoding asserts as exp(log y) = y: with y over a sine, the enclosures of
+  // the two sides overlap without meeting, and the equality stays undecided.
+  if (s == m->exp_symbol && t->get_arity() == 1 && t->get_child(0)->get_symbol() == m->log_symbol &&
+      (!reader || reader(t).kind == Leaf::WALK)) {
+    const Term_* y = t->get_child(0)->get_child(0);
+    const std::optional<Interval> e = interval(y);
+    if (e && e->first.sign() > 0) {
+      add(y, k, out);
+      return;
+    }
+  }
   // sin(-c·u) is -sin(c·u): sine is odd.
   if (s == m->sin_symbol && t->get_arity() == 1) {
     const Term_* a = t->get_child(0);

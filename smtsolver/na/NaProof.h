@@ -8,6 +8,10 @@
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryLit.h"
 
+namespace brox {
+class TermManager;
+}
+
 namespace brox::na {
 
 class NaProof : public proof::Proof {
@@ -37,8 +41,19 @@ BROX_NA_LEMMA_KIND(DivLemma, "na-div");
 BROX_NA_LEMMA_KIND(ExpLemma, "na-exp");
 BROX_NA_LEMMA_KIND(PiBoundsLemma, "na-pi-bound");
 BROX_NA_LEMMA_KIND(SinLemma, "na-sin");
+// A literal of the trail that the true values of exp, sin, log and pi
+// refute, negated, beside the negated equalities that set its variables to
+// numerals; point_fact_holds checks one.
+BROX_NA_LEMMA_KIND(PointFactLemma, "na-point-fact");
 
 #undef BROX_NA_LEMMA_KIND
+
+// Whether the clause is a point fact that holds at every real point: all
+// its literals but one are negated equalities, each between a variable and
+// a numeral, and that one, with those numerals for the variables, holds no
+// variable and is true by the certified enclosures of the true values. A
+// clause of any other shape is not one.
+bool point_fact_holds(TermManager* m, const std::vector<TheoryLit>& clause);
 
 }  // namespace brox::na
 

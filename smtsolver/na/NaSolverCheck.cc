@@ -117,7 +117,7 @@ bool NaSolverInterface::check(bool approx) {
     // transcendental check, which reads the trail at the true values, is
     // never reached. Read it here: a trail they satisfy needs no product
     // lemma, and the literals they falsify become facts.
-    if (nta.needed() && nta.check_sat(trail, lemma_proofs == nullptr ? &lemmas : nullptr, true)) {
+    if (nta.needed() && nta.check_sat(trail, &lemmas, lemma_proofs, true)) {
       log(2) << "the trail holds at the true values of the model's point" << endlog;
       lemmas.clear();
       if (lemma_proofs != nullptr) {

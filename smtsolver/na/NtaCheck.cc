@@ -391,8 +391,6 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
     log(2) << "precision limit reached" << endlog;
     return !full;
   }
-  // Facts have no proof rule of their own: none under proof generation.
-  LemmaList* facts = proofs == nullptr ? &lemmas : nullptr;
   // A model whose variables fix every application is decided by the true
   // values before any refinement: lemmas near an irrational point (log 2)
   // go on for ever, and the search may keep their atoms on the wrong side.
@@ -400,7 +398,7 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
   // and the lemmas are only queued), so that reading fails alike at every
   // pass: it is tried once.
   bool point_failed = false;
-  if (full && check_sat(trail, facts, true, &point_failed)) return true;
+  if (full && check_sat(trail, &lemmas, proofs, true, &point_failed)) return true;
   for (unsigned pass = 0; lemmas.size() == base; ++pass) {
     if (termination_test != nullptr) (*termination_test)();
     bool all = true;
@@ -408,7 +406,7 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
     // hand back the same model, so the pass counts as one without lemmas.
     if (refine(lemmas, proofs, all) && !drop_satisfied(trail, base, lemmas, proofs)) break;
     if (full) {
-      if (check_sat(trail, facts, false, &point_failed)) return true;
+      if (check_sat(trail, &lemmas, proofs, false, &point_failed)) return true;
       if (lemmas.size() > base) break;
     }
     // The model meets every enclosure as fine as they go: it is neither
@@ -468,7 +466,7 @@ const Term_* NtaSolver::make_enclosure(const Term_* t, const Bounds& b) {
 // propagation is off) stands for that numeral, and the fact carries the
 // equality: its clause holds at every point, not the model's alone.
 void NtaSolver::add_point_facts(PointDecider& point, const std::vector<TheoryLit>& kept,
-                                LemmaList& facts) {
+                                LemmaList& facts, ProofList* proofs) {
   // Each variable a positive equality of the trail sets to a numeral: the
   // equality and the numeral.
   hsh::HashMap<const Term_*, std::pair<TheoryLit, const Term_*>> set_by;
@@ -519,8 +517,57 @@ void NtaSolver::add_point_facts(PointDecider& point, const std::vector<TheoryLit
     if (!ground || point.decide(lit) != 0) continue;
     log(4) << "check_sat: the trail's " << outterm(manager, lit) << " is false" << endlog;
     fact.push_back(make_literal(manager, l.negative() ? atom : manager->make_not(atom)));
+    if (proofs != nullptr) proofs->push_back(new PointFactLemma(fact));
     facts.push_back(std::move(fact));
   }
+}
+
+bool point_fact_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
+  auto numeral = [m](const Term_* u) { return m->number_values.contains(u->get_symbol()); };
+  auto variable = [m, &numeral](const Term_* u) {
+    return u->get_arity() == 0 && !numeral(u) && !m->is_interpreted(u->get_symbol());
+  };
+  // The variable and the numeral a negated equality sets it to, if it is one.
+  auto setting = [&](TheoryLit l) -> std::pair<const Term_*, const Term_*> {
+    const Term_* atom = l.atom();
+    if (!l.negative() || !m->equality_symbol_set.contains(atom->get_symbol()) ||
+        atom->get_arity() != 2) {
+      return {nullptr, nullptr};
+    }
+    for (int i = 0; i < 2; ++i) {
+      const Term_* v = atom->get_child(i);
+      const Term_* c = atom->get_child(1 - i);
+      if (variable(v) && numeral(c)) return {v, c};
+    }
+    return {nullptr, nullptr};
+  };
+  // Made at the first clause of the shape: the proof checker asks of every
+  // theory lemma, most of them of other shapes.
+  RationalApproximator rationals;
+  PowerSeriesApproximator series(rationals);
+  std::optional<PointDecider> point;
+  // Any literal may be the one the others set the variables of.
+  for (size_t i = 0; i < clause.size(); ++i) {
+    hsh::HashMap<const Term_*, const Term_*> set;
+    bool shaped = true;
+    for (size_t j = 0; shaped && j < clause.size(); ++j) {
+      if (j == i) continue;
+      const auto [v, c] = setting(clause[j]);
+      shaped = v != nullptr && set.insert({v, c}).second;
+    }
+    if (!shaped) continue;
+    const TheoryLit l = clause[i];
+    const Term_* lit = l.negative() ? m->make_not(l.atom()) : l.atom();
+    if (!set.empty()) {
+      std::vector<bool> memo;
+      lit = m->substitute(lit, set, memo, false);
+    }
+    // The evaluator reads numerals and pi alone: a variable left over, or
+    // an application of an uninterpreted function, leaves lit undecided.
+    if (!point) point.emplace(m, series);
+    if (point->decide(lit) == 1) return true;
+  }
+  return false;
 }
 
 // log of a value not above 0 is free: the encoding asks only y <= 0 or
@@ -563,8 +610,8 @@ void NtaSolver::bind_free_logs(const std::vector<TheoryLit>& kept, const Term_* 
   }
 }
 
-bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts, bool point_only,
-                          bool* point_failed) {
+bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts, ProofList* proofs,
+                          bool point_only, bool* point_failed) {
   if (config->nta_sat_mode == 0) return false;
   CpuTimer timer(sat_check_time);
   ++num_sat_checks;
@@ -717,7 +764,7 @@ bool NtaSolver::check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts,
     ok = read != nullptr &&
          point.decide(bind_free_applications(manager, point, read, left_out)) == 1;
     if (ok) log(4) << "check_sat: the trail holds at the model's point" << endlog;
-    if (!ok && facts != nullptr) add_point_facts(point, kept, *facts);
+    if (!ok && facts != nullptr) add_point_facts(point, kept, *facts, proofs);
     if (!ok && point_failed != nullptr) *point_failed = true;
   }
   log(2) << "check_sat: " << (ok ? "ok!" : "fail") << endlog;

@@ -117,13 +117,15 @@ class NtaSolver {
 
   // True when satisfiability of the trail was proved. Otherwise, when facts
   // is given, appends a clause for each literal of the trail that the true
-  // values at the model's point make false. With point_only, only the true
-  // values at the model's point are tried, not the enclosures at it.
-  // `point_failed`, where given, carries the failure of that reading from
-  // one call to the next within a check, whose trail and model stay the
-  // same: once set, the reading is not tried again.
+  // values at the model's point make false (and, when proofs is given, a
+  // PointFactLemma for each). With point_only, only the true values at the
+  // model's point are tried, not the enclosures at it. `point_failed`,
+  // where given, carries the failure of that reading from one call to the
+  // next within a check, whose trail and model stay the same: once set, the
+  // reading is not tried again.
   bool check_sat(const std::vector<TheoryLit>& trail, LemmaList* facts = nullptr,
-                 bool point_only = false, bool* point_failed = nullptr);
+                 ProofList* proofs = nullptr, bool point_only = false,
+                 bool* point_failed = nullptr);
   bool has_shift_vars(const Term_* t);
   // True when the model value of a tracked term or of its argument exceeds
   // max_point_bits.
@@ -179,7 +181,8 @@ class NtaSolver {
   // the model point of its argument.
   Bounds sat_check_bounds(const Term_* t, const TermInfo& info);
   const Term_* make_enclosure(const Term_* t, const Bounds& b);
-  void add_point_facts(PointDecider& point, const std::vector<TheoryLit>& kept, LemmaList& facts);
+  void add_point_facts(PointDecider& point, const std::vector<TheoryLit>& kept, LemmaList& facts,
+                       ProofList* proofs);
   // Adds to values the model's value of each log application of f at a
   // point not above 0, where the trail's applications agree on one.
   void bind_free_logs(const std::vector<TheoryLit>& kept, const Term_* f,

@@ -16,6 +16,7 @@
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/na/NtaSolver.h"
 #include "smtsolver/terms/SymbolTag.h"
@@ -127,8 +128,8 @@ namespace {
 // An environment with the default options, its non-linear solver's lemmas
 // collected.
 struct Problem {
-  explicit Problem(int nta_sat_mode = 1)
-      : env(options(nta_sat_mode), false), m(env.get_term_manager()) {
+  explicit Problem(int nta_sat_mode = 1, bool proofs = false)
+      : env(options(nta_sat_mode, proofs), false), m(env.get_term_manager()) {
     na = static_cast<brox::NaSolverInterface*>(env.get_theory_manager()->get_tsolver("na"));
     na->set_axioms_listener(&lemmas);
     x = m->make_constant(m->make_symbol("x", m->rat_type));
@@ -142,8 +143,9 @@ struct Problem {
     }
     return "absent";
   }
-  const brox::Configuration& options(int nta_sat_mode) {
+  const brox::Configuration& options(int nta_sat_mode, bool proofs) {
     config.theory.na.nta_sat_mode = nta_sat_mode;
+    config.proof_generation = proofs;
     return config;
   }
   brox::Configuration config;
@@ -321,6 +323,29 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
                             p.m->make_leq(p.num(9, 10), tan_of(p, l))};
        },
        0},
+      // Near the bound only the reading at the true values decides it.
+      {"x = 1, tan(log(x + 1)) < 83/100",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(p.m->make_plus(p.x, p.num(1)));
+         return std::vector{p.m->make_equal(p.x, p.num(1)), p.lt(tan_of(p, l), p.num(83, 100))};
+       },
+       0},
+      // log(2 + sin(1/2 + pi)) = 0.41909: the encoding's exp(log y) = y over
+      // a sine is y itself, not two overlapping enclosures.
+      {"x = 1/2, log(2 + sin(x + pi)) > 0.4188",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(
+             p.m->make_plus(p.num(2), p.m->make_sin(p.m->make_plus(p.x, p.m->make_pi()))));
+         return std::vector{p.m->make_equal(p.x, p.num(1, 2)), p.lt(p.num(4188, 10000), l)};
+       },
+       1},
+      {"x = 1/2, log(2 + sin(x + pi)) > 0.4194",
+       [](Problem& p) {
+         const Term_* l = p.m->make_log(
+             p.m->make_plus(p.num(2), p.m->make_sin(p.m->make_plus(p.x, p.m->make_pi()))));
+         return std::vector{p.m->make_equal(p.x, p.num(1, 2)), p.lt(p.num(4194, 10000), l)};
+       },
+       0},
       // The sine at a multiple n of pi/2 is exactly 0, 1 or -1, which pi's
       // enclosure cannot show: here n pi/2 + k log(x + 1) with log 1 = 0.
       {"x = 0, sin(pi/2 - log(x + 1)) >= 1",
@@ -334,21 +359,24 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
       {"x = 0, sin(pi + log(x + 1)) <= 0",
        [](Problem& p) { return quarter_turn(p, QNumber(1), 1, 0, false); }, 1},
   };
+  // Proofs change none of the answers: every lemma has its proof.
   for (const auto& c : cases) {
-    Problem p;
-    for (const Term_* f : c.build(p)) p.env.assert_formula(f);
-    EXPECT_EQ(p.env.check(), c.answer) << c.name;
-    // No model holds the true values: a sat answer is the inner check's.
-    if (c.answer == 1) {
-      EXPECT_NE(p.stat("trans_num_sat_checks"), "0") << c.name;
-    }
-    const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
-    for (const auto& clause : p.lemmas.clauses) {
-      std::ostringstream text;
-      for (brox::TheoryLit l : clause) {
-        text << " " << (l.negative() ? "!" : "") << brox::outterm(p.m, l.atom());
+    for (const bool proofs : {false, true}) {
+      Problem p(1, proofs);
+      for (const Term_* f : c.build(p)) p.env.assert_formula(f);
+      EXPECT_EQ(p.env.check(), c.answer) << c.name << (proofs ? " with proofs" : "");
+      // No model holds the true values: a sat answer is the inner check's.
+      if (c.answer == 1) {
+        EXPECT_NE(p.stat("trans_num_sat_checks"), "0") << c.name;
       }
-      EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name << ":" << text.str();
+      const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+      for (const auto& clause : p.lemmas.clauses) {
+        std::ostringstream text;
+        for (brox::TheoryLit l : clause) {
+          text << " " << (l.negative() ? "!" : "") << brox::outterm(p.m, l.atom());
+        }
+        EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name << ":" << text.str();
+      }
     }
   }
 }
@@ -469,6 +497,50 @@ TEST(NtaSolver, SamplingCatchesAWrongLemma) {
                                lit(m->make_leq(sine, m->make_times(p.num(99, 100), s)))};
   EXPECT_NE(falsified(m, high, shift), "");
   EXPECT_NE(falsified(m, steep, shift), "");
+}
+
+// A point fact holds where its equalities set its variables and its last
+// literal is certified true there; a false literal, a variable left free,
+// a free value (log 0, a quotient by 0) or an equality that is not negated
+// is refused. tan(log 2) = 0.8306.
+TEST(NtaSolver, PointFactsAreReadAtTheTrueValues) {
+  Problem p;
+  brox::TermManager* m = p.m;
+  const Term_* x1 = m->make_equal(p.x, p.num(1));
+  const Term_* y0 = m->make_equal(p.y, p.num(0));
+  const Term_* tan_log2 = tan_of(p, m->make_log(p.num(2)));
+  const Term_* tan_log_x1 = tan_of(p, m->make_log(m->make_plus(p.x, p.num(1))));
+  const Term_* log_y = m->make_log(p.y);
+  auto pos = [](const Term_* atom) { return brox::TheoryLit(atom); };
+  auto neg = [](const Term_* atom) { return brox::TheoryLit(atom, true); };
+  const struct {
+    const char* name;
+    brox::na::Clause clause;
+    bool holds;
+  } cases[] = {
+      {"tan(log 2) < 0.84", {neg(m->make_leq(p.num(84, 100), tan_log2))}, true},
+      {"tan(log 2) >= 0.84", {pos(m->make_leq(p.num(84, 100), tan_log2))}, false},
+      {"x = 1 -> tan(log(x + 1)) < 0.84",
+       {neg(x1), neg(m->make_leq(p.num(84, 100), tan_log_x1))},
+       true},
+      {"tan(log(x + 1)) < 0.84 <- x = 1",
+       {neg(m->make_leq(p.num(84, 100), tan_log_x1)), neg(x1)},
+       true},
+      {"x = 1 -> tan(log(x + 1)) < 0.83",
+       {neg(x1), neg(m->make_leq(p.num(83, 100), tan_log_x1))},
+       false},
+      {"tan(log(x + 1)) < 0.84", {neg(m->make_leq(p.num(84, 100), tan_log_x1))}, false},
+      {"x = 1 or tan(log(x + 1)) < 0.84",
+       {pos(x1), neg(m->make_leq(p.num(84, 100), tan_log_x1))},
+       false},
+      {"y = 0 -> log y <= 0", {neg(y0), pos(m->make_leq(log_y, p.num(0)))}, false},
+      {"y = 0 -> 1 / y <= 5",
+       {neg(y0), pos(m->make_leq(m->make_divide(p.num(1), p.y), p.num(5)))},
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(brox::na::point_fact_holds(m, c.clause), c.holds) << c.name;
+  }
 }
 
 }  // namespace
@@ -654,7 +726,7 @@ TEST(NtaSolver, TheModelPointReadsTheProblemsLiterals) {
       f.nta.set_problem_atoms([&](const Term_* a) { return c.test == 1 || a != lemma; });
     }
     const std::vector<brox::TheoryLit> trail{brox::TheoryLit(problem), brox::TheoryLit(lemma)};
-    EXPECT_EQ(f.nta.check_sat(trail, nullptr, true), c.holds) << c.name;
+    EXPECT_EQ(f.nta.check_sat(trail, nullptr, nullptr, true), c.holds) << c.name;
   }
 }
 
