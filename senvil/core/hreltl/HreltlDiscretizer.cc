@@ -12,7 +12,6 @@
 #include "korvu/core/hrc/HrcFlattener.h"
 #include "korvu/core/node/node.h"
 #include "korvu/core/node/node_env.h"
-#include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
 #include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/opt/opt.h"
@@ -72,36 +71,10 @@ node_ptr text_atom(KorvuEnv_ptr env, const std::string& text) {
       reinterpret_cast<node_ptr>(UStringMgr_find_string(strings, text.c_str())), nullptr);
 }
 
-// e with each case that is a call of min, max or abs as the printers know
-// it in its if-then-else form, written as the call: the simplifier leaves
-// if-then-else as a case, and a case names the call's operands twice, so
-// that nested calls printed as cases double in length with each level.
-// Each shared node is rewritten once.
-node_ptr with_calls(NodeMgr_ptr nmgr, node_ptr e, std::unordered_map<node_ptr, node_ptr>& memo) {
-  if (e == nullptr || e == NODE_NO_VALUE) return e;
-  const int kind = node_get_type(e);
-  if (!(kind == CASE || kind == IFTHENELSE || kind == COLON ||
-        node_kinds_unary_operator.has(kind) || node_kinds_binary_operator.has(kind))) {
-    return e;
-  }
-  if (auto it = memo.find(e); it != memo.end()) return it->second;
-  node_ptr l = with_calls(nmgr, car(e), memo);
-  node_ptr r = with_calls(nmgr, cdr(e), memo);
-  node_ptr result = l == car(e) && r == cdr(e) ? e : NodeMgr_find_node(nmgr, kind, l, r);
-  if (kind == CASE) {
-    node_ptr choice = NodeMgr_find_node(nmgr, IFTHENELSE, l, r);
-    const char* name = nullptr;
-    node_ptr x = nullptr;
-    node_ptr y = nullptr;
-    if (PrinterWffCore_choice_call(choice, &name, &x, &y)) result = choice;
-  }
-  memo.emplace(e, result);
-  return result;
-}
-
 std::string printed(KorvuEnv_ptr env, node_ptr e) {
-  std::unordered_map<node_ptr, node_ptr> memo;
-  e = with_calls(node_env_node_mgr(env), e, memo);
+  // The simplifier leaves the choices of min, max and abs as cases, whose
+  // text doubles with each nested call.
+  e = PrinterWffCore_choices_as_calls(node_env_node_mgr(env), e);
   char* text = sprint_node(node_env_wff_printer(env), e);
   std::string result = text != nullptr ? text : "";
   MMfree(text);

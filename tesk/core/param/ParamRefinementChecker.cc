@@ -12,6 +12,7 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcNode.h"
 #include "korvu/core/node/node_env.h"
+#include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/opt/opt.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
@@ -1133,8 +1134,8 @@ struct Checker {
     // The choices of min, max and abs come back from the simplification as
     // cases, whose text doubles with each nested call in the requirements
     // the log prints.
-    fa = TeskNode_choices_as_calls(
-        env, ExprMgr_simplify(exprs, TeskComponent_get_symb_table(component), fa));
+    fa = PrinterWffCore_choices_as_calls(
+        nodes, ExprMgr_simplify(exprs, TeskComponent_get_symb_table(component), fa));
     return ExprMgr_and(exprs, region_formula(component, {assignment}), fa);
   }
 

@@ -14,6 +14,7 @@
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/node_kind_classes.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
+#include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/set/Set.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
@@ -609,7 +610,8 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
                                                         : TeskContract_get_assumption(parent),
                          chosen, params, st);
         if (async) formula = remove_internal_symbols(env, formula);
-        formula = TeskNode_choices_as_calls(env, ExprMgr_simplify(exprs, st, formula));
+        formula = PrinterWffCore_choices_as_calls(node_env_node_mgr(env),
+                                                  ExprMgr_simplify(exprs, st, formula));
         TightenContractRefinemDumper_print_tighten_contract(dumper, contract_name, nullptr, formula,
                                                             false, mode == TESK_TIGHTEN_TOP_DOWN);
         tighten(component_name, contract_name, mode == TESK_TIGHTEN_TOP_DOWN, formula);
@@ -645,7 +647,8 @@ int TeskTightenContractRefinem_tighten_contract(TeskSpec_ptr spec, TeskContract_
                                                    : ExprMgr_and(exprs, sub, part);
             }
           }
-          sub = TeskNode_choices_as_calls(env, ExprMgr_simplify(exprs, type_st, sub));
+          sub = PrinterWffCore_choices_as_calls(node_env_node_mgr(env),
+                                                ExprMgr_simplify(exprs, type_st, sub));
           TightenContractRefinemDumper_print_tighten_contract(
               dumper, m.contract_name, type_name, sub, true, mode == TESK_TIGHTEN_BOTTOM_UP);
           tighten(type_name, m.contract_name, mode == TESK_TIGHTEN_BOTTOM_UP, sub);

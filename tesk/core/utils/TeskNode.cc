@@ -15,7 +15,6 @@
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/MasterPrinter.h"
-#include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/trace/BaseEvaluator.h"
 #include "korvu/core/trace/TraceMgr.h"
 #include "korvu/core/trace/trace_env.h"
@@ -128,34 +127,6 @@ static node_ptr substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node_p
       left == car(expr) && right == cdr(expr) ? expr : NodeMgr_find_node(nmgr, kind, left, right);
   done.emplace(expr, result);
   return result;
-}
-
-namespace {
-
-node_ptr choices_as_calls(NodeMgr_ptr nodes, node_ptr f,
-                          std::unordered_map<node_ptr, node_ptr>& done) {
-  if (f == nullptr || node_is_leaf(f) || Node_is_symbol(f)) return f;
-  auto found = done.find(f);
-  if (found != done.end()) return found->second;
-  node_ptr left = choices_as_calls(nodes, car(f), done);
-  node_ptr right = choices_as_calls(nodes, cdr(f), done);
-  node_ptr out = NodeMgr_find_node(nodes, node_get_type(f), left, right);
-  if (node_get_type(f) == CASE) {
-    node_ptr choice = NodeMgr_find_node(nodes, IFTHENELSE, left, right);
-    const char* name = nullptr;
-    node_ptr x = nullptr;
-    node_ptr y = nullptr;
-    if (PrinterWffCore_choice_call(choice, &name, &x, &y)) out = choice;
-  }
-  done.emplace(f, out);
-  return out;
-}
-
-}  // namespace
-
-node_ptr TeskNode_choices_as_calls(KorvuEnv_ptr env, node_ptr f) {
-  std::unordered_map<node_ptr, node_ptr> done;
-  return choices_as_calls(node_env_node_mgr(env), f, done);
 }
 
 node_ptr TeskNode_substitute(NodeMgr_ptr nmgr, node_ptr expr, node_ptr old, node_ptr repl) {

@@ -22,13 +22,6 @@ node_ptr TeskNode_concat_contexts_without_normalization(KorvuEnv_ptr env, node_p
                                                         node_ptr name);
 // Every empty context of the expression's names removed.
 node_ptr TeskNode_remove_nil_context_from_expr(KorvuEnv_ptr env, node_ptr expr);
-// Simplification rebuilds the readers' choice for min, max and abs as a
-// two-entry case of the same shape, which prints as a case block writing
-// each operand twice: nested calls double the text with each level. The
-// formula with each such case taken back to the readers' choice, which
-// prints as the call (the printers' case blocks stay for the writers whose
-// readers know no calls); shared nodes are rebuilt once.
-node_ptr TeskNode_choices_as_calls(KorvuEnv_ptr env, node_ptr f);
 // The ATOM that ends a name, or none.
 node_ptr Tesk_get_atom_from_symbol(node_ptr name);
 // The expression with every occurrence of old (by identity) replaced by

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,35 @@ bool PrinterWffCore_choice_call(node_ptr n, const char** name, node_ptr* x, node
     return true;
   }
   return false;
+}
+
+namespace {
+
+node_ptr choices_as_calls(NodeMgr_ptr nodes, node_ptr f,
+                          std::unordered_map<node_ptr, node_ptr>& done) {
+  if (f == nullptr || f == NODE_NO_VALUE || node_is_leaf(f) || Node_is_symbol(f)) return f;
+  if (auto found = done.find(f); found != done.end()) return found->second;
+  const int kind = node_get_type(f);
+  node_ptr left = choices_as_calls(nodes, car(f), done);
+  node_ptr right = choices_as_calls(nodes, cdr(f), done);
+  node_ptr out =
+      left == car(f) && right == cdr(f) ? f : NodeMgr_find_node(nodes, kind, left, right);
+  if (kind == CASE) {
+    node_ptr choice = NodeMgr_find_node(nodes, IFTHENELSE, left, right);
+    const char* name = nullptr;
+    node_ptr x = nullptr;
+    node_ptr y = nullptr;
+    if (PrinterWffCore_choice_call(choice, &name, &x, &y)) out = choice;
+  }
+  done.emplace(f, out);
+  return out;
+}
+
+}  // namespace
+
+node_ptr PrinterWffCore_choices_as_calls(NodeMgr_ptr nodes, node_ptr f) {
+  std::unordered_map<node_ptr, node_ptr> done;
+  return choices_as_calls(nodes, f, done);
 }
 
 namespace {

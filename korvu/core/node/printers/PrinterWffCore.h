@@ -26,4 +26,14 @@ void PrinterIWffCore_destroy(PrinterIWffCore_ptr self);
 // operand would be written twice or more, and nested calls once per path.
 bool PrinterWffCore_choice_call(node_ptr n, const char** name, node_ptr* x, node_ptr* y);
 
+// Simplification rebuilds such a choice as a two-entry case of the same
+// shape, which the printers write as a case block naming each operand
+// twice: nested calls double the text with each level. f with each case
+// that is a choice above taken back to the choice, so that it prints as
+// the call. The walk enters every node but the leaves and names (an array
+// index stays as it is); shared nodes are rewritten once, and nodes with
+// nothing to rewrite below them are kept as they are. The result's new
+// nodes belong to nodes.
+node_ptr PrinterWffCore_choices_as_calls(NodeMgr_ptr nodes, node_ptr f);
+
 #endif
