@@ -23,8 +23,9 @@ shallow_incrementality=true), and:
     only symbols that both sides in scope use;
   - a refusal the engines give by design ("no interpolant under shallow
     incrementality after a pop", an extensionality lemma, an uncolorable
-    array proof, a LaZConflict over local symbols, an arithmetic proof
-    that names a constraint a pop retracted) ends the run and is
+    array proof, an array lemma over an AB-mixed index equality, a
+    LaZConflict over local symbols, an arithmetic proof that names a
+    constraint a pop retracted) ends the run and is
     counted apart; any other error is a fault.
 Prints one line per fault and a summary; exits 1 on any, 77 without z3.
 --keep DIR writes each failing script to DIR as SEED.smt2.
@@ -41,7 +42,8 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 FAMILIES = ["uf", "lra", "lia", "bv", "uflra", "idl", "ufbv", "uflia", "rdl", "ax", "alia"]
 REFUSALS = ["no interpolant under shallow incrementality after a pop", "unsupported proof type",
-            "uncolorable Array proof", "no interpolant for a LaZConflict",
+            "uncolorable Array proof", "arr: proof splitting not supported",
+            "no interpolant for a LaZConflict",
             "no interpolant for a proof that names an arithmetic constraint a pop retracted"]
 
 

@@ -66,6 +66,15 @@ theory.bv.bit_blast_mode=1 and theory.arr.lazy_lemmas=true (bv or arr, and
 mix): 1080 scripts, 3714 checks; 40 more on the sanitizer build
 (4557641-4557660 and 4557961-4557980, --limit 60, 154 checks). No
 difference; 4 skipped at the limit (fp and nra).
+
+Seeds 4559361 to 4559372 (release build, --limit 10) in every family, in
+the default options and with the driver given dpll.preprocessor.mode 1
+and 2, shallow_incrementality=true, preprocessor.toplevel_propagation=false,
+unsat_core_generation=2, preprocessor.simplification=0 and
+dpll.restart_strategy=1 (three families each): 384 scripts, 1287 checks;
+10 more on the sanitizer build (4558901-4558910, --limit 60, 28 checks).
+No difference; 13 skipped at the limit (nra, and one on the sanitizer
+build).
 """
 import argparse
 import os
