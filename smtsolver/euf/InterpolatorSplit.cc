@@ -84,6 +84,22 @@ std::pair<EqProof*, EqProof*> Interpolator::split_mixed_proof(TheoryAtomClassifi
   }
 }
 
+namespace {
+
+// The engine stops the process when asked to explain two terms of different
+// classes, so each request is checked first. The re-asserted halves need not
+// put a common term built by colouring into the class of both sides: over an
+// Int and a Real argument the middle term of an integer sum is a rational
+// sum, another symbol to the engine. Such a split fails as an error, which
+// the interpolation's caller survives.
+bool same_class(const Solver* e, const Term_* a, const Term_* b) {
+  const EqNode* na = e->find_node(a);
+  const EqNode* nb = e->find_node(b);
+  return na != nullptr && nb != nullptr && na->root == nb->root;
+}
+
+}  // namespace
+
 std::pair<EqProof*, EqProof*> Interpolator::do_split(EqProof* proof, const Term_* atom, bool mixed,
                                                      itp::EqItpMap& map) {
   Solver* e = split_solver;
@@ -124,6 +140,9 @@ std::pair<EqProof*, EqProof*> Interpolator::do_split(EqProof* proof, const Term_
   // disequality, which names no violated equality to prove again.
   auto* neq = dynamic_cast<EqNeq*>(proof);
   if (neq == nullptr) throw error("unexpected consistency in splitting a proof");
+  if (!same_class(e, neq->get_left(), neq->get_right())) {
+    throw error("unexpected consistency in splitting a proof");
+  }
   scratch_atoms.clear();
   EqProof* reason = e->get_congruence_reason(neq->get_left(), neq->get_right(), scratch_atoms);
   if (!mixed) return {new EqNeq(atom, reason, neq->rhs), nullptr};
@@ -157,8 +176,11 @@ std::pair<EqProof*, EqProof*> Interpolator::do_split(EqProof* proof, const Term_
   if (t == nullptr) throw error("no common term to split a mixed equality");
   const Term_* eq_A = make_interface_equality(manager, a_side, t);
   const Term_* eq_B = make_interface_equality(manager, b_side, t);
-  map.insert(atom, {a_side, b_side, t});
   tell(t);
+  if (!same_class(e, a_side, t) || !same_class(e, b_side, t)) {
+    throw error("no common term to split a mixed equality");
+  }
+  map.insert(atom, {a_side, b_side, t});
   scratch_atoms.clear();
   EqProof* r_A = e->get_congruence_reason(a_side, t, scratch_atoms);
   scratch_atoms.clear();

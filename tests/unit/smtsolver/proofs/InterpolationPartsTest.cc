@@ -557,6 +557,57 @@ TEST_F(EqSubst, SideInconsistentByCongruenceAloneGivesAConstant) {
 
 namespace {
 
+// i1 + i2 = j1 + j2 with the i A-local and the j B-local, by congruence over
+// the common k (Int) and q (Real): the re-asserted hypotheses leave the two
+// sums in different classes of the private engine, which stops the process
+// when asked to explain them. The split is refused as an error instead, and
+// records nothing.
+TEST_F(ItpParts, SplitWhoseSidesStayApartIsAnError) {
+  read(
+      "(declare-fun i1 () Int) (declare-fun i2 () Int) (declare-fun j1 () Int)"
+      "(declare-fun j2 () Int) (declare-fun k () Int) (declare-fun q () Real)");
+  const Term_* i2_q = tm.make_equal(term("i2"), term("q"));
+  const Term_* q_j2 = tm.make_equal(term("q"), term("j2"));
+  auto proxy = [&](const Term_* t) {
+    int32_t v = -1;
+    dpll.make_proxy(t, v);
+    return v;
+  };
+  classifier.new_group_index();
+  classifier.new_group_index();
+  classifier.add_atom(var("(= i1 k)"), 0);
+  classifier.add_atom(proxy(i2_q), 0);
+  classifier.add_atom(var("(= k j1)"), 1);
+  classifier.add_atom(proxy(q_j2), 1);
+  classifier.set_A_groups({0});
+  TheoryAtomClassifier tc(&classifier);
+  for (const Term_* t : {term("(= i1 k)"), i2_q, term("(= k j1)"), q_j2}) tc.add_atom(proxy(t));
+  brox::euf::Solver engine(&tm);
+  brox::euf::Interpolator interpolator(&tm, &engine);
+  brox::itp::EqItpMap map(&tm);
+
+  auto hyp = [](const Term_* t) {
+    return new brox::euf::EqHyp(t->get_child(0), t->get_child(1), t);
+  };
+  auto chain = [&](const Term_* first, const Term_* second) {
+    auto* p = new brox::euf::EqTrans(first->get_child(0), second->get_child(1));
+    p->steps = {hyp(first), hyp(second)};
+    return p;
+  };
+  const Term_* atom = term("(= (+ i1 i2) (+ j1 j2))");
+  auto* congr = new brox::euf::EqCongr(atom->get_child(0), atom->get_child(1));
+  congr->args = {chain(term("(= i1 k)"), term("(= k j1)")), chain(i2_q, q_j2)};
+  auto* conflict = new brox::euf::EqNeq(atom, congr, nullptr);
+  try {
+    interpolator.split_mixed_proof(&tc, conflict, map);
+    ADD_FAILURE() << "no error";
+  } catch (const brox::euf::Interpolator::error& err) {
+    EXPECT_STREQ(err.what(), "unexpected consistency in splitting a proof");
+  }
+  EXPECT_EQ(map.find(atom), nullptr);
+  brox::proof::unref(conflict);
+}
+
 // The tracing listings of the equality interpolator, on a graph with an
 // empty main path and a congruence edge whose second arguments are one term,
 // and a congruence proof with a trivial argument.
