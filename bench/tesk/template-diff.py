@@ -276,6 +276,10 @@ def main():
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--keep")
     args = parser.parse_args()
+    # A word specification's bounded operators are discrete time's: hybrid
+    # time refuses them, which is no difference of the templates.
+    if args.hybrid and args.mode == "word":
+        parser.error("--hybrid goes with --mode finite, hybrid-integer or continuous")
     ed.SIGNED = args.signed
     ed.grow(args.size)
     tesk, corebatch = os.path.abspath(args.tesk), os.path.abspath(args.corebatch)
