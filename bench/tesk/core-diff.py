@@ -153,6 +153,18 @@ Seeds 389581 to 389590 (release build), 5 specifications each with the
 default options; then 389585 on the sanitizer build: 0 with problems in 50
 specifications on the release build and 5 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390371 to 390380 (release build), 5 specifications each, by seed
+modulo 4 --ints --async, --whole --async, --ints --whole and --no-step
+--ints; then 390581 to 390590, 8 each, by seed modulo 4 --ints --engine
+bmc, --whole --async --ints, --async and --ints --bound 6; and 390375 on
+the sanitizer build. With --engine bmc (390584 and 390588) every
+specification whose property bounded model checking leaves UNKNOWN was
+reported as having no verdict: the script's, as that engine proves no
+inconsistency and prints no core; such a property is now counted as
+undecided (16 in those two seeds, run again). 0 problems in 130
+specifications on the release build (336 cores) and 5 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import concurrent.futures
