@@ -140,6 +140,15 @@ Seeds 389611 to 389620 (release build), --mode integer --impl, 5
 specifications each; then 389615 on the sanitizer build: 0 disagreements in
 50 specifications on the release build and 5 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390401 to 390410 (release build), 5 specifications each, by seed
+modulo 4 real --wide --async, word --signed --impl, hybrid and finite
+--wide --async --impl (the hybrid turn, first drawn with --impl, which the
+script refuses in hybrid time, ran again without it); then 390571 to
+390580, 8 each, by seed modulo 4 hybrid, integer --wide --async, real
+--impl and word --async --signed; and 390405 on the sanitizer build: 0
+disagreements in 130 specifications on the release build and 5 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -99,6 +99,14 @@ Not part of the test suite:
 Seeds 389641 to 389650 (release build), --liveness, 10 cases each; then
 389645 on the sanitizer build: 0 problems in 100 cases on the release build
 and 10 on the sanitizer build, no sanitizer report.
+
+Seeds 390441 to 390450 (release build), 10 cases each, by seed modulo 4
+--fair --algo ic3 --nested, --liveness --reuse, --fair --reuse and
+--liveness --algo ic3 --nested; then 390626 to 390630, 10 each, by seed
+modulo 3 --fair --nested, --liveness --algo ic3 and --fair --algo ic3
+--reuse; and 390445 on the sanitizer build: 0 problems in 150 cases on the
+release build and 10 on the sanitizer build, no sanitizer report; one
+STARVED, 390628 case 6 (--liveness, ic3).
 """
 import argparse, os, random, re, subprocess, sys, tempfile
 

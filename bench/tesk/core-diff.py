@@ -153,6 +153,18 @@ Seeds 389581 to 389590 (release build), 5 specifications each with the
 default options; then 389585 on the sanitizer build: 0 with problems in 50
 specifications on the release build and 5 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390371 to 390380 (release build), 5 specifications each, by seed
+modulo 4 --ints --async, --whole --async, --ints --whole and --no-step
+--ints; then 390581 to 390590, 8 each, by seed modulo 4 --ints --engine
+bmc, --whole --async --ints, --async and --ints --bound 6; and 390375 on
+the sanitizer build. With --engine bmc (390584 and 390588) every
+specification whose property bounded model checking leaves UNKNOWN was
+reported as having no verdict: the script's, as that engine proves no
+inconsistency and prints no core; such a property is now counted as
+undecided (16 in those two seeds, run again). 0 problems in 130
+specifications on the release build (336 cores) and 5 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import concurrent.futures
@@ -225,6 +237,8 @@ def run(tesk, work, domain, cmd, bound=None):
 
 
 VERD = re.compile(r"^(Consistency|Possibility|Entailment) (\w+)(?: IN \S+)?: (OK|NOT OK)", re.M)
+UNKNOWN = re.compile(r"^(?:(?:Consistency|Possibility|Entailment) (\w+)(?: IN \S+)?: UNKNOWN"
+                     r"|Unknown result found for (?:Consistency|Possibility|Entailment) (\w+))", re.M)
 
 
 def parse(out):
@@ -290,7 +304,7 @@ def leaf(a):
 
 def examine(a, i, kyv):
     """Checks one specification: (problems or None on a timeout, tally)."""
-    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0}
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0, "undecided": 0}
     work = tempfile.mkdtemp(prefix="core", dir="/tmp")
     try:
         with open(os.path.join(work, "s.kyv"), "w") as f:
@@ -309,8 +323,15 @@ def examine(a, i, kyv):
         if "\nexit status " in out:
             problems.append(out[out.rindex("exit status"):].strip())
         res = parse(out)
+        # Bounded model checking proves no inconsistency, entailment or
+        # impossibility: it answers UNKNOWN where it finds no run, and
+        # prints no core.
+        undecided = set()
+        if a.engine == "bmc":
+            undecided = {m.group(1) or m.group(2) for m in UNKNOWN.finditer(out)}
+        tally["undecided"] = len(undecided - set(res))
         for name in ("cons", "ent", "poss"):
-            if name not in res:
+            if name not in res and name not in undecided:
                 problems.append(f"{name}: no verdict")
         checks = []  # (name, formulas, expect)
         for name, (verdict, cores) in res.items():
@@ -404,7 +425,7 @@ def main():
     rng = random.Random(a.seed)
     specs = [generate(rng, a) for _ in range(a.count)]
     bad = 0
-    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0}
+    tally = {"cores": 0, "unsat": 0, "drops": 0, "unproved": 0, "unminimal": 0, "undecided": 0}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
         results = pool.map(lambda job: examine(a, *job), enumerate(specs))
         for i, (problems, counts) in enumerate(results):

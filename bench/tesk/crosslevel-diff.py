@@ -285,6 +285,16 @@ Seeds 378751 to 378770 (release build), 5 hierarchies each, by seed modulo
 --async on multiples of 4; and 378755 and 378765 on the sanitizer build: 0
 disagreements in 250 hierarchies on the release build and 10 on the
 sanitizer build, no sanitizer report.
+
+Seeds 378801 to 378965 but 378959 (release build), by seed modulo 5
+finite, domains, integer, integer --async and domains --async --depth 4,
+3 hierarchies each up to 378839 and 2 after; and the seeds ending in 5
+from 378805 to 379045 on the sanitizer build, 3 each by the same turn: 0
+disagreements in 367 hierarchies on the release build (27,753
+counterexamples replayed, 10,453 of them of -j) and 75 on the sanitizer
+build, no time-out (the slowest seed 799 s, 378914 of --async --depth 4,
+at load average about 40), no sanitizer report. Seeds 378966 to 379050
+(and 378959) were not run on the release build.
 """
 import argparse
 import collections

@@ -203,6 +203,13 @@ build): 5 cases each, by seed modulo 7 plain, --choices, --next, --connect,
 379515 and 379525 on the sanitizer build, 5 each by the same turn: 0 wrong
 verdicts in 500 cases on the release build and 20 on the sanitizer build,
 no sanitizer report.
+
+Seeds 379751 to 379850 (release build): 5 cases each, by seed modulo 7
+plain, --choices, --next, --connect, --defines, --choices --next and
+--connect --defines; and the seeds ending in 5 from 379755 to 379845 on
+the sanitizer build, 5 each by the same turn: 0 wrong verdicts in 500
+cases on the release build and 50 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import os

@@ -74,6 +74,13 @@ Seeds 389651 to 389660 (release build), --mode word --wide --async, 5
 specifications each; then 389655 on the sanitizer build: 0 disagreements or
 failures in 50 specifications on the release build and 5 on the sanitizer
 build, no sanitizer report.
+
+Seeds 390451 to 390460 (release build), --mode finite, 5 specifications
+each, --async on odd seeds and --wide --signed on even ones; then 390591
+to 390595, --mode word, 8 each, --async --signed on odd seeds and --wide
+on even ones; and 390455 on the sanitizer build: 0 disagreements or
+failures in 90 specifications on the release build and 5 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import importlib.util

@@ -559,6 +559,19 @@ on the release build and 24 on the sanitizer build, no sanitizer report.
 The BDD engine wrote its refusal of the parameter pn beside a changing port
 (hybrid-integer only) for 139 validation and 58 refinement checks, counted
 apart.
+
+Seeds 88191 to 88450 (release build), 2 specifications each, by seed
+modulo 8 timed --events --params, word-domains --wide, integer-domains
+--async, continuous --events --params --wide, hybrid-integer --events
+--params --size 1, real --async --wide, word --signed --async and finite
+--wide --size 2, all but the first six with the corebatch replay; and the
+seeds ending in 5 from 88195 to 88445 on the sanitizer build by the same
+turn: 0 disagreements in 520 specifications on the release build (1,119
+traces replayed by corebatch) and 52 on the sanitizer build, no time-out
+(the slowest seed 140 s at load average about 40), no sanitizer report.
+The BDD engine wrote its refusal of the parameter pn beside a changing
+port (hybrid-integer only) for 37 validation and 17 refinement checks,
+counted apart.
 """
 import argparse
 import collections

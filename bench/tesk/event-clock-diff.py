@@ -293,6 +293,20 @@ until ((time_since(next(i)) >= 0 & time_until(next(o)) >= 1))"; the relay's
 until needs an event of next(i) behind, at which hybrid time reads
 time_until(next(x)) as 0, so hybrid OK; timed NOT OK, with next(x) at time
 0 only and no later event.
+
+Seeds 91541 to 91600 (release build, runs of 6), by run plain, --ic3,
+--defines, --bound 4 --depth 4 and --ic3 --defines in turn; then the run
+from 91565 (--ic3 --defines) on the sanitizer build: no error, timed IC3
+agreed with the default engine on every check and the defines with the
+written-out twin on every run, and in 60 specifications (6 more on the
+sanitizer build, which repeat the release verdicts) two disagree between
+the domains, both of the first kind above, the relay's output held true
+across elapses with no event: 91553 (--defines; system "in the future
+(!y)", relay guarantee "!(d0)" with d0 := time_until(next(o)) <= 2: hybrid
+NOT OK on a run where o stays true and nothing happens, timed OK) and
+91576 (plain; system "(y) until (in the future ((time_until(next(x)) <= 0)
+until (time_until(next(y)) <= 2)))", relay "(always (in the future (!o))
+-> time_since(next(i)) < 1)").
 """
 import os
 import random

@@ -148,6 +148,12 @@ build): 5 cases each, by seed modulo 4 plain, --boolean, --indexed and
 both; and 379455, 379465, 379475 and 379485 on the sanitizer build, 5 each
 by the same turn: 0 disagreements in 500 cases and 20 on the sanitizer
 build, no sanitizer report.
+
+Seeds 379651 to 379750 (release build): 5 cases each, by seed modulo 4
+plain, --boolean, --indexed and both; and the seeds ending in 5 from
+379655 to 379745 on the sanitizer build, 5 each by the same turn: 0
+disagreements in 500 cases and 50 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import os

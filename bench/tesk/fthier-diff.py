@@ -107,6 +107,12 @@ Not part of the test suite:
 Seeds 389551 to 389560 (release build), 5 specifications each; then 389555
 on the sanitizer build: 0 problems in 50 specifications on the release
 build and 5 on the sanitizer build, no sanitizer report.
+
+Seeds 390341 to 390350 (release build), 5 specifications each with
+--engines bdd,bmc,ic3; then 390611 to 390615, 8 each with the default
+engines; and 390345 on the sanitizer build: 0 problems in 90
+specifications on the release build and 5 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import itertools

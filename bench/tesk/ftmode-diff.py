@@ -116,6 +116,12 @@ Not part of the test suite (needs no oracle package):
 Seeds 389561 to 389570 (release build), 5 specifications each at size 0;
 then 389565 on the sanitizer build: 0 disagreements in 50 specifications on
 the release build and 5 on the sanitizer build, no sanitizer report.
+
+Seeds 390351 to 390360 (release build), 5 specifications each, size 2 on
+odd seeds and 1 on even ones, with --edge on the multiples of 3; then
+390355 on the sanitizer build: 0 disagreements in 50 specifications and no
+problem in the 4 runs of the edge libraries on the release build, 5 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

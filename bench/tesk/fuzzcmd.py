@@ -489,6 +489,48 @@ The parametric check's preparation now declares the subcomponent symbols
 of the types outside the tree as the full compilation does, refusing a
 cycle among them first (tests/regress/tesk/unreached_param_check).
 
+Seeds 390631 to 390830 and the never-reached 339001 to 340000 (release
+build, --history 1.0 --recheck --continuous 0.5 --verdicts 0.6
+--refinement-flags, by blocks of 25 in turn over all models and over the
+--models of the least drawn above), twice, the second time with the
+weighting swapped; then 390631 to 390705 and 339001 to 339250 with
+--history 1.0 --recheck --continuous 0.7 --verdicts 1.0 --refinement-flags
+over --models '^(hybrid|timed|param|refinement|define|nested)'; and the
+blocks of ten from 390631, 390731, 339001, 339201, 339401, 339601 and
+339801 on the sanitizer build (--history 1.0 --recheck --continuous 0.5):
+9 findings in 2,725 sessions on the release build, none in 70 on the
+sanitizer build, no sanitizer report. From early in the second pass the
+build had the mend below. Session 339988 (first pass,
+validation/bmc_shared_bits.kyv, hybrid time) outlived the timeout in
+tesk_debug_property after the validation check, in discrete time as
+well: judging the assertion on the counterexample pushed each step's time
+onto the bit graph of the signed remainder and quotient, following every
+path through its shared nodes. It now rewrites each node once for each
+time (tests/regress/tesk/validation/bmc_shared_bits_debug); the session
+passes. Open: session 339316 (first pass, word_product_chains.kyv, hybrid
+time) outlived it in tesk_check_validation_prop, whose default hybrid
+engine takes 152 s on the entailment masked where bounded model checking
+says NOT OK at once; session 339201 (third pass, param_wrapped_define.kyv,
+discrete time), of the history: tesk_check_param_refinement refuses the
+define's integer overflow in a fresh tesk and, run again at once without
+a reset, checks the model the failed command left (NOT OK with the regions
+FALSE and TRUE); session 339352 (second pass, param_async_array.kyv), of
+the history: the parametric check run again prints its regions with the
+disjuncts in another order ("(n = 3 | n = 2)" for "(n = 2 | n = 3)");
+session 390721 (second pass, type_errors.kyv, hybrid time):
+tesk_check_param_refinement -a bmc goes on past the model's type errors to
+an internal error of the negation normal form ("unexpected TOKEN 207")
+before it fails. Session 339270 (first pass, define_iterative.kyv, timed
+time) is the difference left open at 337978: after a tightening built the
+specification, the parametric check names the array's elements s[0].pass
+and s[1].pass where a fresh tesk names s[i].pass (the verdicts agree).
+Session 339619 (both passes, tighten/nested_shared.kyv, discrete time) is
+not a fault: after unset enable_sexp2bdd_caching the BDD evaluation has no
+cache and follows every path through the forty nested max and min
+(tesk_check_refinement -s 0.1 s with the cache, past 60 s without), which
+is what the option asks. Session 339912 (second pass,
+pow_exponent_limit.kyv) is the time-out of 338399 again.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -98,6 +98,12 @@ and 4 on even ones, --arrays on multiples of 3 and --bound where the seed
 is 1 modulo 4; then 389535 on the sanitizer build: 0 disagreements in 250
 cases on the release build and 25 on the sanitizer build, no sanitizer
 report.
+
+Seeds 390321 to 390330 (release build), 15 cases each at depth 4, --arrays
+on odd seeds and --bound on even ones; then 390621 to 390625, 25 each at
+depth 3, --arrays --bound on odd seeds; and 390325 on the sanitizer build:
+0 disagreements in 275 cases on the release build and 15 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import itertools

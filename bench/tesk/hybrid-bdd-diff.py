@@ -154,6 +154,12 @@ odd seeds, depth 4 to 8 by seed modulo 5; and 87405, 87415, 87425 and 87435
 on the sanitizer build, 10 each by the same turn: 0 disagreements in 1,600
 specifications (3,200 checks) and 40 on the sanitizer build, no time-out,
 no sanitizer report.
+
+Seeds 87561 to 87800 (release build): 10 specifications each, bmc for the
+odd seeds, depth 4 to 8 by seed modulo 5; and the seeds ending in 5 from
+87565 to 87795 on the sanitizer build, 10 each by the same turn: 0
+disagreements in 2,400 specifications (4,799 checks) and 240 on the
+sanitizer build (480 checks), no time-out, no sanitizer report.
 """
 import os
 import random

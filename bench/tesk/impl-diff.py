@@ -156,6 +156,13 @@ Seeds 389591 to 389600 (release build), --mode hybrid, 5 specifications
 each; then 389595 on the sanitizer build: 0 disagreements in 50
 specifications on the release build and 5 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390381 to 390390 (release build), 5 specifications each, real on odd
+seeds and word on even ones; then 390601 to 390605, 8 each, integer on odd
+seeds and hybrid on even ones; and 390385 on the sanitizer build: 0
+disagreements in 90 specifications on the release build (537
+counterexamples replayed) and 5 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import collections

@@ -142,6 +142,12 @@ Not part of the test suite:
 Seeds 389601 to 389610 (release build), --clocks, 5 systems each; then
 389605 on the sanitizer build: 0 with problems in 50 systems on the release
 build and 5 on the sanitizer build, no sanitizer report.
+
+Seeds 390391 to 390400 (release build), --async, 5 systems each, --clocks
+on odd seeds; then 390616 to 390620, 8 each without --async, --clocks on
+odd seeds; and 390395 on the sanitizer build: 0 with problems in 90
+systems on the release build and 5 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import os

@@ -104,6 +104,14 @@ seed plus one modulo 3; and 389505, 389515 and 389525 by the first turn on
 the sanitizer build: 0 failing in 300 specifications on the release build
 (all 300 abstract miters over values) and 18 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390301 to 390320 (release build), 6 specifications each, by seed
+modulo 4 integer, integer --size 1, finite --size 2 and integer --size 2;
+then 390561 to 390570, 10 each, by seed modulo 4 finite --size 1, word
+--size 2, integer --size 1 and finite; and 390305 and 390315 on the
+sanitizer build: 0 failing in 220 specifications on the release build (219
+of the abstract miters over values) and 12 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

@@ -77,6 +77,10 @@ report.
 Seeds 91281 to 91285 (release build), 8 cases each, --timed on odd seeds;
 then 91285 on the sanitizer build: 0 disagreements in 40 cases on the
 release build and 8 on the sanitizer build, no sanitizer report.
+
+Seeds 91661 to 91670 (release build), 10 cases each, --timed on even
+seeds; then 91665 on the sanitizer build: 0 disagreements in 100 cases on
+the release build and 10 on the sanitizer build, no sanitizer report.
 """
 import importlib.util
 import os

@@ -208,6 +208,15 @@ under 2 <= n <= 4 and 2 <= m <= 4), the chain of up to four timed delays of
 Seeds 91271 to 91280 (release build), 6 cases each, timed on odd seeds and
 arith on even ones; then 91275 on the sanitizer build: 60 cases agree on
 the release build and 6 on the sanitizer build, no sanitizer report.
+
+Seeds 91671 to 91680 (release build), 6 cases each by seed modulo 5
+(timed, arith, timed events, timed arith, arith sub); then 91675 on the
+sanitizer build: 57 cases agree on the release build and 5 on the
+sanitizer build, no sanitizer report; out of their 300 s, three timed
+cases of chains of delays again: case 2 of 91675 (timed: always (x -> G
+[m, +oo] y) under 2 <= n <= 4 and 2 <= m <= 5, on both builds), case 3 of
+91678 (timed arith, the same form) and case 2 of 91680 (timed: always (x
+-> F [0, m] y) under 2 <= n <= 4 and 1 <= m <= 4).
 """
 import itertools
 import os

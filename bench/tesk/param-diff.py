@@ -129,6 +129,12 @@ Seeds 91221 to 91240 (release build), 6 cases each by seed modulo 6 (size
 size 1 with -b2); then 6 each of 91225 and 91235 on the sanitizer build:
 120 cases agree on the release build and 12 on the sanitizer build, no
 sanitizer report.
+
+Seeds 91641 to 91660 (release build), 6 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2); then 6 each of 91645 and 91655 on the sanitizer build:
+120 cases agree on the release build and 12 on the sanitizer build, no
+sanitizer report.
 """
 import os
 import random

@@ -246,6 +246,13 @@ Seeds 91261 to 91270 (release build), 6 cases each, the domain by seed
 modulo 3 (discrete, timed, hybrid), --sub-param on odd seeds; then 91265 on
 the sanitizer build: 0 disagreements in 60 cases on the release build and 6
 on the sanitizer build, no sanitizer report.
+
+Seeds 91681 to 91700 (release build), 6 cases each, by seed modulo 6
+discrete --async, timed --sub-param, hybrid --async, discrete --sub-param
+--sub-depth 2 --sub-bound, timed --async and hybrid --sub-param; then 91685
+and 91695 on the sanitizer build: 0 disagreements in 120 cases (1,566
+verdicts) on the release build and 12 (168 verdicts) on the sanitizer
+build, none out of time, no sanitizer report.
 """
 import argparse
 import os

@@ -92,6 +92,11 @@ Seeds 91241 to 91260 (release build), 20 cases each, --arrays on even
 seeds; then 20 each of 91245 and 91255 on the sanitizer build: 0 wrong
 verdicts in 400 cases on the release build and 40 on the sanitizer build,
 no sanitizer report.
+
+Seeds 91701 to 91715 (release build), 20 cases each, --arrays on even
+seeds; then 20 each of 91705 and 91715 on the sanitizer build: 0 wrong
+verdicts in 300 cases on the release build and 40 on the sanitizer build,
+no sanitizer report.
 """
 import argparse
 import os

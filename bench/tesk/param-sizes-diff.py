@@ -96,6 +96,12 @@ Seeds 90991 to 91010 (release build), 10 cases each by seed plus one modulo
 91005 on the sanitizer build: 0 disagreements in 198 cases on the release
 build (two draws without a configuration) and 20 on the sanitizer build, no
 sanitizer report.
+
+Seeds 91726 to 91740 (release build), 10 cases each by seed plus one
+modulo 4 (discrete, hybrid, async and hybrid async); then 10 each of 91730
+and 91740 on the sanitizer build: 0 disagreements in 147 cases on the
+release build (three draws without a configuration) and 19 on the
+sanitizer build, no sanitizer report.
 """
 import os
 import random

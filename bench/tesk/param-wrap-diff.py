@@ -154,6 +154,11 @@ build, none out of time, no sanitizer report.
 
 Seeds 91286 to 91290 (release build), 8 cases each with ports and connect:
 40 cases agree.
+
+Seeds 91716 to 91725 (release build), 8 cases each by seed plus one modulo
+4 (plain, ports, connect and both); then 91720 on the sanitizer build: 80
+agree on the release build and 8 on the sanitizer build, none out of time,
+no sanitizer report.
 """
 import importlib.util
 import os

@@ -186,6 +186,21 @@ same turn, on the sanitizer build: 0 problems in 540 specifications (1,298
 obligations compared, 233 OK and 1,065 NOT OK on both sides, 561 of them
 read by the SMT checker) and in 24 on the sanitizer build (59 obligations),
 no reader exit other than 0, no sanitizer report.
+
+Seeds 390231 to 390270 (release build), 3 specifications each, the mode by
+seed modulo 8 (hybrid-integer --events --params, continuous --events
+--params --size 1, timed --events --params --wide, word-domains --domain
+timed --wide, integer-domains --domain timed, real --domain timed --size 1,
+hybrid-integer --domain discrete --events --params, word --signed --wide
+--size 1); then 390481 to 390520, 5 each, by seed modulo 8 hybrid --events
+--params --wide, continuous --events --params, timed --size 2, domains
+--domain timed --size 1, integer --wide, real --wide --size 1,
+integer-domains --domain hybrid and word-domains --domain hybrid; and
+390235, 390245, 390255 and 390265 on the sanitizer build by the first turn:
+0 problems in 320 specifications (771 obligations compared, 110 OK and 661
+NOT OK on both sides, 162 of them read by the SMT checker) and in 12 on
+the sanitizer build (30 obligations), no reader exit other than 0, no
+sanitizer report.
 """
 import argparse
 import collections

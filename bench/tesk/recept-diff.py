@@ -110,6 +110,12 @@ Not part of the test suite:
 Seeds 389621 to 389630 (release build), --mode word, 5 specifications each;
 then 389625 on the sanitizer build: 0 disagreements in 50 specifications on
 the release build and 5 on the sanitizer build, no sanitizer report.
+
+Seeds 390411 to 390420 (release build), --mode finite, 5 specifications
+each, --outputs on odd seeds and --longest 3 on even ones; then 390596 to
+390600, --mode word --outputs, 8 each; and 390415 on the sanitizer build:
+0 disagreements in 90 specifications on the release build and 5 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -92,6 +92,12 @@ odd seeds and discrete on even ones, size the seed modulo 4; then 389545 on
 the sanitizer build: 0 disagreements in 600 specifications (1,800
 obligations) on the release build and 60 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390331 to 390340 (release build): 40 specifications each, hybrid at
+size 4 on odd seeds and discrete at size 3 on even ones; then 390335 on
+the sanitizer build: 0 disagreements in 400 specifications (1,200
+obligations) on the release build and 40 on the sanitizer build, no
+sanitizer report.
 """
 import os
 import random

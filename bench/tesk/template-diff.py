@@ -128,6 +128,18 @@ tree, also with --hybrid, where it is not run):
     bench/tesk/template-diff.py TESK COREBATCH [--mode finite|word] [--wide]
                                 [--signed] [--system | --hybrid] [--count N] [--seed S] [--size Z]
                                 [--keep DIR]
+
+Seeds 390471 to 390480 (release build), 5 specifications each, by seed
+modulo 4 finite --system, word --wide --hybrid, finite --signed and word
+--system --signed; then 390606 to 390610, 8 each, by seed modulo 3 --hybrid
+--mode hybrid-integer, --hybrid --mode continuous and word --wide
+--signed; and 390475 on the sanitizer build. The word --wide --hybrid turn
+(390473, 390477) failed on every specification: hybrid time refused the
+word specification's bounded operators, which the script read as
+disagreements; the script now refuses --hybrid with word specifications,
+and those two seeds ran again with --hybrid --mode hybrid-integer --wide.
+0 disagreements in 90 specifications on the release build and 5 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections
@@ -276,6 +288,10 @@ def main():
     parser.add_argument("--size", type=int, default=0)
     parser.add_argument("--keep")
     args = parser.parse_args()
+    # A word specification's bounded operators are discrete time's: hybrid
+    # time refuses them, which is no difference of the templates.
+    if args.hybrid and args.mode == "word":
+        parser.error("--hybrid goes with --mode finite, hybrid-integer or continuous")
     ed.SIGNED = args.signed
     ed.grow(args.size)
     tesk, corebatch = os.path.abspath(args.tesk), os.path.abspath(args.corebatch)

@@ -172,6 +172,15 @@ with the turn shifted by one; and 389465, 389475, 389485 and 389495 by the
 first turn on the sanitizer build: 0 disagreements in 240 refinements of
 1,407 drawn (250 top-down and 231 bottom-up solutions) on the release build
 and 12 on the sanitizer build, no sanitizer report.
+
+Seeds 390271 to 390300 (release build): 3 refinements that hold each, by
+seed modulo 6 finite --tree 3, word --async, integer --defines, real
+--shared, integer --tree 2 and word --shared --defines; then 390541 to
+390560, 5 each, by seed modulo 4 finite --async --shared, word --tree 2,
+real --defines and integer --shared --async; and 390275, 390285 and 390295
+on the sanitizer build: 0 disagreements in 190 refinements of 1,299 drawn
+(200 top-down and 182 bottom-up solutions) on the release build and 9 on
+the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -197,6 +197,12 @@ default engine and ic3 on discrete leaf 91182 (--discrete --events, depth
 4; bmc BOUNDED OK on its three contracts); run again alone at the same
 load, the whole leaf took 61 s, default and ic3 OK on two contracts and
 BOUNDED OK on the third.
+
+Seeds 91601 to 91640, one leaf a seed and run: by seed plus one modulo 4
+plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
+91605, 91615, 91625 and 91635 on the sanitizer build by the same turn: 0
+disagreements in 40 leaves on the release build and 4 on the sanitizer
+build, none out of 120 s, no sanitizer report.
 """
 import os
 import random

@@ -255,6 +255,15 @@ counts such a check as declined (engine-diff's DECLINES) and asks that the
 second run leave out the same documents; with it, 389631 and 389632 again
 and the other 18 seeds: 0 disagreements in 80 specifications on the release
 build and 4 on the sanitizer build, no sanitizer report.
+
+Seeds 390421 to 390440 (release build), 4 specifications each, by seed
+modulo 5 finite --fair --async, word --wide, integer --async, real --fair
+and continuous --events; then 390521 to 390540, 6 each, by seed modulo 5
+hybrid --events --params, hybrid-integer --params --wide, finite --fair,
+word --async --fair and integer --wide --fair; and 390425 and 390435 on
+the sanitizer build: 0 disagreements in 200 specifications on the release
+build (1,683 traces, 2,834 questions and 1,961 walk verdicts compared) and
+8 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

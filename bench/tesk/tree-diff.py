@@ -141,6 +141,12 @@ Seeds 389571 to 389580 (release build), --mode hybrid --events --params, 5
 hierarchies each; then 389575 on the sanitizer build: 0 disagreements in 50
 hierarchies on the release build and 5 on the sanitizer build, no sanitizer
 report.
+
+Seeds 390361 to 390370 (release build), 4 hierarchies each, by seed modulo
+4 integer --async, domains --depth 4, hybrid --events --async and finite
+--size 2 --async; then 390365 on the sanitizer build: 0 disagreements in
+40 hierarchies on the release build (4,378 counterexamples replayed) and 4
+on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

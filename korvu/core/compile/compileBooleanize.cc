@@ -7,6 +7,7 @@
 #include "korvu/core/compile/compileBooleanize.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
@@ -754,8 +755,27 @@ static node_ptr symbol2bexpr(const Conv& c, node_ptr e, node_ptr ctx, bool in_ne
   ErrorMgr_rpterr(c.errors, "Unexpected data structure");
 }
 
+// The formulas given a time, by formula and time. A formula is a graph
+// whose nodes the bits of a word operation share many times over: each
+// node is rewritten once for each time it is met at.
+namespace {
+struct TimedKey {
+  node_ptr e;
+  int time;
+  bool operator==(const TimedKey&) const = default;
+};
+struct TimedKeyHash {
+  size_t operator()(const TimedKey& k) const {
+    return std::hash<node_ptr>()(k.e) * 31 + std::hash<int>()(k.time);
+  }
+};
+using TimedMemo = std::unordered_map<TimedKey, node_ptr, TimedKeyHash>;
+}  // namespace
+
+static node_ptr apply_time_on_expr(const Conv& c, node_ptr e, int time, TimedMemo& memo);
+
 // The time pushed onto the atoms of a formula in negation normal form.
-static node_ptr apply_time_on_expr(const Conv& c, node_ptr e, int time) {
+static node_ptr apply_time_on_node(const Conv& c, node_ptr e, int time, TimedMemo& memo) {
   const int kind = node_get_type(e);
   switch (kind) {
     case FAILURE:
@@ -781,13 +801,13 @@ static node_ptr apply_time_on_expr(const Conv& c, node_ptr e, int time) {
                               : kind == XOR   ? ExprMgr_xor
                               : kind == XNOR  ? ExprMgr_xnor
                                               : ExprMgr_and;
-      return make(c.exprs, apply_time_on_expr(c, car(e), time),
-                  apply_time_on_expr(c, cdr(e), time));
+      return make(c.exprs, apply_time_on_expr(c, car(e), time, memo),
+                  apply_time_on_expr(c, cdr(e), time, memo));
     }
     case NOT:
-      return ExprMgr_not(c.exprs, apply_time_on_expr(c, car(e), time));
+      return ExprMgr_not(c.exprs, apply_time_on_expr(c, car(e), time, memo));
     case NEXT:
-      return apply_time_on_expr(c, car(e), time + 1);
+      return apply_time_on_expr(c, car(e), time + 1, memo);
     case NUMBER:
     case UWCONST:
     case SWCONST:
@@ -805,13 +825,22 @@ static node_ptr apply_time_on_expr(const Conv& c, node_ptr e, int time) {
   }
 }
 
+static node_ptr apply_time_on_expr(const Conv& c, node_ptr e, int time, TimedMemo& memo) {
+  const TimedKey key{e, time};
+  if (auto it = memo.find(key); it != memo.end()) return it->second;
+  node_ptr result = apply_time_on_node(c, e, time, memo);
+  memo.emplace(key, result);
+  return result;
+}
+
 // A word at a time (a word variable compared with itself at another time,
 // as the loop condition of a lasso does): every bit at that time.
 static node_ptr word_at_time(const Conv& c, node_ptr w, int time) {
   array_t* bits = node_word_to_array(w);
+  TimedMemo memo;
   for (int i = 0; i < array_n(bits); ++i) {
     node_ptr bit = array_fetch(node_ptr, bits, i);
-    array_insert(node_ptr, bits, i, apply_time_on_expr(c, Wff2Nnf(c.env, bit), time));
+    array_insert(node_ptr, bits, i, apply_time_on_expr(c, Wff2Nnf(c.env, bit), time, memo));
   }
   node_ptr result = node_word_create_from_array(bits, c.env);
   array_free(bits);
@@ -842,7 +871,8 @@ static node_ptr expr2bexpr_dispatch(const Conv& c, node_ptr e, node_ptr ctx, boo
       if (node_get_type(op) == UNSIGNED_WORD || node_get_type(op) == SIGNED_WORD) {
         return word_at_time(c, op, time);
       }
-      return apply_time_on_expr(c, Wff2Nnf(c.env, op), time);
+      TimedMemo memo;
+      return apply_time_on_expr(c, Wff2Nnf(c.env, op), time, memo);
     }
     case FAILURE:
     case FALSE:
