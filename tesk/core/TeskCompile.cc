@@ -657,12 +657,16 @@ void complete_phases(TeskSpec_ptr spec, TypeCheckerTesk_ptr checker, bool carefu
 
 // The instantiation without parameter values: it fixes what the contract
 // model itself decides, and a parameter left without a value is an error.
+// The types the system does not use are defined too, so that the complete
+// compilation checks them as it checks the used ones.
 void instantiate_without_values(TeskSpec_ptr spec) {
   KorvuEnv_ptr env = env_of(spec);
   TeskInstantiator_ptr instantiator =
       Tesk_Instantiate(spec, TeskParamFileHandler_create(env, nullptr));
-  const bool complete = ErrorMgr_protect(
-      errors_of(spec), [&] { TeskSyntacticCheck_check_param_instantiations(instantiator); });
+  const bool complete = ErrorMgr_protect(errors_of(spec), [&] {
+    TeskSyntacticCheck_check_param_instantiations(instantiator);
+    TeskInstantiator_define_unreached_types(instantiator);
+  });
   TeskInstantiator_set_tesk_spec(instantiator, nullptr);
   TeskInstantiator_destroy(instantiator);
   if (!complete) ErrorMgr_korvu_exit(errors_of(spec), 1);

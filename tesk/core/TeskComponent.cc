@@ -1374,6 +1374,14 @@ node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr 
   return nullptr;
 }
 
+bool TeskComponent_is_sub_declared(const TeskComponent_ptr self, node_ptr instance) {
+  if (TeskComponent_get_sub_type_name(self, instance) != nullptr) return true;
+  NodeMgr_ptr nmgr = component_nodes_of(self);
+  node_ptr first = NodeMgr_find_node(nmgr, ARRAY, instance,
+                                     NodeMgr_find_node(nmgr, NUMBER, NODE_FROM_INT(0), nullptr));
+  return TeskComponent_get_sub_type_name(self, first) != nullptr;
+}
+
 Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self) {
   Set_t types = Set_MakeEmpty();
   // In declaration order: the walks over these types print what they meet,

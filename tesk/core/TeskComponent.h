@@ -183,6 +183,10 @@ hash_ptr TeskComponent_get_sub_type(const TeskComponent_ptr self);
 std::vector<node_ptr> TeskComponent_get_sub_instances(const TeskComponent_ptr self);
 void TeskComponent_set_sub_type(TeskComponent_ptr self, hash_ptr table);
 node_ptr TeskComponent_get_sub_type_name(const TeskComponent_ptr self, node_ptr instance);
+// Whether the instance is declared as a subcomponent, or, for a
+// subcomponent array, its first element is: an instantiation declares the
+// elements of the arrays it sizes.
+bool TeskComponent_is_sub_declared(const TeskComponent_ptr self, node_ptr instance);
 Set_t TeskComponent_get_sub_component_types(const TeskComponent_ptr self);
 
 // Connections: CONNECTION(target, source) nodes.

@@ -1,5 +1,6 @@
 #include "tesk/core/TeskSpec.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "korvu/core/compile/compile.h"
@@ -180,6 +181,43 @@ void TeskSpec_remove_component(TeskSpec_ptr self, TeskComponent_ptr component) {
     Olist_delete(self->component_list, it, nullptr);
     return;
   }
+}
+
+void TeskSpec_replace_component(TeskSpec_ptr self, TeskComponent_ptr old_component,
+                                TeskComponent_ptr component) {
+  insert_assoc(self->components, TeskComponent_get_name(component), component);
+  for (Oiter it = Olist_first(self->component_list); !Oiter_is_end(it); it = Oiter_next(it)) {
+    if (Oiter_element(it) != old_component) continue;
+    Oiter_set_element(it, component);
+    break;
+  }
+  if (self->system == old_component) self->system = component;
+}
+
+std::unordered_set<TeskComponent_ptr> TeskSpec_get_reached_components(const TeskSpec_ptr self,
+                                                                      bool every_guard) {
+  KorvuEnv_ptr env = env_of(self);
+  auto named = [&](node_ptr name) {
+    return name != nullptr ? TeskSpec_get_component(self, tesk_normalize(env, name)) : nullptr;
+  };
+  std::unordered_set<TeskComponent_ptr> reached;
+  std::vector<TeskComponent_ptr> open{self->system};
+  while (!open.empty()) {
+    TeskComponent_ptr component = open.back();
+    open.pop_back();
+    if (component == nullptr || !reached.insert(component).second) continue;
+    OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
+      auto* decl = static_cast<node_ptr>(Oiter_element(it));
+      open.push_back(named(TeskComponent_get_sub_type_name(component, car(decl))));
+    }
+    OLIST_FOREACH(TeskComponent_get_param_sub_list(component), it) {
+      auto* entry = static_cast<node_ptr>(Oiter_element(it));
+      if (!every_guard && TeskComponent_param_sub_has_no_instance(entry)) continue;
+      open.push_back(named(TeskComponent_get_param_sub_type(
+          component, TeskComponent_get_param_sub_name(component, entry))));
+    }
+  }
+  return reached;
 }
 
 void TeskSpec_set_system(TeskSpec_ptr self, TeskComponent_ptr component) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <unordered_set>
 
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
@@ -40,6 +41,16 @@ void TeskSpec_normalize(TeskSpec_ptr self);
 // system component when one is set.
 void TeskSpec_add_component(TeskSpec_ptr self, TeskComponent_ptr component);
 void TeskSpec_remove_component(TeskSpec_ptr self, TeskComponent_ptr component);
+// Puts the component, of the same name, in the place of the one given; the
+// caller owns that one then. The order of the component types is kept.
+void TeskSpec_replace_component(TeskSpec_ptr self, TeskComponent_ptr old_component,
+                                TeskComponent_ptr component);
+// The component types the system reaches through its subcomponents and
+// theirs; none without a system. A guarded subcomponent or a subcomponent
+// array that a false guard or a size of 0 leaves without an instance counts
+// only with every_guard; an undecided one counts always.
+std::unordered_set<TeskComponent_ptr> TeskSpec_get_reached_components(const TeskSpec_ptr self,
+                                                                      bool every_guard);
 void TeskSpec_set_system(TeskSpec_ptr self, TeskComponent_ptr component);
 TeskComponent_ptr TeskSpec_get_system(const TeskSpec_ptr self);
 TeskComponent_ptr TeskSpec_get_system_component(const TeskSpec_ptr self);

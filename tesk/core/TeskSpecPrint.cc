@@ -405,11 +405,11 @@ void print_refinement(const Writer& w, TeskComponent_ptr c) {
     auto* entry = static_cast<node_ptr>(Oiter_element(it));
     if (is_false_node(w.env, cdr(entry))) continue;
     node_ptr instance = TeskComponent_get_param_sub_name(c, entry);
-    if (node_get_type(car(entry)) == TESK_SUB_ARRAY) {
-      if (TeskComponent_get_sub_array_size(c, instance) >= 0) continue;
-    } else if (TeskComponent_get_sub_type_name(c, instance) != nullptr) {
-      continue;
-    }
+    // What an instantiation declared is written as subcomponents above. It
+    // declares nothing in a type the system does not use, whose arrays are
+    // written as declared, nor for an array of size 0, which reads back as
+    // such.
+    if (TeskComponent_is_sub_declared(c, instance)) continue;
     w.node(entry);
     w.text(";\n");
   }

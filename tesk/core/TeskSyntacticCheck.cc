@@ -1231,31 +1231,8 @@ void TeskSyntacticCheck_check_connection_sides(TeskSpec_ptr spec, TeskComponent_
   check.right(right);
 }
 
-namespace {
-
-// The component types the system's tree reaches, parametric subcomponents
-// included.
-std::unordered_set<TeskComponent_ptr> reached_from_system(TeskSpec_ptr spec) {
-  KorvuEnv_ptr env = object_env_of(spec);
-  std::unordered_set<TeskComponent_ptr> reached;
-  std::vector<TeskComponent_ptr> open{TeskSpec_get_system(spec)};
-  while (!open.empty()) {
-    TeskComponent_ptr c = open.back();
-    open.pop_back();
-    if (c == nullptr || !reached.insert(c).second) continue;
-    Set_t types = TeskComponent_get_sub_component_types(c);
-    for (node_ptr type : tesk_set_members(types)) {
-      open.push_back(TeskSpec_get_component(spec, tesk_normalize(env, type)));
-    }
-    Set_ReleaseSet(types);
-  }
-  return reached;
-}
-
-}  // namespace
-
 void TeskSyntacticCheck_connection_direction(TeskSpec_ptr spec) {
-  const std::unordered_set<TeskComponent_ptr> reached = reached_from_system(spec);
+  const std::unordered_set<TeskComponent_ptr> reached = TeskSpec_get_reached_components(spec, true);
   for (TeskComponent_ptr c : spec_components_of(spec)) {
     // Nothing sizes or decides the parametric subcomponents of a type the
     // system does not reach, so their elements are not declared: the

@@ -430,12 +430,7 @@ struct Checker {
       node_ptr resolved =
           TeskParamExprResolver_resolve_param_sub(self->instantiator, component, entry);
       node_ptr name = TeskComponent_get_param_sub_name(component, resolved);
-      if (TeskComponent_get_sub_type_name(component, name) != nullptr ||
-          TeskComponent_get_sub_type_name(
-              component, NodeMgr_find_node(nodes, ARRAY, name, ExprMgr_number(exprs, 0))) !=
-              nullptr) {
-        continue;
-      }
+      if (TeskComponent_is_sub_declared(component, name)) continue;
       node_ptr decl = car(resolved);
       if (node_get_type(decl) == TESK_SUB_ARRAY) {
         node_ptr size = cdr(car(cdr(decl)));

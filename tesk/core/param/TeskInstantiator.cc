@@ -427,36 +427,6 @@ void TeskInstantiator_preprocess_arch_parameters(TeskInstantiator_ptr self) {
 
 namespace {
 
-// The types the system reaches through its subcomponents and theirs; with
-// every_guard, also through those a false guard or an empty array leaves
-// without an instance.
-std::unordered_set<TeskComponent_ptr> reached_types(TeskSpec_ptr spec, bool every_guard) {
-  KorvuEnv_ptr env = node_env_of(spec);
-  auto named = [&](node_ptr name) {
-    return name != nullptr ? TeskSpec_get_component(spec, tesk_normalize(env, name)) : nullptr;
-  };
-  std::unordered_set<TeskComponent_ptr> reached;
-  std::vector<TeskComponent_ptr> open{TeskSpec_get_system(spec)};
-  while (!open.empty()) {
-    TeskComponent_ptr component = open.back();
-    open.pop_back();
-    if (component == nullptr || !reached.insert(component).second) continue;
-    OLIST_FOREACH(TeskComponent_get_sub_list(component), it) {
-      auto* decl = static_cast<node_ptr>(Oiter_element(it));
-      open.push_back(named(TeskComponent_get_sub_type_name(component, car(decl))));
-    }
-    // A false guard or an empty array makes no instance; an undecided one
-    // may still make one, so its type stays.
-    OLIST_FOREACH(TeskComponent_get_param_sub_list(component), it) {
-      auto* entry = static_cast<node_ptr>(Oiter_element(it));
-      if (!every_guard && TeskComponent_param_sub_has_no_instance(entry)) continue;
-      open.push_back(named(TeskComponent_get_param_sub_type(
-          component, TeskComponent_get_param_sub_name(component, entry))));
-    }
-  }
-  return reached;
-}
-
 // Notes which types the contract model reaches before it is instantiated.
 void note_reached_before(TeskInstantiator_ptr self) {
   TeskSpec_ptr spec = self->tesk_spec;
@@ -465,7 +435,7 @@ void note_reached_before(TeskInstantiator_ptr self) {
   if (spec == nullptr || TeskSpec_get_system(spec) == nullptr) return;
   KorvuEnv_ptr env = node_env_of(spec);
   self->reached_before = new std::unordered_set<node_ptr>();
-  for (TeskComponent_ptr component : reached_types(spec, true)) {
+  for (TeskComponent_ptr component : TeskSpec_get_reached_components(spec, true)) {
     self->reached_before->insert(tesk_normalize(env, TeskComponent_get_name(component)));
   }
 }
@@ -529,6 +499,28 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
   }
 }
 
+void TeskInstantiator_define_unreached_types(TeskInstantiator_ptr self) {
+  TeskSpec_ptr spec = self->tesk_spec;
+  if (spec == nullptr || TeskSpec_get_system(spec) == nullptr) return;
+  const std::unordered_set<TeskComponent_ptr> reached =
+      TeskSpec_get_reached_components(spec, false);
+  std::vector<TeskComponent_ptr> unreached;
+  TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
+  for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
+    TeskComponent_ptr component = TeskSpecIter_get_element(it);
+    if (reached.count(component) == 0 &&
+        !TeskArchParamHandler_is_component_parametric(self, component)) {
+      unreached.push_back(component);
+    }
+  }
+  TeskSpecIter_destroy(it);
+  for (TeskComponent_ptr type : unreached) {
+    TeskComponent_ptr defined = TeskParamCompDefiner_define_component_once(self, type, nullptr);
+    TeskSpec_replace_component(spec, type, defined);
+    TeskComponent_destroy(type);
+  }
+}
+
 void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self) {
   TeskSpec_ptr spec = self->tesk_spec;
   if (spec == nullptr || TeskSpec_get_system(spec) == nullptr) return;
@@ -536,7 +528,8 @@ void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self) {
   auto named = [&](node_ptr name) {
     return name != nullptr ? TeskSpec_get_component(spec, tesk_normalize(env, name)) : nullptr;
   };
-  const std::unordered_set<TeskComponent_ptr> reached = reached_types(spec, false);
+  const std::unordered_set<TeskComponent_ptr> reached =
+      TeskSpec_get_reached_components(spec, false);
 
   std::vector<TeskComponent_ptr> unreached;
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);

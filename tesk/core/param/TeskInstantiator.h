@@ -67,6 +67,13 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
 // subcomponent that exists or whose guard or size is not yet decided. A
 // type that nothing used before the instantiation stays as written.
 void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self);
+// Defines each component type without architecture parameters that no
+// instance of the system reaches as the instantiation defines the reached
+// ones, in its place: its subcomponent arrays and guarded subcomponents,
+// which only an instantiation declares, are then declared as well, and the
+// checks of the complete compilation read it as they read a used type. Its
+// subcomponents keep the types they name.
+void TeskInstantiator_define_unreached_types(TeskInstantiator_ptr self);
 // A new table (the caller frees it): normalised instance name -> CONS list
 // of EQDEF(parameter, value) for the architecture parameters of that
 // instance's type that the component's connections give a constant. A

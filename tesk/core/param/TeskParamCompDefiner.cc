@@ -190,12 +190,6 @@ struct Definer {
     }
   }
 
-  bool sub_declared(node_ptr name) {
-    return TeskComponent_get_sub_type_name(d, name) != nullptr ||
-           TeskComponent_get_sub_type_name(d, NodeMgr_find_node(nodes, ARRAY, name, number(0))) !=
-               nullptr;
-  }
-
   // 2. Guarded subcomponents and subcomponent arrays.
   void subcomponents() {
     hash_ptr table = TeskComponent_get_param_sub_assoc(d);
@@ -206,7 +200,7 @@ struct Definer {
       node_ptr name = TeskComponent_get_param_sub_name(d, resolved);
       insert_assoc(table, name, resolved);
       node_ptr decl = car(resolved);
-      if (!is_true(cdr(resolved)) || sub_declared(name)) continue;
+      if (!is_true(cdr(resolved)) || TeskComponent_is_sub_declared(d, name)) continue;
       if (node_get_type(decl) == TESK_SUB) {
         TeskComponent_declare_sub(d, decl);
         continue;
