@@ -45,7 +45,7 @@ class TheoryEq;
 namespace na {
 class Interpolator;
 class NaModelEvaluator;
-}
+}  // namespace na
 
 class NaSolverInterface : public TheorySolver {
  public:
