@@ -1483,10 +1483,9 @@ class Runner : public brox::SmtLib2Parser {
     for (brox::TheoryLit l : lits) {
       negation = m->make_and(negation, l.negative() ? l.atom() : m->make_not(l.atom()));
     }
+    if (holds_shift(negation)) shifted = true;
     const Term_* defined = with_shift_definitions(negation);
-    if (defined == negation) return refuted(negation);
-    shifted = true;
-    return refuted(negation) || refuted(defined);
+    return refuted(negation) || (defined != negation && refuted(defined));
   }
 
   // Whether a separate environment without proofs finds the formula
@@ -1509,10 +1508,16 @@ class Runner : public brox::SmtLib2Parser {
     return na == nullptr ? nullptr : na->transcendental().get_shift_symbol();
   }
 
+  bool holds_shift(const Term_* t) {
+    const brox::Symbol* shift = shift_symbol();
+    return shift != nullptr &&
+           any_subterm(t, [shift](const Term_* u) { return u->get_symbol() == shift; });
+  }
+
   // The solver reduces the argument t of a sine into [-pi, pi) through its
-  // own function .{sin.shift}, and its lemmas define that function: t - pi
-  // <= .{sin.shift}(t), pi <= t < 3pi implies .{sin.shift}(t) = t - 2pi, and
-  // so on. A separate environment takes the symbol for a function like any
+  // own function .{sin.shift}, and its lemmas define that function: -pi <=
+  // .{sin.shift}(t) < pi, pi <= t < 3pi implies .{sin.shift}(t) = t - 2pi,
+  // and so on. A separate environment takes the symbol for a function like any
   // other, so such a lemma is not valid there. Here every application s =
   // .{sin.shift}(t) is replaced by a fresh constant v with the reduction's
   // definition: -pi <= v < pi, v = t - 2k*pi for a fresh integer k, and
@@ -1538,6 +1543,11 @@ class Runner : public brox::SmtLib2Parser {
           m->make_constant(m->make_symbol((".{check.shifted}" + id).c_str(), m->rat_type));
       const Term_* k =
           m->make_constant(m->make_symbol((".{check.period}" + id).c_str(), m->int_type));
+      // Named so that no problem's constant is taken: where one is, the
+      // lemma goes without the definition.
+      if (any_subterm(formula, [v, k](const Term_* u) { return u == v || u == k; })) {
+        return formula;
+      }
       const Term_* t = s->get_child(0);
       substitution[s] = v;
       const Term_* two_k_pi = m->make_times(m->make_number(2), m->make_times(k, pi));
@@ -1686,12 +1696,12 @@ class Runner : public brox::SmtLib2Parser {
         }
       }
       fault = witnesses.fault(atoms);
-      const brox::Symbol* shift = shifted ? shift_symbol() : nullptr;
-      for (const Term_* atom : atoms) {
-        if (fault.empty() && shift != nullptr &&
-            any_subterm(atom, [shift](const Term_* u) { return u->get_symbol() == shift; })) {
-          fault = std::string("the sine's shift ") + shift->get_name() + " occurs in the problem";
-        }
+      const bool in_problem =
+          shifted && std::any_of(atoms.begin(), atoms.end(),
+                                 [this](const Term_* atom) { return holds_shift(atom); });
+      if (fault.empty() && in_problem) {
+        fault = std::string("the sine's shift ") + shift_symbol()->get_name() +
+                " occurs in the problem";
       }
     }
     if (!fault.empty()) throw brox::Exception("proof check failed: " + fault);
