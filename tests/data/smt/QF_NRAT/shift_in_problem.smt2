@@ -1,6 +1,7 @@
-; The problem gives the solver's own function for the reduction of a
-; sine's argument a value outside [-pi, pi): the lemmas that define it do
-; not hold of the problem's function, and the proof check says so.
+; Unsat (sine stays above 0.65 on (7, 8)), but the problem names the
+; solver's own function for the reduction of a sine's argument: the lemmas
+; that define it need not hold of the problem's function, so the proof
+; check refuses a refutation through them.
 (set-logic QF_NRAT)
 (declare-fun x () Real)
 (declare-fun |.{sin.shift}| (Real) Real)
