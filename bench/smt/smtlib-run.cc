@@ -18,9 +18,11 @@
 // finds is checked by the resolution checker; a theory lemma of a proof must
 // be valid on its own (a point fact of the transcendental solver certified
 // true at the true values, any other checked by a separate environment), or
-// be an extensionality lemma whose witness index is fresh. A failed check
-// ends the run with status 1. get-unsat-core prints the names (`:named`) of
-// the asserted formulas in the core (under "unsat_core_generation" 2 found
+// be an extensionality lemma whose witness index is fresh; a lemma over the
+// sine's shift (.{sin.shift}) is checked with the definition of the
+// reduction it stands for, and the problem must not hold the symbol. A
+// failed check ends the run with status 1. get-unsat-core prints the names
+// (`:named`) of the asserted formulas in the core (under "unsat_core_generation" 2 found
 // by a Boolean core extractor of the driver's own), get-unsat-assumptions
 // the assumptions of the last check-sat-assuming that the refutation needed
 // (an error when the last check did not answer unsat). get-model
@@ -128,6 +130,7 @@
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/opt/OptEnvironment.h"
 #include "smtsolver/opt/OptSearch.h"
 #include "smtsolver/preprocessing/ModelStore.h"
@@ -1463,8 +1466,10 @@ class Runner : public brox::SmtLib2Parser {
   // literal, which has no term: the lemma without it is checked, which is
   // the stronger claim. An extensionality lemma is not valid but defines its
   // witness; the witnesses are judged fresh once the whole refutation is
-  // read.
-  bool valid_lemma(const brox::dpll::Clause& c, brox::proof::WitnessLemmas& witnesses) {
+  // read. So does a lemma over the sine's shift (see with_shift_definitions),
+  // whose symbol is judged free of the problem likewise (`shifted` is set).
+  bool valid_lemma(const brox::dpll::Clause& c, brox::proof::WitnessLemmas& witnesses,
+                   bool& shifted) {
     brox::DpllSolver* dpll = env->get_dpll();
     brox::TermManager* m = tm();
     std::vector<int32_t> points;
@@ -1486,16 +1491,83 @@ class Runner : public brox::SmtLib2Parser {
     for (brox::TheoryLit l : lits) {
       negation = m->make_and(negation, l.negative() ? l.atom() : m->make_not(l.atom()));
     }
+    if (holds_shift(negation)) shifted = true;
+    const Term_* defined = with_shift_definitions(negation);
+    return refuted(negation) || (defined != negation && refuted(defined));
+  }
+
+  // Whether a separate environment without proofs finds the formula
+  // unsatisfiable.
+  bool refuted(const Term_* formula) {
     brox::Configuration plain;
     env->get_configuration().copy_to(plain);
     plain.proof_generation = false;
     plain.unsat_core_generation = 0;
     plain.interpolation = false;
-    brox::Environment checker(plain, m, false);
+    brox::Environment checker(plain, tm(), false);
     // A nonlinear lemma's check need not end: it keeps the run's deadline.
     checker.set_termination_test(deadline);
-    checker.assert_formula(negation);
+    checker.assert_formula(formula);
     return checker.check() == 0;
+  }
+
+  const brox::Symbol* shift_symbol() {
+    auto* na = dynamic_cast<brox::NaSolverInterface*>(env->get_theory_manager()->get_tsolver("na"));
+    return na == nullptr ? nullptr : na->transcendental().get_shift_symbol();
+  }
+
+  bool holds_shift(const Term_* t) {
+    const brox::Symbol* shift = shift_symbol();
+    return shift != nullptr &&
+           any_subterm(t, [shift](const Term_* u) { return u->get_symbol() == shift; });
+  }
+
+  // The solver reduces the argument t of a sine into [-pi, pi) through its
+  // own function .{sin.shift}, and its lemmas define that function: -pi <=
+  // .{sin.shift}(t) < pi, pi <= t < 3pi implies .{sin.shift}(t) = t - 2pi,
+  // and so on. A separate environment takes the symbol for a function like any
+  // other, so such a lemma is not valid there. Here every application s =
+  // .{sin.shift}(t) is replaced by a fresh constant v with the reduction's
+  // definition: -pi <= v < pi, v = t - 2k*pi for a fresh integer k, and
+  // sin(t) = sin(v). A lemma refuted so holds where the symbol is read as
+  // the reduction, which a problem without the symbol allows. The formula
+  // itself when it holds no application.
+  const Term_* with_shift_definitions(const Term_* formula) {
+    brox::TermManager* m = tm();
+    const brox::Symbol* shift = shift_symbol();
+    if (shift == nullptr) return formula;
+    std::vector<const Term_*> applications;
+    any_subterm(formula, [&](const Term_* u) {
+      if (u->get_symbol() == shift) applications.push_back(u);
+      return false;
+    });
+    if (applications.empty()) return formula;
+    brox::hsh::HashMap<const Term_*, const Term_*> substitution;
+    const Term_* pi = m->make_pi();
+    const Term_* definitions = m->true_term;
+    for (const Term_* s : applications) {
+      const std::string id = std::to_string(s->get_id());
+      const Term_* v =
+          m->make_constant(m->make_symbol((".{check.shifted}" + id).c_str(), m->rat_type));
+      const Term_* k =
+          m->make_constant(m->make_symbol((".{check.period}" + id).c_str(), m->int_type));
+      // Named so that no problem's constant is taken: where one is, the
+      // lemma goes without the definition.
+      if (any_subterm(formula, [v, k](const Term_* u) { return u == v || u == k; })) {
+        return formula;
+      }
+      const Term_* t = s->get_child(0);
+      substitution[s] = v;
+      const Term_* two_k_pi = m->make_times(m->make_number(2), m->make_times(k, pi));
+      for (const Term_* fact :
+           {m->make_leq(m->make_times(m->make_number(-1), pi), v), m->make_not(m->make_leq(pi, v)),
+            m->make_equal(v, m->make_plus(t, m->make_times(m->make_number(-1), two_k_pi))),
+            m->make_equal(m->make_sin(t), m->make_sin(v))}) {
+        definitions = m->make_and(definitions, fact);
+      }
+    }
+    std::vector<bool> marks;
+    return m->make_and(definitions, m->substitute(formula, substitution, marks, false));
   }
 
   // The answer of a separate environment without interpolation on one
@@ -1616,9 +1688,12 @@ class Runner : public brox::SmtLib2Parser {
     const brox::proof::Proof* root = dpll->get_unsat_proof();
     if (root == nullptr) return;
     brox::proof::WitnessLemmas witnesses(tm());
+    bool shifted = false;
     brox::proof::ResolutionChecker checker(
         [dpll](brox::dpll::Lit l) { return dpll->is_assumed_literal(l); },
-        [this, &witnesses](const brox::dpll::Clause& c) { return valid_lemma(c, witnesses); });
+        [this, &witnesses, &shifted](const brox::dpll::Clause& c) {
+          return valid_lemma(c, witnesses, shifted);
+        });
     std::string fault = checker.check_refutation(root);
     if (fault.empty()) {
       std::vector<const Term_*> atoms;
@@ -1629,6 +1704,13 @@ class Runner : public brox::SmtLib2Parser {
         }
       }
       fault = witnesses.fault(atoms);
+      const bool in_problem =
+          shifted && std::any_of(atoms.begin(), atoms.end(),
+                                 [this](const Term_* atom) { return holds_shift(atom); });
+      if (fault.empty() && in_problem) {
+        fault = std::string("the sine's shift ") + shift_symbol()->get_name() +
+                " occurs in the problem";
+      }
     }
     if (!fault.empty()) throw brox::Exception("proof check failed: " + fault);
   }

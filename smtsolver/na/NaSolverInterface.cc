@@ -8,6 +8,7 @@
 #include "smtsolver/dpll/TheoryEq.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/Interpolator.h"
 #include "smtsolver/na/NaModelEvaluator.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/preprocessing/ModelStore.h"
@@ -290,6 +291,10 @@ TheorySolver::LemmaInfo NaSolverInterface::get_lemma(LitList& out) {
   LemmaInfo info;
   info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS;
   if (!config->permanent_lemmas) info.flags |= LEMMA_NOT_PERMANENT;
+  // The lemma's new atoms (x = 0 in a sign lemma, the bounds of a tangent)
+  // must join the groups their symbols belong to: an interpolant walk that
+  // meets a resolution on an atom of no group fails.
+  if (config->theory->config->interpolation) info.flags |= LEMMA_ITP_GROUPS;
   // A shift lemma is made for the period the model's argument lies in, so
   // its guard holds in the model. Decided the other way, the guard sends
   // the argument into a period with no lemma yet, and so on for ever.
@@ -359,6 +364,14 @@ ExternalProof* NaSolverInterface::get_external_proof(ProofManager* pm, proof::Pr
     children.push_back(pm->get_term_proof(t));
   }
   return pm->new_ExternalProof(lemma->get_external_name(), children.size(), children.data());
+}
+
+const Term_* NaSolverInterface::get_theory_interpolant(itp::TheoryAtomClassifier* c,
+                                                       proof::Proof* p) {
+  if (interpolator == nullptr) interpolator = std::make_unique<na::Interpolator>(manager);
+  auto* lemma = dynamic_cast<na::NaProof*>(p);
+  if (lemma == nullptr) throw na::Interpolator::error("NA lemma without its proof");
+  return interpolator->get_interpolant(c, lemma);
 }
 
 // ---- polynomial helpers ----

@@ -43,8 +43,9 @@ class LaSolverInterface;
 class TheoryEq;
 
 namespace na {
+class Interpolator;
 class NaModelEvaluator;
-}
+}  // namespace na
 
 class NaSolverInterface : public TheorySolver {
  public:
@@ -113,6 +114,9 @@ class NaSolverInterface : public TheorySolver {
   bool is_alien(const Term_* t) override;
   Stats get_stats() const override;
   ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
+  // Only a lemma whose atoms all lie on one side of the partition has an
+  // interpolant; any other raises na::Interpolator::error.
+  const Term_* get_theory_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) override;
 
   // True when the atom holds a non-linear product.
   bool update_relevant_mul(const Term_* atom, bool relevant);
@@ -239,6 +243,7 @@ class NaSolverInterface : public TheorySolver {
   // Made on first use: every environment has this solver, and most never
   // normalise a product.
   std::unique_ptr<TermNormalizer> normalizer;
+  std::unique_ptr<na::Interpolator> interpolator;
   na::NtaSolver nta;
   na::AxiomsFilter* axioms_filter = nullptr;
   na::AxiomsListener* axioms_listener = nullptr;

@@ -5,7 +5,10 @@
 
 #include "smtsolver/api/Environment.h"
 #include "smtsolver/dpll/TheoryManager.h"
+#include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NaSolverInterface.h"
+#include "smtsolver/proofs/AtomClassifier.h"
+#include "smtsolver/proofs/TheoryAtomClassifier.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace {
@@ -99,6 +102,30 @@ TEST(NaSolver, BoundedRefinementGivesUpAtTheBound) {
       EXPECT_EQ(answer, c.answer) << c.k << " " << c.rounds << " " << assumed;
     }
   }
+}
+
+// The solver answers the interpolant of a lemma on one side itself, and
+// refuses one that mixes the sides or is no lemma of its own.
+TEST(NaSolver, InterpolatesOneSidedLemmasOnly) {
+  NaFixture f;
+  brox::TermManager* m = f.m;
+  struct Classifier : brox::itp::AtomClassifier {
+    explicit Classifier(brox::DpllSolver* d) { dpll = d; }
+  } classifier{f.env.get_dpll()};
+  brox::itp::TheoryAtomClassifier sides{&classifier};
+  const Term_* a = m->make_leq(f.x, m->make_number(0));
+  const Term_* b = m->make_leq(f.y, m->make_number(0));
+  sides.add_A_atom(a);
+  sides.add_B_atom(b);
+  using L = brox::TheoryLit;
+  brox::na::MulSignLemma on_a({L(a, true)});
+  brox::na::MulSignLemma on_b({L(b, false)});
+  brox::na::MulSignLemma mixed({L(a, false), L(b, true)});
+  EXPECT_EQ(f.na->get_theory_interpolant(&sides, &on_a), m->false_term);
+  EXPECT_EQ(f.na->get_theory_interpolant(&sides, &on_b), m->true_term);
+  EXPECT_THROW(f.na->get_theory_interpolant(&sides, &mixed), brox::Exception);
+  brox::proof::Proof other;
+  EXPECT_THROW(f.na->get_theory_interpolant(&sides, &other), brox::Exception);
 }
 
 }  // namespace
