@@ -79,7 +79,10 @@ class NtaSolver {
 
   void set_logger(Logger* l) { logger = l; }
   // Not owned; the inner environment of the satisfiability check uses it.
-  void set_termination_test(const TerminationTest* t) { termination_test = t; }
+  void set_termination_test(const TerminationTest* t) {
+    termination_test = t;
+    power_series.set_termination_test(t);
+  }
   // Not owned; may be null. A filter's shift symbol replaces this solver's.
   void set_axioms_filter(AxiomsFilter* f);
   // Tells the atoms of the problem (those its clauses hold) from the atoms
