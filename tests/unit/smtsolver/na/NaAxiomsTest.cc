@@ -200,6 +200,7 @@ TEST(PowerSeriesApproximator, StopRequestEndsALongSeries) {
   StopAfter stop(3);
   p.set_termination_test(&stop);
   EXPECT_THROW(p.maclaurin_exp_bounds(-4096, 0), brox::TerminationTest::terminated);
+  stop.left = 3;
   EXPECT_THROW(p.maclaurin_exp_bounds(4096, 0), brox::TerminationTest::terminated);
   StopAfter never(-1);
   p.set_termination_test(&never);
