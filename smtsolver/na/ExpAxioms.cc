@@ -70,6 +70,7 @@ bool ExpAxioms::no_exp_intersection(const QNumber& a, const QNumber& b) {
   // shows it: a below its upper end may still meet the curve.
   const QNumber y = QNumber(1) - b / a;
   PowerSeriesApproximator series(*approximator);
+  series.set_termination_test(termination_test);
   return a < series.maclaurin_exp_bounds(y, 3).first;
 }
 

@@ -15,6 +15,10 @@
 
 #include "smtsolver/na/AxiomsProvider.h"
 
+namespace brox {
+class TerminationTest;
+}
+
 namespace brox::na {
 
 class RationalApproximator;
@@ -28,6 +32,8 @@ class ExpAxioms : public AxiomsProvider {
       : AxiomsProvider(mgr, evaluator), approximator(approximator) {}
 
   std::vector<std::pair<std::string, std::string>> get_stats() const;
+  // Polled by the series of no_exp_intersection. Not owned; may be null.
+  void set_termination_test(const TerminationTest* t) { termination_test = t; }
 
   // p is exp(x) throughout. A non-zero precision shortens the coefficients
   // of the line to continued-fraction convergents of that order, on the
@@ -47,6 +53,7 @@ class ExpAxioms : public AxiomsProvider {
 
  private:
   RationalApproximator* approximator;
+  const TerminationTest* termination_test = nullptr;
   uint64_t num_initial_lemmas = 0;
   uint64_t num_tangent_lemmas = 0;
   uint64_t num_secant_lemmas = 0;

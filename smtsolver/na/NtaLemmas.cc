@@ -4,6 +4,8 @@
 // [0, pi]: a value below a convex curve's enclosure is cut off by a tangent
 // (below the curve), a value above it by a secant (above the curve on its
 // interval), and the reverse on the concave side.
+#include <algorithm>
+
 #include "smtsolver/na/NtaSolver.h"
 
 #include "smtsolver/terms/TermManager.h"
@@ -150,8 +152,15 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
       const QNumber sq = p * p;
       const int s = p.sign();
       const bool big = QNumber(1) < sq;
-      l = below(p, s < 0 ? (big ? sq.neg() : QNumber(-1)) : s == 0 ? QNumber(-1) : QNumber(0));
-      h = above(p, s < 0 ? QNumber(0) : s == 0 ? QNumber(1) : (big ? sq : QNumber(1)));
+      // A default end is kept within reach of the series. Past it no
+      // default end is both beyond p and tractable: the point gets no
+      // secant, and the check ends at the precision limit.
+      const QNumber end = std::min(sq, QNumber(max_secant_end));
+      const bool needs_default =
+          s < 0 ? known.lower_bound(p) == known.begin() : known.upper_bound(p) == known.end();
+      if (big && needs_default && !(abs(p) < end)) continue;
+      l = below(p, s < 0 ? (big ? end.neg() : QNumber(-1)) : s == 0 ? QNumber(-1) : QNumber(0));
+      h = above(p, s < 0 ? QNumber(0) : s == 0 ? QNumber(1) : (big ? end : QNumber(1)));
     } else {
       const auto [pl, ph] = power_series.machin_pi_bounds(pi_precision());
       const QNumber ap = abs(p);

@@ -79,7 +79,11 @@ class NtaSolver {
 
   void set_logger(Logger* l) { logger = l; }
   // Not owned; the inner environment of the satisfiability check uses it.
-  void set_termination_test(const TerminationTest* t) { termination_test = t; }
+  void set_termination_test(const TerminationTest* t) {
+    termination_test = t;
+    power_series.set_termination_test(t);
+    exp_axioms.set_termination_test(t);
+  }
   // Not owned; may be null. A filter's shift symbol replaces this solver's.
   void set_axioms_filter(AxiomsFilter* f);
   // Tells the atoms of the problem (those its clauses hold) from the atoms
@@ -149,6 +153,12 @@ class NtaSolver {
   // its numerator or denominator, that a check refines; beyond it the check
   // gives up as at the precision limit.
   static constexpr size_t max_point_bits = 256;
+  // The largest magnitude of a default end of an exp secant (p*p beyond a
+  // point p with no known point past it). The series at x takes about e·|x|
+  // terms of ever longer rationals: at 256 a few hundredths of a second, at
+  // 4096 minutes. A model point that runs off past every secant drawn so far
+  // (exp x > 0.7 with x unbounded below) would square the end at each round.
+  static constexpr int64_t max_secant_end = 256;
   // The non-linear solver's complete checks in the satisfiability check's
   // inner problem before it counts as not confirmed. A product over
   // enclosures whose trail holds only on a curve draws tangent lemmas at

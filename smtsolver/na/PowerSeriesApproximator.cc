@@ -1,5 +1,7 @@
 #include "smtsolver/na/PowerSeriesApproximator.h"
 
+#include "smtsolver/foundation/TerminationTest.h"
+
 namespace brox::na {
 
 namespace {
@@ -8,6 +10,13 @@ QNumber tolerance(unsigned n) {
   QNumber e(1);
   for (unsigned i = 0; i < n; ++i) e *= QNumber(10);
   return e.inv();
+}
+
+// Every so many terms of a series, the termination test.
+constexpr int64_t kPollEvery = 64;
+
+void poll(const TerminationTest* t, int64_t k) {
+  if (t != nullptr && k % kPollEvery == 0) (*t)();
 }
 
 }  // namespace
@@ -64,6 +73,7 @@ void PowerSeriesApproximator::maclaurin_exp_compute(const QNumber& x, unsigned n
     QNumber t = x;
     QNumber l(1);
     for (int64_t k = 2;; ++k) {
+      poll(termination_test, k);
       p2 = p1;
       p1 = s;
       s += t;
@@ -112,6 +122,7 @@ void PowerSeriesApproximator::maclaurin_sin_compute(const QNumber& x, unsigned n
   QNumber w(0);
   int sigma = 1;
   for (int64_t k = 1;; k += 2) {
+    poll(termination_test, k + 1);
     const QNumber s(sigma);
     c += s * w;
     b += s * v;
@@ -141,6 +152,7 @@ void PowerSeriesApproximator::machin_pi_compute(unsigned n) {
   int sigma = 1;
   int64_t j = 0;
   for (;;) {
+    poll(termination_test, j);
     s += sigma > 0 ? t : t.neg();
     if (!(eps < t)) break;
     a *= QNumber(1, 25);

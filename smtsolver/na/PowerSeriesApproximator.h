@@ -13,6 +13,10 @@
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/na/RationalApproximator.h"
 
+namespace brox {
+class TerminationTest;
+}
+
 namespace brox::na {
 
 class PowerSeriesApproximator {
@@ -34,6 +38,10 @@ class PowerSeriesApproximator {
   PowerSeriesApproximator(const PowerSeriesApproximator&) = delete;
   PowerSeriesApproximator& operator=(const PowerSeriesApproximator&) = delete;
 
+  // Polled while a series is summed: far from 0 one takes thousands of
+  // terms of ever longer rationals. Not owned; null polls nothing.
+  void set_termination_test(const TerminationTest* t) { termination_test = t; }
+
   Bounds maclaurin_exp_bounds(const QNumber& x, unsigned n);
   Bounds maclaurin_exp_der_bounds(const QNumber& x, unsigned n);
   // x = 0 or 0 < |x| < pi; any other argument raises `error`, since the
@@ -54,6 +62,7 @@ class PowerSeriesApproximator {
   hsh::HashMap<std::pair<QNumber, unsigned>, ApproxData, pair_hash_eq, pair_hash_eq> sin_cache;
   hsh::HashMap<unsigned, Bounds> pi_cache;
   RationalApproximator& rational_approximator;
+  const TerminationTest* termination_test = nullptr;
 };
 
 }  // namespace brox::na

@@ -13,6 +13,7 @@
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/foundation/Configuration.h"
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/ExpAxioms.h"
 #include "smtsolver/na/Interpolator.h"
 #include "smtsolver/na/MultAxioms.h"
@@ -180,6 +181,32 @@ TEST(PowerSeriesApproximator, KnownEnclosures) {
   EXPECT_THROW(p.maclaurin_sin_bounds(-4, 0), brox::na::PowerSeriesApproximator::error);
   const Bounds s3 = p.maclaurin_sin_bounds(QNumber(314, 100), 2);
   EXPECT_TRUE(s3.first < QNumber(16, 10000) && QNumber(15, 10000) < s3.second);
+}
+
+// Far from 0 the exp series takes thousands of terms of ever longer
+// rationals (at -4096 it runs for minutes): a stop request must end it, and
+// a test that never stops must leave the enclosures as they were.
+TEST(PowerSeriesApproximator, StopRequestEndsALongSeries) {
+  struct StopAfter : brox::TerminationTest {
+    explicit StopAfter(int n) : left(n) {}
+    bool operator()() const override {
+      if (left >= 0 && --left < 0) throw terminated();
+      return false;
+    }
+    mutable int left;
+  };
+  brox::na::RationalApproximator r;
+  brox::na::PowerSeriesApproximator p(r);
+  StopAfter stop(3);
+  p.set_termination_test(&stop);
+  EXPECT_THROW(p.maclaurin_exp_bounds(-4096, 0), brox::TerminationTest::terminated);
+  stop.left = 3;
+  EXPECT_THROW(p.maclaurin_exp_bounds(4096, 0), brox::TerminationTest::terminated);
+  StopAfter never(-1);
+  p.set_termination_test(&never);
+  EXPECT_EQ(p.maclaurin_exp_bounds(1, 1), Bounds(QNumber(65, 24), QNumber(325, 119)));
+  EXPECT_EQ(p.maclaurin_sin_bounds(1, 0), Bounds(QNumber(19, 24), QNumber(7, 8)));
+  EXPECT_EQ(p.machin_pi_bounds(0), Bounds(QNumber(10521, 3350), QNumber(3804, 1195)));
 }
 
 }  // namespace
