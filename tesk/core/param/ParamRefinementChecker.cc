@@ -450,6 +450,16 @@ struct Checker {
         TeskComponent_declare_sub(component, decl);
       }
     }
+    // The partial compilation types no contract: an ill-typed one went on
+    // into the engines, which stopped on it with an internal error. A
+    // contract names its own interface only, declared now; a component is
+    // typed before its parts, as the complete compilation orders them.
+    if (types != nullptr) {
+      for (auto* k :
+           tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+        TypeCheckerTesk_check_contract(types, component, k);
+      }
+    }
     for (node_ptr type_name : sub_types(component)) {
       TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
       if (type != nullptr) prepare_component(type);
@@ -463,6 +473,12 @@ struct Checker {
     if (types != nullptr) {
       TypeCheckerTesk_check_connections(types, component);
       type_param_connections(component, ranges, p.candidates);
+      node_ptr constraint = TeskComponent_get_constraint(component);
+      if (constraint != nullptr) {
+        tco_check_assertion(types,
+                            SymbTable_get_type_checker(TeskComponent_get_symb_table(component)),
+                            constraint, nullptr);
+      }
     }
     refuse_integer_mod(component);
   }
