@@ -422,6 +422,11 @@ struct Checker {
       TeskComponent_add_param_connection(component, parametric);
     }
     expand_iterative_defines(component, ranges, p.candidates);
+    // The expansion's new nodes have no line: type errors name the
+    // constraint's.
+    const node_ptr written_constraint = TeskComponent_get_constraint(component);
+    const int constraint_line =
+        written_constraint == nullptr ? 0 : node_get_lineno(written_constraint);
     expand_refinement_formulas(component, ranges, p.candidates);
     refuse_negative_sizes(component, p.candidates);
     // Subcomponents as many as any candidate asks for; those an
@@ -473,12 +478,8 @@ struct Checker {
     if (types != nullptr) {
       TypeCheckerTesk_check_connections(types, component);
       type_param_connections(component, ranges, p.candidates);
-      node_ptr constraint = TeskComponent_get_constraint(component);
-      if (constraint != nullptr) {
-        tco_check_assertion(types,
-                            SymbTable_get_type_checker(TeskComponent_get_symb_table(component)),
-                            constraint, nullptr);
-      }
+      TypeCheckerTesk_check_formula_at(types, component, TeskComponent_get_constraint(component),
+                                       constraint_line);
     }
     refuse_integer_mod(component);
   }
