@@ -464,6 +464,18 @@ struct Checker {
            tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
         TypeCheckerTesk_check_contract(types, component, k);
       }
+      // An indexed contract names its index variables, in scope for this.
+      TeskParamUtil_add_all_indexes_to_component_symbtable(component);
+      try {
+        for (auto* k : tesk_olist_items<ParamTeskContract_ptr>(
+                 TeskComponent_get_param_contracts(component))) {
+          TypeCheckerTesk_check_contract(types, component, TESK_CONTRACT(k));
+        }
+      } catch (...) {
+        TeskParamUtil_remove_all_indexes_to_component_symbtable(component);
+        throw;
+      }
+      TeskParamUtil_remove_all_indexes_to_component_symbtable(component);
     }
     for (node_ptr type_name : sub_types(component)) {
       TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
