@@ -1706,6 +1706,9 @@ void TeskComponent_normalize(TeskComponent_ptr self) {
   }
   normalize_values(self, self->sub_types);
   normalize_values(self, self->declarations);
+  // The constraint's new nodes name its line: the parametric refinement
+  // check types it only after this.
+  const NodeLineScope at(self->constraint);
   self->constraint = normalize(self, self->constraint);
 }
 

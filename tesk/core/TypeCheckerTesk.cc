@@ -565,6 +565,20 @@ void TypeCheckerTesk_check_connections(TypeCheckerTesk_ptr self, TeskComponent_p
             [&](node_ptr c) { TypeCheckerTesk_check_connection(self, component, c); });
 }
 
+void TypeCheckerTesk_check_formula_at(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                      node_ptr formula, int line) {
+  TypeChecker_ptr tc = checker_of(component);
+  const int saved = tc->use_line;
+  if (line > 0) tc->use_line = line;
+  try {
+    tco_check_assertion(self, tc, formula, nullptr);
+  } catch (...) {
+    tc->use_line = saved;
+    throw;
+  }
+  tc->use_line = saved;
+}
+
 void TypeCheckerTesk_leave_if_failed(TypeCheckerTesk_ptr self) {
   leave_if_failed(self);
 }

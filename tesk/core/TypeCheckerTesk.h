@@ -40,6 +40,11 @@ void TypeCheckerTesk_check_connection(TypeCheckerTesk_ptr self, TeskComponent_pt
 // The connections of one component, each as the whole check types it; an
 // error is reported and, unless the check keeps going, leaves at once.
 void TypeCheckerTesk_check_connections(TypeCheckerTesk_ptr self, TeskComponent_ptr component);
+// A formula of the component, well formed and Boolean, its errors naming
+// the line given when it is positive (the formula was rebuilt without its
+// own lines).
+void TypeCheckerTesk_check_formula_at(TypeCheckerTesk_ptr self, TeskComponent_ptr component,
+                                      node_ptr formula, int line);
 // Leaves through the error manager with status 1 when an error was found.
 void TypeCheckerTesk_leave_if_failed(TypeCheckerTesk_ptr self);
 // 1 same type, 0 different (reported), -1 undecided.

@@ -458,7 +458,12 @@ void check_param_refinement(TeskCmdOpts_ptr opts, ParamRefinementRun& run) {
       Tesk_warning_or_error_message(
           env, 0, "Error: the input model does not contain any contract refinement\n");
     }
-    ParamRefinementChecker_prepare(run.checker);
+    {
+      // Type errors found while the model is prepared name its file, as
+      // those of its compilation do.
+      const TeskCmdSpecFileScope named(env, TeskCmdState_get_kyv_model(state));
+      ParamRefinementChecker_prepare(run.checker);
+    }
     if (single) {
       checked([&] { ParamRefinementChecker_check_component_single(run.checker, component_name); });
     } else if (contract != nullptr) {

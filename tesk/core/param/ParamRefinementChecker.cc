@@ -11,6 +11,7 @@
 #include "korvu/core/compile/compileUtil.h"
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/hrc/HrcNode.h"
+#include "korvu/core/node/NodeLineScope.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/node/printers/PrinterWffCore.h"
 #include "korvu/core/opt/opt.h"
@@ -337,6 +338,49 @@ struct Checker {
     });
   }
 
+  // The formula as it is typed here: a time bound that names parameters
+  // has a value only per instance, and the core's check refuses any bound
+  // that is not a number. Such bounds become [0, 0], a range every
+  // operator accepts; the ranges the values make are refused by the checks
+  // per instance.
+  node_ptr with_fixed_time_bounds(node_ptr f, std::unordered_map<node_ptr, node_ptr>& done) {
+    if (f == nullptr || node_is_leaf(f) || Node_is_symbol(f)) return f;
+    auto it = done.find(f);
+    if (it != done.end()) return it->second;
+    auto fixed = [](node_ptr b) {
+      return b == nullptr || node_get_type(b) == NUMBER || node_get_type(b) == PLUS_INFINITY;
+    };
+    const int kind = node_get_type(f);
+    const bool bounded = kind == BOUNDED_U || kind == BOUNDED_S ||
+                         ((kind == G || kind == F || kind == H || kind == O) && cdr(f) != nullptr &&
+                          node_get_type(cdr(f)) == TWODOTS);
+    node_ptr left = with_fixed_time_bounds(car(f), done);
+    node_ptr right = cdr(f);
+    if (bounded && (!fixed(car(right)) || !fixed(cdr(right)))) {
+      right = NodeMgr_find_node(nodes, TWODOTS, ExprMgr_number(exprs, 0), ExprMgr_number(exprs, 0));
+    } else if (!bounded) {
+      right = with_fixed_time_bounds(right, done);
+    }
+    node_ptr result = f;
+    if (left != car(f) || right != cdr(f)) result = NodeMgr_find_node(nodes, kind, left, right);
+    done.emplace(f, result);
+    return result;
+  }
+
+  void type_contract(TeskComponent_ptr component, TeskContract_ptr contract) {
+    std::unordered_map<node_ptr, node_ptr> done;
+    for (node_ptr f :
+         {TeskContract_get_assumption(contract), TeskContract_get_guarantee(contract)}) {
+      if (f == nullptr) continue;
+      // The type checker knows no iterative operator (big_and, count):
+      // such a formula is not typed here.
+      if (TeskNode_contains_iteratives_nodes(f)) continue;
+      // The rebuilt nodes name the formula's line.
+      const NodeLineScope at(f);
+      TypeCheckerTesk_check_formula_at(types, component, with_fixed_time_bounds(f, done), 0);
+    }
+  }
+
   void prepare_component(TeskComponent_ptr component) {
     node_ptr name = TeskComponent_get_name(component);
     if (self->prepared.count(name) != 0) return;
@@ -422,6 +466,11 @@ struct Checker {
       TeskComponent_add_param_connection(component, parametric);
     }
     expand_iterative_defines(component, ranges, p.candidates);
+    // The expansion's new nodes have no line: type errors name the
+    // constraint's.
+    const node_ptr written_constraint = TeskComponent_get_constraint(component);
+    const int constraint_line =
+        written_constraint == nullptr ? 0 : node_get_lineno(written_constraint);
     expand_refinement_formulas(component, ranges, p.candidates);
     refuse_negative_sizes(component, p.candidates);
     // Subcomponents as many as any candidate asks for; those an
@@ -445,6 +494,28 @@ struct Checker {
         TeskComponent_declare_sub(component, decl);
       }
     }
+    // The partial compilation types no contract: an ill-typed one went on
+    // into the engines, which stopped on it with an internal error. A
+    // contract names its own interface only, declared now; a component is
+    // typed before its parts, as the complete compilation orders them.
+    if (types != nullptr) {
+      for (auto* k :
+           tesk_olist_items<TeskContract_ptr>(TeskComponent_get_contract_list(component))) {
+        type_contract(component, k);
+      }
+      // An indexed contract names its index variables, in scope for this.
+      TeskParamUtil_add_all_indexes_to_component_symbtable(component);
+      try {
+        for (auto* k : tesk_olist_items<ParamTeskContract_ptr>(
+                 TeskComponent_get_param_contracts(component))) {
+          type_contract(component, TESK_CONTRACT(k));
+        }
+      } catch (...) {
+        TeskParamUtil_remove_all_indexes_to_component_symbtable(component);
+        throw;
+      }
+      TeskParamUtil_remove_all_indexes_to_component_symbtable(component);
+    }
     for (node_ptr type_name : sub_types(component)) {
       TeskComponent_ptr type = TeskSpec_get_component(spec(), tesk_normalize(env, type_name));
       if (type != nullptr) prepare_component(type);
@@ -458,6 +529,8 @@ struct Checker {
     if (types != nullptr) {
       TypeCheckerTesk_check_connections(types, component);
       type_param_connections(component, ranges, p.candidates);
+      TypeCheckerTesk_check_formula_at(types, component, TeskComponent_get_constraint(component),
+                                       constraint_line);
     }
     refuse_integer_mod(component);
   }
