@@ -499,22 +499,29 @@ void TeskInstantiator_instantiate_component_levels(TeskInstantiator_ptr self, Te
   }
 }
 
-void TeskInstantiator_define_unreached_types(TeskInstantiator_ptr self) {
-  TeskSpec_ptr spec = self->tesk_spec;
-  if (spec == nullptr || TeskSpec_get_system(spec) == nullptr) return;
-  const std::unordered_set<TeskComponent_ptr> reached =
-      TeskSpec_get_reached_components(spec, false);
+namespace {
+
+// The component types outside reached, in the model's order.
+std::vector<TeskComponent_ptr> unreached_types(
+    TeskSpec_ptr spec, const std::unordered_set<TeskComponent_ptr>& reached) {
   std::vector<TeskComponent_ptr> unreached;
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
   for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
     TeskComponent_ptr component = TeskSpecIter_get_element(it);
-    if (reached.count(component) == 0 &&
-        !TeskArchParamHandler_is_component_parametric(self, component)) {
-      unreached.push_back(component);
-    }
+    if (reached.count(component) == 0) unreached.push_back(component);
   }
   TeskSpecIter_destroy(it);
-  for (TeskComponent_ptr type : unreached) {
+  return unreached;
+}
+
+}  // namespace
+
+void TeskInstantiator_define_unreached_types(TeskInstantiator_ptr self) {
+  TeskSpec_ptr spec = self->tesk_spec;
+  if (spec == nullptr || TeskSpec_get_system(spec) == nullptr) return;
+  for (TeskComponent_ptr type :
+       unreached_types(spec, TeskSpec_get_reached_components(spec, false))) {
+    if (TeskArchParamHandler_is_component_parametric(self, type)) continue;
     TeskComponent_ptr defined = TeskParamCompDefiner_define_component_once(self, type, nullptr);
     TeskSpec_replace_component(spec, type, defined);
     TeskComponent_destroy(type);
@@ -531,13 +538,7 @@ void TeskInstantiator_remove_unreached_types(TeskInstantiator_ptr self) {
   const std::unordered_set<TeskComponent_ptr> reached =
       TeskSpec_get_reached_components(spec, false);
 
-  std::vector<TeskComponent_ptr> unreached;
-  TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
-  for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
-    TeskComponent_ptr component = TeskSpecIter_get_element(it);
-    if (reached.count(component) == 0) unreached.push_back(component);
-  }
-  TeskSpecIter_destroy(it);
+  std::vector<TeskComponent_ptr> unreached = unreached_types(spec, reached);
   if (unreached.empty()) return;
 
   // An unreached type over a parametric one goes too: its subcomponent
