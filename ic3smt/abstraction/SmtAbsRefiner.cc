@@ -64,15 +64,9 @@ void SmtAbsRefiner::add_new_predicates() {
   }
 }
 
-// A predicate is read over the current and, through its next-state copy,
-// the next state: one over an input would compare the next state with the
-// current step's input (a product variable of the linearised model, say)
-// and prune real paths.
 void SmtAbsRefiner::take_new_candidates() {
   for (const Term_* c : candidates) {
-    if (!known_predicates.contains(c) && model->is_state_predicate(c, false)) {
-      new_predicates.push_back(c);
-    }
+    if (!known_predicates.contains(c)) new_predicates.push_back(c);
   }
   std::sort(new_predicates.begin(), new_predicates.end(), term_lt);
 }

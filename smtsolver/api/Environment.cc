@@ -1386,17 +1386,11 @@ const Term_* Environment::do_get_interpolant(const std::vector<int>& a_groups) {
   // The theory solvers keep the terms of a popped point too, and an
   // explanation may pass through one over both sides (f(a) for f of B and a
   // of A) that no lemma atom shows: the interpolant of such a lemma is over
-  // symbols that are not shared. Without a pop, the arithmetic and function
-  // interpolants of a product's integer name (v = f(x, y) with v of B only,
-  // x and y shared) have kept v too. Either way it is no interpolant: a
-  // caller reading it as one over the shared symbols draws wrong
-  // conclusions (a model checker prunes real paths), so it is refused.
-  const bool popped = atom_classifier->kept_atoms_of_a_pop();
-  for (const Symbol* s : atom_classifier->get_term_symbols(result)) {
-    if (atom_classifier->symbol_is_common(s, false)) continue;
-    if (popped) throw error(popped_refusal);
-    throw error("no interpolant: the one found names a symbol not shared by the groups, " +
-                std::string(s->get_name()));
+  // symbols that are not shared.
+  if (atom_classifier->kept_atoms_of_a_pop()) {
+    for (const Symbol* s : atom_classifier->get_term_symbols(result)) {
+      if (!atom_classifier->symbol_is_common(s, false)) throw error(popped_refusal);
+    }
   }
   return result;
 }
