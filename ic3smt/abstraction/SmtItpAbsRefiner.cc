@@ -197,12 +197,34 @@ const Term_* SmtItpAbsRefiner::get_model_value(const Term_* t) {
   }
 }
 
+// An interpolant of the path cut after step k speaks of the state at k
+// alone. One that names an input, or a state at another time (the solver
+// has returned such terms over a linearised product's input), is no
+// interpolant: untimed, it relates the next state to the current step's
+// input and prunes real paths.
+void SmtItpAbsRefiner::check_interpolant_vars(const Term_* itp, int k) {
+  hsh::HashSet<const Term_*> allowed, seen;
+  for (const Term_* v : model->statevars()) allowed.insert(unroller->at_time(v, k));
+  TermList stack{itp};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (!seen.insert(t).second) continue;
+    if (t->get_arity() == 0 && tm->is_constant(t->get_symbol()) && !allowed.contains(t)) {
+      throw Prover::error("refinement failure: interpolant over " + t->to_shallow_str(), -5);
+    }
+    for (uint64_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
+  }
+}
+
 void SmtItpAbsRefiner::extract_new_predicates(int m) {
   candidates.clear();
   std::vector<int> a_groups;
   for (int i = 0; i < m; ++i) {
     a_groups.push_back(itp_groups[i]);
-    const Term_* itp = unroller->untime(get_interpolant(a_groups));
+    const Term_* raw = get_interpolant(a_groups);
+    check_interpolant_vars(raw, i + 1);
+    const Term_* itp = unroller->untime(raw);
     get_predicates(tm, itp, candidates, abstract_bool_vars);
   }
   new_predicates.clear();

@@ -45,6 +45,7 @@ class SmtItpAbsRefiner : public SmtAbsRefiner {
   void add_trace_elem(const CubeList& trace, int k, int last_group);
   void add_concrete_step(int k);
   void create_concrete_bmc_path(int m);
+  void check_interpolant_vars(const Term_* itp, int k);
   void extract_new_predicates(int m);
   void minimize_new_predicates(const CubeList& trace);
   void build_cex_trace(int n, bool satisfiable);
