@@ -116,6 +116,26 @@ bool set_has_name(KorvuEnv_ptr env, Set_t set, node_ptr name) {
 // Defines being evaluated, so that a definition that reaches itself ends.
 thread_local std::unordered_set<node_ptr> defines_in_progress;
 
+// Marks a define as being evaluated for as long as it lives: a refused
+// value unwinds through it, and a mark left behind would make every later
+// check take the define as already under way and skip its body.
+class DefineInProgress {
+ public:
+  explicit DefineInProgress(node_ptr key)
+      : key_(key), entered_(defines_in_progress.insert(key).second) {}
+  ~DefineInProgress() {
+    if (entered_) defines_in_progress.erase(key_);
+  }
+  DefineInProgress(const DefineInProgress&) = delete;
+  DefineInProgress& operator=(const DefineInProgress&) = delete;
+
+  bool entered() const { return entered_; }
+
+ private:
+  node_ptr key_;
+  bool entered_;
+};
+
 struct Resolver {
   Resolver(TeskInstantiator_ptr i, TeskComponent_ptr c)
       : inst(i),
@@ -145,12 +165,8 @@ struct Resolver {
   // The value of a define of the component, evaluated; in strict mode its
   // body is replaced by the result.
   node_ptr define_value(node_ptr name, bool strict) {
-    node_ptr key = normalized(name);
-    if (!defines_in_progress.insert(key).second) return nullptr;
-    struct Done {
-      node_ptr key;
-      ~Done() { defines_in_progress.erase(key); }
-    } done{key};
+    const DefineInProgress in_progress(normalized(name));
+    if (!in_progress.entered()) return nullptr;
     node_ptr body = TeskComponent_get_define_body(component, name);
     node_ptr value =
         strict ? evaluate(body, Set_MakeEmpty(), true) : evaluate(body, nullptr, false);
@@ -231,11 +247,11 @@ struct Resolver {
         // Once resolved, a body holds no parameter to replace: a chain of
         // defines naming the previous one twice is walked once per define.
         if (!defines_resolved.insert(key).second) return nullptr;
-        if (defines_in_progress.insert(key).second) {
+        const DefineInProgress in_progress(key);
+        if (in_progress.entered()) {
           node_ptr body = TeskComponent_get_define_body(component, name);
           node_ptr resolved = resolve_only(body);
           if (resolved != body) TeskComponent_set_define_body(component, name, resolved);
-          defines_in_progress.erase(key);
         }
         return nullptr;
       }
