@@ -1351,9 +1351,7 @@ struct Checker {
           if (status != PARAM_CRR_STATUS_INVALID) status = PARAM_CRR_STATUS_UNKNOWN;
           break;
         }
-        node_ptr r = region_formula(component, found);
-        invalid = ExprMgr_or(exprs, invalid, r);
-        f = ExprMgr_and(exprs, f, ExprMgr_not(exprs, r));
+        f = ExprMgr_and(exprs, f, ExprMgr_not(exprs, region_formula(component, found)));
         std::vector<node_ptr> left;
         for (node_ptr c : candidates) {
           bool in_region = false;
@@ -1361,6 +1359,16 @@ struct Checker {
           if (!in_region) left.push_back(c);
         }
         candidates.swap(left);
+        // The refuted values in collection order, whichever counterexample
+        // refuted each: the engine may find them in another order when the
+        // same check runs again, and the region printed must not change.
+        std::vector<node_ptr> refuted;
+        for (node_ptr c : p.candidates) {
+          bool kept = false;
+          for (node_ptr a : candidates) kept = kept || a == c;
+          if (!kept) refuted.push_back(c);
+        }
+        invalid = region_formula(component, refuted);
         status = PARAM_CRR_STATUS_INVALID;
         if (candidates.empty()) {
           valid = ExprMgr_false(exprs);
