@@ -46,6 +46,7 @@
 #include "tesk/core/teskSat.h"
 #include "tesk/core/utils/TeskCompSymbIter.h"
 #include "tesk/core/utils/TeskNode.h"
+#include "tesk/core/utils/TeskSymbTable.h"
 #include "tesk/core/utils/TeskUtils.h"
 
 namespace {
@@ -367,17 +368,86 @@ struct Checker {
     return result;
   }
 
+  // The formula as it is typed here: the type checker knows no iterative
+  // operator, whose range is known only per instance. Each stands in for
+  // what its instances expand to, over its body as written: a big_and the
+  // conjunction of two instances, a big_or their disjunction, a count the
+  // count of its list; an ill-typed operand is then the error an instance
+  // reports. The ranges met are collected, to be typed as conditions.
+  node_ptr with_iteratives_expanded(node_ptr f, std::unordered_map<node_ptr, node_ptr>& done,
+                                    std::vector<node_ptr>& ranges) {
+    if (f == nullptr || node_is_leaf(f) || Node_is_symbol(f)) return f;
+    auto it = done.find(f);
+    if (it != done.end()) return it->second;
+    const int kind = node_get_type(f);
+    node_ptr result = f;
+    if (kind == TESK_BIG_AND || kind == TESK_BIG_OR || kind == TESK_COUNT_ITERATOR) {
+      node_ptr body = with_iteratives_expanded(car(f), done, ranges);
+      ranges.push_back(cdr(f));
+      if (kind == TESK_COUNT_ITERATOR) {
+        result = NodeMgr_find_node(nodes, COUNT, body, nullptr);
+      } else {
+        result = NodeMgr_find_node(nodes, kind == TESK_BIG_AND ? AND : OR, body, body);
+      }
+    } else {
+      node_ptr left = with_iteratives_expanded(car(f), done, ranges);
+      node_ptr right = with_iteratives_expanded(cdr(f), done, ranges);
+      if (left != car(f) || right != cdr(f)) result = NodeMgr_find_node(nodes, kind, left, right);
+    }
+    done.emplace(f, result);
+    return result;
+  }
+
+  // Declares the index variables of a formula's iterative operators that
+  // are not declared yet, for as long as it lives.
+  class IteratorIndexes {
+   public:
+    IteratorIndexes(TeskComponent_ptr component, node_ptr f)
+        : st_(TeskComponent_get_symb_table(component)) {
+      Set_t vars = TeskNode_get_it_index_vars_from_formula(node_env_node_mgr(node_env_of(st_)), f);
+      for (node_ptr v : tesk_set_members(vars)) {
+        if (SymbTable_is_symbol_declared(st_, TeskSymbTable_resolve_symbol(st_, v, nullptr))) {
+          continue;
+        }
+        TeskParamUtil_add_index_var_to_symbtable(st_, TESK_COMPONENT_INTERNAL_LAYER, v);
+        declared_.push_back(v);
+      }
+      Set_ReleaseSet(vars);
+    }
+    ~IteratorIndexes() {
+      for (node_ptr v : declared_) {
+        TeskParamUtil_remove_index_var_from_symbtable(st_, TESK_COMPONENT_INTERNAL_LAYER, v);
+      }
+    }
+    IteratorIndexes(const IteratorIndexes&) = delete;
+    IteratorIndexes& operator=(const IteratorIndexes&) = delete;
+
+   private:
+    SymbTable_ptr st_;
+    std::vector<node_ptr> declared_;
+  };
+
   void type_contract(TeskComponent_ptr component, TeskContract_ptr contract) {
     std::unordered_map<node_ptr, node_ptr> done;
-    for (node_ptr f :
-         {TeskContract_get_assumption(contract), TeskContract_get_guarantee(contract)}) {
+    std::unordered_map<node_ptr, node_ptr> expanded;
+    const std::pair<node_ptr, int> formulas[] = {
+        {TeskContract_get_assumption(contract), TeskContract_get_assumption_line(contract)},
+        {TeskContract_get_guarantee(contract), TeskContract_get_guarantee_line(contract)}};
+    for (const auto& [f, line] : formulas) {
       if (f == nullptr) continue;
-      // The type checker knows no iterative operator (big_and, count):
-      // such a formula is not typed here.
-      if (TeskNode_contains_iteratives_nodes(f)) continue;
       // The rebuilt nodes name the formula's line.
       const NodeLineScope at(f);
-      TypeCheckerTesk_check_formula_at(types, component, with_fixed_time_bounds(f, done), 0);
+      const IteratorIndexes indexes(component, f);
+      std::vector<node_ptr> ranges;
+      node_ptr typed = with_fixed_time_bounds(with_iteratives_expanded(f, expanded, ranges), done);
+      TypeCheckerTesk_check_formula_at(types, component, typed, 0);
+      // Then each range, a condition over its index variable, at the
+      // formula's line: the range's relations carry the line the parser
+      // had reached past them.
+      for (node_ptr range : ranges) {
+        TypeCheckerTesk_check_formula_at(
+            types, component, NodeMgr_find_node(nodes, AND, car(range), cdr(range)), line);
+      }
     }
   }
 
