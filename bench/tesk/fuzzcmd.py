@@ -531,6 +531,25 @@ cache and follows every path through the forty nested max and min
 is what the option asks. Session 339912 (second pass,
 pow_exponent_limit.kyv) is the time-out of 338399 again.
 
+Seeds 341801 to 341900 and 391081 to 391130 (release build, --history
+1.0 --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags over all
+models); then 341801 to 341900 again with --continuous 0.7 --verdicts 1.0
+over --models '^(hybrid|timed|param|refinement|define|nested)' and 391081
+to 391130 again with --verdicts 1.0 over --models
+'^(param|hybrid/param|timed/param|split|unreached)'; then 341801 to 341820
+on the sanitizer build (--history 1.0 --recheck --continuous 0.5): 0
+findings in 300 sessions on the release build and 20 on the sanitizer
+build, no sanitizer report. They ran with the mends of sessions 339201 and
+339352 above. A value refused in a define's body unwound past the erase of
+the define's in-progress mark, so the next check took the define as under
+way and checked it unresolved (tests/regress/tesk/param_wrapped_again);
+the mark is now scoped. The refuted region was the disjunction of what
+each counterexample refuted, in the order the engine found them, and the
+engine found them in another order from the third run of the check in a
+session on (each run takes new fresh index names, __index_8 then
+__index_17 ...); it is now made of the refuted values in collection order (tests/regress/tesk/param_region_order). Session 339352
+passes; 339201 now draws another model, the corpus having grown.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

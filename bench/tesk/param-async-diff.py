@@ -81,6 +81,10 @@ release build and 8 on the sanitizer build, no sanitizer report.
 Seeds 91661 to 91670 (release build), 10 cases each, --timed on even
 seeds; then 91665 on the sanitizer build: 0 disagreements in 100 cases on
 the release build and 10 on the sanitizer build, no sanitizer report.
+
+Seeds 91753 to 91758 (release build), 10 cases each, --timed on even
+seeds; then 91755 on the sanitizer build: 0 disagreements in 60 cases on
+the release build and 10 on the sanitizer build, no sanitizer report.
 """
 import importlib.util
 import os

@@ -217,6 +217,19 @@ cases of chains of delays again: case 2 of 91675 (timed: always (x -> G
 [m, +oo] y) under 2 <= n <= 4 and 2 <= m <= 5, on both builds), case 3 of
 91678 (timed arith, the same form) and case 2 of 91680 (timed: always (x
 -> F [0, m] y) under 2 <= n <= 4 and 1 <= m <= 4).
+
+Seeds 91759 to 91766 (release build), 5 cases each by seed modulo 5
+(timed, arith, timed events, timed arith, arith sub); then 91761 on the
+sanitizer build: 40 cases agree on the release build and 5 on the
+sanitizer build, none out of time, no sanitizer report. The three timed
+cases out of time above (91675 case 2, 91678 case 3, 91680 case 2) spend
+it in the engine: in timed time each configuration is asked on its own,
+and each question costs what the configuration's own instance costs (for
+always (x -> G [m, +oo] y) under 2 <= n <= 4 and 2 <= m <= 5 the instances
+take 8 s for n = 2, 22 s for n = 3 and 22 to 53 s for n = 4 at load
+average 35; the parametric check of the 12, 299 s; of (2, 2) and (4, 2)
+alone, 27.5 s against 6.0 and 24.7 s for each by itself), almost all of
+it in the SMT IC3 engine's check of the liveness counterexamples.
 """
 import itertools
 import os

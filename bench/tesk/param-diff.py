@@ -135,6 +135,13 @@ Seeds 91641 to 91660 (release build), 6 cases each by seed modulo 6 (size
 size 1 with -b2); then 6 each of 91645 and 91655 on the sanitizer build:
 120 cases agree on the release build and 12 on the sanitizer build, no
 sanitizer report.
+
+Seeds 91741 to 91752 (release build), 6 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2); then 6 of 91745 on the sanitizer build, with the refuted
+region printed in collection order and the iterative operators of the
+contracts typed: 72 cases agree on the release build and 6 on the
+sanitizer build, no sanitizer report.
 """
 import os
 import random

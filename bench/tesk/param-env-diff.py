@@ -253,6 +253,13 @@ discrete --async, timed --sub-param, hybrid --async, discrete --sub-param
 and 91695 on the sanitizer build: 0 disagreements in 120 cases (1,566
 verdicts) on the release build and 12 (168 verdicts) on the sanitizer
 build, none out of time, no sanitizer report.
+
+Seeds 91767 to 91778 (release build), 6 cases each, by seed modulo 6
+discrete --async, timed --sub-param, hybrid --async, discrete --sub-param
+--sub-depth 2 --sub-bound, timed --async and hybrid --sub-param; then 91771
+on the sanitizer build: 0 disagreements in 72 cases (959 verdicts) on the
+release build and 6 (92 verdicts) on the sanitizer build, none out of
+time, no sanitizer report.
 """
 import argparse
 import os

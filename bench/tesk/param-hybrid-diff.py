@@ -97,6 +97,11 @@ Seeds 91701 to 91715 (release build), 20 cases each, --arrays on even
 seeds; then 20 each of 91705 and 91715 on the sanitizer build: 0 wrong
 verdicts in 300 cases on the release build and 40 on the sanitizer build,
 no sanitizer report.
+
+Seeds 91779 to 91786 (release build), 20 cases each, --arrays on even
+seeds; then 20 of 91781 on the sanitizer build: 0 wrong verdicts in 160
+cases on the release build and 20 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import os

@@ -102,6 +102,12 @@ modulo 4 (discrete, hybrid, async and hybrid async); then 10 each of 91730
 and 91740 on the sanitizer build: 0 disagreements in 147 cases on the
 release build (three draws without a configuration) and 19 on the
 sanitizer build, no sanitizer report.
+
+Seeds 91793 to 91800 (release build), 10 cases each by seed plus one
+modulo 4 (discrete, hybrid, async and hybrid async); then 10 of 91795 on
+the sanitizer build: 0 disagreements in 79 cases on the release build (one
+draw without a configuration) and 10 on the sanitizer build, no sanitizer
+report.
 """
 import os
 import random

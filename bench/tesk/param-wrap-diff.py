@@ -159,6 +159,11 @@ Seeds 91716 to 91725 (release build), 8 cases each by seed plus one modulo
 4 (plain, ports, connect and both); then 91720 on the sanitizer build: 80
 agree on the release build and 8 on the sanitizer build, none out of time,
 no sanitizer report.
+
+Seeds 91787 to 91792 (release build), 8 cases each by seed plus one modulo
+4 (plain, ports, connect and both); then 91790 on the sanitizer build: 48
+agree on the release build and 8 on the sanitizer build, none out of time,
+no sanitizer report.
 """
 import importlib.util
 import os
