@@ -161,7 +161,13 @@ class Interpolator {
     const QNumber* q = nullptr;
   };
 
+  std::pair<proof::Proof*, proof::Proof*> split_la_proof(itp::TheoryAtomClassifier* c,
+                                                         proof::Proof* p, itp::EqItpMap& map);
+  proof::Proof* split_bb_proof(itp::TheoryAtomClassifier* c, laz::LaZInternalBBProof* bb,
+                               itp::EqItpMap& map);
   void split_step(itp::EqItpMap& map);
+  void split_mixed_handle_tightening(laz::LaZTighteningProof* p, itp::EqItpMap& map);
+  static const char* rule_name(proof::Proof* n);
   SplitData& split_record(proof::Proof* n);
   void split_mixed_handle_comb(LaComb* p, TheoryLit root, bool mixed, itp::EqItpMap& map);
   void split_mixed_handle_hyp(LaHyp* h, TheoryLit root, bool mixed, itp::EqItpMap& map);

@@ -5,12 +5,11 @@
 // two fake hypotheses; a mixed split divides a refutation of x != y into a
 // refutation of x != t from the A hypotheses and one of t != y from the B
 // hypotheses, t being read off the A part of the proof.
-#include <typeinfo>
-
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -26,6 +25,58 @@ QNumber* copy(const QNumber* q) {
 
 std::pair<proof::Proof*, proof::Proof*> Interpolator::split_mixed_proof(
     itp::TheoryAtomClassifier* c, proof::Proof* p, itp::EqItpMap& map) {
+  in_bb_proof = false;
+  bb_lits.clear();
+  auto* bb = dynamic_cast<laz::LaZInternalBBProof*>(p);
+  if (bb == nullptr) return split_la_proof(c, p, map);
+  struct Reset {
+    Interpolator* self;
+    ~Reset() {
+      self->in_bb_proof = false;
+      self->bb_lits.clear();
+    }
+  } reset{this};
+  in_bb_proof = true;
+  return {split_bb_proof(c, bb, map), nullptr};
+}
+
+// An integer branch refuted on both sides: each side's refutation is
+// rewritten on its own, with the branch constraints read as the
+// interpolation of the branch reads them. Only a plain rewrite can pass
+// through a branch: a divided refutation has no branch to stand under.
+proof::Proof* Interpolator::split_bb_proof(itp::TheoryAtomClassifier* c,
+                                           laz::LaZInternalBBProof* bb, itp::EqItpMap& map) {
+  if (bb->first == nullptr || bb->second == nullptr) {
+    throw error("branch without its refutation in LaZInternalBBProof");
+  }
+  map_laz_bb_tlit(bb->first_id, bb->first_term);
+  map_laz_bb_tlit(bb->second_id, bb->second_term);
+  auto side = [&](proof::Proof* q) -> proof::Proof* {
+    if (auto* inner = dynamic_cast<laz::LaZInternalBBProof*>(q))
+      return split_bb_proof(c, inner, map);
+    const auto [x, y] = split_la_proof(c, q, map);
+    if (y != nullptr) {
+      proof::unref(x);
+      proof::unref(y);
+      throw error("AB-mixed disequality inside an integer branch");
+    }
+    return x;
+  };
+  proof::Proof* first = side(bb->first);
+  proof::Proof* second = nullptr;
+  try {
+    second = side(bb->second);
+  } catch (...) {
+    proof::unref(first);
+    throw;
+  }
+  return new laz::LaZInternalBBProof(first, second, bb->first_id, bb->second_id, bb->first_term,
+                                     bb->second_term);
+}
+
+std::pair<proof::Proof*, proof::Proof*> Interpolator::split_la_proof(itp::TheoryAtomClassifier* c,
+                                                                     proof::Proof* p,
+                                                                     itp::EqItpMap& map) {
   classifier = c;
   struct Reset {
     Interpolator* self;
@@ -113,9 +164,39 @@ void Interpolator::split_step(itp::EqItpMap& map) {
     split_mixed_handle_fakehyp(fake, root, mixed, map);
   } else if (auto* imp = dynamic_cast<LaCombImp*>(n)) {
     split_mixed_handle_comb_imp(imp, root, mixed, map);
+  } else if (auto* tight = dynamic_cast<laz::LaZTighteningProof*>(n); tight && !mixed) {
+    split_mixed_handle_tightening(tight, map);
   } else {
-    throw error(std::string("Unexpected proof rule to split: ") + typeid(proof::Proof*).name());
+    throw error(std::string("Unexpected proof rule to split: ") + rule_name(n));
   }
+}
+
+// A tightened constraint names its premises by id only, so it cannot be
+// rewritten over fake hypotheses; one whose premises all have a colour
+// stays as it is (nothing above it reads its equation outside a mixed
+// split).
+void Interpolator::split_mixed_handle_tightening(laz::LaZTighteningProof* p, itp::EqItpMap& map) {
+  for (int id : p->ids) {
+    const TheoryLit l = lookup_lit(id);
+    const Status s = l.empty() ? itp::TheoryAtomClassifier::UNKNOWN : classify_lit(l);
+    if (s == itp::TheoryAtomClassifier::AB_MIXED || s == itp::TheoryAtomClassifier::UNKNOWN ||
+        map.find(l.atom()) != nullptr) {
+      throw error("Unexpected proof rule to split: an integer tightening over an AB-mixed atom");
+    }
+  }
+  split_record(p).a_proof = proof::ref(p);
+}
+
+// The readable name of a rule the split does not walk.
+const char* Interpolator::rule_name(proof::Proof* n) {
+  if (n == nullptr) return "a missing proof node";
+  if (dynamic_cast<LaNeq*>(n) != nullptr) return "a disequality below the root";
+  if (dynamic_cast<laz::LaZTighteningProof*>(n) != nullptr) return "an integer tightening";
+  if (dynamic_cast<laz::LaZInternalBBProof*>(n) != nullptr) return "an integer branch";
+  if (dynamic_cast<laz::LaZEqSubProof*>(n) != nullptr) return "an integer equality substitution";
+  if (dynamic_cast<laz::LaZConflict*>(n) != nullptr) return "an integer conflict";
+  if (dynamic_cast<laz::LaZBBLemma*>(n) != nullptr) return "a branch-and-bound lemma";
+  return "an unknown rule";
 }
 
 Interpolator::SplitData& Interpolator::split_record(proof::Proof* n) {
