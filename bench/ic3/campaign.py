@@ -36,11 +36,12 @@ vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
   implicit abstraction under k-liveness paired with the lasso search (which
   alone refutes). A mixed-arithmetic system of
   each kind as well (difference and equality guards, conditional summands,
-  fractional coefficients, a property of two comparisons), and a
-  polynomial one (integers, products of two variables or of a variable and
-  an input, each update saturated to [-c, c]) run by the engines that take
+  fractional coefficients, a property of two comparisons), and a polynomial
+  one (integers, products of two variables or of a variable and an input,
+  each update saturated to [-c, c]), run by the engines that take
   non-linear models: mode 1 (also on both Horn files), BMC and k-induction
-  (safety), mode 1 under both liveness modes and the lasso search. Verdicts come from an
+  for safety, mode 1 under both liveness modes and the lasso search for
+  liveness. --kinds picks some of these files only. Verdicts come from an
   explicit-state search where the reachable states are few; modes must
   agree with each other and with z3 (needs z3).
 cnf: for each seed random k-SAT, mixed clause lengths (tautologies,
@@ -636,7 +637,8 @@ def compare_verdicts(camp):
 class System:
     """A transition system over Int or Real variables and Boolean inputs:
     each variable takes, under each guard in turn, an update; the
-    updates are linear in the variables."""
+    updates are linear in the variables, but for the products of a
+    polynomial system."""
 
     def __init__(self, rng, seed, mix=False, poly=False):
         # mix: guards over differences and equalities, integer updates
@@ -1051,6 +1053,14 @@ def vmt_instance(camp, tool, seed, kind):
     return [(vmt, known, live, horn)]
 
 
+def our_horn(tool, vmt):
+    """Our own Horn translation of a VMT file, beside it."""
+    ours = vmt[:-4] + ".ours.smt2"
+    with open(ours, "w") as f:
+        subprocess.run([tool, vmt, "--to-horn"], stdout=f, stderr=subprocess.DEVNULL)
+    return ours
+
+
 def vmt_file(camp, tool, vmt, known, live, horn):
     results = {}
     jobs = []
@@ -1065,10 +1075,7 @@ def vmt_file(camp, tool, vmt, known, live, horn):
             if label.startswith(("m1", "m4", "lasso")) or label == "m6":
                 jobs.append((vmt, mode, opts, label, cert))
         if horn:
-            ours = vmt[:-4] + ".ours.smt2"
-            with open(ours, "w") as f:
-                subprocess.run([tool, vmt, "--to-horn"], stdout=f, stderr=subprocess.DEVNULL)
-            jobs += [(ours, 1, [], "ours", False), (horn, 1, [], "horn", True)]
+            jobs += [(our_horn(tool, vmt), 1, [], "ours", False), (horn, 1, [], "horn", True)]
     elif live:
         for label, mode, opts, cert in LIVE_MODES:
             jobs.append((vmt, mode, opts, label, cert))
@@ -1076,10 +1083,7 @@ def vmt_file(camp, tool, vmt, known, live, horn):
         for label, mode, opts, cert in SAFE_MODES:
             jobs.append((vmt, mode, opts, label, cert))
         jobs.append((vmt, 0, [], "abs", False))
-        ours = vmt[:-4] + ".ours.smt2"
-        with open(ours, "w") as f:
-            subprocess.run([tool, vmt, "--to-horn"], stdout=f, stderr=subprocess.DEVNULL)
-        jobs.append((ours, 0, [], "ours", False))
+        jobs.append((our_horn(tool, vmt), 0, [], "ours", False))
         if horn:
             jobs.append((horn, 0, [], "horn", True))
     if not vmt.endswith(".aag"):
