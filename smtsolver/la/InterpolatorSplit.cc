@@ -171,20 +171,78 @@ void Interpolator::split_step(itp::EqItpMap& map) {
   }
 }
 
-// A tightened constraint names its premises by id only, so it cannot be
-// rewritten over fake hypotheses; one whose premises all have a colour
-// stays as it is (nothing above it reads its equation outside a mixed
-// split).
+// A tightened constraint names its premises by id only. A premise on a
+// split equality x = y (through t) becomes two fake constraints, x = t and
+// t = y, whose linear terms add up to the equality's, so the combination
+// the tightening divides stays the same while each half has its side. The
+// tightened constraint itself and premises that are AB-mixed cannot be
+// rewritten.
 void Interpolator::split_mixed_handle_tightening(laz::LaZTighteningProof* p, itp::EqItpMap& map) {
-  for (int id : p->ids) {
+  std::vector<int> ids;
+  std::vector<QNumber> coefficients;
+  bool changed = false;
+  for (size_t i = 0; i < p->ids.size(); ++i) {
+    const int id = p->ids[i];
     const TheoryLit l = lookup_lit(id);
-    const Status s = l.empty() ? itp::TheoryAtomClassifier::UNKNOWN : classify_lit(l);
-    if (s == itp::TheoryAtomClassifier::AB_MIXED || s == itp::TheoryAtomClassifier::UNKNOWN ||
-        map.find(l.atom()) != nullptr) {
+    if (l.empty()) throw error("unknown constraint in LaZTighteningProof");
+    const itp::EqItpInfo* info = map.find(l.atom());
+    const bool premise = i + 1 < p->ids.size();
+    if (info != nullptr && premise && !l.negative()) {
+      const auto [ia, ib] = split_equality_constraint(id, *info);
+      ids.push_back(ia);
+      ids.push_back(ib);
+      coefficients.push_back(p->coefficients[i]);
+      coefficients.push_back(p->coefficients[i]);
+      changed = true;
+      continue;
+    }
+    if (info != nullptr) {
+      throw error("Unexpected proof rule to split: an integer tightening of a split equality");
+    }
+    const Status s = classify_lit(l);
+    if (s == itp::TheoryAtomClassifier::AB_MIXED || s == itp::TheoryAtomClassifier::UNKNOWN) {
       throw error("Unexpected proof rule to split: an integer tightening over an AB-mixed atom");
     }
+    ids.push_back(id);
+    if (premise) coefficients.push_back(p->coefficients[i]);
   }
-  split_record(p).a_proof = proof::ref(p);
+  SplitData& out = split_record(p);
+  out.a_proof = changed ? new laz::LaZTighteningProof(ids, coefficients, p->divisor, p->variable)
+                        : proof::ref(p);
+}
+
+// The halves x = t and t = y of the split equality with constraint id, as
+// fake constraints whose linear terms sum to the equality's own.
+std::pair<int, int> Interpolator::split_equality_constraint(int id, const itp::EqItpInfo& info) {
+  const LinearTerm l = linear_term_of(id);
+  Equation ex;
+  Equation ey;
+  const bool ok = make_linear_exprs(info.A, info.B, l, ex, ey);
+  // Written as -x + y when ok, else as x - y; neither (a scaled form)
+  // cannot be divided exactly.
+  Equation et;
+  et.add_var(QNumber(1), mapper->get_fake_variable(info.C));
+  LinearTerm la;
+  LinearTerm lb;
+  la.op_ = lb.op_ = l.op_;
+  add_to_linear(la, ex, ok);
+  add_to_linear(la, et, !ok);
+  add_to_linear(lb, et, ok);
+  add_to_linear(lb, ey, !ok);
+  LinearTerm sum;
+  sum.op_ = l.op_;
+  add_to_linear(sum, ex, ok);
+  add_to_linear(sum, ey, !ok);
+  if (!linear_equal(sum, l)) {
+    throw error("Unexpected proof rule to split: an integer tightening over a scaled equality");
+  }
+  const int ia =
+      mapper->new_fake_constraint(TheoryLit(make_interface_equality(term_manager, info.A, info.C)));
+  const int ib =
+      mapper->new_fake_constraint(TheoryLit(make_interface_equality(term_manager, info.B, info.C)));
+  fake_linear[ia] = la;
+  fake_linear[ib] = lb;
+  return {ia, ib};
 }
 
 // The readable name of a rule the split does not walk.
@@ -498,6 +556,7 @@ void Interpolator::add_equation(Equation* d, const QNumber& q, const Equation& s
 LinearTerm Interpolator::linear_term_of(int id) {
   auto bb = in_bb_proof ? bb_lits.find(id) : bb_lits.end();
   if (bb != bb_lits.end()) return mapper->make_linear(bb->second);
+  if (auto f = fake_linear.find(id); f != fake_linear.end()) return f->second;
   return mapper->linear_term(id);
 }
 

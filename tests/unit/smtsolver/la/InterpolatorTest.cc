@@ -387,6 +387,17 @@ struct LaSplit : LaItp {
     return itp.split_mixed_proof(&tc, p, map);
   }
   const Term_* interpolant_of(brox::proof::Proof* p) { return itp.get_interpolant(&tc, p); }
+  // Whether the term x occurs in f.
+  static bool mentions(const Term_* f, const Term_* x) {
+    std::vector<const Term_*> stack{f};
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      stack.pop_back();
+      if (t == x) return true;
+      for (uint64_t c = 0; c < t->get_arity(); ++c) stack.push_back(t->get_child(c));
+    }
+    return false;
+  }
   std::string split_error(brox::proof::Proof* p) {
     try {
       auto parts = split(p);
@@ -474,13 +485,47 @@ TEST_F(LaSplit, LaterHypothesesOnASplitEqualityBecomeItsTwoHalves) {
   Owned kept_owned{kept};
   EXPECT_EQ(no_b, nullptr);
   EXPECT_EQ(dynamic_cast<LaComb*>(kept)->p2, dynamic_cast<LaComb*>(tightened.p)->p2);
-  Owned over_eq{comb(new LaHyp(b2, 0), new laz::LaZTighteningProof({eq}, {}, QNumber(1), 99))};
-  EXPECT_EQ(split_error(over_eq.p),
+  // The tightened constraint itself cannot be a split equality.
+  Owned of_eq{comb(new LaHyp(b2, 0), new laz::LaZTighteningProof({eq}, {}, QNumber(1), 99))};
+  EXPECT_EQ(split_error(of_eq.p),
+            "Unexpected proof rule to split: an integer tightening of a split equality");
+  const int mixed_leq = constraint("(<= x y)", ' ');
+  Owned over_mixed{
+      comb(new LaHyp(b2, 0), new laz::LaZTighteningProof({mixed_leq}, {}, QNumber(1), 99))};
+  EXPECT_EQ(split_error(over_mixed.p),
             "Unexpected proof rule to split: an integer tightening over an AB-mixed atom");
   brox::proof::Proof* inner = comb(new LaHyp(a_hyps[0], 0), new LaHyp(b_hyps[1], 0));
   Owned nested{comb(new LaNeq(neq, inner, inner), new LaHyp(b2, 0))};
   brox::proof::unref(inner);
   EXPECT_EQ(split_error(nested.p), "Unexpected proof rule to split: a disequality below the root");
+}
+
+TEST_F(LaSplit, TighteningOverASplitEqualityTakesItsTwoHalves) {
+  // i = j, split through n: i = n is the A half, j = n the B half.
+  read("(declare-fun n () Int)");
+  map.set_classifier(&tc);
+  const int eq = constraint("(= i j)", ' ');
+  map.insert(term("(= i j)"), {con("i"), con("j"), con("n")});
+  const int a1 = constraint("(<= k i)", 'A');
+  const int b1 = constraint("(<= j (- k 1))", 'B');
+  // j <= k - 1 rewritten with i = j is i <= k - 1, against k <= i: the
+  // equality enters as j - i >= 0, which its sign picks from the mapper's
+  // form of i = j (j <= k - 1 is read as an upper bound).
+  const QNumber q(lm.linear_term(eq).coeffs_.coeff(lm.variable(con("i"), true)).sign());
+  Owned root{comb(new laz::LaZTighteningProof({eq, b1}, {q}, QNumber(1), 99), new LaHyp(a1, 0))};
+  auto [r, none] = split(root.p);
+  Owned ro{r};
+  EXPECT_EQ(none, nullptr);
+  auto* tight = dynamic_cast<laz::LaZTighteningProof*>(dynamic_cast<LaComb*>(r)->p1);
+  ASSERT_NE(tight, nullptr);
+  ASSERT_EQ(tight->ids.size(), 3u);
+  EXPECT_LT(tight->ids[0], 0);
+  EXPECT_LT(tight->ids[1], 0);
+  EXPECT_EQ(tight->ids[2], b1);
+  const Term_* i = interpolant_of(r);
+  EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= i n) (<= k i))"), tm.make_not(i))));
+  EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= j n) (<= j (- k 1)))"), i)));
+  EXPECT_FALSE(mentions(i, con("i")) || mentions(i, con("j")));
 }
 
 TEST_F(LaSplit, IntegerBranchesAreRewrittenOneSideAtATime) {
@@ -511,6 +556,7 @@ TEST_F(LaSplit, IntegerBranchesAreRewrittenOneSideAtATime) {
   const Term_* i = interpolant_of(r);
   EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= i k) (<= 1 i))"), tm.make_not(i))));
   EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= j k) (<= j 0))"), i)));
+  EXPECT_FALSE(mentions(i, con("i")) || mentions(i, con("j")));
   // A disequality divided into two refutations has no branch to stand
   // under.
   brox::proof::Proof* below =
