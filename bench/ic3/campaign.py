@@ -36,7 +36,12 @@ vmt: for each seed a random Boolean circuit as VMT (aag2vmt.py), a random
   implicit abstraction under k-liveness paired with the lasso search (which
   alone refutes). A mixed-arithmetic system of
   each kind as well (difference and equality guards, conditional summands,
-  fractional coefficients, a property of two comparisons). Verdicts come from an
+  fractional coefficients, a property of two comparisons), and a polynomial
+  one (integers, products of two variables or of a variable and an input,
+  each update saturated to [-c, c]), run by the engines that take
+  non-linear models: mode 1 (also on both Horn files), BMC and k-induction
+  for safety, mode 1 under both liveness modes and the lasso search for
+  liveness. --kinds picks some of these files only. Verdicts come from an
   explicit-state search where the reachable states are few; modes must
   agree with each other and with z3 (needs z3).
 cnf: for each seed random k-SAT, mixed clause lengths (tautologies,
@@ -632,14 +637,21 @@ def compare_verdicts(camp):
 class System:
     """A transition system over Int or Real variables and Boolean inputs:
     each variable takes, under each guard in turn, an update; the
-    updates are linear in the variables."""
+    updates are linear in the variables, but for the products of a
+    polynomial system."""
 
-    def __init__(self, rng, seed, mix=False):
+    def __init__(self, rng, seed, mix=False, poly=False):
         # mix: guards over differences and equalities, integer updates
         # with a conditional summand, real coefficients that are fractions,
         # and a property of two comparisons.
+        # poly: integers only, a product of two variables (or of a
+        # variable and an integer input) added to most updates and at times
+        # to the property, each update saturated to [-c, c] (0 outside) so
+        # that the explicit search ends.
         self.mix = mix
         self.sort = "Int" if rng.random() < 0.7 else "Real"
+        if poly:
+            self.sort = "Int"
         self.vars = ["x%d" % i for i in range(rng.randint(1, 3))]
         self.inputs = ["b%d" % i for i in range(rng.randint(0, 2))]
         # Integer inputs, bounded by the transition relation.
@@ -669,8 +681,18 @@ class System:
                     # mod and div count as non-linear (they divide): a
                     # conditional summand instead.
                     wrap = (self.random_guard(rng), rng.choice([-2, -1, 1, 3]))
-                cases.append((guard, coef, const(-2, 3), wrap))
+                cases.append((guard, coef, const(-2, 3), wrap, None))
             self.updates[v] = cases
+        self.sat = None
+        self.prop_prod = None
+        if poly:
+            self.sat = rng.randint(4, 12)
+            factors = self.vars + list(self.ints)
+            for v in self.vars:
+                self.updates[v] = [
+                    c[:4] + ((rng.choice([1, 1, -1, 2]), rng.choice(self.vars),
+                              rng.choice(factors)) if rng.random() < 0.8 else None,)
+                    for c in self.updates[v]]
         self.flag_init = {f: rng.randint(0, 1) for f in self.flags}
         for f in self.flags:
             self.flags[f] = self.random_guard(rng)
@@ -681,6 +703,8 @@ class System:
             lhs2 = {w: rng.choice([0, 1, 1, -1, 2]) for w in self.vars}
             self.prop2 = (rng.choice(["and", "or"]), lhs2, rng.choice(["<=", ">=", "distinct"]),
                           const(-3, 8))
+        if poly and rng.random() < 0.3:
+            self.prop_prod = (rng.choice([1, -1]), rng.choice(self.vars), rng.choice(self.vars))
 
     @staticmethod
     def num(k):
@@ -730,20 +754,31 @@ class System:
         init = "(and %s)" % " ".join(init) if len(init) > 1 else init[0]
         trans = ["(= %s %s)" % (nxt(f), self.guard_text(g, cur, inp))
                  for f, g in self.flags.items()]
+        name = lambda w: inp(w) if w in self.ints else cur(w)
         for v, cases in self.updates.items():
             t = "(= %s %s)" % (nxt(v), cur(v))
-            for g, coef, k, wrap in reversed(cases):
+            for g, coef, k, wrap, prod in reversed(cases):
                 value = self.lin(coef, k, cur, inp)
                 if wrap:
                     value = "(+ %s (ite %s %s 0))" % (value, self.guard_text(wrap[0], cur, inp),
                                                       self.num(wrap[1]))
+                if prod:
+                    value = "(+ %s (* %s %s %s))" % (value, self.num(prod[0]), name(prod[1]),
+                                                     name(prod[2]))
+                if self.sat is not None:
+                    value = "(ite (<= %s %s %s) %s 0)" % (self.num(-self.sat), value,
+                                                          self.num(self.sat), value)
                 t = "(ite %s (= %s %s) %s)" % (self.guard_text(g, cur, inp), nxt(v), value, t)
             trans.append(t)
         for n, (lo, hi) in self.ints.items():
             trans.append("(<= %s %s %s)" % (self.num(lo), inp(n), self.num(hi)))
         trans = "(and %s)" % " ".join(trans) if len(trans) > 1 else trans[0]
         lhs, op, k = self.prop
-        prop = "(%s %s %s)" % (op, self.lin(lhs, 0, cur), self.num(k))
+        value = self.lin(lhs, 0, cur)
+        if self.prop_prod:
+            m, a, b = self.prop_prod
+            value = "(+ %s (* %s %s %s))" % (value, self.num(m), cur(a), cur(b))
+        prop = "(%s %s %s)" % (op, value, self.num(k))
         if self.prop2:
             how, lhs2, op2, k2 = self.prop2
             prop = "(%s %s (%s %s %s))" % (how, prop, op2, self.lin(lhs2, 0, cur), self.num(k2))
@@ -810,13 +845,18 @@ class System:
                 t = []
                 for v in self.vars:
                     value = env[v]
-                    for g, coef, k, wrap in self.updates[v]:
+                    for g, coef, k, wrap, prod in self.updates[v]:
                         ok = self.test(g, env, ins)
                         if ok:
                             value = sum(c * (ins[w] if w in self.ints else env[w])
                                         for w, c in coef.items()) + k
                             if wrap and self.test(wrap[0], env, ins):
                                 value += wrap[1]
+                            if prod:
+                                at = lambda w: ins[w] if w in self.ints else env[w]
+                                value += prod[0] * at(prod[1]) * at(prod[2])
+                            if self.sat is not None and abs(value) > self.sat:
+                                value = 0
                             break
                     t.append(value)
                 t += [int(self.test(g, env, ins)) for g in self.flags.values()]
@@ -837,7 +877,12 @@ class System:
             value = sum(c * x for c, x in zip(lhs.values(), s))
             return {"<=": value <= k, ">=": value >= k, "distinct": value != k}[op]
 
-        first = holds(*self.prop)
+        lhs, op, k = self.prop
+        if self.prop_prod:
+            m, a, b = self.prop_prod
+            at = dict(zip(self.vars, s))
+            k -= m * at[a] * at[b]
+        first = holds(lhs, op, k)
         if not self.prop2:
             return first
         how, lhs2, op2, k2 = self.prop2
@@ -992,10 +1037,11 @@ def vmt_instance(camp, tool, seed, kind):
         subprocess.run([sys.executable, os.path.join(BENCH, "ic3smt/aag2vmt.py"), aag, vmt],
                        check=True)
         return [(vmt, known, False, None)]
-    system = System(rng, seed, mix=kind >= 4)
-    live = kind in (2, 5)
+    poly = kind >= 6
+    system = System(rng, seed, mix=kind in (4, 5), poly=poly)
+    live = kind in (2, 5, 7)
     known = vmt_oracle(system, live)
-    tag = ("live" if live else "lin") + ("-mix" if kind >= 4 else "")
+    tag = {1: "lin", 2: "live", 4: "lin-mix", 5: "live-mix", 6: "poly", 7: "poly-live"}[kind]
     vmt = camp.path("v%d-%s.vmt" % (seed, tag))
     with open(vmt, "w") as f:
         f.write(system.vmt(live))
@@ -1007,6 +1053,14 @@ def vmt_instance(camp, tool, seed, kind):
     return [(vmt, known, live, horn)]
 
 
+def our_horn(tool, vmt):
+    """Our own Horn translation of a VMT file, beside it."""
+    ours = vmt[:-4] + ".ours.smt2"
+    with open(ours, "w") as f:
+        subprocess.run([tool, vmt, "--to-horn"], stdout=f, stderr=subprocess.DEVNULL)
+    return ours
+
+
 def vmt_file(camp, tool, vmt, known, live, horn):
     results = {}
     jobs = []
@@ -1014,6 +1068,14 @@ def vmt_file(camp, tool, vmt, known, live, horn):
         for label, mode, opts, cert in LIVE_MODES if live else SAFE_MODES:
             jobs.append((vmt, mode, opts, label, cert and not live))
         jobs.append((vmt, 0, [], "abs", False))
+    elif "-poly" in vmt:
+        # Only the engines that take non-linear models; k-induction over
+        # the abstraction refuses to split their proofs.
+        for label, mode, opts, cert in LIVE_MODES if live else SAFE_MODES:
+            if label.startswith(("m1", "m4", "lasso")) or label == "m6":
+                jobs.append((vmt, mode, opts, label, cert))
+        if horn:
+            jobs += [(our_horn(tool, vmt), 1, [], "ours", False), (horn, 1, [], "horn", True)]
     elif live:
         for label, mode, opts, cert in LIVE_MODES:
             jobs.append((vmt, mode, opts, label, cert))
@@ -1021,16 +1083,15 @@ def vmt_file(camp, tool, vmt, known, live, horn):
         for label, mode, opts, cert in SAFE_MODES:
             jobs.append((vmt, mode, opts, label, cert))
         jobs.append((vmt, 0, [], "abs", False))
-        ours = vmt[:-4] + ".ours.smt2"
-        with open(ours, "w") as f:
-            subprocess.run([tool, vmt, "--to-horn"], stdout=f, stderr=subprocess.DEVNULL)
-        jobs.append((ours, 0, [], "ours", False))
+        jobs.append((our_horn(tool, vmt), 0, [], "ours", False))
         if horn:
             jobs.append((horn, 0, [], "horn", True))
     if not vmt.endswith(".aag"):
         pick = random.Random(os.path.basename(vmt))
         flips = LIVE_FLIPS if live else SAFE_FLIPS
-        for i in pick.sample(range(len(flips)), 2):
+        if "-poly" in vmt:
+            flips = [] if live else [f for f in SAFE_FLIPS if f[0] == "1"]
+        for i in pick.sample(range(len(flips)), min(2, len(flips))):
             # No "=" in the label: z3 reads a file name with one as an option.
             mode, opt = flips[i]
             jobs.append((vmt, int(mode), opt.split(","), "flip%d" % i, True))
@@ -1069,11 +1130,16 @@ def vmt_file(camp, tool, vmt, known, live, horn):
         camp.finding("all say %s, explicit search %s" % (verdicts, known), [vmt], [vmt])
 
 
+KINDS = {"bool": 0, "lin": 1, "live": 2, "circ": 3, "lin-mix": 4, "live-mix": 5, "poly": 6,
+         "poly-live": 7}
+
+
 def campaign_vmt(camp, seeds):
     tool = os.path.join(camp.args.build, "bench/ic3smt/ic3smt-check")
     files = []
+    kinds = KINDS.values() if not camp.args.kinds else [KINDS[k] for k in camp.args.kinds.split(",")]
     for seed in seeds:
-        for kind in range(6):
+        for kind in kinds:
             for f in vmt_instance(camp, tool, seed, kind):
                 camp.count("vmt instances %s" % (f[1] or "unknown"))
                 files.append(f)
@@ -1269,6 +1335,8 @@ def main():
     ap.add_argument("--wide-only", action="store_true",
                     help="aig: only the wide circuits (deep counters, constraints, fairness)")
     ap.add_argument("--engines", help="aig: only these engines (comma-separated, e.g. itp,itps)")
+    ap.add_argument("--kinds", help="vmt: only these kinds of files (comma-separated among %s)" %
+                    ", ".join(KINDS))
     args = ap.parse_args()
     lo, _, hi = args.seeds.partition("-")
     seeds = range(int(lo), int(hi or lo) + 1)

@@ -424,6 +424,8 @@ const Equation* Interpolator::get_as_rhs(int id, int direction) {
   auto bb = in_bb_proof ? bb_lits.find(id) : bb_lits.end();
   if (bb != bb_lits.end()) {
     t = mapper->make_linear(bb->second);
+  } else if (auto f = fake_linear.find(id); f != fake_linear.end()) {
+    t = f->second;
   } else {
     t = mapper->linear_term(id);
   }

@@ -38,7 +38,8 @@ class Proof;
 }
 namespace itp {
 class EqItpMap;
-}
+struct EqItpInfo;
+}  // namespace itp
 namespace laz {
 class LaZBBLemma;
 class LaZConflict;
@@ -161,7 +162,14 @@ class Interpolator {
     const QNumber* q = nullptr;
   };
 
+  std::pair<proof::Proof*, proof::Proof*> split_la_proof(itp::TheoryAtomClassifier* c,
+                                                         proof::Proof* p, itp::EqItpMap& map);
+  proof::Proof* split_bb_proof(itp::TheoryAtomClassifier* c, laz::LaZInternalBBProof* bb,
+                               itp::EqItpMap& map);
   void split_step(itp::EqItpMap& map);
+  void split_mixed_handle_tightening(laz::LaZTighteningProof* p, itp::EqItpMap& map);
+  std::pair<int, int> split_equality_constraint(int id, const itp::EqItpInfo& info);
+  static const char* rule_name(proof::Proof* n);
   SplitData& split_record(proof::Proof* n);
   void split_mixed_handle_comb(LaComb* p, TheoryLit root, bool mixed, itp::EqItpMap& map);
   void split_mixed_handle_hyp(LaHyp* h, TheoryLit root, bool mixed, itp::EqItpMap& map);
@@ -246,6 +254,10 @@ class Interpolator {
   // handle_tightproof).
   int next_tvar = 0;
   hsh::HashMap<int, TheoryLit> bb_lits;
+  // The linear terms of the fake constraints that stand for the halves of a
+  // split equality in a rewritten tightening; they live as long as the
+  // mapper's fake ids.
+  hsh::HashMap<int, LinearTerm> fake_linear;
   bool in_bb_proof = false;
   std::vector<const Term_*> scratch_stack;
   TermSet scratch_set;

@@ -5,12 +5,11 @@
 // two fake hypotheses; a mixed split divides a refutation of x != y into a
 // refutation of x != t from the A hypotheses and one of t != y from the B
 // hypotheses, t being read off the A part of the proof.
-#include <typeinfo>
-
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaProof.h"
+#include "smtsolver/la/LaZProof.h"
 #include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -26,6 +25,58 @@ QNumber* copy(const QNumber* q) {
 
 std::pair<proof::Proof*, proof::Proof*> Interpolator::split_mixed_proof(
     itp::TheoryAtomClassifier* c, proof::Proof* p, itp::EqItpMap& map) {
+  in_bb_proof = false;
+  bb_lits.clear();
+  auto* bb = dynamic_cast<laz::LaZInternalBBProof*>(p);
+  if (bb == nullptr) return split_la_proof(c, p, map);
+  struct Reset {
+    Interpolator* self;
+    ~Reset() {
+      self->in_bb_proof = false;
+      self->bb_lits.clear();
+    }
+  } reset{this};
+  in_bb_proof = true;
+  return {split_bb_proof(c, bb, map), nullptr};
+}
+
+// An integer branch refuted on both sides: each side's refutation is
+// rewritten on its own, with the branch constraints read as the
+// interpolation of the branch reads them. Only a plain rewrite can pass
+// through a branch: a divided refutation has no branch to stand under.
+proof::Proof* Interpolator::split_bb_proof(itp::TheoryAtomClassifier* c,
+                                           laz::LaZInternalBBProof* bb, itp::EqItpMap& map) {
+  if (bb->first == nullptr || bb->second == nullptr) {
+    throw error("branch without its refutation in LaZInternalBBProof");
+  }
+  map_laz_bb_tlit(bb->first_id, bb->first_term);
+  map_laz_bb_tlit(bb->second_id, bb->second_term);
+  auto side = [&](proof::Proof* q) -> proof::Proof* {
+    if (auto* inner = dynamic_cast<laz::LaZInternalBBProof*>(q))
+      return split_bb_proof(c, inner, map);
+    const auto [x, y] = split_la_proof(c, q, map);
+    if (y != nullptr) {
+      proof::unref(x);
+      proof::unref(y);
+      throw error("AB-mixed disequality inside an integer branch");
+    }
+    return x;
+  };
+  proof::Proof* first = side(bb->first);
+  proof::Proof* second = nullptr;
+  try {
+    second = side(bb->second);
+  } catch (...) {
+    proof::unref(first);
+    throw;
+  }
+  return new laz::LaZInternalBBProof(first, second, bb->first_id, bb->second_id, bb->first_term,
+                                     bb->second_term);
+}
+
+std::pair<proof::Proof*, proof::Proof*> Interpolator::split_la_proof(itp::TheoryAtomClassifier* c,
+                                                                     proof::Proof* p,
+                                                                     itp::EqItpMap& map) {
   classifier = c;
   struct Reset {
     Interpolator* self;
@@ -113,9 +164,97 @@ void Interpolator::split_step(itp::EqItpMap& map) {
     split_mixed_handle_fakehyp(fake, root, mixed, map);
   } else if (auto* imp = dynamic_cast<LaCombImp*>(n)) {
     split_mixed_handle_comb_imp(imp, root, mixed, map);
+  } else if (auto* tight = dynamic_cast<laz::LaZTighteningProof*>(n); tight && !mixed) {
+    split_mixed_handle_tightening(tight, map);
   } else {
-    throw error(std::string("Unexpected proof rule to split: ") + typeid(proof::Proof*).name());
+    throw error(std::string("Unexpected proof rule to split: ") + rule_name(n));
   }
+}
+
+// A tightened constraint names its premises by id only. A premise on a
+// split equality x = y (through t) becomes two fake constraints, x = t and
+// t = y, whose linear terms add up to the equality's, so the combination
+// the tightening divides stays the same while each half has its side. The
+// tightened constraint itself and premises that are AB-mixed cannot be
+// rewritten.
+void Interpolator::split_mixed_handle_tightening(laz::LaZTighteningProof* p, itp::EqItpMap& map) {
+  std::vector<int> ids;
+  std::vector<QNumber> coefficients;
+  bool changed = false;
+  for (size_t i = 0; i < p->ids.size(); ++i) {
+    const int id = p->ids[i];
+    const TheoryLit l = lookup_lit(id);
+    if (l.empty()) throw error("unknown constraint in LaZTighteningProof");
+    const itp::EqItpInfo* info = map.find(l.atom());
+    const bool premise = i + 1 < p->ids.size();
+    if (info != nullptr && premise && !l.negative()) {
+      const auto [ia, ib] = split_equality_constraint(id, *info);
+      ids.push_back(ia);
+      ids.push_back(ib);
+      coefficients.push_back(p->coefficients[i]);
+      coefficients.push_back(p->coefficients[i]);
+      changed = true;
+      continue;
+    }
+    if (info != nullptr) {
+      throw error("Unexpected proof rule to split: an integer tightening of a split equality");
+    }
+    const Status s = classify_lit(l);
+    if (s == itp::TheoryAtomClassifier::AB_MIXED || s == itp::TheoryAtomClassifier::UNKNOWN) {
+      throw error("Unexpected proof rule to split: an integer tightening over an AB-mixed atom");
+    }
+    ids.push_back(id);
+    if (premise) coefficients.push_back(p->coefficients[i]);
+  }
+  SplitData& out = split_record(p);
+  out.a_proof = changed ? new laz::LaZTighteningProof(ids, coefficients, p->divisor, p->variable)
+                        : proof::ref(p);
+}
+
+// The halves x = t and t = y of the split equality with constraint id, as
+// fake constraints whose linear terms sum to the equality's own.
+std::pair<int, int> Interpolator::split_equality_constraint(int id, const itp::EqItpInfo& info) {
+  const LinearTerm l = linear_term_of(id);
+  Equation ex;
+  Equation ey;
+  const bool ok = make_linear_exprs(info.A, info.B, l, ex, ey);
+  // Written as -x + y when ok, else as x - y; neither (a scaled form)
+  // cannot be divided exactly.
+  Equation et;
+  et.add_var(QNumber(1), mapper->get_fake_variable(info.C));
+  LinearTerm la;
+  LinearTerm lb;
+  la.op_ = lb.op_ = l.op_;
+  add_to_linear(la, ex, ok);
+  add_to_linear(la, et, !ok);
+  add_to_linear(lb, et, ok);
+  add_to_linear(lb, ey, !ok);
+  LinearTerm sum;
+  sum.op_ = l.op_;
+  add_to_linear(sum, ex, ok);
+  add_to_linear(sum, ey, !ok);
+  if (!linear_equal(sum, l)) {
+    throw error("Unexpected proof rule to split: an integer tightening over a scaled equality");
+  }
+  const int ia =
+      mapper->new_fake_constraint(TheoryLit(make_interface_equality(term_manager, info.A, info.C)));
+  const int ib =
+      mapper->new_fake_constraint(TheoryLit(make_interface_equality(term_manager, info.B, info.C)));
+  fake_linear[ia] = la;
+  fake_linear[ib] = lb;
+  return {ia, ib};
+}
+
+// The readable name of a rule the split does not walk.
+const char* Interpolator::rule_name(proof::Proof* n) {
+  if (n == nullptr) return "a missing proof node";
+  if (dynamic_cast<LaNeq*>(n) != nullptr) return "a disequality below the root";
+  if (dynamic_cast<laz::LaZTighteningProof*>(n) != nullptr) return "an integer tightening";
+  if (dynamic_cast<laz::LaZInternalBBProof*>(n) != nullptr) return "an integer branch";
+  if (dynamic_cast<laz::LaZEqSubProof*>(n) != nullptr) return "an integer equality substitution";
+  if (dynamic_cast<laz::LaZConflict*>(n) != nullptr) return "an integer conflict";
+  if (dynamic_cast<laz::LaZBBLemma*>(n) != nullptr) return "a branch-and-bound lemma";
+  return "an unknown rule";
 }
 
 Interpolator::SplitData& Interpolator::split_record(proof::Proof* n) {
@@ -417,6 +556,7 @@ void Interpolator::add_equation(Equation* d, const QNumber& q, const Equation& s
 LinearTerm Interpolator::linear_term_of(int id) {
   auto bb = in_bb_proof ? bb_lits.find(id) : bb_lits.end();
   if (bb != bb_lits.end()) return mapper->make_linear(bb->second);
+  if (auto f = fake_linear.find(id); f != fake_linear.end()) return f->second;
   return mapper->linear_term(id);
 }
 

@@ -387,6 +387,17 @@ struct LaSplit : LaItp {
     return itp.split_mixed_proof(&tc, p, map);
   }
   const Term_* interpolant_of(brox::proof::Proof* p) { return itp.get_interpolant(&tc, p); }
+  // Whether the term x occurs in f.
+  static bool mentions(const Term_* f, const Term_* x) {
+    std::vector<const Term_*> stack{f};
+    while (!stack.empty()) {
+      const Term_* t = stack.back();
+      stack.pop_back();
+      if (t == x) return true;
+      for (uint64_t c = 0; c < t->get_arity(); ++c) stack.push_back(t->get_child(c));
+    }
+    return false;
+  }
   std::string split_error(brox::proof::Proof* p) {
     try {
       auto parts = split(p);
@@ -464,17 +475,99 @@ TEST_F(LaSplit, LaterHypothesesOnASplitEqualityBecomeItsTwoHalves) {
   // The negated literal of a split equality has no halves.
   Owned negated{comb(new LaHyp(neq, -1), new LaHyp(b2, 0))};
   EXPECT_EQ(split_error(negated.p), "can't handle negated AB-mixed equality");
-  // With the map filled, a plain rewrite walks the whole proof: an integer
-  // node or a disequality below the root stops it, with one message for
-  // every such rule.
+  // With the map filled, a plain rewrite walks the whole proof. A tightened
+  // constraint over coloured premises stays as it is; one over the split
+  // equality, which it names by id only, and a disequality below the root
+  // stop it, each with a message of its own.
   Owned tightened{
       comb(new LaHyp(b2, 0), new laz::LaZTighteningProof({a_hyps[1]}, {}, QNumber(1), 99))};
-  const std::string integer_node = split_error(tightened.p);
-  EXPECT_EQ(integer_node.rfind("Unexpected proof rule to split: ", 0), 0u);
+  auto [kept, no_b] = split(tightened.p);
+  Owned kept_owned{kept};
+  EXPECT_EQ(no_b, nullptr);
+  EXPECT_EQ(dynamic_cast<LaComb*>(kept)->p2, dynamic_cast<LaComb*>(tightened.p)->p2);
+  // The tightened constraint itself cannot be a split equality.
+  Owned of_eq{comb(new LaHyp(b2, 0), new laz::LaZTighteningProof({eq}, {}, QNumber(1), 99))};
+  EXPECT_EQ(split_error(of_eq.p),
+            "Unexpected proof rule to split: an integer tightening of a split equality");
+  const int mixed_leq = constraint("(<= x y)", ' ');
+  Owned over_mixed{
+      comb(new LaHyp(b2, 0), new laz::LaZTighteningProof({mixed_leq}, {}, QNumber(1), 99))};
+  EXPECT_EQ(split_error(over_mixed.p),
+            "Unexpected proof rule to split: an integer tightening over an AB-mixed atom");
   brox::proof::Proof* inner = comb(new LaHyp(a_hyps[0], 0), new LaHyp(b_hyps[1], 0));
   Owned nested{comb(new LaNeq(neq, inner, inner), new LaHyp(b2, 0))};
   brox::proof::unref(inner);
-  EXPECT_EQ(split_error(nested.p), integer_node);
+  EXPECT_EQ(split_error(nested.p), "Unexpected proof rule to split: a disequality below the root");
+}
+
+TEST_F(LaSplit, TighteningOverASplitEqualityTakesItsTwoHalves) {
+  // i = j, split through n: i = n is the A half, j = n the B half.
+  read("(declare-fun n () Int)");
+  map.set_classifier(&tc);
+  const int eq = constraint("(= i j)", ' ');
+  map.insert(term("(= i j)"), {con("i"), con("j"), con("n")});
+  const int a1 = constraint("(<= k i)", 'A');
+  const int b1 = constraint("(<= j (- k 1))", 'B');
+  // j <= k - 1 rewritten with i = j is i <= k - 1, against k <= i: the
+  // equality enters as j - i >= 0, which its sign picks from the mapper's
+  // form of i = j (j <= k - 1 is read as an upper bound).
+  const QNumber q(lm.linear_term(eq).coeffs_.coeff(lm.variable(con("i"), true)).sign());
+  Owned root{comb(new laz::LaZTighteningProof({eq, b1}, {q}, QNumber(1), 99), new LaHyp(a1, 0))};
+  auto [r, none] = split(root.p);
+  Owned ro{r};
+  EXPECT_EQ(none, nullptr);
+  auto* tight = dynamic_cast<laz::LaZTighteningProof*>(dynamic_cast<LaComb*>(r)->p1);
+  ASSERT_NE(tight, nullptr);
+  ASSERT_EQ(tight->ids.size(), 3u);
+  EXPECT_LT(tight->ids[0], 0);
+  EXPECT_LT(tight->ids[1], 0);
+  EXPECT_EQ(tight->ids[2], b1);
+  const Term_* i = interpolant_of(r);
+  EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= i n) (<= k i))"), tm.make_not(i))));
+  EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= j n) (<= j (- k 1)))"), i)));
+  EXPECT_FALSE(mentions(i, con("i")) || mentions(i, con("j")));
+}
+
+TEST_F(LaSplit, IntegerBranchesAreRewrittenOneSideAtATime) {
+  // i = j, split through k: i = k is the A half, j = k the B half.
+  map.set_classifier(&tc);
+  const int eq = constraint("(= i j)", ' ');
+  map.insert(term("(= i j)"), {con("i"), con("j"), con("k")});
+  const int a1 = constraint("(<= 1 i)", 'A');
+  const int b1 = constraint("(<= j 0)", 'B');
+  const int low = constraint("(<= i 0)", ' ');
+  // The branch i <= 0 is refuted by A alone, i >= 1 with i <= j and j <= 0.
+  auto* bb = new laz::LaZInternalBBProof(
+      comb(new LaHyp(low, 0), new LaHyp(a1, 0)),
+      comb(comb(new LaHyp(eq, -1), new LaHyp(a1, 0)), new LaHyp(b1, 0)), low, a1, {}, {});
+  Owned root{bb};
+  auto [r, none] = split(root.p);
+  Owned ro{r};
+  EXPECT_EQ(none, nullptr);
+  auto* rewritten = dynamic_cast<laz::LaZInternalBBProof*>(r);
+  ASSERT_NE(rewritten, nullptr);
+  EXPECT_EQ(rewritten->first_id, low);
+  EXPECT_EQ(rewritten->second_id, a1);
+  auto* halves = dynamic_cast<LaComb*>(
+      dynamic_cast<LaComb*>(dynamic_cast<LaComb*>(rewritten->second)->p1)->p1);
+  ASSERT_NE(halves, nullptr);
+  EXPECT_NE(dynamic_cast<LaFakeHyp*>(halves->p1), nullptr);
+  EXPECT_NE(dynamic_cast<LaFakeHyp*>(halves->p2), nullptr);
+  const Term_* i = interpolant_of(r);
+  EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= i k) (<= 1 i))"), tm.make_not(i))));
+  EXPECT_FALSE(satisfiable(tm.make_and(term("(and (= j k) (<= j 0))"), i)));
+  EXPECT_FALSE(mentions(i, con("i")) || mentions(i, con("j")));
+  // A disequality divided into two refutations has no branch to stand
+  // under.
+  brox::proof::Proof* below =
+      comb(comb(new LaHyp(neq, -1), new LaHyp(a_hyps[1], 0)), new LaHyp(b_hyps[0], 0));
+  brox::proof::Proof* above =
+      comb(comb(new LaHyp(neq, 1), new LaHyp(a_hyps[0], 0)), new LaHyp(b_hyps[1], 0));
+  Owned divided{new laz::LaZInternalBBProof(
+      new LaNeq(neq, below, above), comb(new LaHyp(low, 0), new LaHyp(a1, 0)), low, a1, {}, {})};
+  brox::proof::unref(below);
+  brox::proof::unref(above);
+  EXPECT_EQ(split_error(divided.p), "AB-mixed disequality inside an integer branch");
 }
 
 TEST_F(LaSplit, UndefinedAndUnsupportedShapesFailWithAnError) {
