@@ -39,6 +39,11 @@ Interpolator::Interpolator(TermManager* manager, Solver* solver)
   split_solver = new Solver(manager);
   split_solver->deduction_level = 0;
   split_solver->proofs_enabled = true;
+  // A middle term that colouring rebuilt over an Int and a Real argument is
+  // a rational sum or product where the sides have an integer one; only
+  // congruence across the two forms puts it into both sides' classes.
+  split_solver->sort_forms_congruent = true;
+  recompute_solver->sort_forms_congruent = true;
 }
 
 Interpolator::~Interpolator() {
