@@ -39,6 +39,11 @@ Interpolator::Interpolator(TermManager* manager, Solver* solver)
   split_solver = new Solver(manager);
   split_solver->deduction_level = 0;
   split_solver->proofs_enabled = true;
+  // A middle term that colouring rebuilt over an Int and a Real argument is
+  // a rational sum or product where the sides have an integer one; only
+  // congruence across the two forms puts it into both sides' classes.
+  split_solver->sort_forms_congruent = true;
+  recompute_solver->sort_forms_congruent = true;
 }
 
 Interpolator::~Interpolator() {
@@ -278,7 +283,11 @@ const Term_* Interpolator::split_AB_mixed_path(const Path* path, Path*& first, P
   if (path->empty()) throw error("empty argument path in a split congruence");
   for (size_t k = 0; k < path->size(); ++k) {
     const Term_* x = (*path)[k].left;
-    const TheoryAtomClassifier::status s = classifier->classify(x, true);
+    // Only uninterpreted symbols count: a middle term built below over an
+    // Int and a Real argument has a rational sum or product that neither
+    // side's atoms name, and taken for unknown the split would pass on to
+    // the path's last term, local to the other side.
+    const TheoryAtomClassifier::status s = classifier->classify(x, false);
     const bool qualifies =
         s == TheoryAtomClassifier::AB_COMMON ||
         (s == TheoryAtomClassifier::UNKNOWN && manager->number_values.contains(x->get_symbol()));

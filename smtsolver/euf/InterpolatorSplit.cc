@@ -88,10 +88,8 @@ namespace {
 
 // The engine stops the process when asked to explain two terms of different
 // classes, so each request is checked first. The re-asserted halves need not
-// put a common term built by colouring into the class of both sides: over an
-// Int and a Real argument the middle term of an integer sum is a rational
-// sum, another symbol to the engine. Such a split fails as an error, which
-// the interpolation's caller survives.
+// put a common term built by colouring into the class of both sides; such a
+// split fails as an error, which the interpolation's caller survives.
 bool same_class(const Solver* e, const Term_* a, const Term_* b) {
   const EqNode* na = e->find_node(a);
   const EqNode* nb = e->find_node(b);
@@ -163,8 +161,16 @@ std::pair<EqProof*, EqProof*> Interpolator::do_split(EqProof* proof, const Term_
   const Term_* b_side = x0_B ? x0 : x1;
   const Path& path = *g2.path;
   const Term_* t = nullptr;
+  // The middle term must be common to both sides: a B-local one, the B-side
+  // end included, would leave the A half mixed and put B's symbols into the
+  // interpolant. Only uninterpreted symbols count, as in the interpolant: a
+  // middle term that colouring built over an Int and a Real argument has a
+  // rational sum where the sides have an integer one.
   auto consider = [&](const Term_* u) {
-    if (t == nullptr && u != a_side && status_B(u)) t = u;
+    if (t == nullptr && u != a_side && u != b_side &&
+        classifier->classify(u, false) == TheoryAtomClassifier::AB_COMMON) {
+      t = u;
+    }
   };
   if (!path.empty() && path.front().left == a_side) {
     for (const EufItpEdge& edge : path) consider(edge.right);

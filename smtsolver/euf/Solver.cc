@@ -163,7 +163,14 @@ int64_t Solver::symbol_key_of(const Term_* t) const {
   if (manager->is_term_ite(t->get_symbol()) || is_leaf_equality(t)) {
     return -static_cast<int64_t>(t->get_id());
   }
-  return static_cast<int64_t>(t->get_symbol()->get_id());
+  const Symbol* s = t->get_symbol();
+  if (sort_forms_congruent) {
+    if (s == manager->rat_plus_symbol) s = manager->int_plus_symbol;
+    if (s == manager->rat_times_symbol) s = manager->int_times_symbol;
+    if (s == manager->rat_leq_symbol) s = manager->int_leq_symbol;
+    if (s == manager->rat_equal_symbol) s = manager->int_equal_symbol;
+  }
+  return static_cast<int64_t>(s->get_id());
 }
 
 EqNode* Solver::new_node() {

@@ -335,6 +335,10 @@ class Solver {
   // argument cells and atoms over the class's members along. Set before the
   // first atom is told.
   bool leaf_equalities = false;
+  // The integer and rational forms of +, *, <= and = as one function to
+  // congruence: the integer form is the rational one on integers. Set on the
+  // interpolator's own engines only, before the first atom is told.
+  bool sort_forms_congruent = false;
   EqRootSelector* root_selector = nullptr;
   Stats stats;
 

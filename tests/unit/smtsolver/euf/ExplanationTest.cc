@@ -344,6 +344,34 @@ TEST_F(ExplanationTest, CongruenceReasonsAndTheirProofs) {
   brox::proof::unref(p);
 }
 
+// The integer and rational sums of equal arguments meet by congruence only
+// in an engine that takes the two forms for one function; either way the
+// rational form of an integer sum is another term.
+TEST_F(ExplanationTest, SortFormsMeetByCongruenceOnlyWhenAsked) {
+  read("(declare-fun r () Real)");
+  const Term_* int_sum = term("(+ x y)");
+  const Term_* y_r = term("(= y r)");
+  const Term_* rat_sum = tm.make_term(tm.rat_plus_symbol, {con("x"), con("r")});
+  ASSERT_NE(rat_sum->get_symbol(), int_sum->get_symbol());
+  for (const bool congruent : {false, true}) {
+    SCOPED_TRACE(congruent);
+    Solver s(&tm);
+    s.proofs_enabled = true;
+    s.sort_forms_congruent = congruent;
+    for (const Term_* t : {int_sum, rat_sum, y_r}) s.tell_atom(t);
+    s.push_constraint(y_r, true);
+    ASSERT_TRUE(s.check());
+    const bool joined = s.find_node(int_sum)->root == s.find_node(rat_sum)->root;
+    EXPECT_EQ(joined, congruent);
+    if (!joined) continue;
+    TermList out;
+    EqProof* p = s.get_congruence_reason(int_sum, rat_sum, out);
+    EXPECT_EQ(out, TermList{y_r});
+    EXPECT_NE(dynamic_cast<EqCongr*>(p), nullptr);
+    brox::proof::unref(p);
+  }
+}
+
 TEST_F(ExplanationTest, GetProofRefutesAnInconsistentLiteralSetAndLeavesNoTrace) {
   Solver s(&tm);
   s.proofs_enabled = true;
