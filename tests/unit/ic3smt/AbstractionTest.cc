@@ -453,6 +453,43 @@ TEST_F(Abstraction, IC3OverPredicatesDecidesLikeConcreteIC3) {
   }
 }
 
+// Steps on which time r passes hold x and y, as a hybrid model holds its
+// inputs; the engine tells its solver that a predicate over held variables
+// keeps its value there. A lemma with the guard read the wrong way, or for
+// a predicate with a variable that moves, would hide the violations.
+TEST_F(Abstraction, PredicatesOverHeldVariablesKeepTheirValueWhileTimePasses) {
+  const Term_* jump = tm->make_leq(rn, r);
+  const Term_* held = tm->make_or(jump, land(eq(xn, x), eq(yn, y)));
+  const Term_* sum_below_2 = lt(tm->make_plus(x, y), 2);
+  const Term_* start = land(land(eq(x, 0), eq(y, 0)), eq(r, tm->make_number(0)));
+  const Term_* capped = tm->make_term_ite(lt(x, 1), plus(x, 1), x);
+  const SystemCase cases[] = {
+      // Jumps count x up: x + y reaches 2 after two of them.
+      {{"jumps count", 1},
+       {x, y, r},
+       start,
+       land(held, tm->make_or(tm->make_not(jump), land(eq(xn, plus(x, 1)), eq(yn, y)))),
+       sum_below_2},
+      // Time always passes and holds x only; y counts on every step.
+      {{"one variable moves", 1},
+       {x, y, r},
+       start,
+       land(land(tm->make_or(jump, eq(xn, x)), tm->make_not(jump)), eq(yn, plus(y, 1))),
+       sum_below_2},
+      // Jumps count x up to 1 only.
+      {{"jumps capped", 0},
+       {x, y, r},
+       start,
+       land(held, tm->make_or(tm->make_not(jump), land(eq(xn, capped), eq(yn, y)))),
+       leq(tm->make_plus(x, y), 1)},
+  };
+  for (const SystemCase& c : cases) {
+    load(c.vars, c.init, c.trans, c.prop);
+    IC3SmtAbs abs(&logger, mm.get(), om.get());
+    EXPECT_EQ(checked(abs), c.v.verdict == 0 ? l_True : l_False) << c.v.name;
+  }
+}
+
 TEST_F(Abstraction, LearntPredicatesSeedTheNextRun) {
   stepper();
   IC3SmtAbs first(&logger, mm.get(), om.get());
