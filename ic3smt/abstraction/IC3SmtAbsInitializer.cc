@@ -254,9 +254,13 @@ void IC3SmtAbsInitializer::collect_frozen_guards() {
 }
 
 void IC3SmtAbsInitializer::add_frozen_lemmas(IC3SatSolver* s, TheoryLit label, const Term_* p) {
-  // A variable's own conjunct already says it.
-  if (frozen_guards.empty() || p->get_arity() == 0) return;
+  // A variable's own conjunct already says it. The arithmetic solvers
+  // carry the held values over by themselves; over bit-vectors only the
+  // bits of the two copies of the circuit meet.
   ModelManager* mm = state->model;
+  if (frozen_guards.empty() || p->get_arity() == 0 || (mm->extract_features(p) & FEAT_BV) == 0) {
+    return;
+  }
   TermManager* tm = mm->get_term_manager();
   hsh::HashSet<const Term_*> seen;
   TermList vars;

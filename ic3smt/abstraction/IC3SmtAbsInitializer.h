@@ -5,10 +5,11 @@
 // IC3 solver with the exact initial states and bad states, the abstract
 // transition relation and the predicates, and keeps the predicate tables
 // the other IC3-ABS modules read. Every predicate reaches the IC3 solver
-// through add_abstraction_predicates, with the lemmas saying that it keeps
-// its value on the steps that keep all of its variables (the solver would
-// otherwise have to show that by search over their bits, a miter the size
-// of the predicate's circuit, in every query that needs it). Errors of the model, the refiner and
+// through add_abstraction_predicates; a bit-vector predicate comes with the
+// lemmas saying that it keeps its value on the steps that keep all of its
+// variables (the solver would otherwise have to show that by search over
+// their bits, a miter the size of the predicate's circuit, in every query
+// that needs it). Errors of the model, the refiner and
 // the solver pass through.
 #ifndef IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
 #define IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
@@ -82,7 +83,8 @@ class IC3SmtAbsInitializer : public IC3SatInitializer {
   };
   std::vector<FrozenGuard> frozen_guards;
   void collect_frozen_guards();
-  // G | (p <-> next(p)) for each guard that freezes every variable of p.
+  // G | (p <-> next(p)) for each guard that freezes every variable of a
+  // bit-vector predicate p.
   void add_frozen_lemmas(IC3SatSolver* solver, TheoryLit label, const Term_* p);
 };
 

@@ -77,6 +77,7 @@ class Abstraction : public ::testing::Test {
     om->update_options(mm->get_features());
   }
   const Term_* next_of(const Term_* v) {
+    if (const auto it = other_next.find(v); it != other_next.end()) return it->second;
     if (v == x) return xn;
     if (v == y) return yn;
     if (v == b) return bn;
@@ -110,6 +111,8 @@ class Abstraction : public ::testing::Test {
   std::unique_ptr<OptionsManager> om;
   Logger logger;
   const Term_ *x, *xn, *y, *yn, *b, *bn, *r, *rn, *in, *up;
+  // The next-state variables of the variables a test makes.
+  std::map<const Term_*, const Term_*> other_next;
 };
 
 // The constants a term mentions.
@@ -453,36 +456,44 @@ TEST_F(Abstraction, IC3OverPredicatesDecidesLikeConcreteIC3) {
   }
 }
 
-// Steps on which time r passes hold x and y, as a hybrid model holds its
-// inputs; the engine tells its solver that a predicate over held variables
-// keeps its value there. A lemma with the guard read the wrong way, or for
-// a predicate with a variable that moves, would hide the violations.
-TEST_F(Abstraction, PredicatesOverHeldVariablesKeepTheirValueWhileTimePasses) {
+// Steps on which time r passes hold the words u and w, as a hybrid model
+// holds its inputs; the engine tells its solver that a predicate over held
+// words keeps its value there. A lemma with the guard read the wrong way,
+// or for a predicate with a word that moves, would hide the violations.
+TEST_F(Abstraction, PredicatesOverHeldWordsKeepTheirValueWhileTimePasses) {
+  const DataType* word = tm->get_bv_type(8);
+  const Term_* u = var("u", word);
+  const Term_* un = var("u'", word);
+  const Term_* w = var("w", word);
+  const Term_* wn = var("w'", word);
+  auto bv = [&](int n) { return tm->make_bv_number(n, 8); };
+  auto inc = [&](const Term_* a) { return tm->make_bv_add(a, bv(1)); };
   const Term_* jump = tm->make_leq(rn, r);
-  const Term_* held = tm->make_or(jump, land(eq(xn, x), eq(yn, y)));
-  const Term_* sum_below_2 = lt(tm->make_plus(x, y), 2);
-  const Term_* start = land(land(eq(x, 0), eq(y, 0)), eq(r, tm->make_number(0)));
-  const Term_* capped = tm->make_term_ite(lt(x, 1), plus(x, 1), x);
+  const Term_* held = tm->make_or(jump, land(eq(un, u), eq(wn, w)));
+  const Term_* sum = tm->make_bv_add(u, w);
+  const Term_* start = land(land(eq(u, bv(0)), eq(w, bv(0))), eq(r, tm->make_number(0)));
+  const Term_* capped = tm->make_term_ite(tm->make_bv_ult(u, bv(1)), inc(u), u);
   const SystemCase cases[] = {
-      // Jumps count x up: x + y reaches 2 after two of them.
+      // Jumps count u up: u + w reaches 2 after two of them.
       {{"jumps count", 1},
-       {x, y, r},
+       {u, w, r},
        start,
-       land(held, tm->make_or(tm->make_not(jump), land(eq(xn, plus(x, 1)), eq(yn, y)))),
-       sum_below_2},
-      // Time always passes and holds x only; y counts on every step.
-      {{"one variable moves", 1},
-       {x, y, r},
+       land(held, tm->make_or(tm->make_not(jump), land(eq(un, inc(u)), eq(wn, w)))),
+       tm->make_bv_ult(sum, bv(2))},
+      // Time always passes and holds u only; w counts on every step.
+      {{"one word moves", 1},
+       {u, w, r},
        start,
-       land(land(tm->make_or(jump, eq(xn, x)), tm->make_not(jump)), eq(yn, plus(y, 1))),
-       sum_below_2},
-      // Jumps count x up to 1 only.
+       land(land(tm->make_or(jump, eq(un, u)), tm->make_not(jump)), eq(wn, inc(w))),
+       tm->make_bv_ult(sum, bv(2))},
+      // Jumps count u up to 1 only.
       {{"jumps capped", 0},
-       {x, y, r},
+       {u, w, r},
        start,
-       land(held, tm->make_or(tm->make_not(jump), land(eq(xn, capped), eq(yn, y)))),
-       leq(tm->make_plus(x, y), 1)},
+       land(held, tm->make_or(tm->make_not(jump), land(eq(un, capped), eq(wn, w)))),
+       tm->make_bv_ule(sum, bv(1))},
   };
+  other_next = {{u, un}, {w, wn}};
   for (const SystemCase& c : cases) {
     load(c.vars, c.init, c.trans, c.prop);
     IC3SmtAbs abs(&logger, mm.get(), om.get());
