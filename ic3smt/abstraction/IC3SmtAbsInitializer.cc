@@ -64,6 +64,7 @@ void IC3SmtAbsInitializer::init(IC3State* s) {
   refiner.reset();
   rank_rels.clear();
   live_preds.clear();
+  frozen_guards.clear();
   abstractor = std::make_unique<SmtAbstractor>(mm, bool_vars);
   const Term_* property = mm->properties()[idx].formula;
   if (is_liveness() && om->live.mode == 1) {
@@ -113,6 +114,7 @@ void IC3SmtAbsInitializer::do_initialize() {
   IC3SatSolver* s = state->solver;
   s->add_formula(mm->init(), state->init_label);
   s->add_formula(abstractor->abstract(mm->trans()), state->trans_label);
+  collect_frozen_guards();
   s->add_formula(tm->make_not(mm->properties()[state->prop_idx].formula), state->bad_label);
   const TermList& initial = refiner->get_initial_predicates();
   add_abstraction_predicates(s, state->trans_label, initial);
@@ -173,6 +175,116 @@ void IC3SmtAbsInitializer::add_abstraction_predicates(IC3SatSolver* s, TheoryLit
     const Term_* n = mm->next(p);
     s->add_formula(make_value_equal(tm, n, abstractor->abstract(n)), label);
     if (n->get_type() == tm->bool_type) s->ensure_var(n);
+    add_frozen_lemmas(s, label, p);
+  }
+}
+
+namespace {
+
+// The current-state variables v of a conjunction of v = next(v) (or v <->
+// next(v)), into out; false when t is no such conjunction.
+bool frozen_vars(ModelManager* mm, const Term_* t, TermList& out) {
+  TermManager* tm = mm->get_term_manager();
+  TermList stack{t};
+  while (!stack.empty()) {
+    const Term_* u = stack.back();
+    stack.pop_back();
+    const Symbol* s = u->get_symbol();
+    if (s == tm->and_symbol) {
+      stack.push_back(u->get_child(1));
+      stack.push_back(u->get_child(0));
+      continue;
+    }
+    if (u->get_arity() != 2 || (s != tm->iff_symbol && !tm->equality_symbol_set.contains(s))) {
+      return false;
+    }
+    const Term_* a = u->get_child(0);
+    const Term_* b = u->get_child(1);
+    if (mm->is_statevar(a) && mm->next_var(a) == b) {
+      out.push_back(a);
+    } else if (mm->is_statevar(b) && mm->next_var(b) == a) {
+      out.push_back(b);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void IC3SmtAbsInitializer::collect_frozen_guards() {
+  ModelManager* mm = state->model;
+  TermManager* tm = mm->get_term_manager();
+  frozen_guards.clear();
+  hsh::HashMap<const Term_*, size_t> index;
+  hsh::HashSet<const Term_*> seen;
+  TermList stack{mm->trans()};
+  TermList vars;
+  auto add = [&](const Term_* guard) {
+    if (!index.contains(guard)) {
+      index[guard] = frozen_guards.size();
+      frozen_guards.push_back({guard, {}});
+    }
+    for (const Term_* v : vars) frozen_guards[index[guard]].vars.insert(v);
+  };
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (!seen.insert(t).second) continue;
+    if (t->get_symbol() == tm->and_symbol) {
+      stack.push_back(t->get_child(1));
+      stack.push_back(t->get_child(0));
+      continue;
+    }
+    vars.clear();
+    if (frozen_vars(mm, t, vars)) {
+      add(tm->false_term);
+      continue;
+    }
+    if (t->get_symbol() != tm->or_symbol || t->get_arity() != 2) continue;
+    for (int i = 0; i < 2; ++i) {
+      vars.clear();
+      if (frozen_vars(mm, t->get_child(i), vars)) {
+        add(t->get_child(1 - i));
+        break;
+      }
+    }
+  }
+}
+
+void IC3SmtAbsInitializer::add_frozen_lemmas(IC3SatSolver* s, TheoryLit label, const Term_* p) {
+  // A variable's own conjunct already says it. The arithmetic solvers
+  // carry the held values over by themselves; over bit-vectors only the
+  // bits of the two copies of the circuit meet.
+  ModelManager* mm = state->model;
+  if (frozen_guards.empty() || p->get_arity() == 0 || (mm->extract_features(p) & FEAT_BV) == 0) {
+    return;
+  }
+  TermManager* tm = mm->get_term_manager();
+  hsh::HashSet<const Term_*> seen;
+  TermList vars;
+  TermList stack{p};
+  while (!stack.empty()) {
+    const Term_* t = stack.back();
+    stack.pop_back();
+    if (!seen.insert(t).second) continue;
+    if (tm->is_constant(t->get_symbol()) && t->get_arity() == 0) {
+      if (mm->has_var(t)) {
+        if (!mm->is_statevar(t)) return;
+        vars.push_back(t);
+      }
+      continue;
+    }
+    for (uint64_t i = 0; i < t->get_arity(); ++i) stack.push_back(t->get_child(i));
+  }
+  if (vars.empty()) return;
+  for (const FrozenGuard& g : frozen_guards) {
+    bool all = true;
+    for (const Term_* v : vars) all = all && g.vars.contains(v);
+    if (!all) continue;
+    const Term_* lemma = tm->make_or(g.guard, make_value_equal(tm, p, mm->next(p)));
+    s->add_formula(abstractor->abstract(lemma), label);
   }
 }
 

@@ -5,7 +5,11 @@
 // IC3 solver with the exact initial states and bad states, the abstract
 // transition relation and the predicates, and keeps the predicate tables
 // the other IC3-ABS modules read. Every predicate reaches the IC3 solver
-// through add_abstraction_predicates. Errors of the model, the refiner and
+// through add_abstraction_predicates; a bit-vector predicate comes with the
+// lemmas saying that it keeps its value on the steps that keep all of its
+// variables (the solver would otherwise have to show that by search over
+// their bits, a miter the size of the predicate's circuit, in every query
+// that needs it). Errors of the model, the refiner and
 // the solver pass through.
 #ifndef IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
 #define IC3SMT_ABSTRACTION_IC3SMTABSINITIALIZER_H
@@ -13,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ic3smt/abstraction/SmtAbsRefiner.h"
 #include "ic3smt/abstraction/SmtAbstractor.h"
@@ -69,6 +74,18 @@ class IC3SmtAbsInitializer : public IC3SatInitializer {
   std::unique_ptr<LiveEncoder> live_encoder;
   std::unique_ptr<LiveRefiner> live_refiner;
   TermList initial_preds;
+  // The transition relation's conjuncts G | (v = next(v) & ...): each guard
+  // with the state variables that keep their value when it is false, in
+  // the order first met.
+  struct FrozenGuard {
+    const Term_* guard;
+    TermSet vars;
+  };
+  std::vector<FrozenGuard> frozen_guards;
+  void collect_frozen_guards();
+  // G | (p <-> next(p)) for each guard that freezes every variable of a
+  // bit-vector predicate p.
+  void add_frozen_lemmas(IC3SatSolver* solver, TheoryLit label, const Term_* p);
 };
 
 }  // namespace brox::ic3

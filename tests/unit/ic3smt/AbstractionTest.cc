@@ -77,6 +77,7 @@ class Abstraction : public ::testing::Test {
     om->update_options(mm->get_features());
   }
   const Term_* next_of(const Term_* v) {
+    if (const auto it = other_next.find(v); it != other_next.end()) return it->second;
     if (v == x) return xn;
     if (v == y) return yn;
     if (v == b) return bn;
@@ -110,6 +111,8 @@ class Abstraction : public ::testing::Test {
   std::unique_ptr<OptionsManager> om;
   Logger logger;
   const Term_ *x, *xn, *y, *yn, *b, *bn, *r, *rn, *in, *up;
+  // The next-state variables of the variables a test makes.
+  std::map<const Term_*, const Term_*> other_next;
 };
 
 // The constants a term mentions.
@@ -450,6 +453,51 @@ TEST_F(Abstraction, IC3OverPredicatesDecidesLikeConcreteIC3) {
     EXPECT_EQ(stats[n - 3].first, "num_predicates");
     EXPECT_EQ(stats[n - 2].first, "num_refinements");
     EXPECT_EQ(stats[n - 1].first, "refinement_time");
+  }
+}
+
+// Steps on which time r passes hold the words u and w, as a hybrid model
+// holds its inputs; the engine tells its solver that a predicate over held
+// words keeps its value there. A lemma with the guard read the wrong way,
+// or for a predicate with a word that moves, would hide the violations.
+TEST_F(Abstraction, PredicatesOverHeldWordsKeepTheirValueWhileTimePasses) {
+  const DataType* word = tm->get_bv_type(8);
+  const Term_* u = var("u", word);
+  const Term_* un = var("u'", word);
+  const Term_* w = var("w", word);
+  const Term_* wn = var("w'", word);
+  auto bv = [&](int n) { return tm->make_bv_number(n, 8); };
+  auto inc = [&](const Term_* a) { return tm->make_bv_add(a, bv(1)); };
+  const Term_* jump = tm->make_leq(rn, r);
+  const Term_* held = tm->make_or(jump, land(eq(un, u), eq(wn, w)));
+  const Term_* sum = tm->make_bv_add(u, w);
+  const Term_* start = land(land(eq(u, bv(0)), eq(w, bv(0))), eq(r, tm->make_number(0)));
+  const Term_* capped = tm->make_term_ite(tm->make_bv_ult(u, bv(1)), inc(u), u);
+  const SystemCase cases[] = {
+      // Jumps count u up: u + w reaches 2 after two of them.
+      {{"jumps count", 1},
+       {u, w, r},
+       start,
+       land(held, tm->make_or(tm->make_not(jump), land(eq(un, inc(u)), eq(wn, w)))),
+       tm->make_bv_ult(sum, bv(2))},
+      // Time always passes and holds u only; w counts on every step.
+      {{"one word moves", 1},
+       {u, w, r},
+       start,
+       land(land(tm->make_or(jump, eq(un, u)), tm->make_not(jump)), eq(wn, inc(w))),
+       tm->make_bv_ult(sum, bv(2))},
+      // Jumps count u up to 1 only.
+      {{"jumps capped", 0},
+       {u, w, r},
+       start,
+       land(held, tm->make_or(tm->make_not(jump), land(eq(un, capped), eq(wn, w)))),
+       tm->make_bv_ule(sum, bv(1))},
+  };
+  other_next = {{u, un}, {w, wn}};
+  for (const SystemCase& c : cases) {
+    load(c.vars, c.init, c.trans, c.prop);
+    IC3SmtAbs abs(&logger, mm.get(), om.get());
+    EXPECT_EQ(checked(abs), c.v.verdict == 0 ? l_True : l_False) << c.v.name;
   }
 }
 

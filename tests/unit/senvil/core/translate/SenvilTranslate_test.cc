@@ -138,20 +138,29 @@ TEST_F(SenvilTranslateTest, AFailedDiscretisationStoresNothing) {
 // The discrete model's walks run in the destination environment: a
 // transition nesting deeper than their stack fails the step with the
 // nesting error, as a failure in the source environment does, rather than
-// ending the program.
+// ending the program. The walks stop at a share of the stack, not at a
+// number of levels, and a level's frames differ from build to build: the
+// chain doubles until the step refuses it, and every shorter chain must
+// have been translated.
 TEST_F(SenvilTranslateTest, ANestingTooDeepForTheDiscreteModelFailsTheStep) {
-  std::string chain;
-  for (int i = 0; i < 300; ++i) chain += "i ? TRUE : ";
-  const std::string model =
-      "MODULE main\nVAR r : M;\nMODULE M\nVAR o : boolean; i : boolean;\nTRANS next(o) = " + chain +
-      "FALSE\n";
-  ASSERT_TRUE(compile(model, false)) << errors();
-  errors();
   int code = 0;
-  ASSERT_TRUE(run_on_small_stack([&] { code = discretize(SENVIL_UNTIME_GLOBAL); }));
+  int depth = 150;
+  while (code == 0 && depth < 40000) {
+    depth *= 2;
+    KorvuCore_reset(env);
+    std::string chain;
+    for (int i = 0; i < depth; ++i) chain += "i ? TRUE : ";
+    const std::string model =
+        "MODULE main\nVAR r : M;\nMODULE M\nVAR o : boolean; i : boolean;\n"
+        "TRANS next(o) = " +
+        chain + "FALSE\n";
+    ASSERT_TRUE(compile(model, false)) << depth << ": " << errors();
+    errors();
+    ASSERT_TRUE(run_on_small_stack([&] { code = discretize(SENVIL_UNTIME_GLOBAL); }));
+    EXPECT_EQ(SenvilTranslate_has_hyb2disc(env), code == 0) << depth;
+  }
   // The destination environment prints the error on its own stream.
-  EXPECT_EQ(code, 1);
-  EXPECT_FALSE(SenvilTranslate_has_hyb2disc(env));
+  EXPECT_EQ(code, 1) << depth;
 }
 
 TEST_F(SenvilTranslateTest, APolynomialFlowRefusesADisjunctionInItsInvariant) {
