@@ -361,8 +361,31 @@ bool TheoryManager::get_interface_eqs_abstract_model(std::vector<const Term_*>& 
   bool fresh = false;
   if (solvers.size() < 2) return false;
   EufSolverInterface* euf = get_euf();
+  // Without equality propagation every interface term is a candidate, and
+  // each pair of a congruence class that another solver tells apart became
+  // an equality, as did each pair across two classes that it equates: k(k-1)/2
+  // and k·l equalities where k - 1 and one give the solvers the same
+  // agreement. So the members of a class are paired with its first
+  // candidate only, and classes through their first candidates. Under
+  // interpolation every pair stays, as the groups may cover only some.
+  hsh::HashMap<const Term_*, const Term_*> first_of_class;
+  const bool by_class = !config->eq_propagation && classifier == nullptr;
+  if (by_class) {
+    for (const Term_* c : pairing_candidates) {
+      if (const Term_* r = euf->get_representative(c)) first_of_class.insert({r, c});
+    }
+  }
+  auto first_in_class = [&](const Term_* t) {
+    const Term_* r = euf->get_representative(t);
+    return r == nullptr || first_of_class.find(r)->second == t;
+  };
   for (const auto& [x, y] : interface_eq_pairs()) {
     if (config->eq_propagation && !check_same_args(x, y)) continue;
+    // x comes before y among the candidates.
+    if (by_class && !(euf->equal_in_model(x, y) == 0 ? first_in_class(x)
+                                                     : first_in_class(x) && first_in_class(y))) {
+      continue;
+    }
     bool take = false;
     for (size_t i = 1; i < solvers.size() && !take; ++i) {
       if (enabled[i] == 0) continue;
