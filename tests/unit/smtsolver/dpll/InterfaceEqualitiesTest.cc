@@ -62,4 +62,33 @@ TEST(InterfaceEqualitiesTest, ACongruenceClassReachesArithmeticByOneEqualityPerM
   }
 }
 
+// Past 500 candidates the equalities are read off the solvers' values, which
+// found only the terms arithmetic equates: f(a) and f(b), made equal by
+// congruence from a = b and valued apart, got none, and the search answered
+// sat with a model that breaks f(a) <= 0 < f(b).
+TEST(InterfaceEqualitiesTest, ManyCandidatesStillCarryCongruence) {
+  std::ostringstream s;
+  s << "(declare-sort U 0)(declare-fun f (U) Int)(declare-fun a () U)(declare-fun b () U)";
+  for (int i = 0; i < 520; ++i) {
+    s << "(declare-fun d" << i << " () U)(assert (<= " << i << " (f d" << i << ")))";
+  }
+  s << "(assert (= a b))(assert (<= (f a) 0))";
+  for (const bool interpolation : {false, true}) {
+    SCOPED_TRACE(interpolation ? "interpolation" : "plain");
+    brox::Configuration cfg;
+    cfg.theory.eq_propagation = false;
+    cfg.preprocessor.toplevel_propagation = false;
+    cfg.interpolation = interpolation;
+    brox::Environment env(cfg, false);
+    std::istringstream in(s.str());
+    const brox::Term_* most = env.from_smt2_script(in);
+    const brox::Term_* last = env.from_smt2("(<= 1 (f b))");
+    if (interpolation) env.set_interpolation_group(env.new_interpolation_group());
+    env.assert_formula(most);
+    if (interpolation) env.set_interpolation_group(env.new_interpolation_group());
+    env.assert_formula(last);
+    EXPECT_EQ(env.check(), 0);
+  }
+}
+
 }  // namespace
