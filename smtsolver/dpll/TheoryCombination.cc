@@ -21,16 +21,30 @@ namespace brox {
 namespace {
 constexpr size_t kPairwiseLimit = 501;
 
-// The candidates of each congruence class, in candidate order.
-using ClassMembers = hsh::HashMap<const Term_*, std::vector<const Term_*>>;
-
-ClassMembers class_members(EufSolverInterface* euf, const std::vector<const Term_*>& candidates) {
-  ClassMembers members;
-  for (const Term_* c : candidates) {
-    if (const Term_* r = euf->get_representative(c)) members[r].push_back(c);
+// The candidates of each congruence class, in candidate order; the first
+// leads its class (a term outside every class leads itself).
+class CongruenceClasses {
+ public:
+  CongruenceClasses(EufSolverInterface* euf, const std::vector<const Term_*>& candidates)
+      : euf(euf) {
+    for (const Term_* c : candidates) {
+      if (const Term_* r = euf->get_representative(c)) members[r].push_back(c);
+    }
   }
-  return members;
-}
+  // Null for a term outside every class.
+  const std::vector<const Term_*>* members_with(const Term_* t) const {
+    const Term_* r = euf->get_representative(t);
+    return r == nullptr ? nullptr : &members.find(r)->second;
+  }
+  bool leads(const Term_* t) const {
+    const std::vector<const Term_*>* m = members_with(t);
+    return m == nullptr || m->front() == t;
+  }
+
+ private:
+  EufSolverInterface* euf;
+  hsh::HashMap<const Term_*, std::vector<const Term_*>> members;
+};
 }  // namespace
 
 // One call of update_interface_terms: the groups, the terms and constant
@@ -380,16 +394,11 @@ bool TheoryManager::get_interface_eqs_abstract_model(std::vector<const Term_*>& 
   // candidate only, and classes through their first candidates. Under
   // interpolation every pair stays, as the groups may cover only some.
   const bool by_class = !config->eq_propagation && classifier == nullptr;
-  const ClassMembers members = by_class ? class_members(euf, pairing_candidates) : ClassMembers();
-  auto first_in_class = [&](const Term_* t) {
-    const Term_* r = euf->get_representative(t);
-    return r == nullptr || members.find(r)->second.front() == t;
-  };
+  const CongruenceClasses classes(euf, by_class ? pairing_candidates : std::vector<const Term_*>());
   for (const auto& [x, y] : interface_eq_pairs()) {
     if (config->eq_propagation && !check_same_args(x, y)) continue;
     // x comes before y among the candidates.
-    if (by_class && !(euf->equal_in_model(x, y) == 0 ? first_in_class(x)
-                                                     : first_in_class(x) && first_in_class(y))) {
+    if (by_class && !(classes.leads(x) && (euf->equal_in_model(x, y) == 0 || classes.leads(y)))) {
       continue;
     }
     bool take = false;
@@ -427,12 +436,8 @@ bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int 
   // member is paired with its class's first candidate, and classes through
   // theirs, except under interpolation.
   const bool by_class = !config->eq_propagation && classifier == nullptr;
-  const ClassMembers members =
-      config->eq_propagation ? ClassMembers() : class_members(euf, pairing_candidates);
-  auto first_in_class = [&](const Term_* t) {
-    const Term_* r = euf->get_representative(t);
-    return r == nullptr || members.find(r)->second.front() == t;
-  };
+  const CongruenceClasses classes(
+      euf, config->eq_propagation ? std::vector<const Term_*>() : pairing_candidates);
   bool fresh = false;
   // True when the batch is full.
   auto take = [&](const Term_* x, const Term_* y) {
@@ -464,17 +469,17 @@ bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int 
           const Term_* x = g.second[a];
           const Term_* y = g.second[b];
           if (config->eq_propagation && !check_same_args(x, y)) continue;
-          if (by_class && !(first_in_class(x) && first_in_class(y))) continue;
+          if (by_class && !(classes.leads(x) && classes.leads(y))) continue;
           if (take(x, y)) return fresh;
         }
       }
     }
     if (config->eq_propagation) continue;
     for (const Term_* y : pairing_candidates) {
-      const Term_* r = euf->get_representative(y);
-      if (r == nullptr) continue;
+      const std::vector<const Term_*>* members = classes.members_with(y);
+      if (members == nullptr) continue;
       const Term_* vy = solvers[i]->get_model_value(y);
-      for (const Term_* x : members.find(r)->second) {
+      for (const Term_* x : *members) {
         if (x == y) break;
         const Term_* vx = solvers[i]->get_model_value(x);
         if (vx != nullptr && vy != nullptr && vx != vy && take(x, y)) return fresh;
