@@ -20,7 +20,32 @@ namespace brox {
 
 namespace {
 constexpr size_t kPairwiseLimit = 501;
-}
+
+// The candidates of each congruence class, in candidate order; the first
+// leads its class (a term outside every class leads itself).
+class CongruenceClasses {
+ public:
+  CongruenceClasses(EufSolverInterface* euf, const std::vector<const Term_*>& candidates)
+      : euf(euf) {
+    for (const Term_* c : candidates) {
+      if (const Term_* r = euf->get_representative(c)) members[r].push_back(c);
+    }
+  }
+  // Null for a term outside every class.
+  const std::vector<const Term_*>* members_with(const Term_* t) const {
+    const Term_* r = euf->get_representative(t);
+    return r == nullptr ? nullptr : &members.find(r)->second;
+  }
+  bool leads(const Term_* t) const {
+    const std::vector<const Term_*>* m = members_with(t);
+    return m == nullptr || m->front() == t;
+  }
+
+ private:
+  EufSolverInterface* euf;
+  hsh::HashMap<const Term_*, std::vector<const Term_*>> members;
+};
+}  // namespace
 
 // One call of update_interface_terms: the groups, the terms and constant
 // equalities found by this call, and where its records start on the trail.
@@ -361,8 +386,21 @@ bool TheoryManager::get_interface_eqs_abstract_model(std::vector<const Term_*>& 
   bool fresh = false;
   if (solvers.size() < 2) return false;
   EufSolverInterface* euf = get_euf();
+  // Without equality propagation every interface term is a candidate, and
+  // each pair of a congruence class that another solver tells apart became
+  // an equality, as did each pair across two classes that it equates:
+  // k(k-1)/2 and k·l equalities where k - 1 and one give the solvers the
+  // same agreement. So the members of a class are paired with its first
+  // candidate only, and classes through their first candidates. Under
+  // interpolation every pair stays, as the groups may cover only some.
+  const bool by_class = !config->eq_propagation && classifier == nullptr;
+  const CongruenceClasses classes(euf, by_class ? pairing_candidates : std::vector<const Term_*>());
   for (const auto& [x, y] : interface_eq_pairs()) {
     if (config->eq_propagation && !check_same_args(x, y)) continue;
+    // x comes before y among the candidates.
+    if (by_class && !(classes.leads(x) && (euf->equal_in_model(x, y) == 0 || classes.leads(y)))) {
+      continue;
+    }
     bool take = false;
     for (size_t i = 1; i < solvers.size() && !take; ++i) {
       if (enabled[i] == 0) continue;
@@ -390,7 +428,25 @@ bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int 
   } else {
     get_euf()->build_abstract_model();
   }
+  EufSolverInterface* euf = get_euf();
+  // Without equality propagation the other solvers learn what congruence
+  // made equal only through these equalities: the members of a class they
+  // value apart need them too (else their models part and the search ends
+  // with a model that breaks the formula). As in the pairwise search, a
+  // member is paired with its class's first candidate, and classes through
+  // theirs, except under interpolation.
+  const bool by_class = !config->eq_propagation && classifier == nullptr;
+  const CongruenceClasses classes(
+      euf, config->eq_propagation ? std::vector<const Term_*>() : pairing_candidates);
   bool fresh = false;
+  // True when the batch is full.
+  auto take = [&](const Term_* x, const Term_* y) {
+    if (!itp_compatible(x, y, mode)) return false;
+    const Term_* e = make_interface_equality(manager, x, y);
+    out.push_back(e);
+    if (dpll->proxy_var(e) < 0) fresh = true;
+    return out.size() > batch_limit;
+  };
   for (size_t i = 1; i < solvers.size(); ++i) {
     if (enabled[i] == 0) continue;
     solvers[i]->build_model();
@@ -413,12 +469,21 @@ bool TheoryManager::get_interface_eqs_model(std::vector<const Term_*>& out, int 
           const Term_* x = g.second[a];
           const Term_* y = g.second[b];
           if (config->eq_propagation && !check_same_args(x, y)) continue;
-          if (!itp_compatible(x, y, mode)) continue;
-          const Term_* e = make_interface_equality(manager, x, y);
-          out.push_back(e);
-          if (dpll->proxy_var(e) < 0) fresh = true;
-          if (out.size() > batch_limit) return fresh;
+          if (by_class && !(classes.leads(x) && classes.leads(y))) continue;
+          if (take(x, y)) return fresh;
         }
+      }
+    }
+    if (config->eq_propagation) continue;
+    for (const Term_* y : pairing_candidates) {
+      const std::vector<const Term_*>* members = classes.members_with(y);
+      if (members == nullptr) continue;
+      const Term_* vy = solvers[i]->get_model_value(y);
+      for (const Term_* x : *members) {
+        if (x == y) break;
+        const Term_* vx = solvers[i]->get_model_value(x);
+        if (vx != nullptr && vy != nullptr && vx != vy && take(x, y)) return fresh;
+        if (by_class) break;
       }
     }
   }

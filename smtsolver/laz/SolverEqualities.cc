@@ -312,9 +312,9 @@ lbool Solver::check_substitute_equalities(const hsh::HashSet<TheoryLit>& skipped
       tightening_data[n] = {divisor, multipliers};
     } else {
       unlisted_premises[n] = c;
-      live_tightened.insert(n);
       last_tightened[c] = n;
     }
+    live_tightened.insert(n);
     substituted_constraints[c] = n;
     push_tightened(c, n);
     return true;

@@ -108,6 +108,9 @@ void SmtLib1Parser::handle_extrasort(const std::string& name) {
 
 void SmtLib1Parser::handle_declaration(const std::string& name, const DataType* sort) {
   mgr->make_symbol(name, sort);
+  // A benchmark's own pi hides the constant from its declaration on.
+  if (name == "pi" && term_parser->get_binding(name) != nullptr)
+    term_parser->undefine_binding(name);
 }
 
 void SmtLib1Parser::handle_assumption(const Term_* t) {

@@ -67,24 +67,35 @@ void SmtLibTermParser::raise_error(const std::string& msg) {
 SmtLibTermParser::SmtLibTermParser(TermManager* mgr, bool smtlib1) : mgr(mgr) {
   try {
     init_symbol_handlers(smtlib1);
+    // The reader's own constants, put in place whatever the manager has
+    // declared: a user symbol of one of these names must not stop every
+    // read in its manager (the printers write such a symbol renamed).
     const TermList none;
+    auto predefine = [this, &none](const char* name, const Term_* t) {
+      definitions[name] = t;
+      definition_params[name] = none;
+    };
     if (smtlib1) {
-      define_binding("bit0", none, mgr->make_bv_number(0, 1));
-      define_binding("bit1", none, mgr->make_bv_number(1, 1));
+      predefine("bit0", mgr->make_bv_number(0, 1));
+      predefine("bit1", mgr->make_bv_number(1, 1));
+      // SMT-LIB 1 has no name of its own for pi, yet the writers spell the
+      // constant "pi" there too; a benchmark that declares a pi takes the
+      // name over (SmtLib1Parser::handle_declaration).
+      predefine("pi", mgr->make_pi());
     } else {
       const Term_* rne = mgr->make_fprounding_even();
       const Term_* rtz = mgr->make_fprounding_zero();
       const Term_* rtp = mgr->make_fprounding_plus_inf();
       const Term_* rtn = mgr->make_fprounding_minus_inf();
-      define_binding("roundNearestTiesToEven", none, rne);
-      define_binding("RNE", none, rne);
-      define_binding("roundTowardZero", none, rtz);
-      define_binding("RTZ", none, rtz);
-      define_binding("roundTowardPositive", none, rtp);
-      define_binding("RTP", none, rtp);
-      define_binding("roundTowardNegative", none, rtn);
-      define_binding("RTN", none, rtn);
-      define_binding("pi", none, mgr->make_pi());
+      predefine("roundNearestTiesToEven", rne);
+      predefine("RNE", rne);
+      predefine("roundTowardZero", rtz);
+      predefine("RTZ", rtz);
+      predefine("roundTowardPositive", rtp);
+      predefine("RTP", rtp);
+      predefine("roundTowardNegative", rtn);
+      predefine("RTN", rtn);
+      predefine("pi", mgr->make_pi());
     }
   } catch (...) {
     for (auto& entry : handlers) delete entry.second;
@@ -247,11 +258,6 @@ const Term_* SmtLibTermParser::make_term(const std::string& name, const DataType
     }
     if (name == "true") return mgr->true_term;
     if (name == "false") return mgr->false_term;
-    // SMT-LIB 1 has no name of its own for pi, yet the writers spell the
-    // constant "pi" there too; reading an undeclared pi as the constant lets
-    // that text read back, while a benchmark that declares a pi keeps its
-    // own symbol. In SMT-LIB 2 the definition of pi answers first.
-    if (name == "pi") return mgr->make_pi();
     raise_error("unknown symbol: " + name);
   }
   if (s != nullptr) {

@@ -1,8 +1,10 @@
 // How symbols, sorts, numerals and user names are spelt in SMT-LIB 1 and 2.
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "smtsolver/foundation/IEEEFloat.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
@@ -159,9 +161,36 @@ std::string SmtLibTermPrinter::to_smtlib(const Symbol* s) {
       return symbol_names[s] = numeral_name(s);
     return symbol_names[s] = indexed_name(s, tag);
   }
-  const std::string name = to_smtlib(std::string(s->get_name()));
+  const std::string name = user_symbol_name(s);
   if (s->get_name()[0] == '@') return "(as " + name + " " + to_smtlib(s->get_output_type()) + ")";
   return name;
+}
+
+// The readers take these names for their own constants, before (or, for
+// true and false, instead of) a declared symbol, and refuse to declare
+// them: a user symbol spelt so would read back as the constant. Such a
+// name, and every name made of one of them and trailing apostrophes, gets
+// one apostrophe more, which keeps the renaming one to one.
+std::string SmtLibTermPrinter::user_symbol_name(const Symbol* s) const {
+  static const char* const smtlib2_constants[] = {"true",
+                                                  "false",
+                                                  "pi",
+                                                  "RNE",
+                                                  "RTZ",
+                                                  "RTP",
+                                                  "RTN",
+                                                  "roundNearestTiesToEven",
+                                                  "roundTowardZero",
+                                                  "roundTowardPositive",
+                                                  "roundTowardNegative"};
+  static const char* const smtlib1_constants[] = {"true", "false", "pi", "bit0", "bit1"};
+  std::string name = s->get_name();
+  const std::string_view stem(name.data(), name.find_last_not_of('\'') + 1);
+  auto is_stem = [&stem](const char* constant) { return stem == constant; };
+  const bool renamed = smtlib1 ? std::ranges::any_of(smtlib1_constants, is_stem)
+                               : std::ranges::any_of(smtlib2_constants, is_stem);
+  if (renamed) name += '\'';
+  return to_smtlib(name);
 }
 
 std::string SmtLibTermPrinter::indexed_name(const Symbol* s, SymbolTag::tag tag) {

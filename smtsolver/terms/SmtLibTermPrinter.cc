@@ -38,7 +38,7 @@ void SmtLibTermPrinter::print_type_declaration(std::ostream& out, const DataType
 
 void SmtLibTermPrinter::print_symbol_declaration(std::ostream& out, const Symbol* s) {
   if (term_only || manager->is_interpreted(s) || manager->is_variable(s)) return;
-  const std::string name = to_smtlib(std::string(s->get_name()));
+  const std::string name = user_symbol_name(s);
   const DataType* sort = s->get_type();
   if (smtlib1) {
     out << (s->get_output_type() == manager->bool_type ? ":extrapreds ((" : ":extrafuns ((")

@@ -66,6 +66,9 @@ class SmtLibTermPrinter : public TermPrinter {
     bool real_arguments = false;
   };
   const Head& head_of(const Symbol* s);
+  // The quoted name of a user symbol, renamed where a reader would take it
+  // for one of its constants.
+  std::string user_symbol_name(const Symbol* s) const;
   std::string indexed_name(const Symbol* s, SymbolTag::tag tag);
   std::string numeral_name(const Symbol* s);
   [[noreturn]] void cannot_print(const Symbol* s) const;

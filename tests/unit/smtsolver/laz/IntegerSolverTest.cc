@@ -335,37 +335,41 @@ TEST(IntegerSolverTest, LostRewritesLeaveNoRowsBehind) {
   // equalities eliminates; the bounds on x are rewritten under it into
   // forms of that check alone, and the check after it loses them. Their
   // rows stayed in the tableau until a pop, two or three more per check,
-  // and every pivot went through them.
-  brox::Configuration cfg;
-  cfg.theory.euf.enabled = false;
-  brox::Environment env(cfg, true);
-  brox::TermManager* m = env.get_term_manager();
-  auto var = [&](const char* name) {
-    return m->make_constant(env.declare_function(name, m->int_type));
-  };
-  const Vars v{m, var("x"), var("y"), var("z")};
-  const Term_* w = var("w");
-  auto times = [&](int a, const Term_* t) { return m->make_times(v.n(a), t); };
-  env.assert_formula(m->make_leq(m->make_plus(v.x, times(2, v.z)), v.n(40)));
-  env.assert_formula(m->make_leq(m->make_plus(v.x, times(3, w)), v.n(50)));
-  env.assert_formula(m->make_leq(v.n(-60), m->make_plus(m->make_plus(v.x, times(5, w)), v.z)));
-  env.assert_formula(m->make_leq(v.n(1), times(2, v.y)));
-  env.assert_formula(m->make_leq(times(2, v.z), v.n(3)));
-  env.assert_formula(m->make_leq(v.n(1), times(2, w)));
-  int k = 2;
-  auto checks = [&](int count) {
-    for (int i = 0; i < count; ++i, ++k) {
-      const Term_* eq = m->make_equal(times(2, v.x), m->make_plus(times(k, v.y), times(3, v.z)));
-      // y = w = 1, z = 0 for even k and 1 for odd k, x = (k + 3z) / 2.
-      ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(eq)}), 1) << "k = " << k;
-    }
-  };
-  auto rows = [&] { return std::stoi(stats_by_suffix(env)["num-tableau-rows"]); };
-  checks(10);
-  const int before = rows();
-  checks(20);
-  // One row per check for its equality's own form, no more.
-  EXPECT_LE(rows() - before, 20);
+  // and every pivot went through them; with proofs (unsat cores) too.
+  for (const bool proofs : {false, true}) {
+    SCOPED_TRACE(proofs ? "with proofs" : "without proofs");
+    brox::Configuration cfg;
+    cfg.theory.euf.enabled = false;
+    cfg.proof_generation = proofs;
+    brox::Environment env(cfg, true);
+    brox::TermManager* m = env.get_term_manager();
+    auto var = [&](const char* name) {
+      return m->make_constant(env.declare_function(name, m->int_type));
+    };
+    const Vars v{m, var("x"), var("y"), var("z")};
+    const Term_* w = var("w");
+    auto times = [&](int a, const Term_* t) { return m->make_times(v.n(a), t); };
+    env.assert_formula(m->make_leq(m->make_plus(v.x, times(2, v.z)), v.n(40)));
+    env.assert_formula(m->make_leq(m->make_plus(v.x, times(3, w)), v.n(50)));
+    env.assert_formula(m->make_leq(v.n(-60), m->make_plus(m->make_plus(v.x, times(5, w)), v.z)));
+    env.assert_formula(m->make_leq(v.n(1), times(2, v.y)));
+    env.assert_formula(m->make_leq(times(2, v.z), v.n(3)));
+    env.assert_formula(m->make_leq(v.n(1), times(2, w)));
+    int k = 2;
+    auto checks = [&](int count) {
+      for (int i = 0; i < count; ++i, ++k) {
+        const Term_* eq = m->make_equal(times(2, v.x), m->make_plus(times(k, v.y), times(3, v.z)));
+        // y = w = 1, z = 0 for even k and 1 for odd k, x = (k + 3z) / 2.
+        ASSERT_EQ(env.check_with_assumptions({brox::TheoryLit(eq)}), 1) << "k = " << k;
+      }
+    };
+    auto rows = [&] { return std::stoi(stats_by_suffix(env)["num-tableau-rows"]); };
+    checks(10);
+    const int before = rows();
+    checks(20);
+    // One row per check for its equality's own form, no more.
+    EXPECT_LE(rows() - before, 20);
+  }
 }
 
 TEST(IntegerSolverTest, RealsTiedToIntegersByEqualitiesAreRounded) {

@@ -6,6 +6,7 @@
 
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/operations/StdTermSimplifier.h"
+#include "smtsolver/smtlib/SmtLib1Parser.h"
 #include "smtsolver/smtlib/SmtLib2Parser.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
 #include "smtsolver/terms/TermManager.h"
@@ -262,6 +263,50 @@ TEST(PrinterRoundTrip, ReadPrintRead) {
   SmtLib2TermPrinter lets(&tm, nullptr, "", "", false);
   std::ostringstream out;
   EXPECT_THROW(lets.print_formula(out, q), brox::TermPrinter::error);
+}
+
+// User symbols named like a reader's own constants (pi, true, ...) are
+// written renamed, one to one, so that the document reads back with the
+// constants and each user symbol apart, in a fresh manager and in the one
+// that holds them.
+TEST(PrinterRoundTrip, UserSymbolsNamedLikeTheReadersConstants) {
+  struct Case {
+    bool smtlib1;
+    const char* pi;
+    const char* pi_quote;
+    const char* truth;
+    const char* rne;
+  };
+  const Case cases[] = {{false, "pi'", "pi''", "true'", "RNE'"},
+                        {true, "pi_h39_", "pi_h39__h39_", "true_h39_", "RNE"}};
+  for (const Case& c : cases) {
+    auto formula = [](TermManager& m, const char* pi, const char* pi_quote, const char* truth,
+                      const char* rne) {
+      auto con = [&m](const char* name, const brox::DataType* sort) {
+        return m.make_constant(m.make_symbol(name, sort));
+      };
+      const Term_* sum = m.make_plus(con(pi_quote, m.rat_type), con(rne, m.rat_type));
+      return m.make_and(m.make_leq(con(pi, m.rat_type), m.make_pi()),
+                        m.make_and(m.make_leq(sum, m.make_pi()), con(truth, m.bool_type)));
+    };
+    TermManager tm;
+    const Term_* t = formula(tm, "pi", "pi'", "true", "RNE");
+    std::ostringstream out;
+    if (c.smtlib1) {
+      SmtLib1TermPrinter(&tm, nullptr, "", "").print_formula(out, t);
+    } else {
+      SmtLib2TermPrinter(&tm, nullptr, "", "", false).print_formula(out, t);
+    }
+    auto read = [&](TermManager& m) {
+      std::istringstream in(out.str());
+      if (c.smtlib1) return brox::SmtLib1Parser(&m).parse(in);
+      return SmtLib2Parser(&m).parse(in);
+    };
+    TermManager fresh;
+    EXPECT_EQ(read(fresh), formula(fresh, c.pi, c.pi_quote, c.truth, c.rne)) << out.str();
+    const Term_* again = read(tm);
+    EXPECT_EQ(again, formula(tm, c.pi, c.pi_quote, c.truth, c.rne)) << out.str();
+  }
 }
 
 // Bit-vector numerals in every printed format (decimal, binary, and
