@@ -1,5 +1,7 @@
 #include "smtsolver/na/ExpAxioms.h"
 
+#include <algorithm>
+
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
@@ -63,15 +65,40 @@ uint64_t ExpAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const B
   return emit_if<ExpLemma>(default_test({l}), {l}, out, proofs, num_tangent_lemmas);
 }
 
+namespace {
+
+// y rounded down to a multiple of 2^-bits; y itself when it is one already.
+QNumber round_down(const QNumber& y, mp_bitcnt_t bits) {
+  const mpq_class q = y.to_mpq();
+  if (mpz_sizeinbase(q.get_den_mpz_t(), 2) <= bits) return y;
+  mpz_class num;
+  mpz_mul_2exp(num.get_mpz_t(), q.get_num_mpz_t(), bits);
+  mpz_fdiv_q(num.get_mpz_t(), num.get_mpz_t(), q.get_den_mpz_t());
+  mpz_class den;
+  mpz_ui_pow_ui(den.get_mpz_t(), 2, bits);
+  return QNumber(num, den);
+}
+
+}  // namespace
+
 bool ExpAxioms::no_exp_intersection(const QNumber& a, const QNumber& b) {
   if (!(QNumber(0) < a)) return false;
   // The curve's slope is a at x = ln a, where the line stays below exactly
   // when a < e^(1 - b/a). Only the lower end of an enclosure of that power
   // shows it: a below its upper end may still meet the curve.
   const QNumber y = QNumber(1) - b / a;
+  // y inherits the long numerator and denominator of a tangent's intercept,
+  // and every term of the series over it multiplies them again. Rounded
+  // down, y gives a power that is still below e^y, short in the series, and
+  // off by less than e^y·2^-bits: with e^y < 2^(3y/2) that is below 10^-4,
+  // a tenth of the enclosure's own width. No series reaches a y past 2^40.
+  if (!(y < QNumber(int64_t{1} << 40))) return false;
+  const mpq_class magnitude = y.to_mpq() * mpq_class(3, 2);
+  const mpz_class whole = magnitude.get_num() / magnitude.get_den();
+  const auto bits = static_cast<mp_bitcnt_t>(std::max<long>(whole.get_si(), 0) + 16);
   PowerSeriesApproximator series(*approximator);
   series.set_termination_test(termination_test);
-  return a < series.maclaurin_exp_bounds(y, 3).first;
+  return a < series.maclaurin_exp_bounds(round_down(y, bits), 3).first;
 }
 
 uint64_t ExpAxioms::make_secant_lemma(const Term_* p, const QNumber& a, const Bounds& at_a,
