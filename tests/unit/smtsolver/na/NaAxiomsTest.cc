@@ -384,6 +384,33 @@ TEST(ExpAxioms, LinesBelowTheCurve) {
   }
 }
 
+// The test compares a with a lower bound of e^y, y = 1 - b/a: a a little
+// below an exact enclosure of e^y passes, a little above it fails. Long
+// points are enclosed between short ones on either side.
+TEST(ExpAxioms, IntersectionTestAgainstExactEnclosures) {
+  ExpFixture f;
+  brox::na::PowerSeriesApproximator series(f.approx);
+  QNumber scale(1);
+  for (int i = 0; i < 80; ++i) scale *= QNumber(2);
+  const QNumber third(1, 3);
+  // About 2.49, with a numerator and a denominator of some 500 bits.
+  const QNumber base = QNumber(5, 2) + QNumber(1, 7919 * 7907);
+  QNumber longer = base;
+  for (int i = 0; i < 12; ++i) longer = longer * base / (base + QNumber(1, 1000));
+  const QNumber slack(1, 1000000000);
+  for (const QNumber& y : {QNumber(0), third, QNumber(-7, 5), QNumber(5, 2), QNumber(30),
+                           QNumber(-30), QNumber(200), longer, longer.neg()}) {
+    const QNumber below = (y * scale).floor() / scale;
+    const QNumber above = (y * scale).neg().floor().neg() / scale;
+    const QNumber lo = series.maclaurin_exp_bounds(below, 12).first;
+    const QNumber hi = series.maclaurin_exp_bounds(above, 12).second;
+    for (const auto& [a, passes] : {std::pair{lo * (QNumber(1) - slack), true},
+                                    std::pair{hi * (QNumber(1) + slack), false}}) {
+      EXPECT_EQ(f.exp_axioms.no_exp_intersection(a, a * (QNumber(1) - y)), passes) << y << " " << a;
+    }
+  }
+}
+
 // Far out, the enclosures' partial sums give the tangent an intercept of
 // thousands of digits, and the intersection test takes the power at
 // 1 - b/a over it: its series must not multiply those digits out.
@@ -393,11 +420,10 @@ TEST(ExpAxioms, TangentFarOutWithLongIntercept) {
   const QNumber c(200);
   const Bounds e = series.maclaurin_exp_bounds(c, 3);
   const Bounds d = series.maclaurin_exp_der_bounds(c, 3);
-  const QNumber intercept = e.first - d.first * c;
-  // The slope shortened downwards keeps the line below the curve.
-  EXPECT_TRUE(f.exp_axioms.no_exp_intersection(f.approx.approx(d.first, 3, -1), intercept));
-  // Raised by a tenth it crosses: the power is compared closely enough.
-  EXPECT_FALSE(f.exp_axioms.no_exp_intersection(d.first * QNumber(11, 10), intercept));
+  // The slope shortened downwards keeps the line below the curve (by 0.7
+  // at x = 200, where e^200 is about 7.2·10^86).
+  EXPECT_TRUE(
+      f.exp_axioms.no_exp_intersection(f.approx.approx(d.first, 3, -1), e.first - d.first * c));
   f.model.values = {{f.x, c}, {f.p, 1}};
   brox::na::LemmaList out;
   ASSERT_EQ(f.exp_axioms.make_tangent_lemma(f.p, c, e, d, 3, out, nullptr), 1u);
