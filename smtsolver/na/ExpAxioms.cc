@@ -1,7 +1,9 @@
 #include "smtsolver/na/ExpAxioms.h"
 
+#include <algorithm>
+
+#include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/NaProof.h"
-#include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -63,15 +65,73 @@ uint64_t ExpAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const B
   return emit_if<ExpLemma>(default_test({l}), {l}, out, proofs, num_tangent_lemmas);
 }
 
+namespace {
+
+// Each term of the series below is the last times y/k, and a rounding error
+// in it grows with the products of y/k up to about e^|y| < 2^(3|y|/2): the
+// fixed-point sums carry that many fractional bits on top of kSumBits. The
+// point is rounded to within 2^-kPointBits of e^y.
+constexpr mp_bitcnt_t kSumBits = 96;
+constexpr mp_bitcnt_t kPointBits = 64;
+
+// A lower bound of e^y, for |y| < 2^40, within 2^-60 of it while the series
+// has fewer than 2^16 terms (|y| below some 20000). y is rounded down to a
+// multiple of 2^-shift; for y >= 0 the terms of its series are then summed
+// in fixed point, each rounded down, and for y < 0 the series of e^-y is
+// bounded above, each term rounded up and the remainder bounded by twice
+// the next term once the terms at least halve, and inverted. Exact partial
+// sums over y would carry denominators that grow by y's own in every term.
+QNumber exp_lower_bound(const QNumber& y, const TerminationTest* stop) {
+  const mpq_class q = y.to_mpq();
+  const mpq_class scaled = abs(q) * mpq_class(3, 2);
+  const auto magnitude =
+      static_cast<mp_bitcnt_t>(mpz_class(scaled.get_num() / scaled.get_den()).get_ui());
+  const mp_bitcnt_t shift = kPointBits + (sgn(q) > 0 ? magnitude : 0);
+  mpz_class point;
+  mpz_mul_2exp(point.get_mpz_t(), q.get_num_mpz_t(), shift);
+  mpz_fdiv_q(point.get_mpz_t(), point.get_mpz_t(), q.get_den_mpz_t());
+  const bool negative = sgn(point) < 0;
+  const mpz_class step = abs(point);
+  mpz_class one;
+  mpz_mul_2exp(one.get_mpz_t(), mpz_class(1).get_mpz_t(), kSumBits + magnitude);
+  mpz_class term = one;
+  mpz_class sum = one;
+  for (unsigned long k = 1;; ++k) {
+    if (stop != nullptr && k % 64 == 0) (*stop)();
+    term *= step;
+    if (negative) {
+      mpz_cdiv_q_2exp(term.get_mpz_t(), term.get_mpz_t(), shift);
+      mpz_cdiv_q_ui(term.get_mpz_t(), term.get_mpz_t(), k);
+    } else {
+      mpz_fdiv_q_2exp(term.get_mpz_t(), term.get_mpz_t(), shift);
+      mpz_fdiv_q_ui(term.get_mpz_t(), term.get_mpz_t(), k);
+      if (sgn(term) == 0) break;
+    }
+    sum += term;
+    // The next terms shrink by |y|/(j + 1) <= 1/2 for j >= k + 1 from here.
+    if (negative && term <= 1 && mpz_class(mpz_class(k + 2) << shift) >= 2 * step) {
+      mpz_class next = term * step;
+      mpz_cdiv_q_2exp(next.get_mpz_t(), next.get_mpz_t(), shift);
+      mpz_cdiv_q_ui(next.get_mpz_t(), next.get_mpz_t(), k + 1);
+      return QNumber(one, sum + 2 * next);
+    }
+  }
+  return QNumber(sum, one);
+}
+
+}  // namespace
+
 bool ExpAxioms::no_exp_intersection(const QNumber& a, const QNumber& b) {
   if (!(QNumber(0) < a)) return false;
   // The curve's slope is a at x = ln a, where the line stays below exactly
-  // when a < e^(1 - b/a). Only the lower end of an enclosure of that power
-  // shows it: a below its upper end may still meet the curve.
+  // when a < e^(1 - b/a). Only a lower bound of that power shows it: a
+  // below an upper one may still meet the curve. y inherits the long
+  // numerator and denominator of a tangent's intercept, which an exact
+  // series over y would multiply out in every term.
   const QNumber y = QNumber(1) - b / a;
-  PowerSeriesApproximator series(*approximator);
-  series.set_termination_test(termination_test);
-  return a < series.maclaurin_exp_bounds(y, 3).first;
+  const QNumber limit(int64_t{1} << 40);
+  if (!(abs(y) < limit)) return false;
+  return a < exp_lower_bound(y, termination_test);
 }
 
 uint64_t ExpAxioms::make_secant_lemma(const Term_* p, const QNumber& a, const Bounds& at_a,

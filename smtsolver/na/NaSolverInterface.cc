@@ -11,6 +11,7 @@
 #include "smtsolver/na/Interpolator.h"
 #include "smtsolver/na/NaModelEvaluator.h"
 #include "smtsolver/na/NaProof.h"
+#include "smtsolver/preprocessing/ArithRules.h"
 #include "smtsolver/preprocessing/ModelStore.h"
 #include "smtsolver/preprocessing/PreprocessingNormalizations.h"
 #include "smtsolver/proofs/ProofManager.h"
@@ -176,6 +177,14 @@ const Term_* NaSolverInterface::norm(const Term_* t) {
     Configuration arith;
     arith.preprocessor.simplification = 16;
     register_preprocessing_normalizations(arith, *normalizer, nullptr);
+    // The chain rules above rebuild the products under a relation or a sum,
+    // where the registered products come from; a product on its own (the
+    // cofactor of a bound lemma, and its products with the bound's sides)
+    // keeps the shape it was built in, and would never be recognised as the
+    // registered product of the same factors.
+    auto state = std::make_shared<norm::RewriteRule_mult_chain::State>();
+    normalizer->register_rule(new norm::RewriteRule_mult_chain_for<SymbolTag::TIMES>(state));
+    normalizer->adopt_session_handler(std::make_unique<norm::MultChain_session_handler>(state));
   }
   return (*normalizer)(t);
 }

@@ -1,5 +1,8 @@
 #include "smtsolver/na/PowerSeriesApproximator.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "smtsolver/foundation/TerminationTest.h"
 
 namespace brox::na {
@@ -18,6 +21,31 @@ constexpr int64_t kPollEvery = 64;
 void poll(const TerminationTest* t, int64_t k) {
   if (t != nullptr && k % kPollEvery == 0) (*t)();
 }
+
+// The convergents of an expansion, order 1, 2, ...: p_k = a_k·p_(k-1) +
+// p_(k-2) and likewise q_k, the rationals the partial quotients a_0 ... a_k
+// evaluate to. Past the last term, the value itself.
+class Convergents {
+ public:
+  explicit Convergents(RationalApproximator::ContinuedFraction cf) : cf(std::move(cf)) {}
+  QNumber next() {
+    if (order == cf.terms.size()) return cf.value;
+    const QNumber& a = cf.terms[order++];
+    QNumber p = a * p1 + p2;
+    QNumber q = a * q1 + q2;
+    p2 = std::exchange(p1, std::move(p));
+    q2 = std::exchange(q1, std::move(q));
+    return p1 / q1;
+  }
+
+ private:
+  RationalApproximator::ContinuedFraction cf;
+  size_t order = 0;
+  QNumber p1{1};
+  QNumber p2{0};
+  QNumber q1{0};
+  QNumber q2{1};
+};
 
 }  // namespace
 
@@ -163,9 +191,16 @@ void PowerSeriesApproximator::machin_pi_compute(unsigned n) {
   }
   const QNumber lo = j % 2 == 0 ? s - t : s;
   const QNumber hi = j % 2 == 0 ? s : s + t;
-  for (unsigned p = 1;; ++p) {
-    const QNumber l = rational_approximator.do_approx(lo, p);
-    const QNumber u = rational_approximator.do_approx(hi, p);
+  // The first order whose convergents of both bounds enclose them within
+  // eps. The two expansions agree for many terms, so that order lies deep
+  // in them: each is expanded once and its convergents are built one from
+  // the last, where a convergent evaluated afresh at every order would
+  // cost time quadratic in the order.
+  Convergents lower(rational_approximator.get_cf(lo, UINT32_MAX));
+  Convergents upper(rational_approximator.get_cf(hi, UINT32_MAX));
+  for (;;) {
+    const QNumber l = lower.next();
+    const QNumber u = upper.next();
     if (!(lo < l) && !(u < hi) && !(eps < u - l)) {
       pi_cache.insert({n, {l, u}});
       return;

@@ -183,6 +183,42 @@ TEST(PowerSeriesApproximator, KnownEnclosures) {
   EXPECT_TRUE(s3.first < QNumber(16, 10000) && QNumber(15, 10000) < s3.second);
 }
 
+// The enclosures of pi are the convergents of the two last partial sums of
+// Machin's series of the first order that encloses them within 10^-n, each
+// convergent built afresh from its partial quotients here.
+TEST(PowerSeriesApproximator, PiBoundsAreTheFirstEnclosingConvergents) {
+  for (unsigned n = 0; n <= 12; ++n) {
+    QNumber eps(1);
+    for (unsigned i = 0; i < n; ++i) eps /= QNumber(10);
+    QNumber a(16, 5);
+    QNumber b(4, 239);
+    QNumber t = a - b;
+    QNumber s;
+    int j = 0;
+    for (;; ++j) {
+      s += j % 2 == 0 ? t : t.neg();
+      if (!(eps < t)) break;
+      a /= QNumber(25);
+      b /= QNumber(57121);
+      t = (a - b) / QNumber(2 * j + 3);
+    }
+    const QNumber lo = j % 2 == 0 ? s - t : s;
+    const QNumber hi = j % 2 == 0 ? s : s + t;
+    brox::na::RationalApproximator r;
+    Bounds expected;
+    for (unsigned order = 1;; ++order) {
+      expected = {r.do_approx(lo, order), r.do_approx(hi, order)};
+      if (!(lo < expected.first) && !(expected.second < hi) &&
+          !(eps < expected.second - expected.first)) {
+        break;
+      }
+    }
+    brox::na::RationalApproximator fresh;
+    brox::na::PowerSeriesApproximator p(fresh);
+    EXPECT_EQ(p.machin_pi_bounds(n), expected) << n;
+  }
+}
+
 // Far from 0 the exp series takes thousands of terms of ever longer
 // rationals (at -4096 it runs for minutes): a stop request must end it, and
 // a test that never stops must leave the enclosures as they were.
@@ -346,6 +382,54 @@ TEST(ExpAxioms, LinesBelowTheCurve) {
   for (const auto& c : cases) {
     EXPECT_EQ(f.exp_axioms.no_exp_intersection(c.a, c.b), c.below) << c.a << " " << c.b;
   }
+}
+
+// The test compares a with a lower bound of e^y, y = 1 - b/a: a a little
+// below an exact enclosure of e^y passes, a little above it fails. Long
+// points are enclosed between short ones on either side.
+TEST(ExpAxioms, IntersectionTestAgainstExactEnclosures) {
+  ExpFixture f;
+  brox::na::PowerSeriesApproximator series(f.approx);
+  QNumber scale(1);
+  for (int i = 0; i < 80; ++i) scale *= QNumber(2);
+  const QNumber third(1, 3);
+  // About 2.49, with a numerator and a denominator of some 500 bits.
+  const QNumber base = QNumber(5, 2) + QNumber(1, 7919 * 7907);
+  QNumber longer = base;
+  for (int i = 0; i < 12; ++i) longer = longer * base / (base + QNumber(1, 1000));
+  const QNumber slack(1, 1000000000);
+  for (const QNumber& y : {QNumber(0), third, QNumber(-7, 5), QNumber(5, 2), QNumber(30),
+                           QNumber(-30), QNumber(200), longer, longer.neg()}) {
+    const QNumber below = (y * scale).floor() / scale;
+    const QNumber above = (y * scale).neg().floor().neg() / scale;
+    const QNumber lo = series.maclaurin_exp_bounds(below, 12).first;
+    const QNumber hi = series.maclaurin_exp_bounds(above, 12).second;
+    for (const auto& [a, passes] : {std::pair{lo * (QNumber(1) - slack), true},
+                                    std::pair{hi * (QNumber(1) + slack), false}}) {
+      EXPECT_EQ(f.exp_axioms.no_exp_intersection(a, a * (QNumber(1) - y)), passes) << y << " " << a;
+    }
+  }
+}
+
+// Far out, the enclosures' partial sums give the tangent an intercept of
+// thousands of digits, and the intersection test takes the power at
+// 1 - b/a over it: its series must not multiply those digits out.
+TEST(ExpAxioms, TangentFarOutWithLongIntercept) {
+  ExpFixture f;
+  brox::na::PowerSeriesApproximator series(f.approx);
+  const QNumber c(200);
+  const Bounds e = series.maclaurin_exp_bounds(c, 3);
+  const Bounds d = series.maclaurin_exp_der_bounds(c, 3);
+  // The slope shortened downwards keeps the line below the curve (by 0.7
+  // at x = 200, where e^200 is about 7.2·10^86).
+  EXPECT_TRUE(
+      f.exp_axioms.no_exp_intersection(f.approx.approx(d.first, 3, -1), e.first - d.first * c));
+  f.model.values = {{f.x, c}, {f.p, 1}};
+  brox::na::LemmaList out;
+  ASSERT_EQ(f.exp_axioms.make_tangent_lemma(f.p, c, e, d, 3, out, nullptr), 1u);
+  f.model.values = {{f.x, c}, {f.p, series.maclaurin_exp_bounds(c, 12).first}};
+  EXPECT_EQ(f.value(out[0]), Truth::TRUE);
+  f.expect_valid(out);
 }
 
 TEST(ExpAxioms, MonotonicityAndFilter) {

@@ -104,6 +104,26 @@ TEST(NaSolver, BoundedRefinementGivesUpAtTheBound) {
   }
 }
 
+// a^(n+1) < a^n on 0 < a < 1 follows from a < 1 multiplied by a^n, a bound
+// lemma. The normal form of each power is a balanced product, and so must be
+// the products the lemma builds from a's bound: in another shape they are no
+// registered product, and only tangents are left, which never end.
+TEST(NaSolver, PowersOnTheUnitIntervalDecrease) {
+  for (const int64_t n : {3, 6, 11, 14, 15, 24, 31, 47, 53, 62}) {
+    NaFixture f;
+    f.na->limit_refinement_rounds(200);
+    brox::TermManager* m = f.m;
+    const Term_* zero = m->make_number(0);
+    const Term_* one = m->make_number(1);
+    const Term_* lower = m->make_pow(f.x, m->make_number(n));
+    const Term_* higher = m->make_pow(f.x, m->make_number(n + 1));
+    f.env.assert_formula(m->make_not(m->make_leq(f.x, zero)));
+    f.env.assert_formula(m->make_not(m->make_leq(one, f.x)));
+    f.env.assert_formula(m->make_not(m->make_leq(higher, lower)));
+    EXPECT_EQ(f.env.check(), 0) << n;
+  }
+}
+
 // The solver answers the interpolant of a lemma on one side itself, and
 // refuses one that mixes the sides or is no lemma of its own.
 TEST(NaSolver, InterpolatesOneSidedLemmasOnly) {
