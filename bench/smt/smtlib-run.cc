@@ -1468,6 +1468,9 @@ class Runner : public brox::SmtLib2Parser {
   // witness; the witnesses are judged fresh once the whole refutation is
   // read. So does a lemma over the sine's shift (see with_shift_definitions),
   // whose symbol is judged free of the problem likewise (`shifted` is set).
+  // The negation of the last lemma valid_lemma refused, for the message.
+  std::string refused_lemma;
+
   bool valid_lemma(const brox::dpll::Clause& c, brox::proof::WitnessLemmas& witnesses,
                    bool& shifted) {
     brox::DpllSolver* dpll = env->get_dpll();
@@ -1487,13 +1490,20 @@ class Runner : public brox::SmtLib2Parser {
     // by certified enclosures alone, before a search looks for a point that
     // falsifies it.
     if (brox::na::point_fact_holds(m, lits)) return true;
+    // Tangents and secants, whose counter-models a search refines towards
+    // for ever, are decided by their shape and certified enclosures.
+    if (brox::na::product_lemma_holds(m, lits) || brox::na::curve_lemma_holds(m, lits)) {
+      return true;
+    }
     const Term_* negation = m->true_term;
     for (brox::TheoryLit l : lits) {
       negation = m->make_and(negation, l.negative() ? l.atom() : m->make_not(l.atom()));
     }
     if (holds_shift(negation)) shifted = true;
     const Term_* defined = with_shift_definitions(negation);
-    return refuted(negation) || (defined != negation && refuted(defined));
+    if (refuted(negation) || (defined != negation && refuted(defined))) return true;
+    refused_lemma = text(negation, true);
+    return false;
   }
 
   // Whether a separate environment without proofs finds the formula
@@ -1684,6 +1694,7 @@ class Runner : public brox::SmtLib2Parser {
   // The engine's refutation of the last unsatisfiable answer; one found
   // while preprocessing has none to check.
   void check_proof() {
+    refused_lemma.clear();
     brox::DpllSolver* dpll = env->get_dpll();
     const brox::proof::Proof* root = dpll->get_unsat_proof();
     if (root == nullptr) return;
@@ -1712,6 +1723,7 @@ class Runner : public brox::SmtLib2Parser {
                 " occurs in the problem";
       }
     }
+    if (!fault.empty() && !refused_lemma.empty()) fault += "; its negation: " + refused_lemma;
     if (!fault.empty()) throw brox::Exception("proof check failed: " + fault);
   }
 

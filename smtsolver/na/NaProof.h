@@ -55,6 +55,22 @@ BROX_NA_LEMMA_KIND(PointFactLemma, "na-point-fact");
 // clause of any other shape is not one.
 bool point_fact_holds(TermManager* m, const std::vector<TheoryLit>& clause);
 
+// Whether the clause holds at every real point as a tangent plane of a
+// product does: two of its literals, negated, are linear sides e1 >= 0 and
+// e2 >= 0 (or > 0; one literal twice for a square), and a third, negated,
+// is d - c·e1·e2 >= 0 (or > 0) for a c > 0 and a d that their product
+// makes it miss. Literals of other shapes may stand beside them.
+bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause);
+
+// Whether the clause holds at every real point as a tangent or a secant of
+// exp or sin does: every literal is linear in one application f(u) and in
+// its argument u, one alone holds f(u), and the others bound u into an
+// interval over which that one holds for the true f. Decided by convexity
+// (exp everywhere; sin on [0, pi] and [-pi, 0], certified against pi's
+// bounds) and certified enclosures at the ends of the interval or at
+// exp's touching point; an undecided enclosure refuses.
+bool curve_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause);
+
 }  // namespace brox::na
 
 #endif
