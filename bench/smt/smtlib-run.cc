@@ -1472,7 +1472,7 @@ class Runner : public brox::SmtLib2Parser {
   std::string refused_lemma;
 
   bool valid_lemma(const brox::dpll::Clause& c, brox::proof::WitnessLemmas& witnesses,
-                   bool& shifted) {
+                   bool& shifted, brox::na::CurveLemmaChecker& curves) {
     brox::DpllSolver* dpll = env->get_dpll();
     brox::TermManager* m = tm();
     std::vector<int32_t> points;
@@ -1490,16 +1490,17 @@ class Runner : public brox::SmtLib2Parser {
     // by certified enclosures alone, before a search looks for a point that
     // falsifies it.
     if (brox::na::point_fact_holds(m, lits)) return true;
-    // Tangents and secants, whose counter-models a search refines towards
-    // for ever, are decided by their shape and certified enclosures.
-    if (brox::na::product_lemma_holds(m, lits) || brox::na::curve_lemma_holds(m, lits)) {
-      return true;
-    }
     const Term_* negation = m->true_term;
     for (brox::TheoryLit l : lits) {
       negation = m->make_and(negation, l.negative() ? l.atom() : m->make_not(l.atom()));
     }
     if (holds_shift(negation)) shifted = true;
+    // Tangents and secants, whose counter-models a search refines towards
+    // for ever, are decided by their shape and certified enclosures, the
+    // shift read as the reduction it stands for.
+    if (brox::na::product_lemma_holds(m, lits) || curves.holds(m, lits, shift_symbol())) {
+      return true;
+    }
     const Term_* defined = with_shift_definitions(negation);
     if (refuted(negation) || (defined != negation && refuted(defined))) return true;
     refused_lemma = text(negation, true);
@@ -1700,10 +1701,11 @@ class Runner : public brox::SmtLib2Parser {
     if (root == nullptr) return;
     brox::proof::WitnessLemmas witnesses(tm());
     bool shifted = false;
+    brox::na::CurveLemmaChecker curves;
     brox::proof::ResolutionChecker checker(
         [dpll](brox::dpll::Lit l) { return dpll->is_assumed_literal(l); },
-        [this, &witnesses, &shifted](const brox::dpll::Clause& c) {
-          return valid_lemma(c, witnesses, shifted);
+        [this, &witnesses, &shifted, &curves](const brox::dpll::Clause& c) {
+          return valid_lemma(c, witnesses, shifted, curves);
         });
     std::string fault = checker.check_refutation(root);
     if (fault.empty()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "smtsolver/foundation/QNumber.h"
+#include "smtsolver/na/Enclosures.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
@@ -148,11 +149,25 @@ bool false_constant(const Constraint& c) {
   return c.equality ? s != 0 : s < 0 || (c.strict && s == 0);
 }
 
+// The largest multiple of 2^-48 not above v: a point of few digits.
+QNumber short_below(const QNumber& v) {
+  QNumber unit(1);
+  for (int i = 0; i < 48; ++i) unit *= QNumber(2);
+  return (v * unit).floor() / unit;
+}
+
+// The digits of pi's bounds, for the sine's convex and concave halves and
+// the slivers at +-pi: so thin that only a lemma within about 1e-15 of the
+// curve at +-pi needs more.
+constexpr unsigned kPiDigits = 16;
+
 // Sign of s·f(r) + c for f exp or sin at a rational r, by enclosures at
 // rising precision; nullopt where none decides it.
+}  // namespace
+
 class CurveSigns {
  public:
-  CurveSigns() : series(rationals) {}
+  CurveSigns() : series(rationals), pi(series.machin_pi_bounds(kPiDigits)) {}
 
   std::optional<int> sign(bool exp, int s, const QNumber& r, const QNumber& c) {
     // Far out the series cost more than any lemma is worth.
@@ -175,14 +190,70 @@ class CurveSigns {
     return std::nullopt;
   }
 
-  // pi's lower bound at a few digits.
-  QNumber pi_below() { return series.machin_pi_bounds(8).first; }
+  const PowerSeriesApproximator::Bounds& pi_bounds() const { return pi; }
+
+  // Whether phi(u) = s·sin u + a·u + g stays below 0 (at most 0 where not
+  // strict) over [lo, hi], by boxes: over a box of width w around m, phi is
+  // at most phi(m) + w/2 · max |s·cos + a| over the box, a bound that closes
+  // in on phi quadratically where phi is flat (a tangent's touching point).
+  // False at a point where phi breaks the claim, or past the budget.
+  bool sine_below(int s, const QNumber& a, const QNumber& g, QNumber lo, QNumber hi, bool strict) {
+    if (QNumber(64) < abs(lo) || QNumber(64) < abs(hi)) return false;
+    // Ends widened outwards to multiples of 2^-48, so that the points the
+    // boxes take stay short.
+    lo = short_below(lo);
+    hi = short_below(hi.neg()).neg();
+    std::vector<std::pair<QNumber, QNumber>> boxes;
+    for (QNumber x = lo; x < hi; x += QNumber(1, 2)) {
+      boxes.emplace_back(x, hi < x + QNumber(1, 2) ? hi : x + QNumber(1, 2));
+    }
+    if (boxes.empty()) boxes.emplace_back(lo, hi);
+    for (int budget = kBoxBudget; !boxes.empty(); --budget) {
+      if (budget == 0) return false;
+      const auto [p, q] = boxes.back();
+      boxes.pop_back();
+      const QNumber w = q - p;
+      const QNumber mid = (p + q) / QNumber(2);
+      // Digits enough for the box's second-order bound.
+      unsigned digits = 8;
+      for (QNumber v = w; v < QNumber(1, 10) && digits < kMaxPrecision; v *= QNumber(10)) {
+        digits += 2;
+      }
+      // Points within pi's lower bound need no reduction, so pi's
+      // digits need not grow with the series'.
+      const TrigEnclosures trig(series, digits, pi.first, pi.second);
+      Enclosure at;
+      Enclosure slope;
+      try {
+        at = trig.sine(mid);
+        if (!trig.cosine_over(p, q, &slope)) return false;
+      } catch (const PowerSeriesApproximator::error&) {
+        return false;
+      }
+      const QNumber line = a * mid + g;
+      const QNumber top = (s > 0 ? at.hi : at.lo.neg()) + line;
+      const QNumber bottom = (s > 0 ? at.lo : at.hi.neg()) + line;
+      if (bottom.sign() > 0 || (strict && bottom.sign() == 0 && !at.open)) return false;
+      const QNumber d1 = abs(slope.lo * QNumber(s) + a);
+      const QNumber d2 = abs(slope.hi * QNumber(s) + a);
+      const QNumber bound = top + (d1 < d2 ? d2 : d1) * w / QNumber(2);
+      if (bound.sign() < 0 || (!strict && bound.sign() == 0)) continue;
+      if (w.is_zero()) return false;
+      boxes.emplace_back(p, mid);
+      boxes.emplace_back(mid, q);
+    }
+    return true;
+  }
 
  private:
   static constexpr unsigned kMaxPrecision = 64;
+  static constexpr int kBoxBudget = 4000;
   RationalApproximator rationals;
   PowerSeriesApproximator series;
+  PowerSeriesApproximator::Bounds pi;
 };
+
+namespace {
 
 // An end of an interval of the argument: none, or a value, open or closed.
 struct End {
@@ -306,7 +377,12 @@ bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
   return univariate_refuted(*cs);
 }
 
-bool curve_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
+CurveLemmaChecker::CurveLemmaChecker() : signs(std::make_unique<CurveSigns>()) {}
+
+CurveLemmaChecker::~CurveLemmaChecker() = default;
+
+bool CurveLemmaChecker::holds(TermManager* m, const std::vector<TheoryLit>& clause,
+                              const Symbol* shift) {
   Reader reader(m);
   const std::optional<std::vector<Constraint>> cs = negations(reader, clause);
   if (!cs) return false;
@@ -355,6 +431,27 @@ bool curve_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
     g = rest.constant();
   }
   if (!claim) return false;
+  CurveSigns& signs = *this->signs;
+  // The reduction of a sine's argument lies in [-pi, pi). The interval
+  // is cut at a short rational just inside pi's lower bound, and the
+  // slivers from there to +-pi are bounded by phi's slope.
+  bool upper_sliver = false;
+  bool lower_sliver = false;
+  QNumber inner;
+  QNumber sliver_width;
+  if (!exp && shift != nullptr && app->get_child(0)->get_symbol() == shift) {
+    const PowerSeriesApproximator::Bounds& pi = signs.pi_bounds();
+    inner = short_below(pi.first);
+    sliver_width = pi.second - inner;
+    if (!hi.at || inner < *hi.at) {
+      hi = End{inner, false};
+      upper_sliver = true;
+    }
+    if (!lo.at || *lo.at < inner.neg()) {
+      lo = End{inner.neg(), false};
+      lower_sliver = true;
+    }
+  }
   if (empty_interval(lo, hi)) return true;
   // The negation asks for u in the interval with b·f(u) + a·u + g >= 0
   // (> 0 when strict); the lemma holds where phi = s·f + a'·u + g', that
@@ -364,33 +461,39 @@ bool curve_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
   a /= scale;
   g /= scale;
   const bool strict_claim = !claim->strict;
-  CurveSigns signs;
   // The sign of phi at a rational point.
   auto phi = [&](const QNumber& r) { return signs.sign(exp, s, r, a * r + g); };
+  // phi over a sliver [r, r + w] is at most phi(r) + (1 + |a'|)·w.
+  auto sliver_meets = [&](const QNumber& r) {
+    const QNumber slack = (QNumber(1) + abs(a)) * sliver_width;
+    const std::optional<int> v = signs.sign(false, s, r, a * r + g + slack);
+    return v && (*v < 0 || (*v == 0 && !strict_claim));
+  };
+  if ((upper_sliver && !sliver_meets(inner)) || (lower_sliver && !sliver_meets(inner.neg()))) {
+    return false;
+  }
   // phi at an end meets the claim: an open end may touch 0 where phi is
   // strictly convex or strictly monotone towards it.
   auto end_meets = [&](const End& e) {
     const std::optional<int> v = phi(*e.at);
     return v && (*v < 0 || (*v == 0 && (!strict_claim || e.open)));
   };
-  bool convex;
-  if (exp) {
-    convex = s > 0;
-  } else {
-    // Sine is strictly concave on [0, pi] and strictly convex on [-pi, 0].
+  if (!exp) {
+    // Sine is strictly concave on [0, pi] and strictly convex on [-pi, 0],
+    // where a convex phi (a secant) is highest at an end; elsewhere, and
+    // for a concave phi (a tangent), boxes bound it.
     if (!lo.at || !hi.at) return false;
-    const QNumber p = signs.pi_below();
-    if (lo.at->sign() >= 0 && *hi.at < p) {
-      convex = s < 0;
-    } else if (hi.at->sign() <= 0 && p.neg() < *lo.at) {
-      convex = s > 0;
-    } else {
-      return false;
+    const QNumber p = signs.pi_bounds().first;
+    const bool concave_part = lo.at->sign() >= 0 && *hi.at < p;
+    const bool convex_part = hi.at->sign() <= 0 && p.neg() < *lo.at;
+    if (((concave_part && s < 0) || (convex_part && s > 0)) && end_meets(lo) && end_meets(hi)) {
+      return true;
     }
+    return signs.sine_below(s, a, g, *lo.at, *hi.at, strict_claim);
   }
-  // A convex phi is highest at an end of a bounded interval.
-  if (convex) return lo.at && hi.at && end_meets(lo) && end_meets(hi);
-  if (!exp) return false;
+  // exp is strictly convex: so is phi for s > 0, highest at an end of a
+  // bounded interval.
+  if (s > 0) return lo.at && hi.at && end_meets(lo) && end_meets(hi);
   // phi = -exp(u) + a·u + g is concave, highest where exp(u) = a: with
   // a > 0 its top -a + a·log a + g is below 0 exactly when
   // a < exp(1 - g/a), whatever the interval.

@@ -3,14 +3,16 @@
 #ifndef SMTSOLVER_NA_NAPROOF_H
 #define SMTSOLVER_NA_NAPROOF_H
 
+#include <memory>
 #include <vector>
 
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryLit.h"
 
 namespace brox {
+class Symbol;
 class TermManager;
-}
+}  // namespace brox
 
 namespace brox::na {
 
@@ -62,14 +64,32 @@ bool point_fact_holds(TermManager* m, const std::vector<TheoryLit>& clause);
 // makes it miss. Literals of other shapes may stand beside them.
 bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause);
 
-// Whether the clause holds at every real point as a tangent or a secant of
+class CurveSigns;
+
+// Whether a clause holds at every real point as a tangent or a secant of
 // exp or sin does: every literal is linear in one application f(u) and in
 // its argument u, one alone holds f(u), and the others bound u into an
 // interval over which that one holds for the true f. Decided by convexity
 // (exp everywhere; sin on [0, pi] and [-pi, 0], certified against pi's
 // bounds) and certified enclosures at the ends of the interval or at
-// exp's touching point; an undecided enclosure refuses.
-bool curve_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause);
+// exp's touching point, or for sin by enclosures over boxes of the
+// interval; an undecided enclosure refuses. The series summed are kept for
+// the checker's life: one checker serves a whole proof.
+class CurveLemmaChecker {
+ public:
+  CurveLemmaChecker();
+  ~CurveLemmaChecker();
+  CurveLemmaChecker(const CurveLemmaChecker&) = delete;
+  CurveLemmaChecker& operator=(const CurveLemmaChecker&) = delete;
+
+  // Applications of `shift`, where given, are read as a reduction into
+  // [-pi, pi), which bounds a sine's argument of that form; the caller must
+  // know the symbol so defined.
+  bool holds(TermManager* m, const std::vector<TheoryLit>& clause, const Symbol* shift = nullptr);
+
+ private:
+  std::unique_ptr<CurveSigns> signs;
+};
 
 }  // namespace brox::na
 

@@ -547,12 +547,13 @@ TEST(NtaSolver, PointFactsAreReadAtTheTrueValues) {
 // Tangents and secants of exp, sin and products, in the forms the solver
 // writes them, are confirmed by their shape; each moved off its curve (a
 // wrong point, a wrong slope, a side that ends past the curve's bend) is
-// refused. The sine's argument is the solver's reduction s of x, which the
-// checks read as any term.
+// refused. The sine's argument is the solver's reduction s of x, read as
+// lying in [-pi, pi).
 TEST(NtaSolver, CurveAndProductLemmasAreCheckedByTheirShape) {
   Problem p;
   brox::TermManager* m = p.m;
-  const Term_* s = m->make_term(p.na->transcendental().get_shift_symbol(), {p.x});
+  const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+  const Term_* s = m->make_term(shift, {p.x});
   const Term_* e = m->make_exp(p.x);
   const Term_* sine = m->make_sin(s);
   auto pos = [](const Term_* atom) { return brox::TheoryLit(atom); };
@@ -637,6 +638,21 @@ TEST(NtaSolver, CurveAndProductLemmasAreCheckedByTheirShape) {
         neg(m->make_leq(sine, line(s, p.num(-898, 1000), p.num(2835, 1000))))},
        false,
        false},
+      // The solver's tangent of sine over its reduction s, drawn with no
+      // bound on s: it holds for s >= -pi (by 0.0009 at s = -3.0005, by
+      // 0.0018 at -pi) and fails below; 0.002 higher it fails at -pi.
+      {"9359 s + 9453 sin s > K",
+       {neg(m->make_leq(
+           m->make_plus(m->make_times(p.num(9359), s), m->make_times(p.num(9453), sine)),
+           p.num(-53926214, 1833)))},
+       false,
+       true},
+      {"9359 s + 9453 sin s > K + 19",
+       {neg(m->make_leq(
+           m->make_plus(m->make_times(p.num(9359), s), m->make_times(p.num(9453), sine)),
+           p.num(-53926214 + 19 * 1833, 1833)))},
+       false,
+       false},
       {"x > 1, y < 2 -> x·y < 2x + y - 2",
        {pos(m->make_leq(p.x, p.num(1))), pos(m->make_leq(p.num(2), p.y)),
         neg(m->make_leq(m->make_plus(m->make_plus(m->make_times(p.num(2), p.x), p.y), p.num(-2)),
@@ -675,13 +691,14 @@ TEST(NtaSolver, CurveAndProductLemmasAreCheckedByTheirShape) {
        true,
        true},
   };
+  brox::na::CurveLemmaChecker curves;
   for (const auto& c : cases) {
-    const bool holds = c.product ? brox::na::product_lemma_holds(m, c.clause)
-                                 : brox::na::curve_lemma_holds(m, c.clause);
+    const bool holds =
+        c.product ? brox::na::product_lemma_holds(m, c.clause) : curves.holds(m, c.clause, shift);
     EXPECT_EQ(holds, c.holds) << c.name;
     // A lemma confirmed must hold at every sampled point.
     if (holds) {
-      EXPECT_EQ(falsified(m, c.clause, p.na->transcendental().get_shift_symbol()), "") << c.name;
+      EXPECT_EQ(falsified(m, c.clause, shift), "") << c.name;
     }
   }
 }
