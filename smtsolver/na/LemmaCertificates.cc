@@ -247,7 +247,7 @@ class CurveSigns {
 
  private:
   static constexpr unsigned kMaxPrecision = 64;
-  static constexpr int kBoxBudget = 4000;
+  static constexpr int kBoxBudget = 1000;
   RationalApproximator rationals;
   PowerSeriesApproximator series;
   PowerSeriesApproximator::Bounds pi;
