@@ -161,14 +161,16 @@ QNumber short_below(const QNumber& v) {
 // curve at +-pi needs more.
 constexpr unsigned kPiDigits = 16;
 
-// Sign of s·f(r) + c for f exp or sin at a rational r, by enclosures at
-// rising precision; nullopt where none decides it.
 }  // namespace
 
+// The enclosures a curve lemma is decided by, and the series they are
+// summed from.
 class CurveSigns {
  public:
   CurveSigns() : series(rationals), pi(series.machin_pi_bounds(kPiDigits)) {}
 
+  // Sign of s·f(r) + c for f exp or sin at a rational r, by enclosures at
+  // rising precision; nullopt where none decides it.
   std::optional<int> sign(bool exp, int s, const QNumber& r, const QNumber& c) {
     // Far out the series cost more than any lemma is worth.
     if (QNumber(64) < abs(r)) return std::nullopt;
@@ -450,6 +452,11 @@ bool CurveLemmaChecker::holds(TermManager* m, const std::vector<TheoryLit>& clau
     if (!lo.at || *lo.at < inner.neg()) {
       lo = End{inner.neg(), false};
       lower_sliver = true;
+    }
+    // An interval that starts within a sliver is not empty for the cut.
+    if ((upper_sliver && lo.at && !(*lo.at < inner)) ||
+        (lower_sliver && hi.at && !(inner.neg() < *hi.at))) {
+      return false;
     }
   }
   if (empty_interval(lo, hi)) return true;
