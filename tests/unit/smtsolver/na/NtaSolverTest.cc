@@ -122,6 +122,24 @@ std::string falsified(brox::TermManager* m, const brox::na::Clause& clause,
   return sweep(0);
 }
 
+// The clause and, for each of its order literals, the clause with that
+// literal's right side moved by 1/20 either way.
+std::vector<brox::na::Clause> moved(brox::TermManager* m, const brox::na::Clause& clause) {
+  std::vector<brox::na::Clause> out{clause};
+  for (size_t i = 0; i < clause.size(); ++i) {
+    const Term_* a = clause[i].atom();
+    if (m->get_tag(a->get_symbol()) != brox::SymbolTag::LEQ) continue;
+    for (const QNumber& d : {QNumber(1, 20), QNumber(-1, 20)}) {
+      brox::na::Clause c = clause;
+      const Term_* moved_atom =
+          m->make_leq(a->get_child(0), m->make_plus(a->get_child(1), m->make_number(d)));
+      c[i] = brox::TheoryLit(moved_atom, clause[i].negative());
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 namespace {
@@ -174,6 +192,21 @@ std::vector<const Term_*> quarter_turn(Problem& p, const QNumber& turns, int k, 
   const Term_* s = p.m->make_sin(arg);
   const Term_* v = p.num(value);
   return {p.m->make_equal(p.x, p.num(0)), at_least ? p.m->make_leq(v, s) : p.m->make_leq(s, v)};
+}
+
+// The shape checks of the proof checker confirm a lemma the solver drew,
+// or one moved off by 1/20 at one literal, only where no sampled point
+// falsifies it.
+void expect_shape_checks_sampled(Problem& p, const std::string& name) {
+  const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+  brox::na::CurveLemmaChecker curves;
+  for (const auto& clause : p.lemmas.clauses) {
+    for (const auto& variant : moved(p.m, clause)) {
+      if (brox::na::product_lemma_holds(p.m, variant) || curves.holds(p.m, variant, shift)) {
+        EXPECT_EQ(falsified(p.m, variant, shift), "") << name;
+      }
+    }
+  }
 }
 
 TEST(NtaSolver, AnswersKnownByConstruction) {
@@ -378,6 +411,7 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
         }
         EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name << ":" << text.str();
       }
+      expect_shape_checks_sampled(p, c.name);
     }
   }
 }
@@ -475,6 +509,7 @@ TEST(NtaSolver, ProductsOfTranscendentalTerms) {
     for (const auto& clause : p.lemmas.clauses) {
       EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name;
     }
+    expect_shape_checks_sampled(p, c.name);
   }
 }
 
@@ -665,6 +700,12 @@ TEST(NtaSolver, CurveAndProductLemmasAreCheckedByTheirShape) {
                         xy))},
        true,
        true},
+      {"x > 1, y < 2 -> x·y > 2x + y - 2 (the plane's other side)",
+       {pos(m->make_leq(p.x, p.num(1))), pos(m->make_leq(p.num(2), p.y)),
+        neg(m->make_leq(xy,
+                        m->make_plus(m->make_plus(m->make_times(p.num(2), p.x), p.y), p.num(-2))))},
+       true,
+       false},
       {"x >= 1, y <= 2 -> x·y < 2x + y - 2 (meets it at the corner)",
        {neg(m->make_leq(p.num(1), p.x)), neg(m->make_leq(p.y, p.num(2))),
         neg(m->make_leq(m->make_plus(m->make_plus(m->make_times(p.num(2), p.x), p.y), p.num(-2)),
