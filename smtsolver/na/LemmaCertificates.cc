@@ -352,11 +352,17 @@ bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
   // make ei·ej >= 0, > 0 when both are strict; a third with
   // ek = d - c·ei·ej for c > 0 then has ek <= d, which refutes ek >= 0
   // where d < 0, or d = 0 and one side is strict. The sides may be sums of
-  // products themselves (the tangent plane of x·(y·y) at y·y = 4).
+  // products themselves (the tangent plane of x·(y·y) at y·y = 4). A
+  // linear clause, the most common lemma of all, is none.
+  size_t highest = 0;
+  for (const Constraint& c : *cs) highest = std::max(highest, c.e.degree());
+  if (highest < 2) return false;
   for (size_t i = 0; i < cs->size(); ++i) {
-    if ((*cs)[i].equality || (*cs)[i].e.degree() == 0) continue;
+    const size_t di = (*cs)[i].e.degree();
+    if ((*cs)[i].equality || di == 0) continue;
     for (size_t j = i; j < cs->size(); ++j) {
-      if ((*cs)[j].equality || (*cs)[j].e.degree() == 0) continue;
+      const size_t dj = (*cs)[j].e.degree();
+      if ((*cs)[j].equality || dj == 0 || di + dj > highest) continue;
       const Polynomial product = times((*cs)[i].e, (*cs)[j].e);
       const bool positive = (*cs)[i].strict && (*cs)[j].strict;
       // A highest monomial of the product, which ek must cancel.
@@ -366,7 +372,7 @@ bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
       }
       for (size_t k = 0; k < cs->size(); ++k) {
         const Constraint& ck = (*cs)[k];
-        if (k == i || k == j || ck.equality) continue;
+        if (k == i || k == j || ck.equality || ck.e.degree() != di + dj) continue;
         const QNumber c = ck.e.at(top).neg() / product.at(top);
         if (c.sign() <= 0) continue;
         const Polynomial rest = plus(ck.e, product, c);
@@ -379,7 +385,7 @@ bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
   return univariate_refuted(*cs);
 }
 
-CurveLemmaChecker::CurveLemmaChecker() : signs(std::make_unique<CurveSigns>()) {}
+CurveLemmaChecker::CurveLemmaChecker() = default;
 
 CurveLemmaChecker::~CurveLemmaChecker() = default;
 
@@ -433,6 +439,9 @@ bool CurveLemmaChecker::holds(TermManager* m, const std::vector<TheoryLit>& clau
     g = rest.constant();
   }
   if (!claim) return false;
+  // Made at the first lemma of the shape: a proof of other theories has
+  // none, and pi's bounds take a while.
+  if (!this->signs) this->signs = std::make_unique<CurveSigns>();
   CurveSigns& signs = *this->signs;
   // The reduction of a sine's argument lies in [-pi, pi). The interval
   // is cut at a short rational just inside pi's lower bound, and the
