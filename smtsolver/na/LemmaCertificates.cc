@@ -110,18 +110,16 @@ class Reader {
     const Term_* atom = l.atom();
     const Symbol* s = atom->get_symbol();
     if (atom->get_arity() != 2) return std::nullopt;
+    const bool leq = s == m->rat_leq_symbol || s == m->int_leq_symbol;
+    const bool eq = m->equality_symbol_set.contains(s) &&
+                    m->is_subtype(m->rat_type, s->get_type()->get_component(1)) && l.negative();
+    if (!leq && !eq) return std::nullopt;
     const Polynomial d = plus(read(atom->get_child(0)), read(atom->get_child(1)), QNumber(-1));
-    if (s == m->rat_leq_symbol || s == m->int_leq_symbol) {
-      // not (a <= b) is a - b > 0; a <= b, negated from not (a <= b), is
-      // b - a >= 0.
-      if (!l.negative()) return Constraint{d, true, false};
-      return Constraint{plus(Polynomial{}, d, QNumber(-1)), false, false};
-    }
-    if (m->equality_symbol_set.contains(s) &&
-        m->is_subtype(m->rat_type, s->get_type()->get_component(1)) && l.negative()) {
-      return Constraint{d, false, true};
-    }
-    return std::nullopt;
+    if (eq) return Constraint{d, false, true};
+    // not (a <= b) is a - b > 0; a <= b, negated from not (a <= b), is
+    // b - a >= 0.
+    if (!l.negative()) return Constraint{d, true, false};
+    return Constraint{plus(Polynomial{}, d, QNumber(-1)), false, false};
   }
 
   const Term_* part(uint64_t id) const { return parts.at(id); }
