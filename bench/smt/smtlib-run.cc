@@ -17,11 +17,13 @@
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
 // be valid on its own (a point fact of the transcendental solver certified
-// true at the true values, any other checked by a separate environment), or
-// be an extensionality lemma whose witness index is fresh; a lemma over the
-// sine's shift (.{sin.shift}) is checked with the definition of the
-// reduction it stands for, and the problem must not hold the symbol. A
-// failed check ends the run with status 1. get-unsat-core prints the names
+// true at the true values, a tangent or secant of exp, sin or a product
+// confirmed by its shape and certified enclosures, any other checked by a
+// separate environment), or be an extensionality lemma whose witness index
+// is fresh; a lemma over the sine's shift (.{sin.shift}) is checked with the
+// definition of the reduction it stands for, and the problem must not hold
+// the symbol. A failed check ends the run with status 1, the refused
+// lemma's negation in the message. get-unsat-core prints the names
 // (`:named`) of the asserted formulas in the core (under "unsat_core_generation" 2 found
 // by a Boolean core extractor of the driver's own), get-unsat-assumptions
 // the assumptions of the last check-sat-assuming that the refutation needed
