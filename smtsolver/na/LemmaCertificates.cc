@@ -1,11 +1,5 @@
-// Checks of the refinement lemmas that hold by the shape of a curve or of a
-// product, for whoever must confirm a lemma without trusting the solver
-// that drew it (a proof checker). A search for a counter-model of such a
-// lemma meets the same incomplete refinement the lemma came from: the
-// tangent plane of x·y at a corner the bounds leave open, or an exp tangent
-// through a point near an irrational one, each keep it refining for ever.
-// Here each clause is read as polynomials over its atoms' non-arithmetic
-// parts and decided by algebra and certified enclosures alone.
+#include "smtsolver/na/LemmaCertificates.h"
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -14,7 +8,6 @@
 
 #include "smtsolver/foundation/QNumber.h"
 #include "smtsolver/na/Enclosures.h"
-#include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/terms/TermManager.h"

@@ -3,16 +3,14 @@
 #ifndef SMTSOLVER_NA_NAPROOF_H
 #define SMTSOLVER_NA_NAPROOF_H
 
-#include <memory>
 #include <vector>
 
 #include "smtsolver/dpll/Proof.h"
 #include "smtsolver/dpll/TheoryLit.h"
 
 namespace brox {
-class Symbol;
 class TermManager;
-}  // namespace brox
+}
 
 namespace brox::na {
 
@@ -56,40 +54,6 @@ BROX_NA_LEMMA_KIND(PointFactLemma, "na-point-fact");
 // variable and is true by the certified enclosures of the true values. A
 // clause of any other shape is not one.
 bool point_fact_holds(TermManager* m, const std::vector<TheoryLit>& clause);
-
-// Whether the clause holds at every real point as a tangent plane of a
-// product does: two of its literals, negated, are linear sides e1 >= 0 and
-// e2 >= 0 (or > 0; one literal twice for a square), and a third, negated,
-// is d - c·e1·e2 >= 0 (or > 0) for a c > 0 and a d that their product
-// makes it miss. Literals of other shapes may stand beside them.
-bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause);
-
-class CurveSigns;
-
-// Whether a clause holds at every real point as a tangent or a secant of
-// exp or sin does: every literal is linear in one application f(u) and in
-// its argument u, one alone holds f(u), and the others bound u into an
-// interval over which that one holds for the true f. Decided by convexity
-// (exp everywhere; sin on [0, pi] and [-pi, 0], certified against pi's
-// bounds) and certified enclosures at the ends of the interval or at
-// exp's touching point, or for sin by enclosures over boxes of the
-// interval; an undecided enclosure refuses. The series summed are kept for
-// the checker's life: one checker serves a whole proof.
-class CurveLemmaChecker {
- public:
-  CurveLemmaChecker();
-  ~CurveLemmaChecker();
-  CurveLemmaChecker(const CurveLemmaChecker&) = delete;
-  CurveLemmaChecker& operator=(const CurveLemmaChecker&) = delete;
-
-  // Applications of `shift`, where given, are read as a reduction into
-  // [-pi, pi), which bounds a sine's argument of that form; the caller must
-  // know the symbol so defined.
-  bool holds(TermManager* m, const std::vector<TheoryLit>& clause, const Symbol* shift = nullptr);
-
- private:
-  std::unique_ptr<CurveSigns> signs;
-};
 
 }  // namespace brox::na
 

@@ -17,6 +17,7 @@
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/LemmaCertificates.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/na/NtaSolver.h"
