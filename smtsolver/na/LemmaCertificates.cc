@@ -62,11 +62,13 @@ Polynomial plus(Polynomial p, const Polynomial& q, const QNumber& k) {
   return p;
 }
 
-// One literal of the clause, negated: e > 0 (strict) or e >= 0, or e = 0.
+// One literal of the clause, negated: e > 0 (strict) or e >= 0, e = 0
+// (equality), or e != 0 (apart).
 struct Constraint {
   Polynomial e;
   bool strict = false;
   bool equality = false;
+  bool apart = false;
 };
 
 class Reader {
@@ -105,10 +107,10 @@ class Reader {
     if (atom->get_arity() != 2) return std::nullopt;
     const bool leq = s == m->rat_leq_symbol || s == m->int_leq_symbol;
     const bool eq = m->equality_symbol_set.contains(s) &&
-                    m->is_subtype(m->rat_type, s->get_type()->get_component(1)) && l.negative();
+                    m->is_subtype(m->rat_type, s->get_type()->get_component(1));
     if (!leq && !eq) return std::nullopt;
     const Polynomial d = plus(read(atom->get_child(0)), read(atom->get_child(1)), QNumber(-1));
-    if (eq) return Constraint{d, false, true};
+    if (eq) return Constraint{d, false, l.negative(), !l.negative()};
     // not (a <= b) is a - b > 0; a <= b, negated from not (a <= b), is
     // b - a >= 0.
     if (!l.negative()) return Constraint{d, true, false};
@@ -137,6 +139,7 @@ std::optional<std::vector<Constraint>> negations(Reader& reader,
 bool false_constant(const Constraint& c) {
   if (c.e.degree() > 0) return false;
   const int s = c.e.constant().sign();
+  if (c.apart) return s == 0;
   return c.equality ? s != 0 : s < 0 || (c.strict && s == 0);
 }
 
@@ -283,6 +286,37 @@ bool empty_interval(const End& lo, const End& hi) {
   return lo.at && hi.at && (*hi.at < *lo.at || (*hi.at == *lo.at && (lo.open || hi.open)));
 }
 
+// The greatest monomial of p, by degree and then by the map's order.
+const Monomial* greatest(const Polynomial& p, const Monomial* of = nullptr) {
+  const Monomial* best = nullptr;
+  for (const auto& [m, k] : p.terms) {
+    if (of != nullptr && !std::includes(m.begin(), m.end(), of->begin(), of->end())) continue;
+    if (best == nullptr || best->size() < m.size() || (best->size() == m.size() && *best < m)) {
+      best = &m;
+    }
+  }
+  return best;
+}
+
+// Whether e = q·g for some polynomial q, by dividing e by g's greatest
+// monomial; a division that leaves a remainder or runs long says no.
+bool multiple_of(Polynomial e, const Polynomial& g) {
+  const Monomial* lead = greatest(g);
+  if (lead == nullptr || lead->empty()) return false;
+  const QNumber lc = g.at(*lead);
+  for (int step = 0; step < 256 && !e.terms.empty(); ++step) {
+    const Monomial* pick = greatest(e, lead);
+    if (pick == nullptr) return false;
+    Monomial quotient;
+    std::set_difference(pick->begin(), pick->end(), lead->begin(), lead->end(),
+                        std::back_inserter(quotient));
+    Polynomial q;
+    q.add(quotient, e.at(*pick) / lc);
+    e = plus(e, times(q, g), QNumber(-1));
+  }
+  return e.terms.empty();
+}
+
 // A square's lemma over one part x: the linear literals bound x into an
 // interval and one quadratic A·x² + B·x + C >= 0 (> 0 when strict) is to be
 // refuted over it, which rational arithmetic decides exactly: the quadratic
@@ -290,7 +324,9 @@ bool empty_interval(const End& lo, const End& hi) {
 bool univariate_refuted(const std::vector<Constraint>& cs) {
   std::optional<uint64_t> part;
   const Constraint* square = nullptr;
+  // A constraint e != 0 is left out: refuting the others refutes all.
   for (const Constraint& c : cs) {
+    if (c.apart) continue;
     for (const auto& [mono, k] : c.e.terms) {
       for (uint64_t id : mono) {
         if (part && *part != id) return false;
@@ -309,7 +345,7 @@ bool univariate_refuted(const std::vector<Constraint>& cs) {
   End lo;
   End hi;
   for (const Constraint& c : cs) {
-    if (&c == square) continue;
+    if (&c == square || c.apart) continue;
     if (false_constant(c)) return true;
     if (!read_bounds(c, x, lo, hi)) return false;
   }
@@ -348,12 +384,20 @@ bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
   size_t highest = 0;
   for (const Constraint& c : *cs) highest = std::max(highest, c.e.degree());
   if (highest < 2) return false;
+  // An equality g = 0 and e != 0 with e a multiple of g (x = a and
+  // x·y != a·y, the tangent plane's rows at a factor's value).
+  for (const Constraint& g : *cs) {
+    if (!g.equality) continue;
+    for (const Constraint& c : *cs) {
+      if (c.apart && multiple_of(c.e, g.e)) return true;
+    }
+  }
   for (size_t i = 0; i < cs->size(); ++i) {
     const size_t di = (*cs)[i].e.degree();
-    if ((*cs)[i].equality || di == 0) continue;
+    if ((*cs)[i].equality || (*cs)[i].apart || di == 0) continue;
     for (size_t j = i; j < cs->size(); ++j) {
       const size_t dj = (*cs)[j].e.degree();
-      if ((*cs)[j].equality || dj == 0 || di + dj > highest) continue;
+      if ((*cs)[j].equality || (*cs)[j].apart || dj == 0 || di + dj > highest) continue;
       const Polynomial product = times((*cs)[i].e, (*cs)[j].e);
       const bool positive = (*cs)[i].strict && (*cs)[j].strict;
       // A highest monomial of the product, which ek must cancel.
@@ -363,7 +407,7 @@ bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
       }
       for (size_t k = 0; k < cs->size(); ++k) {
         const Constraint& ck = (*cs)[k];
-        if (k == i || k == j || ck.equality || ck.e.degree() != di + dj) continue;
+        if (k == i || k == j || ck.equality || ck.apart || ck.e.degree() != di + dj) continue;
         const QNumber c = ck.e.at(top).neg() / product.at(top);
         if (c.sign() <= 0) continue;
         const Polynomial rest = plus(ck.e, product, c);
@@ -388,6 +432,7 @@ bool CurveLemmaChecker::holds(TermManager* m, const std::vector<TheoryLit>& clau
   // The one application f(u) of exp or sin.
   const Term_* app = nullptr;
   for (const Constraint& c : *cs) {
+    if (c.apart) continue;
     for (const auto& [mono, k] : c.e.terms) {
       for (uint64_t id : mono) {
         const Term_* t = reader.part(id);
@@ -413,6 +458,8 @@ bool CurveLemmaChecker::holds(TermManager* m, const std::vector<TheoryLit>& clau
   QNumber g;
   for (const Constraint& c : *cs) {
     if (false_constant(c)) return true;
+    // Left out, as in the square's reading.
+    if (c.apart) continue;
     const QNumber bc = c.e.at(f);
     if (bc.is_zero()) {
       if (!read_bounds(c, u, lo, hi)) return false;
