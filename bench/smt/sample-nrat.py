@@ -2,7 +2,7 @@
 """Differential run of the SMT-LIB 2 driver on one-variable QF_NRAT scripts
 whose answer sampling settles.
 
-    sample-nrat.py DRIVER [COUNT] [FIRST-SEED] [--products | --points]
+    sample-nrat.py DRIVER [COUNT] [FIRST-SEED] [--products | --points] [DRIVER-OPTION...]
 
 Each script puts x in a window a < x < b and bounds one of exp(x), sin(x),
 sin(x + pi) by a constant; with --products one of exp(x)·exp(x),
@@ -13,8 +13,11 @@ window: a sample meeting the bound with room to spare makes the script sat,
 and a bound missed at every sample by more than the function can move
 between samples makes it unsat; other scripts are not generated. The
 driver must never contradict that answer; unknown (a limit of a few seconds
-per script) is counted. Prints one line per disagreement and a summary;
-exit 1 on any.
+per script) is counted. A run that ends with a failure status (a refused
+proof under --check-proofs, say) is a failure whatever it answered. Prints
+one line per disagreement or failure and a summary; exit 1 on any. Every
+other argument that starts with "-" goes to the driver (-o with the next
+one): --check-proofs, -o name=value.
 """
 import math
 import random
@@ -25,6 +28,9 @@ STEPS = 4000
 
 
 def num(v):
+    # A rounded value can be -0.0, which SMT-LIB has no numeral for.
+    if v == 0:
+        return "0.0"
     return f"(- {abs(v)})" if v < 0 else str(v)
 
 
@@ -92,15 +98,24 @@ def script(rng, products=False):
 
 
 def main():
-    if len([a for a in sys.argv[1:] if a not in ("--products", "--points")]) < 1:
-        sys.exit(__doc__)
     products = "--products" in sys.argv
     points = "--points" in sys.argv
-    args = [a for a in sys.argv[1:] if a not in ("--products", "--points")]
+    args = []
+    driver_options = []
+    rest = iter(a for a in sys.argv[1:] if a not in ("--products", "--points"))
+    for a in rest:
+        if a == "-o":
+            driver_options += [a, next(rest, "")]
+        elif a.startswith("-"):
+            driver_options.append(a)
+        else:
+            args.append(a)
+    if not args:
+        sys.exit(__doc__)
     driver = args[0]
     count = int(args[1]) if len(args) > 1 else 10
     first = int(args[2]) if len(args) > 2 else 1
-    bad = unknown = 0
+    bad = unknown = failed = 0
     seed = first
     made = 0
     while made < count:
@@ -112,11 +127,20 @@ def main():
         made += 1
         body, answer = case
         try:
-            run = subprocess.run([driver, "/dev/stdin"], input=body, capture_output=True, text=True,
-                                 timeout=5)
+            run = subprocess.run([driver, *driver_options, "/dev/stdin"], input=body,
+                                 capture_output=True, text=True, timeout=5)
             ours = run.stdout.strip()
         except subprocess.TimeoutExpired:
             ours = "unknown"
+            run = None
+        # A failed check (a refused proof, a failed model) ends the driver
+        # with status 1 after its answer: a fault whatever the answer.
+        if run is not None and run.returncode != 0:
+            failed += 1
+            why = run.stderr.strip().splitlines()
+            print(f"seed {seed - 1}: driver failed (status {run.returncode}): "
+                  f"{why[-1][:400] if why else ''}\n{body}")
+            continue
         if ours == answer:
             continue
         if ours in ("sat", "unsat"):
@@ -124,8 +148,8 @@ def main():
             print(f"seed {seed - 1}: expected {answer}, got {ours}\n{body}")
         else:
             unknown += 1
-    print(f"scripts {count} disagreements {bad} unknown {unknown}")
-    sys.exit(1 if bad else 0)
+    print(f"scripts {count} disagreements {bad} failed {failed} unknown {unknown}")
+    sys.exit(1 if bad or failed else 0)
 
 
 main()

@@ -17,11 +17,13 @@
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
 // be valid on its own (a point fact of the transcendental solver certified
-// true at the true values, any other checked by a separate environment), or
-// be an extensionality lemma whose witness index is fresh; a lemma over the
-// sine's shift (.{sin.shift}) is checked with the definition of the
-// reduction it stands for, and the problem must not hold the symbol. A
-// failed check ends the run with status 1. get-unsat-core prints the names
+// true at the true values, a tangent or secant of exp, sin or a product
+// confirmed by its shape and certified enclosures, any other checked by a
+// separate environment), or be an extensionality lemma whose witness index
+// is fresh; a lemma over the sine's shift (.{sin.shift}) is checked with the
+// definition of the reduction it stands for, and the problem must not hold
+// the symbol. A failed check ends the run with status 1, the refused
+// lemma's negation in the message. get-unsat-core prints the names
 // (`:named`) of the asserted formulas in the core (under "unsat_core_generation" 2 found
 // by a Boolean core extractor of the driver's own), get-unsat-assumptions
 // the assumptions of the last check-sat-assuming that the refutation needed
@@ -129,6 +131,7 @@
 #include "smtsolver/foundation/ConfigurationSetter.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/LemmaCertificates.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/opt/OptEnvironment.h"
@@ -1468,8 +1471,11 @@ class Runner : public brox::SmtLib2Parser {
   // witness; the witnesses are judged fresh once the whole refutation is
   // read. So does a lemma over the sine's shift (see with_shift_definitions),
   // whose symbol is judged free of the problem likewise (`shifted` is set).
+  // The negation of the last lemma valid_lemma refused, for the message.
+  std::string refused_lemma;
+
   bool valid_lemma(const brox::dpll::Clause& c, brox::proof::WitnessLemmas& witnesses,
-                   bool& shifted) {
+                   bool& shifted, brox::na::CurveLemmaChecker& curves) {
     brox::DpllSolver* dpll = env->get_dpll();
     brox::TermManager* m = tm();
     std::vector<int32_t> points;
@@ -1492,8 +1498,16 @@ class Runner : public brox::SmtLib2Parser {
       negation = m->make_and(negation, l.negative() ? l.atom() : m->make_not(l.atom()));
     }
     if (holds_shift(negation)) shifted = true;
+    // Tangents and secants, whose counter-models a search refines towards
+    // for ever, are decided by their shape and certified enclosures, the
+    // shift read as the reduction it stands for.
+    if (brox::na::product_lemma_holds(m, lits) || curves.holds(m, lits, shift_symbol())) {
+      return true;
+    }
     const Term_* defined = with_shift_definitions(negation);
-    return refuted(negation) || (defined != negation && refuted(defined));
+    if (refuted(negation) || (defined != negation && refuted(defined))) return true;
+    refused_lemma = text(negation, true);
+    return false;
   }
 
   // Whether a separate environment without proofs finds the formula
@@ -1684,15 +1698,17 @@ class Runner : public brox::SmtLib2Parser {
   // The engine's refutation of the last unsatisfiable answer; one found
   // while preprocessing has none to check.
   void check_proof() {
+    refused_lemma.clear();
     brox::DpllSolver* dpll = env->get_dpll();
     const brox::proof::Proof* root = dpll->get_unsat_proof();
     if (root == nullptr) return;
     brox::proof::WitnessLemmas witnesses(tm());
     bool shifted = false;
+    brox::na::CurveLemmaChecker curves;
     brox::proof::ResolutionChecker checker(
         [dpll](brox::dpll::Lit l) { return dpll->is_assumed_literal(l); },
-        [this, &witnesses, &shifted](const brox::dpll::Clause& c) {
-          return valid_lemma(c, witnesses, shifted);
+        [this, &witnesses, &shifted, &curves](const brox::dpll::Clause& c) {
+          return valid_lemma(c, witnesses, shifted, curves);
         });
     std::string fault = checker.check_refutation(root);
     if (fault.empty()) {
@@ -1712,6 +1728,7 @@ class Runner : public brox::SmtLib2Parser {
                 " occurs in the problem";
       }
     }
+    if (!fault.empty() && !refused_lemma.empty()) fault += "; its negation: " + refused_lemma;
     if (!fault.empty()) throw brox::Exception("proof check failed: " + fault);
   }
 

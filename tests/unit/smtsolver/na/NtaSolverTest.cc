@@ -2,6 +2,7 @@
 // known by construction, every lemma it hands the core checked true at
 // sample points under the real functions, and its bookkeeping, enclosures
 // and choice of lemma points under a model given as a table.
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "smtsolver/dpll/TheoryManager.h"
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/la/LaSolverInterface.h"
+#include "smtsolver/na/LemmaCertificates.h"
 #include "smtsolver/na/NaProof.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/na/NtaSolver.h"
@@ -121,6 +123,24 @@ std::string falsified(brox::TermManager* m, const brox::na::Clause& clause,
   return sweep(0);
 }
 
+// The clause and, for each of its order literals, the clause with that
+// literal's right side moved by 1/20 either way.
+std::vector<brox::na::Clause> moved(brox::TermManager* m, const brox::na::Clause& clause) {
+  std::vector<brox::na::Clause> out{clause};
+  for (size_t i = 0; i < clause.size(); ++i) {
+    const Term_* a = clause[i].atom();
+    if (m->get_tag(a->get_symbol()) != brox::SymbolTag::LEQ) continue;
+    for (const QNumber& d : {QNumber(1, 20), QNumber(-1, 20)}) {
+      brox::na::Clause c = clause;
+      const Term_* moved_atom =
+          m->make_leq(a->get_child(0), m->make_plus(a->get_child(1), m->make_number(d)));
+      c[i] = brox::TheoryLit(moved_atom, clause[i].negative());
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 namespace {
@@ -173,6 +193,21 @@ std::vector<const Term_*> quarter_turn(Problem& p, const QNumber& turns, int k, 
   const Term_* s = p.m->make_sin(arg);
   const Term_* v = p.num(value);
   return {p.m->make_equal(p.x, p.num(0)), at_least ? p.m->make_leq(v, s) : p.m->make_leq(s, v)};
+}
+
+// The shape checks of the proof checker confirm a lemma the solver drew,
+// or one moved off by 1/20 at one literal, only where no sampled point
+// falsifies it.
+void expect_shape_checks_sampled(Problem& p, const std::string& name) {
+  const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+  brox::na::CurveLemmaChecker curves;
+  for (const auto& clause : p.lemmas.clauses) {
+    for (const auto& variant : moved(p.m, clause)) {
+      if (brox::na::product_lemma_holds(p.m, variant) || curves.holds(p.m, variant, shift)) {
+        EXPECT_EQ(falsified(p.m, variant, shift), "") << name;
+      }
+    }
+  }
 }
 
 TEST(NtaSolver, AnswersKnownByConstruction) {
@@ -377,6 +412,7 @@ TEST(NtaSolver, AnswersKnownByConstruction) {
         }
         EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name << ":" << text.str();
       }
+      expect_shape_checks_sampled(p, c.name);
     }
   }
 }
@@ -474,6 +510,7 @@ TEST(NtaSolver, ProductsOfTranscendentalTerms) {
     for (const auto& clause : p.lemmas.clauses) {
       EXPECT_EQ(falsified(p.m, clause, shift), "") << c.name;
     }
+    expect_shape_checks_sampled(p, c.name);
   }
 }
 
@@ -540,6 +577,185 @@ TEST(NtaSolver, PointFactsAreReadAtTheTrueValues) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(brox::na::point_fact_holds(m, c.clause), c.holds) << c.name;
+  }
+}
+
+// Tangents and secants of exp, sin and products, in the forms the solver
+// writes them, are confirmed by their shape; each moved off its curve (a
+// wrong point, a wrong slope, a side that ends past the curve's bend) is
+// refused. The sine's argument is the solver's reduction s of x, read as
+// lying in [-pi, pi).
+TEST(NtaSolver, CurveAndProductLemmasAreCheckedByTheirShape) {
+  Problem p;
+  brox::TermManager* m = p.m;
+  const brox::Symbol* shift = p.na->transcendental().get_shift_symbol();
+  const Term_* s = m->make_term(shift, {p.x});
+  const Term_* e = m->make_exp(p.x);
+  const Term_* sine = m->make_sin(s);
+  auto pos = [](const Term_* atom) { return brox::TheoryLit(atom); };
+  auto neg = [](const Term_* atom) { return brox::TheoryLit(atom, true); };
+  auto line = [&](const Term_* u, const Term_* k, const Term_* c) {
+    return m->make_plus(m->make_times(k, u), c);
+  };
+  auto xy = m->make_times(p.x, p.y);
+  auto yy = m->make_times(p.y, p.y);
+  // 225x - 26 exp(x) < K, the solver's tangent of exp near log(225/26)
+  // with its 24-digit K; the line's top is 225·(log(225/26) - 1) =
+  // 260.550869.
+  const Term_* k24 =
+      m->make_number(QNumber(mpq_class("807926378296880098489558/3100597748060163154335")));
+  const Term_* exp_line =
+      m->make_plus(m->make_times(p.num(225), p.x), m->make_times(p.num(-26), e));
+  const struct {
+    const char* name;
+    brox::na::Clause clause;
+    bool product;
+    bool holds;
+  } cases[] = {
+      {"exp(x) >= x + 1", {pos(m->make_leq(line(p.x, p.num(1), p.num(1)), e))}, false, true},
+      {"exp(x) > x + 1", {neg(m->make_leq(e, line(p.x, p.num(1), p.num(1))))}, false, false},
+      {"exp(x) >= x + 101/100",
+       {pos(m->make_leq(line(p.x, p.num(1), p.num(101, 100)), e))},
+       false,
+       false},
+      {"exp(x) > 2718/1000 x",
+       {neg(m->make_leq(e, line(p.x, p.num(2718, 1000), p.num(0))))},
+       false,
+       true},
+      {"exp(x) > 2719/1000 x (slope past e)",
+       {neg(m->make_leq(e, line(p.x, p.num(2719, 1000), p.num(0))))},
+       false,
+       false},
+      {"225x - 26 exp(x) < K", {neg(m->make_leq(k24, exp_line))}, false, true},
+      {"225x - 26 exp(x) < 260.5509",
+       {neg(m->make_leq(p.num(2605509, 10000), exp_line))},
+       false,
+       true},
+      {"225x - 26 exp(x) < 260.5508",
+       {neg(m->make_leq(p.num(2605508, 10000), exp_line))},
+       false,
+       false},
+      {"0 < x < 1 -> exp(x) < 1 + 1719/1000 x",
+       {pos(m->make_leq(p.x, p.num(0))), pos(m->make_leq(p.num(1), p.x)),
+        neg(m->make_leq(line(p.x, p.num(1719, 1000), p.num(1)), e))},
+       false,
+       true},
+      {"0 <= x < 1 -> exp(x) < 1 + 1719/1000 x (meets it at 0)",
+       {neg(m->make_leq(p.num(0), p.x)), pos(m->make_leq(p.num(1), p.x)),
+        neg(m->make_leq(line(p.x, p.num(1719, 1000), p.num(1)), e))},
+       false,
+       false},
+      {"0 < x < 1 -> exp(x) < 1 + 1718/1000 x (below exp(1))",
+       {pos(m->make_leq(p.x, p.num(0))), pos(m->make_leq(p.num(1), p.x)),
+        neg(m->make_leq(line(p.x, p.num(1718, 1000), p.num(1)), e))},
+       false,
+       false},
+      // sin 1/2 = 0.47943, sin 1 = 0.84147: the chord through (1/2, 0.479)
+      // and (1, 0.841) lies below sine; through (1/2, 0.480) it does not.
+      {"1/2 <= s <= 1 -> sin s > 724/1000 s + 117/1000",
+       {neg(m->make_leq(p.num(1, 2), s)), neg(m->make_leq(s, p.num(1))),
+        neg(m->make_leq(sine, line(s, p.num(724, 1000), p.num(117, 1000))))},
+       false,
+       true},
+      {"1/2 <= s <= 1 -> sin s > 722/1000 s + 119/1000",
+       {neg(m->make_leq(p.num(1, 2), s)), neg(m->make_leq(s, p.num(1))),
+        neg(m->make_leq(sine, line(s, p.num(722, 1000), p.num(119, 1000))))},
+       false,
+       false},
+      {"-1 <= s <= -1/2 -> sin s < 724/1000 s - 117/1000",
+       {neg(m->make_leq(p.num(-1), s)), neg(m->make_leq(s, p.num(-1, 2))),
+        neg(m->make_leq(line(s, p.num(724, 1000), p.num(-117, 1000)), sine))},
+       false,
+       true},
+      // Past pi sine bends the other way: the chord from (3, 0.141) to
+      // (4, -0.757) is above it near 3.
+      {"3 <= s <= 4 -> sin s > chord (past pi)",
+       {neg(m->make_leq(p.num(3), s)), neg(m->make_leq(s, p.num(4))),
+        neg(m->make_leq(sine, line(s, p.num(-898, 1000), p.num(2835, 1000))))},
+       false,
+       false},
+      // The solver's tangent of sine over its reduction s, drawn with no
+      // bound on s: it holds for s >= -pi (by 0.0009 at s = -3.0005, by
+      // 0.0018 at -pi) and fails below; 0.002 higher it fails at -pi.
+      {"9359 s + 9453 sin s > K",
+       {neg(m->make_leq(
+           m->make_plus(m->make_times(p.num(9359), s), m->make_times(p.num(9453), sine)),
+           p.num(-53926214, 1833)))},
+       false,
+       true},
+      {"9359 s + 9453 sin s > K + 19",
+       {neg(m->make_leq(
+           m->make_plus(m->make_times(p.num(9359), s), m->make_times(p.num(9453), sine)),
+           p.num(-53926214 + 19 * 1833, 1833)))},
+       false,
+       false},
+      {"s >= pi - 4e-17 -> sin s < 0 (the range's last sliver)",
+       {neg(m->make_leq(m->make_number(QNumber(mpq_class("31415926535897932/10000000000000000"))),
+                        s)),
+        neg(m->make_leq(p.num(0), sine))},
+       false,
+       false},
+      {"x > 1, y < 2 -> x·y < 2x + y - 2",
+       {pos(m->make_leq(p.x, p.num(1))), pos(m->make_leq(p.num(2), p.y)),
+        neg(m->make_leq(m->make_plus(m->make_plus(m->make_times(p.num(2), p.x), p.y), p.num(-2)),
+                        xy))},
+       true,
+       true},
+      {"x > 1, y < 2 -> x·y > 2x + y - 2 (the plane's other side)",
+       {pos(m->make_leq(p.x, p.num(1))), pos(m->make_leq(p.num(2), p.y)),
+        neg(m->make_leq(xy,
+                        m->make_plus(m->make_plus(m->make_times(p.num(2), p.x), p.y), p.num(-2))))},
+       true,
+       false},
+      {"x >= 1, y <= 2 -> x·y < 2x + y - 2 (meets it at the corner)",
+       {neg(m->make_leq(p.num(1), p.x)), neg(m->make_leq(p.y, p.num(2))),
+        neg(m->make_leq(m->make_plus(m->make_plus(m->make_times(p.num(2), p.x), p.y), p.num(-2)),
+                        xy))},
+       true,
+       false},
+      {"x > 1, y < 2 -> x·y < 19/10 x + y - 19/10 (wrong point)",
+       {pos(m->make_leq(p.x, p.num(1))), pos(m->make_leq(p.num(2), p.y)),
+        neg(m->make_leq(
+            m->make_plus(m->make_plus(m->make_times(p.num(19, 10), p.x), p.y), p.num(-19, 10)),
+            xy))},
+       true,
+       false},
+      {"x = 2 -> x·y = 2y",
+       {neg(m->make_equal(p.x, p.num(2))), pos(m->make_equal(xy, m->make_times(p.num(2), p.y)))},
+       true,
+       true},
+      {"x = 2 -> x·y = 3y",
+       {neg(m->make_equal(p.x, p.num(2))), pos(m->make_equal(xy, m->make_times(p.num(3), p.y)))},
+       true,
+       false},
+      {"x > -2 -> x·x > -21/5 x - 22/5",
+       {pos(m->make_leq(p.x, p.num(-2))),
+        neg(m->make_leq(m->make_times(p.x, p.x), line(p.x, p.num(-21, 5), p.num(-22, 5))))},
+       true,
+       true},
+      {"x > -23/10 -> x·x > -21/5 x - 22/5",
+       {pos(m->make_leq(p.x, p.num(-23, 10))),
+        neg(m->make_leq(m->make_times(p.x, p.x), line(p.x, p.num(-21, 5), p.num(-22, 5))))},
+       true,
+       false},
+      {"y·y < 4, x > -2 -> 4x - 2 y·y - x·(y·y) > -8",
+       {pos(m->make_leq(p.num(4), yy)), pos(m->make_leq(p.x, p.num(-2))),
+        neg(m->make_leq(
+            m->make_plus(m->make_plus(m->make_times(p.num(4), p.x), m->make_times(p.num(-2), yy)),
+                         m->make_times(p.num(-1), m->make_times(p.x, yy))),
+            p.num(-8)))},
+       true,
+       true},
+  };
+  brox::na::CurveLemmaChecker curves;
+  for (const auto& c : cases) {
+    const bool holds =
+        c.product ? brox::na::product_lemma_holds(m, c.clause) : curves.holds(m, c.clause, shift);
+    EXPECT_EQ(holds, c.holds) << c.name;
+    // A lemma confirmed must hold at every sampled point.
+    if (holds) {
+      EXPECT_EQ(falsified(m, c.clause, shift), "") << c.name;
+    }
   }
 }
 

@@ -1,0 +1,21 @@
+; Unsat under every assumption set, a refutation through x0·x1 = 9/4 ->
+; x0·(x0·x1) = 9/4·x0, the tangent plane's row at a factor's value: a search
+; for a counter-model of it never ends, so it is confirmed by its shape.
+(set-logic QF_NRA)
+(declare-fun x0 () Real)
+(declare-fun x1 () Real)
+(declare-fun p_2 () Bool)
+(assert (> (* 3.0 (* x0 x1)) (/ 23 4)))
+(assert (< (* (- 1.0) (* x0 x0)) (- (/ 1 4))))
+(assert (= (+ (* (- 1.0) (* x1 x0)) (* 2.0 (* (* x0 x1) x0))) (- 9.0)))
+(check-sat-assuming ((<= (- x0 (ite (= (* (- 2.0) (* (* x0 x1) x0)) (/ 27 4)) x0 (- x0 1.0))) 0.0) (! (not (= (ite (> (+ x1 (* (- 3.0) (/ (* x0 x0) x1)) (* (- 1.0) (/ (* (* x0 x1) x1) x0))) 1.0) 0.0 1.0) 1.0)) :named a_1)))
+(push 1)
+(assert (= p_2 (not (or (> (+ (* (- 2.0) x1) x0 (* (- 2.0) (* x1 x0))) (- 5.0)) (<= x1 1.0)))))
+(assert (= (+ (* 3.0 (* x0 x0)) (* x1 x1)) 9.0))
+(check-sat-assuming ((<= (- x0 (ite (= (* (- 2.0) (* (* x0 x1) x0)) (/ 27 4)) x0 (- x0 1.0))) 0.0) (not (= (ite (> (+ x1 (* (- 3.0) (/ (* x0 x0) x1)) (* (- 1.0) (/ (* (* x0 x1) x1) x0))) 1.0) 0.0 1.0) 1.0)) (not p_2) (! (<= (- x0 (ite (<= (+ x1 (* (- 3.0) (/ x0 x0)) (* (- 3.0) x1)) 1.0) x0 (- x0 1.0))) 0.0) :named a_3)))
+(pop 1)
+(push 1)
+(assert (>= (* (- 1.0) (* x0 x0)) (- (/ 17 4))))
+(check-sat-assuming ((<= (- x0 (ite (= (* (- 2.0) (* (* x0 x1) x0)) (/ 27 4)) x0 (- x0 1.0))) 0.0) (not (= (ite (> (+ x1 (* (- 3.0) (/ (* x0 x0) x1)) (* (- 1.0) (/ (* (* x0 x1) x1) x0))) 1.0) 0.0 1.0) 1.0)) (>= (+ (* (* x0 x0) x1) x1) (- (/ 39 8)))))
+(pop 1)
+(check-sat-assuming ((<= (- x0 (ite (= (* (- 2.0) (* (* x0 x1) x0)) (/ 27 4)) x0 (- x0 1.0))) 0.0) (not (= (ite (> (+ x1 (* (- 3.0) (/ (* x0 x0) x1)) (* (- 1.0) (/ (* (* x0 x1) x1) x0))) 1.0) 0.0 1.0) 1.0))))
