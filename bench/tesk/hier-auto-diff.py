@@ -106,8 +106,9 @@ depth 3, --arrays --bound on odd seeds; and 390325 on the sanitizer build:
 build, no sanitizer report.
 
 Seeds 390929 to 390938 (release build), 15 cases each, depth 4 with
---arrays on odd seeds and depth 3 with --bound on even ones: 0
-disagreements in 150 cases on the release build.
+--arrays on odd seeds and depth 3 with --bound on even ones; and 390933 on
+the sanitizer build: 0 disagreements in 150 cases on the release build and
+15 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import itertools

@@ -184,9 +184,10 @@ the sanitizer build, no sanitizer report.
 
 Seeds 390905 to 390916 (release build): 3 refinements that hold each, by
 seed modulo 6 finite --tree 3, word --async, integer --defines, real
---shared, integer --tree 2 and word --shared --defines: 0 disagreements in
-36 refinements (39 top-down and 40 bottom-up solutions) on the release
-build.
+--shared, integer --tree 2 and word --shared --defines; and 390909 on the
+sanitizer build: 0 disagreements in 36 refinements (39 top-down and 40
+bottom-up solutions) on the release build and 3 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

@@ -267,8 +267,10 @@ build (1,683 traces, 2,834 questions and 1,961 walk verdicts compared) and
 
 Seeds 391029 to 391040 (release build), 4 specifications each, by seed
 modulo 5 finite --fair --async, word --wide, integer --async, real --fair
-and continuous --events: 0 disagreements in 48 specifications on the
-release build (318 traces, 646 questions and 390 walk verdicts compared).
+and continuous --events; and 391033 on the sanitizer build: 0 disagreements
+in 48 specifications on the release build (318 traces, 646 questions and
+390 walk verdicts compared) and 4 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import collections

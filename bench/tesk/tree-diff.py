@@ -150,8 +150,9 @@ on the sanitizer build, no sanitizer report.
 
 Seeds 390969 to 390978 (release build), 4 hierarchies each, by seed modulo
 4 integer --async, domains --depth 4, hybrid --events --async and finite
---size 2 --async: 0 disagreements in 40 hierarchies on the release build
-(3,553 counterexamples replayed).
+--size 2 --async; and 390973 on the sanitizer build: 0 disagreements in 40
+hierarchies on the release build (3,553 counterexamples replayed) and 4 on
+the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections
