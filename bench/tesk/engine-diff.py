@@ -572,6 +572,22 @@ traces replayed by corebatch) and 52 on the sanitizer build, no time-out
 The BDD engine wrote its refusal of the parameter pn beside a changing
 port (hybrid-integer only) for 37 validation and 17 refinement checks,
 counted apart.
+
+Seeds 88451 to 88550 (release build), 2 specifications each, by seed plus
+three modulo 8 timed --events --params, word-domains --wide,
+integer-domains --async, continuous --events --params --wide,
+hybrid-integer --events --params --size 1, real --async --wide, word
+--signed --async and finite --wide --size 2, with the corebatch replay;
+then 3 each by seed modulo 8 hybrid --events --params, hybrid-integer
+--params, continuous --events --params, hybrid --params --wide,
+hybrid-integer --events --params --wide, continuous --params --size 1,
+timed --events --params and hybrid --params --size 1; and the seeds ending
+in 5 on the sanitizer build, 2 each by the first turn: 0 disagreements in
+500 specifications on the release build (456 traces replayed by corebatch)
+and 20 on the sanitizer build, no time-out (the slowest seed 55 s), no
+sanitizer report. The BDD engine wrote its refusal of the parameter pn
+beside a changing port (hybrid-integer only) for 51 validation and 28
+refinement checks, counted apart.
 """
 import argparse
 import collections
