@@ -581,12 +581,14 @@ hybrid-integer --events --params --size 1, real --async --wide, word
 then 3 each by seed modulo 8 hybrid --events --params, hybrid-integer
 --params, continuous --events --params, hybrid --params --wide,
 hybrid-integer --events --params --wide, continuous --params --size 1,
-timed --events --params and hybrid --params --size 1; and the seeds ending
-in 5 on the sanitizer build, 2 each by the first turn: 0 disagreements in
-500 specifications on the release build (456 traces replayed by corebatch)
-and 20 on the sanitizer build, no time-out (the slowest seed 55 s), no
+timed --events --params and hybrid --params --size 1; then 2 each by seed
+plus five modulo 8 of the first rotation, with the corebatch replay; and
+the seeds ending in 5 on the sanitizer build, 2 each by the first turn: 0
+disagreements in 700 specifications on the release build (867 traces
+replayed by corebatch) and 20 on the sanitizer build, no time-out (the
+slowest, 88490 of finite --wide --size 2, 277 s in the third pass), no
 sanitizer report. The BDD engine wrote its refusal of the parameter pn
-beside a changing port (hybrid-integer only) for 51 validation and 28
+beside a changing port (hybrid-integer only) for 66 validation and 37
 refinement checks, counted apart.
 """
 import argparse
