@@ -149,6 +149,12 @@ script refuses in hybrid time, ran again without it); then 390571 to
 --impl and word --async --signed; and 390405 on the sanitizer build: 0
 disagreements in 130 specifications on the release build and 5 on the
 sanitizer build, no sanitizer report.
+
+Seeds 391009 to 391018 (release build), 5 specifications each, by seed
+modulo 4 real --wide --async, word --signed --impl, hybrid and finite
+--wide --async --impl; and 391013 on the sanitizer build: 0 disagreements
+in 50 specifications on the release build and 5 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

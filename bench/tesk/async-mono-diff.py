@@ -107,6 +107,12 @@ modulo 3 --fair --nested, --liveness --algo ic3 and --fair --algo ic3
 --reuse; and 390445 on the sanitizer build: 0 problems in 150 cases on the
 release build and 10 on the sanitizer build, no sanitizer report; one
 STARVED, 390628 case 6 (--liveness, ic3).
+
+Seeds 391041 to 391050 (release build), 10 cases each, by seed modulo 4
+--fair --algo ic3 --nested, --liveness --reuse, --fair --reuse and
+--liveness --algo ic3 --nested; and 391045 on the sanitizer build: 0
+problems in 100 cases on the release build and 10 on the sanitizer build,
+no sanitizer report.
 """
 import argparse, os, random, re, subprocess, sys, tempfile
 

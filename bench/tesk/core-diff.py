@@ -165,6 +165,12 @@ inconsistency and prints no core; such a property is now counted as
 undecided (16 in those two seeds, run again). 0 problems in 130
 specifications on the release build (336 cores) and 5 on the sanitizer
 build, no sanitizer report.
+
+Seeds 390979 to 390988 (release build), 5 specifications each, by seed
+modulo 4 --ints --async, --whole --async, --ints --whole and --no-step
+--ints; and 390983 on the sanitizer build: 0 problems in 50 specifications
+on the release build (126 cores) and 5 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import concurrent.futures

@@ -295,6 +295,14 @@ counterexamples replayed, 10,453 of them of -j) and 75 on the sanitizer
 build, no time-out (the slowest seed 799 s, 378914 of --async --depth 4,
 at load average about 40), no sanitizer report. Seeds 378966 to 379050
 (and 378959) were not run on the release build.
+
+Seeds 379051 to 379150 (release build), three times: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 2
+each with the rotation shifted by five, then 1 each with it shifted by
+three; and the seeds ending in 5 on the sanitizer build, 1 each by the
+first turn: 0 disagreements in 400 hierarchies on the release build (34,564
+counterexamples replayed, 13,868 of them of -j) and 10 on the sanitizer
+build, no time-out (the slowest seed 117 s), no sanitizer report.
 """
 import argparse
 import collections

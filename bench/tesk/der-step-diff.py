@@ -210,6 +210,13 @@ plain, --choices, --next, --connect, --defines, --choices --next and
 the sanitizer build, 5 each by the same turn: 0 wrong verdicts in 500
 cases on the release build and 50 on the sanitizer build, no sanitizer
 report.
+
+Seeds 379851 to 379950 (release build), three times: 5 cases each, by seed
+modulo 7 plain, --choices, --next, --connect, --defines, --choices --next
+and --connect --defines, then 10 each with the rotation shifted by three,
+then 8 each with it shifted by five; and the seeds ending in 5 on the
+sanitizer build, 5 each by the first turn: 0 wrong verdicts in 2,300 cases
+on the release build and 50 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import os

@@ -81,6 +81,12 @@ to 390595, --mode word, 8 each, --async --signed on odd seeds and --wide
 on even ones; and 390455 on the sanitizer build: 0 disagreements or
 failures in 90 specifications on the release build and 5 on the sanitizer
 build, no sanitizer report.
+
+Seeds 391051 to 391060 (release build), 5 specifications each, --mode word
+--async on odd seeds and --mode finite --wide --signed on even ones; and
+391055 on the sanitizer build: 0 disagreements or failures in 50
+specifications on the release build and 5 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import importlib.util

@@ -572,6 +572,24 @@ traces replayed by corebatch) and 52 on the sanitizer build, no time-out
 The BDD engine wrote its refusal of the parameter pn beside a changing
 port (hybrid-integer only) for 37 validation and 17 refinement checks,
 counted apart.
+
+Seeds 88451 to 88550 (release build), 2 specifications each, by seed plus
+three modulo 8 timed --events --params, word-domains --wide,
+integer-domains --async, continuous --events --params --wide,
+hybrid-integer --events --params --size 1, real --async --wide, word
+--signed --async and finite --wide --size 2, with the corebatch replay;
+then 3 each by seed modulo 8 hybrid --events --params, hybrid-integer
+--params, continuous --events --params, hybrid --params --wide,
+hybrid-integer --events --params --wide, continuous --params --size 1,
+timed --events --params and hybrid --params --size 1; then 2 each by seed
+plus five modulo 8 of the first rotation, with the corebatch replay; and
+the seeds ending in 5 on the sanitizer build, 2 each by the first turn: 0
+disagreements in 700 specifications on the release build (867 traces
+replayed by corebatch) and 20 on the sanitizer build, no time-out (the
+slowest, 88490 of finite --wide --size 2, 277 s in the third pass), no
+sanitizer report. The BDD engine wrote its refusal of the parameter pn
+beside a changing port (hybrid-integer only) for 66 validation and 37
+refinement checks, counted apart.
 """
 import argparse
 import collections

@@ -154,6 +154,13 @@ plain, --boolean, --indexed and both; and the seeds ending in 5 from
 379655 to 379745 on the sanitizer build, 5 each by the same turn: 0
 disagreements in 500 cases and 50 on the sanitizer build, no sanitizer
 report.
+
+Seeds 379851 to 379950 (release build), three times: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one, then 8 each with it shifted by two; and the seeds
+ending in 5 on the sanitizer build, 5 each by the first turn: 0
+disagreements in 2,300 cases on the release build and 50 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import os

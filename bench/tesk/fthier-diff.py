@@ -113,6 +113,11 @@ Seeds 390341 to 390350 (release build), 5 specifications each with
 engines; and 390345 on the sanitizer build: 0 problems in 90
 specifications on the release build and 5 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390949 to 390958 (release build), 5 specifications each, with
+--engines bdd,bmc,ic3 on odd seeds and the default engines on even ones;
+and 390953 on the sanitizer build: 0 problems in 50 specifications on the
+release build and 5 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import itertools

@@ -550,6 +550,15 @@ session on (each run takes new fresh index names, __index_8 then
 __index_17 ...); it is now made of the refuted values in collection order (tests/regress/tesk/param_region_order). Session 339352
 passes; 339201 now draws another model, the corpus having grown.
 
+Seeds 341601 to 341800 (release build), twice: --history 1.0 --recheck
+--continuous 0.5 --verdicts 0.6 --refinement-flags over all models, then
+--history 1.0 --recheck --continuous 0.7 --verdicts 1.0 --refinement-flags
+over --models '^(hybrid|timed|param|refinement|define|nested)'; and the
+blocks of ten from 341601 and 341701 on the sanitizer build (--history 1.0
+--recheck --continuous 0.5) and from 341651 and 341751 (the same with
+--verdicts 0.6 --refinement-flags): 0 findings in 400 sessions on the
+release build and 40 on the sanitizer build, no sanitizer report.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -104,6 +104,11 @@ on odd seeds and --bound on even ones; then 390621 to 390625, 25 each at
 depth 3, --arrays --bound on odd seeds; and 390325 on the sanitizer build:
 0 disagreements in 275 cases on the release build and 15 on the sanitizer
 build, no sanitizer report.
+
+Seeds 390929 to 390938 (release build), 15 cases each, depth 4 with
+--arrays on odd seeds and depth 3 with --bound on even ones; and 390933 on
+the sanitizer build: 0 disagreements in 150 cases on the release build and
+15 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import itertools

@@ -160,6 +160,14 @@ odd seeds, depth 4 to 8 by seed modulo 5; and the seeds ending in 5 from
 87565 to 87795 on the sanitizer build, 10 each by the same turn: 0
 disagreements in 2,400 specifications (4,799 checks) and 240 on the
 sanitizer build (480 checks), no time-out, no sanitizer report.
+
+Seeds 87801 to 87900 (release build), three times: 10 specifications each,
+bmc for the odd seeds and depth 4 to 8 by seed modulo 5, then 10 each with
+bmc for the even seeds and depth 4 to 8 by seed plus two modulo 5, then 10
+each with bmc for the odd seeds and depth 4 to 8 by seed plus four modulo
+5; and the seeds ending in 5 on the sanitizer build, 10 each by the first
+turn: 0 disagreements in 3,000 specifications (6,000 checks) and 100 on the
+sanitizer build, no time-out (the slowest seed 7 s), no sanitizer report.
 """
 import os
 import random

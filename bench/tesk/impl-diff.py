@@ -163,6 +163,12 @@ seeds and hybrid on even ones; and 390385 on the sanitizer build: 0
 disagreements in 90 specifications on the release build (537
 counterexamples replayed) and 5 on the sanitizer build, no sanitizer
 report.
+
+Seeds 390989 to 390998 (release build), 5 specifications each, by seed
+modulo 5 integer, hybrid, real, word and finite; and 390993 on the
+sanitizer build: 0 disagreements in 50 specifications on the release build
+(264 counterexamples replayed) and 5 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import collections

@@ -148,6 +148,11 @@ on odd seeds; then 390616 to 390620, 8 each without --async, --clocks on
 odd seeds; and 390395 on the sanitizer build: 0 with problems in 90
 systems on the release build and 5 on the sanitizer build, no sanitizer
 report.
+
+Seeds 390999 to 391008 (release build), 5 systems each, --async on odd
+seeds, --clocks on seeds 0 and 1 modulo 4; and 391003 on the sanitizer
+build: 0 with problems in 50 systems on the release build and 5 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import os

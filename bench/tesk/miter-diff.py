@@ -112,6 +112,12 @@ then 390561 to 390570, 10 each, by seed modulo 4 finite --size 1, word
 sanitizer build: 0 failing in 220 specifications on the release build (219
 of the abstract miters over values) and 12 on the sanitizer build, no
 sanitizer report.
+
+Seeds 390917 to 390928 (release build), 6 specifications each, by seed
+modulo 4 integer, integer --size 1, finite --size 2 and word --size 2; and
+390921 on the sanitizer build: 0 failing in 72 specifications on the
+release build (72 of the abstract miters over values) and 6 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -201,6 +201,12 @@ integer-domains --domain hybrid and word-domains --domain hybrid; and
 NOT OK on both sides, 162 of them read by the SMT checker) and in 12 on
 the sanitizer build (30 obligations), no reader exit other than 0, no
 sanitizer report.
+
+Seeds 390881 to 390904 (release build), 3 specifications each, the mode by
+seed modulo 8 (the rotation of 390231 to 390270); and 390885 on the
+sanitizer build: 0 problems in 72 specifications on the release build (187
+obligations checked and written back alike, 23 read by the SMT checker) and
+3 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

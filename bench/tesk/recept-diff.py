@@ -116,6 +116,11 @@ each, --outputs on odd seeds and --longest 3 on even ones; then 390596 to
 390600, --mode word --outputs, 8 each; and 390415 on the sanitizer build:
 0 disagreements in 90 specifications on the release build and 5 on the
 sanitizer build, no sanitizer report.
+
+Seeds 391019 to 391028 (release build), 5 specifications each, --mode word
+--outputs on odd seeds and --mode finite --longest 3 on even ones; and
+391023 on the sanitizer build: 0 disagreements in 50 specifications on the
+release build and 5 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -140,6 +140,12 @@ disagreements; the script now refuses --hybrid with word specifications,
 and those two seeds ran again with --hybrid --mode hybrid-integer --wide.
 0 disagreements in 90 specifications on the release build and 5 on the
 sanitizer build, no sanitizer report.
+
+Seeds 391061 to 391070 (release build), 5 specifications each, by seed
+modulo 4 finite --system, --hybrid --mode hybrid-integer, finite --signed
+and word --system --signed; and 391065 on the sanitizer build: 0
+disagreements in 50 specifications on the release build and 5 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

@@ -181,6 +181,13 @@ real --defines and integer --shared --async; and 390275, 390285 and 390295
 on the sanitizer build: 0 disagreements in 190 refinements of 1,299 drawn
 (200 top-down and 182 bottom-up solutions) on the release build and 9 on
 the sanitizer build, no sanitizer report.
+
+Seeds 390905 to 390916 (release build): 3 refinements that hold each, by
+seed modulo 6 finite --tree 3, word --async, integer --defines, real
+--shared, integer --tree 2 and word --shared --defines; and 390909 on the
+sanitizer build: 0 disagreements in 36 refinements (39 top-down and 40
+bottom-up solutions) on the release build and 3 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

@@ -264,6 +264,13 @@ word --async --fair and integer --wide --fair; and 390425 and 390435 on
 the sanitizer build: 0 disagreements in 200 specifications on the release
 build (1,683 traces, 2,834 questions and 1,961 walk verdicts compared) and
 8 on the sanitizer build, no sanitizer report.
+
+Seeds 391029 to 391040 (release build), 4 specifications each, by seed
+modulo 5 finite --fair --async, word --wide, integer --async, real --fair
+and continuous --events; and 391033 on the sanitizer build: 0 disagreements
+in 48 specifications on the release build (318 traces, 646 questions and
+390 walk verdicts compared) and 4 on the sanitizer build, no sanitizer
+report.
 """
 import argparse
 import collections

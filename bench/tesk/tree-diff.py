@@ -147,6 +147,12 @@ Seeds 390361 to 390370 (release build), 4 hierarchies each, by seed modulo
 --size 2 --async; then 390365 on the sanitizer build: 0 disagreements in
 40 hierarchies on the release build (4,378 counterexamples replayed) and 4
 on the sanitizer build, no sanitizer report.
+
+Seeds 390969 to 390978 (release build), 4 hierarchies each, by seed modulo
+4 integer --async, domains --depth 4, hybrid --events --async and finite
+--size 2 --async; and 390973 on the sanitizer build: 0 disagreements in 40
+hierarchies on the release build (3,553 counterexamples replayed) and 4 on
+the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

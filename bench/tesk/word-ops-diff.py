@@ -237,6 +237,11 @@ Seeds 390461 to 390470 (release build), 3 systems each at depth 5, width 6
 in hybrid time on odd seeds and width 4 in discrete time on even ones;
 then 390465 on the sanitizer build: 0 problems in 30 systems on the
 release build and 3 on the sanitizer build, no sanitizer report.
+
+Seeds 391071 to 391080 (release build), 3 systems each at depth 5, width 6
+in hybrid time on odd seeds and width 4 in discrete time on even ones; and
+391075 on the sanitizer build: 0 problems in 30 systems on the release
+build and 3 on the sanitizer build, no sanitizer report.
 """
 import os
 import random
