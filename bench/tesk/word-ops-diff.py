@@ -258,7 +258,8 @@ half-built result, took p5 to 84 s but 9 bits to 0.29 s, 10 to 1.3 s and
 11 to 16.6 s; not kept. Each sifting is bound by its swaps over levels
 of 100,000 nodes and more (memory latency). A sifting that gains under a
 tenth (before: a twentieth) now makes the wait for the next longer: p5
-30 CPU s (97 before), 10 bits 0.4 s (0.8), 9 and 11 bits as before. The
+30 CPU s (97 before; the system 33 s, 101 before), 10 bits 0.4 s (0.8),
+9 and 11 bits as before. The
 BDD engine alone (30 CPU s a system) on seeds 380101 to 380200 (10 each)
 and 380601 to 381300 (one each), width 8 depth 4: 237 s before, 227 s
 after, the same verdicts wherever both answered; 381017 still runs past
