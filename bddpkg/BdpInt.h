@@ -202,7 +202,7 @@ struct BdpManager {
   int bddRealign;
   unsigned nextReordering;
   // Automatic reorderings in a row that shrank the diagrams by less than a
-  // twentieth (at most 3): each quadruples the wait for the next.
+  // tenth (at most 3): each quadruples the wait for the next.
   int fruitlessReorderings;
   // The trigger that twice the live nodes after the last reordering gave,
   // before any such wait (4004 at start).

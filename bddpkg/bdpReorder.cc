@@ -43,14 +43,16 @@ static void bdp_release_interact(BdpManager* dd) {
 }
 
 // The trigger of the next automatic reordering: twice the live nodes. A
-// reordering that shrank the diagrams by less than a twentieth says the order
-// is as good as sifting makes it; each such reordering in a row quadruples
-// the wait for the next (up to 128 times the live nodes). Sifting every variable
-// across all levels costs swaps quadratic in the variables, and on thousands
-// of variables a manager otherwise spent most of its time in reorderings that
-// changed nothing, one each time the nodes doubled.
+// reordering that shrank the diagrams by less than a tenth says the order
+// is about as good as sifting makes it; each such reordering in a row
+// quadruples the wait for the next (up to 128 times the live nodes). Sifting
+// every variable across all levels costs swaps quadratic in the variables,
+// and on thousands of variables a manager otherwise spent most of its time in
+// reorderings that changed nothing, one each time the nodes doubled. On
+// diagrams of millions of nodes one sifting takes a minute, and one that
+// gained 8% was followed by another at twice the size that gained 9%.
 static unsigned bdpNextReorderingAfter(BdpManager* dd, unsigned sizeBefore) {
-  if (static_cast<uint64_t>(dd->keys) * 20 > static_cast<uint64_t>(sizeBefore) * 19) {
+  if (static_cast<uint64_t>(dd->keys) * 10 > static_cast<uint64_t>(sizeBefore) * 9) {
     if (dd->fruitlessReorderings < 3) dd->fruitlessReorderings++;
   } else {
     dd->fruitlessReorderings = 0;

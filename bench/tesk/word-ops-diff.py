@@ -242,6 +242,33 @@ Seeds 391071 to 391080 (release build), 3 systems each at depth 5, width 6
 in hybrid time on odd seeds and width 4 in discrete time on even ones; and
 391075 on the sanitizer build: 0 problems in 30 systems on the release
 build and 3 on the sanitizer build, no sanitizer report.
+
+Where the BDD engine's time goes on products (release build, perf): not
+in turning the clusters' ADDs into BDDs, which takes under 1% of the
+samples; the frame that converts an expression holds its evaluation to
+an ADD, and 85 to 90% of that is automatic group sifting fired by node
+creation while the ADDs of a comparison are built. Seed 381017, p5 alone:
+97 CPU s, of which two siftings take 84 s: 13 s at 3.3 million nodes and
+71 s at 6.1 million (fired inside the negation of a comparison's ADD of
+some 3 million nodes, which an ADD can only copy), each cutting 8 to 9%.
+The entailment (always (a * b >= unsigned(c))) -> (always (b * a >=
+unsigned(c))) over three inputs of one width: 0.15 s at 9 bits, 0.9 s at
+10, 13 to 15 s at 11, of which the reorderings take 13 s (the last three
+at 0.9, 1.25 and 0.9 million nodes, 2 to 5 s each). With reordering off
+10 bits take 87 s and 2.4 GB, 11 bits 100 s and 4 GB; with the wait for
+the next reordering always twice the live nodes (no longer waits after
+siftings that gain little) 11 bits take 32 s. Running a due reordering
+only after the interrupted operation has unwound, so that it sifts no
+half-built result, took p5 to 84 s but 9 bits to 0.29 s, 10 to 1.3 s and
+11 to 16.6 s; not kept. Each sifting is bound by its swaps over levels
+of 100,000 nodes and more (memory latency). A sifting that gains under a
+tenth (before: a twentieth) now makes the wait for the next longer: p5
+30 CPU s (97 before; the system 33 s, 101 before), 10 bits 0.4 s (0.8),
+9 and 11 bits as before. The
+BDD engine alone (30 CPU s a system) on seeds 380101 to 380200 (10 each)
+and 380601 to 381300 (one each), width 8 depth 4: 237 s before, 227 s
+after, the same verdicts wherever both answered; 381017 still runs past
+30 s (the slowest others 14 s and 12 s, unchanged).
 """
 import os
 import random

@@ -435,7 +435,7 @@ TEST_F(ReorderTest, SiftingLimitsLeaveTheOrderAlone) {
 TEST_F(ReorderTest, ThresholdAndGrowthCycle) {
   build_functions(4);
   Bdp_SetReorderingCycle(dd, 3);
-  // A reordering that does not shrink the functions by a twentieth makes
+  // A reordering that does not shrink the functions by a tenth makes
   // the next wait longer: each such one in a row (up to three) quadruples it.
   int fruitless = 0;
   for (int k = 0; k < 22; k++) {
@@ -443,7 +443,7 @@ TEST_F(ReorderTest, ThresholdAndGrowthCycle) {
     const unsigned live = dd->keys - dd->dead;
     ASSERT_EQ(Bdp_ReduceHeap(dd, BDP_REORDER_SIFT, 0), 1);
     EXPECT_EQ(Bdp_ReadMaxGrowth(dd), 1.2);
-    fruitless = dd->keys * 20 > live * 19 ? std::min(fruitless + 1, 3) : 0;
+    fruitless = dd->keys * 10 > live * 9 ? std::min(fruitless + 1, 3) : 0;
     const unsigned wait = 2u << (2 * fruitless);
     unsigned n = wait * (dd->keys - dd->constants.keys + 1) + dd->constants.keys;
     if (Bdp_ReadReorderings(dd) < 20 || n > before) {
