@@ -207,18 +207,28 @@ BdpNode* Bdp_addElse(BdpManager* dd, BdpNode* f, BdpNode* g) {
 }
 
 BdpNode* Bdp_addIfThenElse(BdpManager* dd, BdpNode* f, BdpNode* g) {
-  BdpNode* r;
+  BdpNode* r = nullptr;
+  // An automatic reordering inside either step ends it with null and
+  // reordered set: both steps are then done again under the new order.
   do {
     dd->reordered = 0;
     BdpNode* a = bdp_addIfThenRecur(dd, f, g);
-    if (a == nullptr) return nullptr;
+    if (a == nullptr) {
+      if (dd->reordered == 1) continue;
+      return nullptr;
+    }
     Bdp_Ref(a);
     r = bdp_addElseRecur(dd, a, g);
     if (r == nullptr) {
       Bdp_RecursiveDeref(dd, a);
+      if (dd->reordered == 1) continue;
       return nullptr;
     }
-    Bdp_Deref(a);
+    // The if-then step's result is scratch: freed through the dead-node
+    // count, with r held while it goes.
+    Bdp_Ref(r);
+    Bdp_RecursiveDeref(dd, a);
+    Bdp_Deref(r);
   } while (dd->reordered == 1);
   return r;
 }

@@ -224,4 +224,25 @@ TEST_F(AddTest, ApplyIsCorrectUnderAutomaticReordering) {
   expect_clean();
 }
 
+// A reordering due at the first new node fires inside the if-then step; the
+// call must start again under the new order, not give up.
+TEST_F(AddTest, IfThenElseStartsAgainAfterAReordering) {
+  make_manager(10);
+  SumPool sp{&pool, {}};
+  sp.made[0] = zeroV;
+  sp.made[1] = oneV;
+  BdpNode* sum = keep(Bdp_addConst(dd, zeroV));
+  for (int i = 0; i < 5; i++) {
+    BdpNode* a = keep(Bdp_BddTo01Add(dd, keep(Bdp_bddAnd(dd, var(i), var(i + 5)))));
+    sum = keep(Bdp_addApply(dd, sum_op, sum, a, as_env(&sp)));
+  }
+  BdpNode* x = avar(3);
+  const int before = Bdp_ReadReorderings(dd);
+  Bdp_AutodynEnable(dd, BDP_REORDER_SIFT);
+  Bdp_SetNextReordering(dd, dd->keys + 1);
+  EXPECT_EQ(Bdp_addIfThenElse(dd, x, sum), sum);
+  EXPECT_GT(Bdp_ReadReorderings(dd), before);
+  expect_clean();
+}
+
 }  // namespace
