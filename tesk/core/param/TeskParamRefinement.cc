@@ -585,9 +585,11 @@ struct Transformation {
     return result;
   }
 
+  // Outer operators first: an inner range may be bounded by an outer
+  // index (j < i), which has a number only in the outer's instances.
   node_ptr without_quantifiers_below(node_ptr g, std::unordered_map<node_ptr, node_ptr>& done) {
     if (is_iterative(g)) {
-      node_ptr body = without_quantifiers(car(g), done);
+      node_ptr body = car(g);
       node_ptr range = cdr(g);
       node_ptr r1 = car(range);
       node_ptr r2 = cdr(range);
@@ -604,6 +606,13 @@ struct Transformation {
                                            NodeMgr_find_node(nodes, LT, index, hi));
       node_ptr expanded = TeskParamExprResolver_resolve_iterative_node(
           inst, component, NodeMgr_find_node(nodes, node_get_type(g), body, widened));
+      // A range without numbers stays as it is, its body rewritten.
+      if (expanded != nullptr && is_iterative(expanded)) {
+        expanded = NodeMgr_find_node(nodes, node_get_type(expanded),
+                                     without_quantifiers(car(expanded), done), cdr(expanded));
+      } else {
+        expanded = without_quantifiers(expanded, done);
+      }
       return ExprMgr_simplify(exprs, st, expanded);
     }
     node_ptr left = without_quantifiers(car(g), done);
