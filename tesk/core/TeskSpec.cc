@@ -45,6 +45,7 @@ struct TeskSpec_TAG {
   hash_ptr traces;
   unsigned char flags[FLAG_COUNT];
   node_ptr time_port;
+  unsigned long index_names;  // fresh index names drawn for its formulas
 };
 
 struct TeskSpecIter_TAG {
@@ -70,6 +71,7 @@ static void tesk_spec_init(TeskSpec_ptr self, KorvuEnv_ptr env) {
   for (unsigned char& flag : self->flags) flag = 0;
   self->flags[FLAG_SYNCHRONOUS] = 1;
   self->time_port = nullptr;
+  self->index_names = 0;
 }
 
 TeskSpec_ptr TeskSpec_create(KorvuEnv_ptr env) {
@@ -109,6 +111,7 @@ TeskSpec_ptr TeskSpec_copy(const TeskSpec_ptr self) {
   copy->traces = copy_assoc(self->traces);
   for (int i = 0; i < FLAG_COUNT; ++i) copy->flags[i] = self->flags[i];
   copy->time_port = self->time_port;
+  copy->index_names = self->index_names;
   return copy;
 }
 
@@ -413,6 +416,10 @@ node_ptr TeskSpec_get_time_port(const TeskSpec_ptr self) {
 
 void TeskSpec_set_time_port(TeskSpec_ptr self, node_ptr port) {
   self->time_port = port;
+}
+
+unsigned long TeskSpec_next_index_number(TeskSpec_ptr self) {
+  return self->index_names++;
 }
 
 // ---------------------------------------------------------------------------

@@ -88,6 +88,10 @@ void TeskSpec_set_simple_symb_table(TeskSpec_ptr self, hash_ptr table);
 hash_ptr TeskSpec_get_trace_registry(const TeskSpec_ptr self);
 node_ptr TeskSpec_get_time_port(const TeskSpec_ptr self);
 void TeskSpec_set_time_port(TeskSpec_ptr self, node_ptr port);
+// The number of the next fresh index name drawn for the model's formulas:
+// 0, 1, ... for each model read, continued by its copies, so that the
+// names a check prints do not depend on what the session did before.
+unsigned long TeskSpec_next_index_number(TeskSpec_ptr self);
 
 // Symbols seen from a component (subcomponent symbols are instance.port)
 int TeskSpec_get_var_direction(const TeskSpec_ptr self, const TeskComponent_ptr component,

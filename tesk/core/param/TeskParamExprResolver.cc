@@ -605,16 +605,14 @@ node_ptr TeskParamExprResolver_resolve_iterative_node(TeskInstantiator_ptr inst,
 namespace {
 
 struct Renamer {
+  TeskSpec_ptr spec;
   TeskComponent_ptr component;
   NodeMgr_ptr nodes;
-  const char* prefix;
   NodeList_ptr list;
   hash_ptr originals;
 
   node_ptr fresh_name(node_ptr original) {
-    node_ptr name =
-        SymbTable_get_fresh_symbol_name(TeskComponent_get_symb_table(component), prefix);
-    if (name != nullptr && node_get_type(name) == DOT) name = cdr(name);
+    node_ptr name = TeskParamUtil_fresh_index_name(spec, component);
     NodeList_append(list, name);
     if (originals != nullptr) insert_assoc(originals, name, original);
     return name;
@@ -639,10 +637,10 @@ struct Renamer {
 
 }  // namespace
 
-node_ptr TeskParamExprResolver_rename_iterative_nodes(TeskComponent_ptr component, node_ptr formula,
-                                                      const char* prefix, NodeList_ptr list,
-                                                      hash_ptr originals) {
+node_ptr TeskParamExprResolver_rename_iterative_nodes(TeskSpec_ptr spec,
+                                                      TeskComponent_ptr component, node_ptr formula,
+                                                      NodeList_ptr list, hash_ptr originals) {
   KorvuEnv_ptr env = node_env_of(component);
-  Renamer renamer{component, node_env_node_mgr(env), prefix, list, originals};
+  Renamer renamer{spec, component, node_env_node_mgr(env), list, originals};
   return renamer.rename(tesk_normalize(env, formula));
 }

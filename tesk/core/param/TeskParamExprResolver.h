@@ -15,6 +15,7 @@
 
 typedef struct TeskComponent_TAG* TeskComponent_ptr;
 typedef struct TeskInstantiator_TAG* TeskInstantiator_ptr;
+typedef struct TeskSpec_TAG* TeskSpec_ptr;
 typedef struct NodeList_TAG* NodeList_ptr;
 typedef struct IterationBound_TAG* IterationBound_ptr;
 typedef struct ParamTeskConnection_TAG* ParamTeskConnection_ptr;
@@ -92,11 +93,12 @@ node_ptr TeskParamExprResolver_resolve_iterative_nodes_in_scope(TeskInstantiator
                                                                 node_ptr formula, Set_t scope);
 
 // The normalised formula in which every count, big_or and big_and gets a
-// fresh index variable (prefix and the counter of the component's symbol
-// table); each fresh name is appended to list and, when originals is
-// given, associated there with the index variable it replaces.
-node_ptr TeskParamExprResolver_rename_iterative_nodes(TeskComponent_ptr component, node_ptr formula,
-                                                      const char* prefix, NodeList_ptr list,
+// fresh index variable (TeskParamUtil_fresh_index_name); each fresh name
+// is appended to list and, when originals is given, associated there with
+// the index variable it replaces.
+node_ptr TeskParamExprResolver_rename_iterative_nodes(TeskSpec_ptr spec,
+                                                      TeskComponent_ptr component, node_ptr formula,
+                                                      NodeList_ptr list,
                                                       hash_ptr originals = nullptr);
 
 #endif

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "korvu/core/compile/symb_table/SymbLayer.h"
@@ -162,11 +165,21 @@ node_ptr TeskParamUtil_parse_iter_bound(IterationBound_ptr bound) {
   return IterationBound_get_index_var(bound);
 }
 
+node_ptr TeskParamUtil_fresh_index_name(TeskSpec_ptr spec, TeskComponent_ptr component) {
+  SymbTable_ptr st = TeskComponent_get_symb_table(component);
+  while (true) {
+    char text[32];
+    snprintf(text, sizeof(text), "__index_%lu", TeskSpec_next_index_number(spec));
+    node_ptr name = SymbTable_get_symbol_from_str(st, text);
+    if (SymbTable_is_symbol_declared(st, name)) continue;
+    return name != nullptr && node_get_type(name) == DOT ? cdr(name) : name;
+  }
+}
+
 namespace {
 
-constexpr const char* kIndexPrefix = "__index_";
-
 struct IndexRenamer {
+  TeskSpec_ptr spec;
   TeskComponent_ptr component;
   KorvuEnv_ptr env;
   NodeMgr_ptr nodes;
@@ -174,17 +187,14 @@ struct IndexRenamer {
   hash_ptr originals;
 
   node_ptr fresh_name(node_ptr original) {
-    node_ptr name =
-        SymbTable_get_fresh_symbol_name(TeskComponent_get_symb_table(component), kIndexPrefix);
-    if (name != nullptr && node_get_type(name) == DOT) name = cdr(name);
+    node_ptr name = TeskParamUtil_fresh_index_name(spec, component);
     NodeList_append(names, name);
     if (originals != nullptr) insert_assoc(originals, name, original);
     return name;
   }
 
   node_ptr rename_iteratives(node_ptr formula) {
-    return TeskParamExprResolver_rename_iterative_nodes(component, formula, kIndexPrefix, names,
-                                                        originals);
+    return TeskParamExprResolver_rename_iterative_nodes(spec, component, formula, names, originals);
   }
 
   // A fresh name for the index of the range, or of each range of a for
@@ -254,15 +264,39 @@ struct IndexRenamer {
     }
   }
 
+  // The keys of a refinement table in the order the component declares
+  // the refined contracts, not the table's: the fresh names then follow
+  // the model and not where its nodes lie in memory.
+  std::vector<node_ptr> in_declaration_order(hash_ptr table, bool headers) {
+    std::unordered_map<node_ptr, size_t> position;
+    OLIST_FOREACH(TeskComponent_get_contract_list(component), c) {
+      position.emplace(tesk_normalize(env, TeskContract_get_id(TESK_CONTRACT(Oiter_element(c)))),
+                       position.size());
+    }
+    OLIST_FOREACH(TeskComponent_get_param_contracts(component), c) {
+      position.emplace(
+          tesk_normalize(env, ParamTeskContract_get_id(PARAM_TESK_CONTRACT(Oiter_element(c)))),
+          position.size());
+    }
+    auto rank = [&](node_ptr key) {
+      auto it = position.find(tesk_normalize(env, headers ? car(key) : key));
+      return it != position.end() ? it->second : position.size();
+    };
+    std::vector<node_ptr> keys = tesk_assoc_keys(table);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](node_ptr a, node_ptr b) { return rank(a) < rank(b); });
+    return keys;
+  }
+
   void rename_refinement_tables() {
     hash_ptr param_refines = TeskComponent_get_param_refine_assoc(component);
-    for (node_ptr header : tesk_assoc_keys(param_refines)) {
+    for (node_ptr header : in_declaration_order(param_refines, true)) {
       Set_t refiners = static_cast<Set_t>(find_assoc(param_refines, header));
       // Releases the set it replaces.
       TeskComponent_add_param_refinedby(component, header, rename_refiners(refiners));
     }
     hash_ptr refines = TeskComponent_get_refine_assoc(component);
-    for (node_ptr name : tesk_assoc_keys(refines)) {
+    for (node_ptr name : in_declaration_order(refines, false)) {
       Set_t refiners = static_cast<Set_t>(find_assoc(refines, name));
       TeskComponent_update_refinedby(component, name, rename_refiners(refiners));
       Set_ReleaseSet(refiners);
@@ -322,7 +356,7 @@ NodeList_ptr TeskParamUtil_rename_all_indexes(TeskSpec_ptr spec, hash_ptr origin
   NodeList_ptr names = NodeList_create();
   TeskSpecIter_ptr it = TeskSpecIter_create(spec, 1);
   for (; !TeskSpecIter_is_end(it); TeskSpecIter_next(it)) {
-    IndexRenamer renamer{TeskSpecIter_get_element(it), env, node_env_node_mgr(env), names,
+    IndexRenamer renamer{spec,     TeskSpecIter_get_element(it), env, node_env_node_mgr(env), names,
                          originals};
     renamer.rename_connections();
     renamer.rename_param_contracts();

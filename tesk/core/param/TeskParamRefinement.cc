@@ -22,6 +22,7 @@
 #include "tesk/core/param/IterationBound.h"
 #include "tesk/core/param/ParamTeskConnection.h"
 #include "tesk/core/param/ParamTeskContract.h"
+#include "tesk/core/param/TeskArchParamHandler.h"
 #include "tesk/core/param/TeskInstantiator.h"
 #include "tesk/core/param/TeskParamExprResolver.h"
 #include "tesk/core/param/TeskParamUtil.h"
@@ -202,8 +203,7 @@ node_ptr subcomp_env_po(TeskSpec_ptr spec, TeskComponent_ptr component, node_ptr
   // instance at the index fails, each other instance of the range holds.
   if (ExprMgr_is_false(exprs, as)) return logged_result(env, step, as);
   node_ptr index = range_index(e.range);
-  node_ptr fresh = SymbTable_get_fresh_symbol_name(table_of(component), "__index_");
-  if (fresh != nullptr && node_get_type(fresh) == DOT) fresh = cdr(fresh);
+  node_ptr fresh = TeskParamUtil_fresh_index_name(spec, component);
   node_ptr gs = TeskNode_substitute(
       nodes, single_subcomp_po(spec, component, e.reference, Kind::guarantee), index, fresh);
   if (!is_true_or_false(exprs, gs)) {
@@ -291,8 +291,7 @@ node_ptr TeskParamRefinement_get_refinement_param_assumption(TeskSpec_ptr spec,
     }
     node_ptr formula = nullptr;
     if (node_get_type(decl) == TESK_SUB_ARRAY) {
-      node_ptr fresh = SymbTable_get_fresh_symbol_name(table_of(component), "__index_");
-      if (fresh != nullptr && node_get_type(fresh) == DOT) fresh = cdr(fresh);
+      node_ptr fresh = TeskParamUtil_fresh_index_name(spec, component);
       node_ptr size = cdr(car(cdr(decl)));
       node_ptr element = NodeMgr_find_node(nodes, ARRAY, instance, fresh);
       formula =
@@ -585,6 +584,29 @@ struct Transformation {
     return result;
   }
 
+  // A bound left without a number by the outer operators' expansion and
+  // the parameter ranges names something else: a port, say, that a
+  // connection's index brought in (w[k] with w[i] := count(for 0 <= j <
+  // i, ...)). No widest range exists to expand over.
+  void refuse_unresolved_bound(node_ptr bound) {
+    Set_t vars = Set_MakeEmpty();
+    tesk_utils_get_vars_on_expr(env, bound, &vars);
+    bool resolvable = true;
+    for (node_ptr v : tesk_set_members(vars)) {
+      resolvable = resolvable && (SymbTable_is_symbol_constant(st, v) ||
+                                  TeskComponent_is_symbol_define(component, v) ||
+                                  TeskArchParamHandler_is_an_arch_parameter(inst, component, v));
+    }
+    Set_ReleaseSet(vars);
+    if (resolvable) return;
+    Tesk_warning_or_error_message(
+        env, 0,
+        "Error: a big_and, big_or or count operator of component '%N' is bounded by '%N', which "
+        "names neither architecture parameters nor the indexes of the operators around it: the "
+        "parametric check cannot expand it.\n",
+        TeskComponent_get_name(component), bound);
+  }
+
   // Outer operators first: an inner range may be bounded by an outer
   // index (j < i), which has a number only in the outer's instances.
   node_ptr without_quantifiers_below(node_ptr g, std::unordered_map<node_ptr, node_ptr>& done) {
@@ -596,6 +618,8 @@ struct Transformation {
       node_ptr index = cdr(r1);
       node_ptr lo = bound(car(r1), false);
       node_ptr hi = bound(cdr(r2), true);
+      if (node_get_type(lo) != NUMBER) refuse_unresolved_bound(car(r1));
+      if (node_get_type(hi) != NUMBER) refuse_unresolved_bound(cdr(r2));
       if (node_get_type(r2) == LE && node_get_type(hi) == NUMBER) {
         hi = ExprMgr_number(exprs, node_get_int(hi) + 1);
       }
@@ -836,8 +860,8 @@ struct Transformation {
       node_ptr instance = TeskComponent_get_param_sub_name(component, entry);
       node_ptr move = nullptr;
       if (node_get_type(decl) == TESK_SUB_ARRAY) {
-        node_ptr fresh = SymbTable_get_fresh_symbol_name(table_of(component), "__index_");
-        if (fresh != nullptr && node_get_type(fresh) == DOT) fresh = cdr(fresh);
+        node_ptr fresh =
+            TeskParamUtil_fresh_index_name(TeskInstantiator_get_tesk_spec(inst), component);
         node_ptr size = cdr(car(cdr(decl)));
         move =
             iterate(nodes, TESK_BIG_OR, moves(NodeMgr_find_node(nodes, ARRAY, instance, fresh)),

@@ -36,6 +36,10 @@ void TeskParamUtil_remove_param_connection_indexes_from_symbtable(
     SymbTable_ptr st, const char* layer_name, ParamTeskConnection_ptr connection);
 // The bound's index variable as an atom.
 node_ptr TeskParamUtil_parse_iter_bound(IterationBound_ptr bound);
+// A fresh "__index_" name for an index variable of the model's formulas,
+// numbered by the model (TeskSpec_next_index_number) and declared nowhere
+// in the component's symbol table; an atom without context.
+node_ptr TeskParamUtil_fresh_index_name(TeskSpec_ptr spec, TeskComponent_ptr component);
 // Gives every index variable of every component type of the contract model
 // a fresh "__index_" name; a new list of the new names (the caller's).
 // When originals is given, each new name is associated there with the
