@@ -3,7 +3,8 @@
 the contract tool's log: at verbose level 2 the obligations and the
 transformation steps, at level 3 also the inputs and results of the parts;
 below level 2 none of them. At level 2 the requirements of a timed check
-over nested choices write the calls.
+over nested choices write the calls. A check run again in the session
+logs the same lines, fresh index names included.
 
   run-param-logs.py TESK
 """
@@ -118,6 +119,30 @@ def log_text(tesk, level, fixture="param_chain.kyv", domain="-tesk-discrete-time
         shutil.rmtree(work)
 
 
+def session_index_lines(tesk, fixture, contract, other):
+    """The step lines naming fresh index names of the check of a contract
+    of fixture, then of a check of the other model (which names none),
+    then of the first check again (of a contract: run again, not read
+    from the stored result), in one session."""
+    work = tempfile.mkdtemp(prefix="param-logs.")
+    try:
+        for f in (fixture, other):
+            shutil.copy(os.path.join(HERE, f), work)
+        with open(os.path.join(work, "run.cmd"), "w") as f:
+            f.write("set verbose_level 2\n"
+                    "tesk_check_param_refinement -i %s -C %s\n"
+                    "tesk_check_param_refinement -i %s\n"
+                    "tesk_check_param_refinement -i %s -C %s\nquit\n"
+                    % (fixture, contract, other, fixture, contract))
+        subprocess.run([tesk, "-quiet", "-tesk-discrete-time", "-source", "run.cmd"],
+                       cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+        with open(os.path.join(work, "tesk.log")) as f:
+            return [l for l in f.read().split("\n") if l.startswith(STEPS) and "__index_" in l]
+    finally:
+        shutil.rmtree(work)
+
+
 def step_lines(tesk, level):
     return [l for l in log_text(tesk, level).split("\n") if l.startswith(STEPS)]
 
@@ -175,6 +200,14 @@ def main():
     problem = text_in_order(log_text(tesk, 2, "nested_max_param.kyv", "-tesk-timed"), NESTED2)
     if problem:
         failures.append("nested choices, timed, level 2: " + problem)
+    # The fresh index names are the model's own: the same check after
+    # another model's logs the same names.
+    lines = session_index_lines(tesk, "param_chain.kyv", "pass", "param_port_ranges.kyv")
+    half = len(lines) // 2
+    if not lines or lines[:half] != lines[half:]:
+        failures.append("a second check logs other index names: %s"
+                        % next((b for a, b in zip(lines[:half], lines[half:]) if a != b),
+                               "(%d lines)" % len(lines)))
     for f in failures:
         print(f)
     return 1 if failures else 0

@@ -259,6 +259,41 @@ TEST_F(ParamIndexesTest, RenamedIndexesReadBackInTheUsersNames) {
   free_assoc(originals);
 }
 
+// The fresh names are numbered by the model, so that what a check prints
+// does not depend on the session's history: each model read starts at 0, a
+// copy continues where its original stands, a declared name is passed over.
+TEST_F(ParamIndexesTest, FreshIndexNamesAreNumberedByTheModel) {
+  TeskComponent_ptr c = add_component("C");
+  declare(c, parameter("N", integer()));
+  connect(c, "p", big_or_over("j", "i"));
+  auto renamed = [&](TeskSpec_ptr model) {
+    NodeList_ptr names = TeskParamUtil_rename_all_indexes(model);
+    std::vector<node_ptr> result = elements(names);
+    NodeList_destroy(names);
+    return result;
+  };
+  const std::vector<node_ptr> first{atom("__index_0"), atom("__index_1")};
+  EXPECT_EQ(renamed(spec), first);
+  TeskSpec_ptr copy = TeskSpec_copy(spec);
+  EXPECT_EQ(TeskParamUtil_fresh_index_name(copy, TeskSpec_get_component(copy, atom("C"))),
+            atom("__index_2"));
+  TeskSpec_destroy(copy);
+
+  TeskSpec_ptr other = TeskSpec_create(env);
+  TeskComponent_ptr d = component("D");
+  TeskSpec_add_component(other, d);
+  declare(d, parameter("N", integer()));
+  connect(d, "p", big_or_over("j", "i"));
+  EXPECT_EQ(renamed(other), first);
+  TeskSpec_ptr again = TeskSpec_create(env);
+  TeskComponent_ptr e = component("E");
+  TeskSpec_add_component(again, e);
+  declare(e, parameter("__index_0", integer()));
+  EXPECT_EQ(TeskParamUtil_fresh_index_name(again, e), atom("__index_1"));
+  TeskSpec_destroy(other);
+  TeskSpec_destroy(again);
+}
+
 TEST_F(ParamIndexesTest, ArchitectureParametersAreThoseShapingTheArchitecture) {
   TeskComponent_ptr c = add_component("C");
   for (const char* p : {"N", "M", "K", "L", "U"}) declare(c, parameter(p, integer()));
