@@ -1,0 +1,294 @@
+#!/usr/bin/python3
+"""Nested big_and, big_or and count in parametric refinement against the
+instances and against evaluation.
+
+An array of n cells (n a parameter between 1 and at most 4), each
+guaranteeing always (o & v = 0), gives the system z[i] := s[i].o & i != h
+(h drawn, or no hole) and w[i] := s[i].v + i. The system's contracts
+guarantee always F for random formulas F of big_and, big_or and count
+nested up to three deep, whose inner ranges are bounded by the outer
+indexes (for 0 <= j < i, for i < j <= n - 1, ...) and whose bodies
+compare z and w at the indexes; now and then a parametric contract
+p[j] (forall j, 0 <= j < n) has j among the outer indexes. Every range
+stays within 0..n-1 and is never reversed, so each instance reads it.
+The values of z and w are fixed, so F is true or false for each n, which
+Python computes: tesk_check_param_refinement must give each contract OK
+where F holds for every n and otherwise a valid region that holds exactly
+for the n where F does, and tesk_check_refinement on the instance for each
+n must agree.
+
+Before the outer operator was expanded first, a bound naming an outer
+index stopped the parametric check with "'__index_N' is not an arch
+parameter" while every instance was checked: seed 91802, 0 of 30 cases
+agreed. After the mend, seeds 91801 to 91900 (release build), 20 cases
+each by seed modulo 3 (the default engine, -a bmc -k 12, -a ic3): 0
+disagreements in 2,000 cases.
+
+Not part of the test suite:
+
+    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [ENGINE OPTIONS]]]
+"""
+import os
+import random
+import re
+import sys
+import tempfile
+
+from teskrun import run_command, usage_status
+
+USAGE = "param-nest-diff.py TESK [COUNT [SEED [ENGINE OPTIONS]]]"
+
+CONTRACTS = 3
+
+
+def draw_range(rng, var, scope):
+    """(lo, lo_rel, hi, hi_rel) with lo_rel and hi_rel '<' or '<='."""
+    lows = [("0", "<=")] + [(y, r) for y in scope for r in ("<=", "<")]
+    highs = [("n", "<"), ("n - 1", "<=")] + [(y, r) for y in scope for r in ("<", "<=")]
+    highs += [(f"{y} + 1", "<") for y in scope]
+    return rng.choice(lows) + rng.choice(highs)
+
+
+def index_values(rng_tuple, env):
+    lo, lo_rel, hi, hi_rel = rng_tuple
+    first = eval(lo, {}, env) + (1 if lo_rel == "<" else 0)
+    end = eval(hi, {}, env) + (1 if hi_rel == "<=" else 0)
+    return first, end
+
+
+def draw_atom(rng, var, scope):
+    others = scope + [var]
+    kind = rng.randrange(5)
+    if kind == 0:
+        return ("z", var, rng.random() < 0.3)
+    if kind == 1:
+        return ("wdiff", var, rng.choice(others), rng.randint(-1, 2))
+    if kind == 2:
+        return ("wlt", var, rng.randint(0, 3))
+    if kind == 3 and scope:
+        return ("ieq", var, rng.choice(scope))
+    return ("z", var, False)
+
+
+def draw(rng, scope, depth, names):
+    var = names[len(scope)]
+    rng_tuple = draw_range(rng, var, scope)
+    inner = scope + [var]
+    if depth > 1 and rng.random() < 0.75:
+        body = draw(rng, inner, depth - 1, names)
+        # A body must name its index (a count, big_or or big_and whose body
+        # does not is refused).
+        if rng.random() < 0.5 or var not in text(body).replace("(", " ").split():
+            atom = draw_atom(rng, var, scope)
+            body = ("and" if rng.random() < 0.5 else "or", atom, body)
+    else:
+        body = draw_atom(rng, var, scope)
+        if rng.random() < 0.3:
+            body = ("or", body, draw_atom(rng, var, scope))
+    if rng.random() < 0.25:
+        # count(...) compared with a number or an outer index.
+        right = rng.choice([str(rng.randint(0, 2))] + scope)
+        return ("count", var, rng_tuple, body, rng.choice(["<", "=", ">="]), right)
+    return (rng.choice(["big_and", "big_or"]), var, rng_tuple, body)
+
+
+def text(f):
+    kind = f[0]
+    if kind == "z":
+        return f"!z[{f[1]}]" if f[2] else f"z[{f[1]}]"
+    if kind == "wdiff":
+        return f"w[{f[1]}] - w[{f[2]}] < {f[3]}"
+    if kind == "wlt":
+        return f"w[{f[1]}] < {f[2]}"
+    if kind == "ieq":
+        return f"{f[1]} = {f[2]}"
+    if kind in ("and", "or"):
+        op = "&" if kind == "and" else "|"
+        return f"({text(f[1])} {op} {text(f[2])})"
+    var, (lo, lo_rel, hi, hi_rel), body = f[1], f[2], f[3]
+    head = f"for {lo} {lo_rel} {var} {hi_rel} {hi}"
+    if kind == "count":
+        return f"(count({head}, {text(body)}) {f[4]} {f[5]})"
+    return f"{kind}({head}, {text(body)})"
+
+
+class Reversed(Exception):
+    pass
+
+
+def value(f, env, z, w, n):
+    """F's truth (count's number) at n; Reversed for a range that ends
+    before it starts or leaves 0..n-1."""
+    kind = f[0]
+    if kind == "z":
+        return z[env[f[1]]] != f[2]
+    if kind == "wdiff":
+        return w[env[f[1]]] - w[env[f[2]]] < f[3]
+    if kind == "wlt":
+        return w[env[f[1]]] < f[2]
+    if kind == "ieq":
+        return env[f[1]] == env[f[2]]
+    if kind in ("and", "or"):
+        # Both sides, so that a range that leaves 0..n-1 is always found.
+        left, right = value(f[1], env, z, w, n), value(f[2], env, z, w, n)
+        return left and right if kind == "and" else left or right
+    var = f[1]
+    first, end = index_values(f[2], dict(env, n=n))
+    if end < first or first < 0 or end > n:
+        raise Reversed()
+    # Every instance of the body is read, as each instance checks them all.
+    results = [value(f[3], dict(env, **{var: k}), z, w, n) for k in range(first, end)]
+    if kind == "big_and":
+        return all(results)
+    if kind == "big_or":
+        return any(results)
+    count = sum(1 for r in results if r)
+    right = int(f[5]) if f[5].isdigit() else env[f[5]]
+    return {"<": count < right, "=": count == right, ">=": count >= right}[f[4]]
+
+
+def model(assumption, hole, guarantees, param_guarantee):
+    contracts = "".join(f"""
+    CONTRACT c{k}
+      assume: TRUE;
+      guarantee: always {g};""" for k, g in enumerate(guarantees))
+    refinements = "".join(f"""
+    CONTRACT c{k} REFINEDBY s[i].k for 0 <= i < n;""" for k in range(len(guarantees)))
+    if param_guarantee is not None:
+        contracts += f"""
+    CONTRACT p[j] (forall j, 0 <= j < n)
+      assume: TRUE;
+      guarantee: always {param_guarantee};"""
+        refinements += """
+    CONTRACT p[j] (forall j, 0 <= j < n) REFINEDBY s[i].k for 0 <= i < n;"""
+    z = "s[i].o" if hole is None else f"s[i].o & i != {hole}"
+    return f"""COMPONENT system
+  INTERFACE
+    PARAMETER n : integer;
+    PARAMETER ASSUMPTIONS {assumption};
+    OUTPUT PORT z : array (n) of boolean;
+    OUTPUT PORT w : array (n) of integer;{contracts}
+  REFINEMENT
+    SUB s : array (n) of Cell;
+    CONNECTION z[i] := {z} for 0 <= i < n;
+    CONNECTION w[i] := s[i].v + i for 0 <= i < n;{refinements}
+
+COMPONENT Cell
+  INTERFACE
+    OUTPUT PORT o : boolean;
+    OUTPUT PORT v : integer;
+    CONTRACT k
+      assume: TRUE;
+      guarantee: always (o & v = 0);
+"""
+
+
+def run(tesk, work, script):
+    return run_command(tesk, work, script)[0]
+
+
+def verdicts(output):
+    """Contract name -> (word, valid region or None) of the implementation
+    checks."""
+    found = {}
+    for part in output.split("Checking the correct implementation of \"")[1:]:
+        name = part.split('"', 1)[0]
+        words = re.findall(r"\[(NOT OK|BOUND OK|OK)\]", part.split("environment")[0])
+        valid = re.search(r"\[OK with the following assumption '(.*)'\]", part)
+        found[name] = (words[0] if words else None, valid.group(1) if valid else None)
+    return found
+
+
+def holds(region, n):
+    text = re.sub(r"\bn\b", str(n), region)
+    text = text.replace("!=", " ne ").replace(">=", " ge ").replace("<=", " le ")
+    text = text.replace("=", "==").replace(" ne ", "!=").replace(" ge ", ">=").replace(" le ", "<=")
+    text = text.replace("&", " and ").replace("|", " or ").replace("!", " not ")
+    text = text.replace("TRUE", "True").replace("FALSE", "False")
+    return eval(text)
+
+
+def draw_case(rng):
+    """A case whose ranges all read within 0..n-1 for every n."""
+    n_lo = rng.randint(1, 2)
+    n_hi = min(4, n_lo + rng.randint(0, 2))
+    hole = rng.choice([None, 0, 1, 2])
+    names = ["i", "j", "h", "g"]
+    while True:
+        formulas = [draw(rng, [], rng.choice([1, 2, 2, 3, 3]), names) for _ in range(CONTRACTS)]
+        param = draw(rng, ["j"], rng.randint(1, 2), ["j", "i", "h", "g"]) \
+            if rng.random() < 0.4 else None
+        try:
+            expected = {}
+            for n in range(n_lo, n_hi + 1):
+                z = [k != hole for k in range(n)]
+                w = list(range(n))
+                for k, f in enumerate(formulas):
+                    expected[(f"c{k}", n)] = value(f, {}, z, w, n)
+                if param is not None:
+                    expected[("p", n)] = all(value(param, {"j": j}, z, w, n) for j in range(n))
+            return n_lo, n_hi, hole, formulas, param, expected
+        except (Reversed, IndexError):
+            continue
+
+
+def one_case(tesk, rng, index, options):
+    n_lo, n_hi, hole, formulas, param, expected = draw_case(rng)
+    assumption = f"n >= {n_lo} & n <= {n_hi}"
+    guarantees = [text(f) for f in formulas]
+    param_text = text(param) if param is not None else None
+    names = [f"c{k}" for k in range(len(formulas))] + (["p"] if param is not None else [])
+    label = f"case {index} ({assumption}, hole {hole})"
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "p.kyv"), "w") as f:
+            f.write(model(assumption, hole, guarantees, param_text))
+        checked = verdicts(run(tesk, work, "set counter_examples 0\n"
+                               f"tesk_check_param_refinement -i p.kyv {options}").stdout)
+        agree = True
+        for n in range(n_lo, n_hi + 1):
+            inst = run(tesk, work, f'tesk_instantiate_parametric_arch -i p.kyv -p "n = {n}" '
+                                   f'-o i.kyv\nreset\nset counter_examples 0\n'
+                                   f'tesk_check_refinement -i i.kyv {options}')
+            instance = verdicts(inst.stdout)
+            for name in names:
+                want = expected[(name, n)]
+                word, valid = checked.get(name, (None, None))
+                if word is None:
+                    print(f"{label}: {name} without parametric verdict")
+                    agree = False
+                    continue
+                param_ok = word != "NOT OK" or (valid is not None and holds(valid, n))
+                if name == "p":
+                    words = [instance.get(f"p[{j}]", (None,))[0] for j in range(n)]
+                else:
+                    words = [instance.get(name, (None,))[0]]
+                if None in words:
+                    print(f"{label}: {name}, n = {n}: instance without verdict\n"
+                          f"{inst.stderr[-300:]}")
+                    agree = False
+                    continue
+                instance_ok = "NOT OK" not in words
+                if param_ok != want or instance_ok != want:
+                    print(f"{label}: {name} n = {n}: expected {want}, parametric "
+                          f"{param_ok}, instance {instance_ok}:\n  "
+                          f"{param_text if name == 'p' else guarantees[int(name[1:])]}")
+                    agree = False
+        return agree
+
+
+def main():
+    status = usage_status(USAGE, __doc__, 1)
+    if status is not None:
+        return status
+    tesk = os.path.abspath(sys.argv[1])
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    options = " ".join(sys.argv[4:])
+    rng = random.Random(seed)
+    results = [one_case(tesk, rng, i, options) for i in range(count)]
+    print(f"{results.count(True)}/{count} agree (seed {seed})")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
