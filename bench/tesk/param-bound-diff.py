@@ -230,6 +230,11 @@ take 8 s for n = 2, 22 s for n = 3 and 22 to 53 s for n = 4 at load
 average 35; the parametric check of the 12, 299 s; of (2, 2) and (4, 2)
 alone, 27.5 s against 6.0 and 24.7 s for each by itself), almost all of
 it in the SMT IC3 engine's check of the liveness counterexamples.
+
+Seeds 91801 to 91900 (release build), untimed only, 10 cases each by seed
+modulo 7 (plain, arith, sub, arith sub, arith -a bmc -k 12, -a ic3, sub -a
+bmc -k 12), after the outer iterative operators were expanded first and
+the fresh index names numbered per model: 1,000 cases agree.
 """
 import itertools
 import os

@@ -102,6 +102,11 @@ Seeds 91779 to 91786 (release build), 20 cases each, --arrays on even
 seeds; then 20 of 91781 on the sanitizer build: 0 wrong verdicts in 160
 cases on the release build and 20 on the sanitizer build, no sanitizer
 report.
+
+Seeds 91801 to 91900 (release build), 6 cases each, --arrays on odd seeds,
+after the outer iterative operators of parametric obligations were
+expanded first and the fresh index names numbered per model: 0 wrong
+verdicts in 600 cases.
 """
 import argparse
 import os
