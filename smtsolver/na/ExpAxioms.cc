@@ -136,7 +136,7 @@ bool ExpAxioms::no_exp_intersection(const QNumber& a, const QNumber& b) {
 
 uint64_t ExpAxioms::make_secant_lemma(const Term_* p, const QNumber& a, const Bounds& at_a,
                                       const QNumber& b, const Bounds& at_b, int precision,
-                                      LemmaList& out, ProofList* proofs) {
+                                      LemmaList& out, ProofList* proofs, bool always) {
   if (filter != nullptr && filter->filter(p)) return 0;
   const QNumber& lo = a < b ? a : b;
   const QNumber& hi = a < b ? b : a;
@@ -152,7 +152,7 @@ uint64_t ExpAxioms::make_secant_lemma(const Term_* p, const QNumber& a, const Bo
   // exp(0) = 1 meets an upper end value of 1: the interval is open there.
   const Clause lits{lo.is_zero() ? leq(x, zero) : ~leq(number(lo), x),
                     hi.is_zero() ? leq(zero, x) : ~leq(x, number(hi)), ~leq(secant, p)};
-  return emit_if<ExpLemma>(default_test(lits), lits, out, proofs, num_secant_lemmas);
+  return emit_if<ExpLemma>(always || default_test(lits), lits, out, proofs, num_secant_lemmas);
 }
 
 uint64_t ExpAxioms::make_monotonicity_lemma(const Term_* p1, const Term_* p2, LemmaList& out,

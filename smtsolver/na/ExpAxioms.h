@@ -43,9 +43,11 @@ class ExpAxioms : public AxiomsProvider {
   uint64_t make_tangent_lemma(const Term_* p, const QNumber& c, const Bounds& value,
                               const Bounds& derivative, int precision, LemmaList& out,
                               ProofList* proofs);
-  // a != b; the bounds enclose exp(a) and exp(b).
+  // a != b; the bounds enclose exp(a) and exp(b). With `always` the clause
+  // is emitted also where the model meets it.
   uint64_t make_secant_lemma(const Term_* p, const QNumber& a, const Bounds& at_a, const QNumber& b,
-                             const Bounds& at_b, int precision, LemmaList& out, ProofList* proofs);
+                             const Bounds& at_b, int precision, LemmaList& out, ProofList* proofs,
+                             bool always = false);
   uint64_t make_monotonicity_lemma(const Term_* p1, const Term_* p2, LemmaList& out,
                                    ProofList* proofs);
   // True when the line y = a·x + b is shown to stay strictly below exp.

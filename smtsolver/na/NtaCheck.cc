@@ -321,6 +321,28 @@ bool NtaSolver::refine_pi(LemmaList& lemmas, ProofList* proofs) {
   return k > 0;
 }
 
+// A value that misses its enclosure by less than the enclosure's width is
+// cut by a lemma through the enclosure's bound, which lies about that far
+// from the true value: the next model misses by as little again, a pass
+// never goes without lemmas, and the precision, raised only after such a
+// pass, never rises. A product of such values stays on the wrong side of
+// its bound for ever (exp x · sin x < 5.38 near x = 1.72, both values a few
+// hundredths low). The term's precision rises with its lemma instead, and
+// pi's with a sine's: the shift variable is the argument less a multiple of
+// pi's model value, which pi's enclosure bounds no closer.
+void NtaSolver::raise_precision(const Term_* t, TermInfo& info) {
+  if (info.precision >= max_precision) return;
+  ++info.precision;
+  log(4) << "increased precision for " << outterm(manager, t) << " to " << info.precision << endlog;
+  auto p = terms.find(pi);
+  if (t->get_symbol() != sin_symbol || p == terms.end() || p->second.precision >= info.precision) {
+    return;
+  }
+  p->second.precision = info.precision;
+  log(4) << "increased precision for " << outterm(manager, pi) << " to " << info.precision
+         << endlog;
+}
+
 bool NtaSolver::refine(LemmaList& lemmas, ProofList* proofs, bool& all) {
   if (refine_pi(lemmas, proofs)) return true;
   const size_t before = lemmas.size();
@@ -332,12 +354,15 @@ bool NtaSolver::refine(LemmaList& lemmas, ProofList* proofs, bool& all) {
     for (auto& [t, info] : terms) {
       if (t == pi || info.top_level != top) continue;
       Bounds b;
+      bool close = false;
       if (is_plain_sine(t)) {
         if (!basic) continue;
       } else {
         b = get_cur_bounds(t, info.precision);
         QNumber w;
         if (!value(t, w) || !violates(w, b)) continue;
+        const QNumber miss = w < b.first ? b.first - w : w - b.second;
+        close = miss < b.second - b.first;
       }
       log(4) << "performing " << (basic ? "basic" : "bounds") << " refinement for "
              << outterm(manager, t) << endlog;
@@ -348,6 +373,7 @@ bool NtaSolver::refine(LemmaList& lemmas, ProofList* proofs, bool& all) {
         info.force_increase = true;
         all = false;
       }
+      if (!basic && k > 0 && close) raise_precision(t, info);
     }
     if (lemmas.size() > before) return true;
   }

@@ -182,16 +182,27 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
       if (p.sign() > 0 && l < QNumber(0)) l = QNumber(0);
     }
     const Bounds at_p = enclose(p);
-    uint64_t k = 0;
     // The order is copied in: a lambda that names a structured binding does
     // not compile with every compiler the fuzz tree takes.
     auto secant = [&, order = order](const QNumber& a, const Bounds& fa, const QNumber& b,
-                                     const Bounds& fb) {
-      return is_exp ? exp_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs)
-                    : sin_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs);
+                                     const Bounds& fb, bool always) {
+      return is_exp ? exp_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs, always)
+                    : sin_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs, always);
     };
-    if (l != p) k += secant(l, enclose(l), p, at_p);
-    if (h != p) k += secant(p, at_p, h, enclose(h));
+    const uint64_t left = l != p ? secant(l, enclose(l), p, at_p, false) : 0;
+    const uint64_t right = h != p ? secant(p, at_p, h, enclose(h), false) : 0;
+    uint64_t k = left + right;
+    // A shortened p leaves the model's argument on one side of it, and only
+    // that side's secant excludes the model. Without the other one the next
+    // model steps just across p, where nothing bounds the value yet, and
+    // each secant spans a sliver between two points ever closer together:
+    // the model creeps towards a bound and the check ends at the precision
+    // or round limit. Both secants hold; the other is added too, but for
+    // exp's to the right of p: its slope grows with h without bound (h is
+    // p squared by default), so just past p it bounds almost nothing, and
+    // it would hold the next model there instead.
+    if (left > 0 && right == 0 && h != p && !is_exp) k += secant(p, at_p, h, enclose(h), true);
+    if (right > 0 && left == 0 && l != p) k += secant(l, enclose(l), p, at_p, true);
     if (k > 0) {
       known.insert(p);
       return k;

@@ -177,6 +177,9 @@ class NtaSolver {
   // One refinement pass; true when it appended lemmas.
   bool refine(LemmaList& lemmas, ProofList* proofs, bool& all);
   bool refine_pi(LemmaList& lemmas, ProofList* proofs);
+  // Raises the precision of a term whose value missed its enclosure by less
+  // than the enclosure's width, and pi's with a sine's.
+  void raise_precision(const Term_* t, TermInfo& info);
   // Removes the lemmas from index `from` on (and their proofs) when the
   // trail satisfies every one of them; true when it did.
   bool drop_satisfied(const std::vector<TheoryLit>& trail, size_t from, LemmaList& lemmas,

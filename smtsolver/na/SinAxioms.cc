@@ -188,7 +188,7 @@ uint64_t SinAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const B
 
 uint64_t SinAxioms::make_secant_lemma(const Term_* p, const QNumber& a, const Bounds& at_a,
                                       const QNumber& b, const Bounds& at_b, int precision,
-                                      LemmaList& out, ProofList* proofs) {
+                                      LemmaList& out, ProofList* proofs, bool always) {
   if (filter != nullptr && filter->filter(p)) return 0;
   if (a == b) return 0;
   const QNumber& lo = a < b ? a : b;
@@ -209,7 +209,7 @@ uint64_t SinAxioms::make_secant_lemma(const Term_* p, const QNumber& a, const Bo
   const Clause lits{lo.is_zero() ? leq(x, zero) : ~leq(number(lo), x),
                     hi.is_zero() ? leq(zero, x) : ~leq(x, number(hi)),
                     concave ? ~leq(p, secant) : ~leq(secant, p)};
-  return emit(default_test(lits), lits, out, proofs, num_secant_lemmas);
+  return emit(always || default_test(lits), lits, out, proofs, num_secant_lemmas);
 }
 
 }  // namespace brox::na

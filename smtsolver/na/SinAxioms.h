@@ -54,8 +54,10 @@ class SinAxioms : public AxiomsProvider {
                               const Bounds& cos_c, int precision, LemmaList& out,
                               ProofList* proofs);
   // Between a and b on one side of 0; the bounds enclose sin a and sin b.
+  // With `always` the clause is emitted also where the model meets it.
   uint64_t make_secant_lemma(const Term_* p, const QNumber& a, const Bounds& at_a, const QNumber& b,
-                             const Bounds& at_b, int precision, LemmaList& out, ProofList* proofs);
+                             const Bounds& at_b, int precision, LemmaList& out, ProofList* proofs,
+                             bool always = false);
 
  private:
   const Term_* pi();

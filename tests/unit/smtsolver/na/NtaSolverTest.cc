@@ -1026,6 +1026,76 @@ TEST(NtaSolver, SecantPoints) {
   EXPECT_EQ(f.nta.get_secant_lemmas(sine, *f.info(sine), f.lemmas, nullptr), 0u);
 }
 
+// At x = 2457/1000 the convergents of orders 3 and 4 are 27/11 below x and
+// 86/35 above it. Only the secant on x's side of the shortened point
+// excludes the model; the one on the other side is made beside it, so that
+// the next model does not step just across the point, except exp's to the
+// right, whose default end 729/121 or beyond makes it almost no bound near
+// the point.
+TEST(NtaSolver, SecantsOnBothSidesOfAShortenedPoint) {
+  const struct {
+    bool exp;
+    int order;
+    uint64_t made;
+    bool left;
+    bool right;
+  } cases[] = {
+      {true, 3, 2, true, true},
+      {true, 4, 1, true, false},
+      {false, 3, 2, true, true},
+      {false, 4, 2, true, true},
+  };
+  for (const auto& c : cases) {
+    Standalone f;
+    brox::TermManager* m = f.m;
+    f.config.theory.na.nta_rat_approx = c.order;
+    const Term_* arg = c.exp ? f.x : m->make_term(f.nta.get_shift_symbol(), {f.x});
+    const Term_* t = c.exp ? m->make_exp(f.x) : m->make_sin(arg);
+    f.nta.tell_atom(m->make_leq(t, f.num(3)));
+    // Far above exp and far below sine, which is concave there.
+    f.model.values = {{arg, QNumber(2457, 1000)}, {t, c.exp ? 100 : 0}};
+    EXPECT_EQ(f.nta.get_secant_lemmas(t, *f.info(t), f.lemmas, nullptr), c.made)
+        << c.exp << " " << c.order;
+    const Term_* p = c.order == 3 ? f.num(27, 11) : f.num(86, 35);
+    EXPECT_EQ(has_atom(f.lemmas, m->make_leq(arg, p)), c.left) << c.exp << " " << c.order;
+    EXPECT_EQ(has_atom(f.lemmas, m->make_leq(p, arg)), c.right) << c.exp << " " << c.order;
+  }
+}
+
+// A value that misses its enclosure by less than the enclosure's width is
+// cut through the enclosure's bound, which lies as far from the true value:
+// the term's precision rises with the lemma (and pi's with a sine's), as it
+// would never rise after a pass without one. A far miss keeps it.
+TEST(NtaSolver, PrecisionRisesWithALemmaForACloseMiss) {
+  const struct {
+    bool sine;
+    // The miss below the enclosure, in halves of its width.
+    int64_t half_widths;
+    uint32_t precision;
+  } cases[] = {
+      {false, 1, 2},
+      {false, 20, 1},
+      {true, 1, 2},
+      {true, 20, 1},
+  };
+  for (const auto& c : cases) {
+    Standalone f;
+    brox::TermManager* m = f.m;
+    const Term_* pi = m->make_pi();
+    const Term_* arg = c.sine ? m->make_term(f.nta.get_shift_symbol(), {f.x}) : f.x;
+    const Term_* t = c.sine ? m->make_sin(arg) : m->make_exp(f.x);
+    f.nta.tell_atom(m->make_leq(t, f.num(3)));
+    ASSERT_EQ(f.info(t)->precision, 1u);
+    f.model.values = {{arg, QNumber(1, 2)}, {pi, QNumber(355, 113)}};
+    const auto [lo, hi] = f.nta.get_cur_bounds(t, 1);
+    f.model.values[t] = lo - (hi - lo) * QNumber(c.half_widths, 2);
+    EXPECT_TRUE(f.nta.check(false, {}, f.lemmas, nullptr));
+    EXPECT_FALSE(f.lemmas.empty()) << c.sine << " " << c.half_widths;
+    EXPECT_EQ(f.info(t)->precision, c.precision) << c.sine << " " << c.half_widths;
+    if (c.sine) EXPECT_EQ(f.info(pi)->precision, c.precision) << c.half_widths;
+  }
+}
+
 // sin(x) = sin(s) for s the shift of x; the model meets every lemma but
 // the one tying s to x in its period.
 TEST(NtaSolver, ShiftLemmaPeriodIndex) {
