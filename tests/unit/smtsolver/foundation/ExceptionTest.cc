@@ -161,7 +161,9 @@ TEST(FileStream, AFailedReadIsABadStateNotTheEnd) {
     EXPECT_EQ(in.get(), std::char_traits<char>::eof()) << c.what;
     EXPECT_EQ(in.bad(), c.bad) << c.what;
     EXPECT_EQ(in.eof(), !c.bad) << c.what;
-    if (c.bad) EXPECT_EQ(errno, EIO) << c.what;
+    if (c.bad) {
+      EXPECT_EQ(errno, EIO) << c.what;
+    }
     fclose(c.file);
   }
 }
