@@ -159,10 +159,14 @@ const Term_* Interpolator::chain_interpolant(const BooleanResolutionChain* chain
   return itp;
 }
 
+// An atom of no group that the caller gave a side (an assumed one, or one a
+// theory made: AtomClassifier::place_unheld_atoms) is no interface equality
+// of theory combination: a chain resolving on it first combines as any other.
 bool Interpolator::is_ie_local_root(const BooleanResolutionChain* chain) const {
   if (chain->steps.empty()) return false;
   const int32_t v = dpll::lit_var(chain->steps.front().first);
-  return !classifier->has_atom(v) && !classifier->is_btpoint_atom(v);
+  if (classifier->has_atom(v) || classifier->is_btpoint_atom(v)) return false;
+  return !classifier->atom_is_of_A(v) && !classifier->atom_is_of_B(v);
 }
 
 const Term_* Interpolator::find_in_cache(proof::Proof* p) const {
