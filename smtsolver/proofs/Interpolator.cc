@@ -105,9 +105,11 @@ const Term_* Interpolator::hyp_interpolant(ClauseHyp* hyp) {
     case COLOR_A:
       return get_projection(hyp, COLOR_B);
     case COLOR_B:
-      return m->make_not(get_projection(hyp, COLOR_A));
+    // An assumption over an atom both sides share is a unit of B, the side
+    // the query does not name: a clause of B is one whatever its literals'
+    // colours.
     case COLOR_AB:
-      throw error("Assumption literal shared by A and B");
+      return m->make_not(get_projection(hyp, COLOR_A));
     default:
       throw error("Unclassified assumption literal");
   }
