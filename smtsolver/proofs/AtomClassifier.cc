@@ -484,7 +484,11 @@ bool AtomClassifier::covers_refutation(proof::Proof* root) {
 }
 
 void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dpll::Lit>& assumed) {
-  auto unheld = [this](int32_t v) { return !has_atom(v) && !is_btpoint_atom(v); };
+  // The side bits set_A_groups built answer in constant time what has_atom
+  // answers group by group; an atom placed here is held from then on.
+  auto unheld = [this](int32_t v) {
+    return !atom_is_of_A(v) && !atom_is_of_B(v) && !is_btpoint_atom(v);
+  };
   for (dpll::Lit l : assumed) {
     const int32_t v = dpll::lit_var(l);
     if (unheld(v)) add_temporary_B_atom(v);
@@ -495,7 +499,7 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
   auto place = [&](const dpll::Clause& c) {
     for (uint32_t i = 0; i < c.size(); ++i) {
       const int32_t v = dpll::lit_var(c[i]);
-      if (!looked_at.insert(v).second || !unheld(v) || temporary_B_atoms.contains(v)) continue;
+      if (!looked_at.insert(v).second || !unheld(v)) continue;
       const Term_* t = atom_term(v);
       if (t == nullptr || term_is_mixed(t)) continue;
       if (term_is_B_pure(t)) {
