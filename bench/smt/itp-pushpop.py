@@ -2,7 +2,7 @@
 """Interpolants of incremental scripts, across push and pop, checked by z3.
 
     itp-pushpop.py DRIVER FIRST LAST [--family F]... [-o NAME=VALUE]...
-                   [--limit S] [--keep DIR]
+                   [--assume] [--limit S] [--keep DIR]
 
 Each seed from FIRST to LAST takes the assertions of one generated script
 (round robin over the --family choices: uf (gen-uf.py), lra, uflra, rdl
@@ -21,6 +21,14 @@ shallow_incrementality=true), and:
   - every interpolant I must follow from the g1 assertions in scope, be
     inconsistent with the g2 ones in scope (z3 decides both), and name
     only symbols that both sides in scope use;
+  - with --assume, most checks are check-sat-assuming over one to three
+    literals of theory atoms of the script's formulas that no formula in
+    scope holds (a formula that is not a literal would be folded by the
+    driver into a constant defined in the current group, which adds its
+    symbols to that side): z3 checks that A and all
+    the assumptions imply I and that I, B and all of them are unsatisfiable
+    (a symbol of an assumption counts on both sides), while --check-itp
+    puts each assumption on the side the solver colours it with;
   - a refusal the engines give by design ("no interpolant under shallow
     incrementality after a pop", an extensionality lemma, an uncolorable
     array proof, an array lemma over an AB-mixed index equality, a
@@ -76,31 +84,103 @@ def generate(family, seed):
     return decls, asserts
 
 
-def build(seed, decls, asserts):
-    """The command list: ("assert", formula, group), ("push",), ("pop",), ("check",)."""
+BOOLEAN_HEADS = {"and", "or", "not", "=>", "xor", "ite", "true", "false", "let", "!"}
+ATOM_HEADS = {"<=", "<", ">=", ">", "=", "distinct", "bvult", "bvule", "bvslt", "bvsle", "bvugt",
+              "bvuge", "bvsgt", "bvsge", "select"}
+
+
+def parse_sexprs(text):
+    stack, tokens = [[]], re.findall(r"\(|\)|[^\s()]+", text)
+    for t in tokens:
+        if t == "(":
+            stack.append([])
+        elif t == ")":
+            done = stack.pop()
+            stack[-1].append(done)
+        else:
+            stack[-1].append(t)
+    return stack[0]
+
+
+def show(e):
+    return e if isinstance(e, str) else "(" + " ".join(show(x) for x in e) + ")"
+
+
+def theory_atoms(formula, decls):
+    """The subterms of a formula that the driver assumes as they are:
+    applications of a predicate or comparison over non-Boolean terms."""
+    bools, preds = set(), set()
+    for d in decls:
+        m = re.match(r"\(declare-fun (\S+) \((.*)\) Bool\)", d)
+        if m:
+            (preds if m.group(2).strip() else bools).add(m.group(1))
+    out, todo = [], parse_sexprs(formula)
+    while todo:
+        e = todo.pop()
+        if isinstance(e, str) or not e or not isinstance(e[0], str):
+            continue
+        todo.extend(e[1:])
+        if e[0] in preds:
+            out.append(show(e))
+        elif e[0] in ATOM_HEADS and e[0] != "select":
+            args = e[1:]
+            boolean = any((isinstance(a, str) and a in bools) or
+                          (not isinstance(a, str) and a and isinstance(a[0], str) and
+                           a[0] in BOOLEAN_HEADS | ATOM_HEADS | preds)
+                          for a in args)
+            if not boolean and e[0] != "distinct":
+                out.append(show(e))
+    return sorted(set(out))
+
+
+def build(seed, decls, asserts, assume=False):
+    """The command list: ("assert", formula, group), ("push",), ("pop",),
+    ("check", assumptions)."""
     rng = random.Random(seed * 7 + 1)
+    pick = random.Random(seed * 11 + 5)
     cmds = []
+    in_scope = [[]]
+
+    atoms = {a: theory_atoms(a, decls) for a in asserts} if assume else {}
+
+    def check():
+        # Atoms of the formulas outside the scope, so that the assumptions
+        # bring atoms no asserted formula may hold.
+        if not assume:
+            return ("check", [])
+        held = {x for frame in in_scope for x in frame}
+        free = sorted({t for a in asserts if a not in held for t in atoms[a]})
+        if not free or pick.random() < 0.25:
+            return ("check", [])
+        chosen = pick.sample(free, min(len(free), pick.randint(1, 3)))
+        return ("check", [t if pick.random() < 0.5 else f"(not {t})" for t in chosen])
+
+    def add(a, group):
+        cmds.append(("assert", a, group))
+        in_scope[-1].append(a)
     outer = max(1, len(asserts) // 3)
     for a in asserts[:outer]:
-        cmds.append(("assert", a, rng.choice(["g1", "g2"])))
+        add(a, rng.choice(["g1", "g2"]))
     rest = asserts[outer:]
     depth = 0
     for _ in range(rng.randint(2, 4)):
         for _ in range(rng.randint(1, 3)):
             cmds.append(("push",))
+            in_scope.append([])
             depth += 1
             for a in rng.sample(rest, min(len(rest), rng.randint(1, max(1, len(rest))))):
-                cmds.append(("assert", a, rng.choice(["g1", "g2"])))
+                add(a, rng.choice(["g1", "g2"]))
                 if rng.random() < 0.6:
-                    cmds.append(("check",))
-            cmds.append(("check",))
-        cmds.append(("check",))
+                    cmds.append(check())
+            cmds.append(check())
+        cmds.append(check())
         for _ in range(rng.randint(1, depth)):
             cmds.append(("pop",))
+            in_scope.pop()
             depth -= 1
             if rng.random() < 0.5:
-                cmds.append(("check",))
-    cmds.append(("check",))
+                cmds.append(check())
+    cmds.append(check())
     return cmds
 
 
@@ -114,8 +194,11 @@ def render(decls, cmds, groups, interpolants):
             out.append("(push 1)")
         elif c[0] == "pop":
             out.append("(pop 1)")
+        elif c[1]:
+            out.append("(check-sat-assuming (" + " ".join(c[1]) + "))")
         else:
             out.append("(check-sat)")
+        if c[0] == "check":
             if interpolants is not None and interpolants[k]:
                 out.append("(get-interpolant (g1))")
             k += 1
@@ -165,9 +248,12 @@ def symbols(text, declared):
     return {t for t in re.findall(r"[^\s()]+", text) if t in declared}
 
 
-def check_itp(decls, declared, a, b, itp, limit):
-    """None when I is an interpolant of A and B, else why not."""
+def check_itp(decls, declared, a, b, itp, limit, assumed=()):
+    """None when I is an interpolant of A and B, each with the assumptions,
+    else why not."""
     itp = rewrite_div(divisible_as_mod(itp))
+    a = list(a) + list(assumed)
+    b = list(b) + list(assumed)
     shared = symbols(" ".join(a), declared) & symbols(" ".join(b), declared)
     extra = symbols(itp, declared) - shared
     if extra:
@@ -189,7 +275,7 @@ def one(seed, family, args):
     decls, asserts = generate(family, seed)
     if not asserts:
         return [], 0, 0, 0
-    cmds = build(seed, decls, asserts)
+    cmds = build(seed, decls, asserts, args.assume)
     rc, zout, _ = run(["z3", "-T:%d" % args.limit], render(z3_logic_all(decls), cmds, False, None),
                       args.limit + 5)
     want = [w for w in zout.split() if w in ("sat", "unsat", "unknown")]
@@ -246,7 +332,7 @@ def one(seed, family, args):
                 scope = [x for f in frames for x in f]
                 a = [x for x, g in scope if g == "g1"]
                 b = [x for x, g in scope if g == "g2"]
-                why = check_itp(decls, declared, a, b, itp, args.limit)
+                why = check_itp(decls, declared, a, b, itp, args.limit, c[1])
                 checked += 1
                 if why == "undecided":
                     faults.append(f"check {k}: z3 cannot decide the interpolant")
@@ -274,6 +360,7 @@ def main():
     ap.add_argument("last", type=int)
     ap.add_argument("--family", action="append", default=[])
     ap.add_argument("-o", action="append", default=[])
+    ap.add_argument("--assume", action="store_true")
     ap.add_argument("--limit", type=float, default=60)
     ap.add_argument("--keep")
     args = ap.parse_args()

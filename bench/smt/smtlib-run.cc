@@ -1075,7 +1075,7 @@ class Runner : public brox::SmtLib2Parser {
     assumed = written;
     itp_assumptions.clear();
     for (size_t i = 0; i < written.size(); ++i) {
-      itp_assumptions.push_back({written[i], terms[i], current_group});
+      itp_assumptions.push_back({written[i], terms[i]});
     }
     answer([&] { return env->check_with_assumptions(lits); });
     assumed.clear();
@@ -1626,20 +1626,26 @@ class Runner : public brox::SmtLib2Parser {
     return itp;
   }
 
-  // An assumption of the last check: as written, as assumed (a folded one
-  // through its constant), and the group current at the check.
+  // An assumption of the last check: as written, and as assumed (a folded
+  // one through its constant, whose definition went to the group current at
+  // the check).
   struct ItpAssumption {
     const Term_* written;
     const Term_* assumed;
-    std::string group;
   };
 
   // Whether the assumption goes with A when the interpolant is checked. The
   // refutation takes an assumed literal as a unit of the side its variable
   // is coloured: in McMillan's system (mode 0, and any value but 1 and 2) B
-  // when the atom occurs in a formula of B, else A; in the other two A when
-  // it occurs in a formula of A, else B. An atom that no formula in scope
-  // holds was defined in the group current at the check.
+  // when the atom occurs in a formula of B, else A; in the inverse one (2) A
+  // when it occurs in a formula of A, else B; in the symmetric one (1) A
+  // when it occurs in formulas of A alone, else B. An atom that no formula
+  // in scope holds is in no group: the solver puts it on B, the side not
+  // named. The solver's groups may hold such an atom all the same (the
+  // definitions of an assumption the encoding rewrote, in the group current
+  // at the check that first assumed it; an atom a theory lemma made, in every
+  // group whose symbols it fits), and then the check may refuse an
+  // interpolant that is sound for the solver's sides.
   bool assumption_with_A(const Texts& groups, const ItpAssumption& assumption) {
     const Term_* atom = assumption.assumed;
     while (atom->get_symbol() == tm()->not_symbol) atom = atom->get_child(0);
@@ -1652,9 +1658,10 @@ class Runner : public brox::SmtLib2Parser {
       bool& side = in_A(g) ? of_A : of_B;
       if (!side) side = any_subterm(f, [&](const Term_* u) { return u == atom; });
     }
-    if (!of_A && !of_B) (in_A(assumption.group) ? of_A : of_B) = true;
+    if (!of_A && !of_B) of_B = true;
     const int mode = env->get_configuration().dpll.interpolation_mode;
-    return mode == 1 || mode == 2 ? of_A : !of_B;
+    if (mode == 1) return of_A && !of_B;
+    return mode == 2 ? of_A : !of_B;
   }
 
   // A implies I, I and B are unsatisfiable, I speaks only of shared symbols,

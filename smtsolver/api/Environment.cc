@@ -1374,6 +1374,10 @@ const Term_* Environment::do_get_interpolant(const std::vector<int>& a_groups) {
                                      "the refutation rests on what a popped backtrack point left "
                                      "in the solver";
   if (!atom_classifier->covers_refutation(itp_proof)) throw error(popped_refusal);
+  // Atoms that no group holds would otherwise be coloured A in one system and
+  // B in the others while the theory lemmas place them by their symbols: the
+  // two would disagree, and the interpolant could be wrong.
+  atom_classifier->place_unheld_atoms(itp_proof, dpll->get_user_assumptions());
   const int mode = configuration.dpll.interpolation_mode;
   const auto algorithm = mode == 1   ? itp::Interpolator::SYMMETRIC
                          : mode == 2 ? itp::Interpolator::MCMILLAN_PRIME

@@ -325,6 +325,8 @@ class DpllSolver {
     return std::find(btpoint_lits.begin(), btpoint_lits.end(), l) != btpoint_lits.end() ||
            std::find(user_assumptions.begin(), user_assumptions.end(), l) != user_assumptions.end();
   }
+  // The caller's assumptions of the last search, without the backtrack points.
+  const LitVec& get_user_assumptions() const { return user_assumptions; }
 
   // --- inspection -------------------------------------------------------
   // The ghost filter, or null when no option asked for one.

@@ -483,6 +483,47 @@ bool AtomClassifier::covers_refutation(proof::Proof* root) {
   return true;
 }
 
+void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dpll::Lit>& assumed) {
+  // The side bits set_A_groups built answer in constant time what has_atom
+  // answers group by group; an atom placed here is held from then on.
+  auto unheld = [this](int32_t v) {
+    return !atom_is_of_A(v) && !atom_is_of_B(v) && !is_btpoint_atom(v);
+  };
+  for (dpll::Lit l : assumed) {
+    const int32_t v = dpll::lit_var(l);
+    if (unheld(v)) add_temporary_B_atom(v);
+  }
+  hsh::HashSet<proof::Proof*> seen;
+  hsh::HashSet<int32_t> looked_at;
+  std::vector<proof::Proof*> todo{root};
+  auto place = [&](const dpll::Clause& c) {
+    for (uint32_t i = 0; i < c.size(); ++i) {
+      const int32_t v = dpll::lit_var(c[i]);
+      if (!looked_at.insert(v).second || !unheld(v)) continue;
+      const Term_* t = atom_term(v);
+      if (t == nullptr || term_is_mixed(t)) continue;
+      if (term_is_B_pure(t)) {
+        add_temporary_B_atom(v);
+      } else if (term_is_A_pure(t)) {
+        add_temporary_A_atom(v);
+      }
+    }
+  };
+  while (!todo.empty()) {
+    proof::Proof* n = todo.back();
+    todo.pop_back();
+    if (n == nullptr || !seen.insert(n).second) continue;
+    if (auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(n)) {
+      todo.push_back(chain->first);
+      for (const auto& step : chain->steps) todo.push_back(step.second);
+    } else if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(n)) {
+      place(*hyp->clause);
+    } else if (auto* lemma = dynamic_cast<dpll::proof::TheoryLemma*>(n)) {
+      place(*lemma->clause);
+    }
+  }
+}
+
 void AtomClassifier::debug_dump() {
   std::cout << "BEGIN CLASSIFIER DUMP\nA INDICES: ";
   for (int32_t g : A_groups) std::cout << g << " ";

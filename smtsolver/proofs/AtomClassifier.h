@@ -144,6 +144,14 @@ class AtomClassifier {
   // through it can make atoms over both sides that no interpolation splits.
   // Without such a pop, true.
   bool covers_refutation(proof::Proof* root);
+  // Sides for the atoms of the refutation below `root` that no group holds
+  // (backtrack-point atoms aside), as temporary atoms of the selected A side:
+  // an atom of `assumed`, the last check's assumptions, goes with B, the side
+  // the query does not name; another one (an earlier check's assumption, an
+  // atom a theory made) with B when B's symbols cover it, else with A when
+  // A's do, as the theory lemmas classify it. An atom that two groups' symbols
+  // share is left to the ie-local interpolation. Call after set_A_groups.
+  void place_unheld_atoms(proof::Proof* root, const std::vector<dpll::Lit>& assumed);
   bool kept_atoms_of_a_pop() const { return kept_popped_atoms; }
   void debug_dump();
 

@@ -105,9 +105,11 @@ const Term_* Interpolator::hyp_interpolant(ClauseHyp* hyp) {
     case COLOR_A:
       return get_projection(hyp, COLOR_B);
     case COLOR_B:
-      return m->make_not(get_projection(hyp, COLOR_A));
+    // An assumption over an atom both sides share is a unit of B, the side
+    // the query does not name: a clause of B is one whatever its literals'
+    // colours.
     case COLOR_AB:
-      throw error("Assumption literal shared by A and B");
+      return m->make_not(get_projection(hyp, COLOR_A));
     default:
       throw error("Unclassified assumption literal");
   }
@@ -159,10 +161,14 @@ const Term_* Interpolator::chain_interpolant(const BooleanResolutionChain* chain
   return itp;
 }
 
+// An atom of no group that the caller gave a side (an assumed one, or one a
+// theory made: AtomClassifier::place_unheld_atoms) is no interface equality
+// of theory combination: a chain resolving on it first combines as any other.
 bool Interpolator::is_ie_local_root(const BooleanResolutionChain* chain) const {
   if (chain->steps.empty()) return false;
   const int32_t v = dpll::lit_var(chain->steps.front().first);
-  return !classifier->has_atom(v) && !classifier->is_btpoint_atom(v);
+  if (classifier->has_atom(v) || classifier->is_btpoint_atom(v)) return false;
+  return !classifier->atom_is_of_A(v) && !classifier->atom_is_of_B(v);
 }
 
 const Term_* Interpolator::find_in_cache(proof::Proof* p) const {

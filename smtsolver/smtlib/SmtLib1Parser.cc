@@ -108,9 +108,11 @@ void SmtLib1Parser::handle_extrasort(const std::string& name) {
 
 void SmtLib1Parser::handle_declaration(const std::string& name, const DataType* sort) {
   mgr->make_symbol(name, sort);
-  // A benchmark's own pi hides the constant from its declaration on.
+  // A benchmark's own pi, or its own function named like an operator, hides
+  // the constant or the operator from its declaration on.
   if (name == "pi" && term_parser->get_binding(name) != nullptr)
     term_parser->undefine_binding(name);
+  term_parser->remove_handler(name);
 }
 
 void SmtLib1Parser::handle_assumption(const Term_* t) {

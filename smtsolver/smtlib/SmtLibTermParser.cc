@@ -111,6 +111,13 @@ void SmtLibTermParser::add_handler(const char* name, SymbolHandler* h) {
   handlers[name] = h;
 }
 
+void SmtLibTermParser::remove_handler(const std::string& name) {
+  auto h = handlers.find(name);
+  if (h == handlers.end()) return;
+  delete h->second;
+  handlers.erase(h);
+}
+
 bool SmtLibTermParser::is_builtin(const std::string& name) const {
   return handlers.contains(name);
 }
@@ -247,6 +254,17 @@ const Term_* SmtLibTermParser::make_term(const std::string& name, const DataType
     if (it->second != nullptr) return it->second;
     break;
   }
+  // An operator applied is the operator even where the manager holds a
+  // symbol of its name: such a symbol comes from elsewhere (the flat
+  // interface), as a script cannot declare it, and the printers write it
+  // renamed. An SMT-LIB 1 benchmark that declares one takes the name over
+  // (remove_handler).
+  auto h = handlers.find(name);
+  if (!args.empty() && h != handlers.end()) {
+    const Term_* t = (*h->second)(mgr, name, sort, args);
+    if (t == nullptr) raise_error("unknown symbol: " + name);
+    return t;
+  }
   const Symbol* s = mgr->signature->get_symbol(name.c_str());
   if (args.empty()) {
     if (s != nullptr) {
@@ -266,11 +284,7 @@ const Term_* SmtLibTermParser::make_term(const std::string& name, const DataType
     }
     return mgr->make_uninterpreted_function(s, args);
   }
-  auto h = handlers.find(name);
-  if (h == handlers.end()) raise_error("unknown symbol: " + name);
-  const Term_* t = (*h->second)(mgr, name, sort, args);
-  if (t == nullptr) raise_error("unknown symbol: " + name);
-  return t;
+  raise_error("unknown symbol: " + name);
 }
 
 const Term_* SmtLibTermParser::make_number_term(const std::string& text, unsigned base) {

@@ -50,6 +50,8 @@ class SmtLibTermParser {
   SmtLibTermParser& operator=(const SmtLibTermParser&) = delete;
 
   bool is_builtin(const std::string& name) const;
+  // The name is no operator from now on.
+  void remove_handler(const std::string& name);
   // The handler of a built-in operator, null for any other name.
   const SymbolHandler* get_handler(const std::string& name) const;
   const Term_* get_binding(const std::string& name) const;

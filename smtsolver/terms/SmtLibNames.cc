@@ -166,30 +166,172 @@ std::string SmtLibTermPrinter::to_smtlib(const Symbol* s) {
   return name;
 }
 
-// The readers take these names for their own constants, before (or, for
-// true and false, instead of) a declared symbol, and refuse to declare
-// them: a user symbol spelt so would read back as the constant. Such a
-// name, and every name made of one of them and trailing apostrophes, gets
-// one apostrophe more, which keeps the renaming one to one.
+namespace {
+
+// The names both readers take for their own operators.
+const char* const common_operators[] = {
+    "and",      "or",      "not",         "ite",         "const",       "xor",          "nand",
+    "distinct", "to_real", "to_int",      "is_int",      "divisible",   "exp",          "sin",
+    "log",      "pow",     "asin",        "forall",      "exists",      "select",       "store",
+    "extract",  "concat",  "bvnot",       "bvand",       "bvor",        "bvnand",       "bvnor",
+    "bvxor",    "bvxnor",  "bvneg",       "bvadd",       "bvsub",       "bvmul",        "bvudiv",
+    "bvsdiv",   "bvurem",  "bvsrem",      "bvsmod",      "bvshl",       "bvlshr",       "bvashr",
+    "bvult",    "bvule",   "bvslt",       "bvsle",       "bvugt",       "bvuge",        "bvsgt",
+    "bvsge",    "repeat",  "zero_extend", "sign_extend", "rotate_left", "rotate_right", "bvcomp",
+    "bvredor",  "bvredand"};
+
+// The SMT-LIB 2 reader's own constants and further operators. Names made of
+// other characters than SMT-LIB 1 keeps need no entry for SMT-LIB 1, whose
+// quoting spells them apart from the operators.
+const char* const smtlib2_names[] = {"true",
+                                     "false",
+                                     "pi",
+                                     "RNE",
+                                     "RTZ",
+                                     "RTP",
+                                     "RTN",
+                                     "roundNearestTiesToEven",
+                                     "roundTowardZero",
+                                     "roundTowardPositive",
+                                     "roundTowardNegative",
+                                     "=>",
+                                     "=",
+                                     "-",
+                                     "abs",
+                                     "div",
+                                     "mod",
+                                     "+",
+                                     "*",
+                                     "~",
+                                     "/",
+                                     "<",
+                                     "<=",
+                                     ">",
+                                     ">=",
+                                     "to_bv",
+                                     "ubv_to_int",
+                                     "sbv_to_int",
+                                     "fp.add",
+                                     "fp.sub",
+                                     "fp.mul",
+                                     "fp.div",
+                                     "fp.sqrt",
+                                     "fp.roundToIntegral",
+                                     "fp.neg",
+                                     "fp.abs",
+                                     "fp.min",
+                                     "fp.max",
+                                     "fp.eq",
+                                     "fp.lt",
+                                     "fp.leq",
+                                     "fp.gt",
+                                     "fp.geq",
+                                     "fp.isNaN",
+                                     "fp.isInfinite",
+                                     "fp.isZero",
+                                     "fp.isSubnormal",
+                                     "fp.isNormal",
+                                     "fp.isPositive",
+                                     "fp.isNegative",
+                                     "fp",
+                                     "NaN",
+                                     "+oo",
+                                     "-oo",
+                                     "+zero",
+                                     "-zero",
+                                     "to_fp",
+                                     "to_fp_unsigned",
+                                     "fp.to_sbv",
+                                     "fp.to_ubv"};
+
+// The SMT-LIB 1 reader's own constants, further operators and keywords.
+const char* const smtlib1_names[] = {"true", "false",        "pi",    "bit0", "bit1", "implies",
+                                     "iff",  "if_then_else", "IsInt", "let",  "flet"};
+
+// The words the SMT-LIB 2 reader's scanner takes for keywords wherever they
+// stand; quoted, each is a symbol.
+const char* const smtlib2_keywords[] = {"as",
+                                        "_",
+                                        "let",
+                                        "!",
+                                        "forall",
+                                        "exists",
+                                        "set-logic",
+                                        "declare-sort",
+                                        "define-sort",
+                                        "declare-fun",
+                                        "declare-const",
+                                        "define-fun",
+                                        "define-const",
+                                        "push",
+                                        "pop",
+                                        "assert",
+                                        "check-sat",
+                                        "get-assertions",
+                                        "get-unsat-core",
+                                        "get-proof",
+                                        "set-option",
+                                        "get-info",
+                                        "set-info",
+                                        "get-assignment",
+                                        "get-model",
+                                        "get-value",
+                                        "exit",
+                                        "check-sat-assumptions",
+                                        "check-sat-assuming",
+                                        "get-unsat-assumptions",
+                                        "reset-assertions",
+                                        "get-interpolant",
+                                        "check-allsat",
+                                        ".internal-parse-terms",
+                                        "minimize",
+                                        "maximize",
+                                        "minmax",
+                                        "maxmin",
+                                        "assert-soft",
+                                        "get-objectives",
+                                        "load-objective-model"};
+
+bool all_of_chars(std::string_view text, const char* chars) {
+  return !text.empty() && text.find_first_not_of(chars) == std::string_view::npos;
+}
+
+// What the SMT-LIB 1 scanner reads as a bit-vector numeral: bv5, bvbin01,
+// bvhex1f.
+bool is_smtlib1_numeral(std::string_view name) {
+  if (name.size() <= 2 || name.substr(0, 2) != "bv") return false;
+  const std::string_view rest = name.substr(2);
+  if (all_of_chars(rest, "0123456789")) return true;
+  if (rest.substr(0, 3) == "bin" && all_of_chars(rest.substr(3), "01")) return true;
+  return rest.substr(0, 3) == "hex" && all_of_chars(rest.substr(3), "0123456789abcdefABCDEF");
+}
+
+}  // namespace
+
+// The readers take the names above for their own constants and operators,
+// before (or, for true and false, instead of) a symbol their manager holds,
+// and the SMT-LIB 2 reader refuses to declare them: a user symbol spelt so
+// would read back as the constant or operator, or not at all. Nor can a
+// quoted name end in a backslash, which would escape the closing bar. Such a
+// name, and every name made of one of them and trailing apostrophes, gets one
+// apostrophe more, which keeps the renaming one to one.
 std::string SmtLibTermPrinter::user_symbol_name(const Symbol* s) const {
-  static const char* const smtlib2_constants[] = {"true",
-                                                  "false",
-                                                  "pi",
-                                                  "RNE",
-                                                  "RTZ",
-                                                  "RTP",
-                                                  "RTN",
-                                                  "roundNearestTiesToEven",
-                                                  "roundTowardZero",
-                                                  "roundTowardPositive",
-                                                  "roundTowardNegative"};
-  static const char* const smtlib1_constants[] = {"true", "false", "pi", "bit0", "bit1"};
   std::string name = s->get_name();
   const std::string_view stem(name.data(), name.find_last_not_of('\'') + 1);
-  auto is_stem = [&stem](const char* constant) { return stem == constant; };
-  const bool renamed = smtlib1 ? std::ranges::any_of(smtlib1_constants, is_stem)
-                               : std::ranges::any_of(smtlib2_constants, is_stem);
+  auto is_stem = [&stem](const char* reserved) { return stem == reserved; };
+  bool renamed = std::ranges::any_of(common_operators, is_stem);
+  if (smtlib1) {
+    renamed = renamed || std::ranges::any_of(smtlib1_names, is_stem) || is_smtlib1_numeral(stem);
+  } else {
+    renamed = renamed || std::ranges::any_of(smtlib2_names, is_stem) ||
+              (!stem.empty() && stem.back() == '\\');
+  }
   if (renamed) name += '\'';
+  // The scanner's keywords are symbols only with bars.
+  auto is_keyword = [&name](const char* k) { return name == k; };
+  if (!smtlib1 && std::ranges::any_of(smtlib2_keywords, is_keyword)) {
+    return "|" + name + "|";
+  }
   return to_smtlib(name);
 }
 

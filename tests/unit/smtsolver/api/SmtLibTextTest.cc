@@ -83,6 +83,59 @@ TEST_F(SmtText, WritersFrameTheFormulaAsTheyAreAsked) {
   EXPECT_NE(error().find("syntax error"), std::string::npos) << error();
 }
 
+// User symbols named like the readers' operators, keywords or numerals (made
+// through the flat interface, which takes any name) are written renamed or
+// quoted, so that both versions' texts read back, in this environment and in
+// a fresh one, with the operators in place and every symbol apart: a
+// satisfiable formula stays satisfiable and an unsatisfiable one
+// unsatisfiable.
+TEST_F(SmtText, UserSymbolsNamedLikeOperatorsAndKeywordsRoundTrip) {
+  const brox_type num = brox_get_integer_type(env);
+  brox_type one_num[] = {num};
+  const brox_type fun = brox_get_function_type(env, one_num, 1, num);
+  auto con = [&](const char* name, brox_type t) {
+    const brox_term c = brox_make_constant(env, brox_declare_function(env, name, t));
+    EXPECT_FALSE(BROX_ERROR_TERM(c)) << name << ": " << error();
+    return c;
+  };
+  auto app = [&](const char* name, brox_term arg) {
+    return brox_make_uf(env, brox_declare_function(env, name, fun), &arg);
+  };
+  brox_term s = brox_make_not(env, con("select'", brox_get_bool_type(env)));
+  for (const char* name :
+       {"select", "and", "let", "assert", "forall", "bv5", "flet", "implies", "true'", "!"}) {
+    s = brox_make_and(env, s, con(name, brox_get_bool_type(env)));
+  }
+  const brox_term ite = con("ite", num);
+  const brox_term plus = con("+", num);
+  const brox_term backslash = con("a\\", num);
+  const brox_term value = con("to_fp", num);
+  const brox_term arr = con("arr", brox_get_array_type(env, num, num));
+  s = brox_make_and(env, s,
+                    brox_make_equal(env, app("store", ite),
+                                    brox_make_plus(env, backslash, brox_make_number(env, "1"))));
+  s = brox_make_and(env, s, brox_make_equal(env, app("extract", plus), ite));
+  const brox_term read_back = brox_make_equal(
+      env, brox_make_array_read(env, brox_make_array_write(env, arr, ite, value), ite), value);
+  const brox_term sat = brox_make_and(env, s, read_back);
+  const brox_term unsat = brox_make_and(env, s, brox_make_not(env, read_back));
+  ASSERT_EQ(answer(env, sat), 1) << error();
+  ASSERT_EQ(answer(env, unsat), 0) << error();
+  for (bool v1 : {false, true}) {
+    for (const brox_term f : {sat, unsat}) {
+      const std::string text = take(v1 ? brox_to_smtlib1(env, f) : brox_to_smtlib2(env, f));
+      brox_env fresh = brox_create_env(cfg);
+      for (brox_env e : {env, fresh}) {
+        const brox_term back =
+            v1 ? brox_from_smtlib1(e, text.c_str()) : brox_from_smtlib2(e, text.c_str());
+        ASSERT_FALSE(BROX_ERROR_TERM(back)) << brox_last_error_message(e) << "\n" << text;
+        EXPECT_EQ(answer(e, back), f.repr == sat.repr ? 1 : 0) << text;
+      }
+      brox_destroy_env(fresh);
+    }
+  }
+}
+
 TEST_F(SmtText, SmtLib1HasNoBooleanSort) {
   brox_destroy_env(env);
   brox_set_option(cfg, "allow_bool_function_args", "true");
