@@ -130,7 +130,10 @@ PowerSeriesApproximator::Bounds PowerSeriesApproximator::machin_pi_bounds(unsign
 }
 
 void PowerSeriesApproximator::maclaurin_exp_compute(const QNumber& x, unsigned n) {
-  const ApproxData d = QNumber(kSeriesReach) < abs(x) ? exp_by_squaring(x, n) : exp_series(x, n);
+  // Past 2^31 the bits of the squares would not be counted, and no caller
+  // could wait for either way.
+  const bool far = QNumber(kSeriesReach) < abs(x) && !(QNumber(INT32_MAX) < abs(x));
+  const ApproxData d = far ? exp_by_squaring(x, n) : exp_series(x, n);
   exp_cache.insert({{x, n}, d});
 }
 
@@ -176,9 +179,6 @@ PowerSeriesApproximator::ApproxData PowerSeriesApproximator::exp_by_squaring(con
   }
   const QNumber eps = tolerance(n);
   const mpz_class whole = x.floor().to_mpq().get_num() + 1;
-  if (!mpz_fits_slong_p(whole.get_mpz_t()) || QNumber(INT32_MAX) < x) {
-    throw error("exponential enclosure too far out");
-  }
   const size_t halvings = bits_of(whole) + kExtraHalvings;
   QNumber y = x;
   for (size_t i = 0; i < halvings; ++i) y /= QNumber(2);

@@ -49,7 +49,7 @@ class PowerSeriesApproximator {
 
   // Any x; far from 0 the bounds are those of squares of e^(x/2^k) rounded
   // outwards, short rationals with the same guarantee, whose derivative
-  // pair is the same enclosure. Beyond about 2^31 raises `error`.
+  // pair is the same enclosure.
   Bounds maclaurin_exp_bounds(const QNumber& x, unsigned n);
   Bounds maclaurin_exp_der_bounds(const QNumber& x, unsigned n);
   // x = 0 or 0 < |x| < pi; any other argument raises `error`, since the
