@@ -52,8 +52,14 @@ class Convergents {
 // Beyond this magnitude the series is summed at x / 2^k and squared back:
 // at x itself it takes about e·|x| terms of ever longer rationals (at 1000,
 // over a second), where x / 2^k needs a hundred and the squares of short
-// bounds are cheap. Up to it the partial sums are the result, as they are.
+// bounds are cheap. Up to it, and down to kSeriesFloor, the partial sums
+// are the result, as they are.
 constexpr int64_t kSeriesReach = 64;
+
+// Below this point the alternating series, held to 10^-n in absolute
+// terms, leaves e^x (e^-36 is 2.3·10^-16) no digit at any precision the
+// solver takes; 1/e^-x keeps as many digits as e^-x has.
+constexpr int64_t kSeriesFloor = -16;
 
 // The halvings before the sum: they bring the point below 2^-8, where
 // each term of the series adds at least 8 bits.
@@ -132,7 +138,8 @@ PowerSeriesApproximator::Bounds PowerSeriesApproximator::machin_pi_bounds(unsign
 void PowerSeriesApproximator::maclaurin_exp_compute(const QNumber& x, unsigned n) {
   // Past 2^31 the bits of the squares would not be counted, and no caller
   // could wait for either way.
-  const bool far = QNumber(kSeriesReach) < abs(x) && !(QNumber(INT32_MAX) < abs(x));
+  const bool far =
+      (QNumber(kSeriesReach) < x || x < QNumber(kSeriesFloor)) && !(QNumber(INT32_MAX) < abs(x));
   const ApproxData d = far ? exp_by_squaring(x, n) : exp_series(x, n);
   exp_cache.insert({{x, n}, d});
 }

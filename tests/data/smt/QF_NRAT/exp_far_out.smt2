@@ -1,8 +1,8 @@
 ; exp and log far from 0, each on both sides of its true value: e^200 =
-; 7.2260e86, e^-200 = 1.3839e-87, e^1000 = 1.9701e434, log 10^100 =
-; 230.2585, log 10^1000 = 2302.5851; with x in (200, 201), exp x lies in
-; (7.2e86, 2.0e87) and exp x = 10^87 at x = 200.33; with x in (-226.4,
-; -224.2), exp x lies in (4.7e-99, 4.3e-98).
+; 7.2260e86, e^-200 = 1.3839e-87, e^-35.9 = 2.5635e-16, e^1000 =
+; 1.9701e434, log 10^100 = 230.2585, log 10^1000 = 2302.5851; with x in
+; (200, 201), exp x lies in (7.2e86, 2.0e87) and exp x = 10^87 at x =
+; 200.33; with x in (-226.4, -224.2), exp x lies in (4.7e-99, 4.3e-98).
 (set-logic QF_NRAT)
 (declare-fun x () Real)
 (declare-fun y () Real)
@@ -29,6 +29,16 @@
 (push 1)
 (assert (= x (- 200)))
 (assert (> (exp x) 0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000000013))
+(check-sat)
+(pop 1)
+(push 1)
+(assert (= x (- 35.9)))
+(assert (> (exp x) 0.00000000000000026))
+(check-sat)
+(pop 1)
+(push 1)
+(assert (= x (- 35.9)))
+(assert (> (exp x) 0.00000000000000025))
 (check-sat)
 (pop 1)
 (push 1)

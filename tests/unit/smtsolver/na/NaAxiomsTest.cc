@@ -223,11 +223,12 @@ TEST(PowerSeriesApproximator, PiBoundsAreTheFirstEnclosingConvergents) {
 // Far from 0 an exp enclosure still sums a series and squares long bounds
 // many times: a stop request must end it, and a test that never stops must
 // leave the enclosures as they were.
-// Far from 0 (beyond 64) the bounds of exp come from squares instead of the
-// partial sums at the point. Checked against partial sums summed here
+// Far from 0 (beyond 64, below -16) the bounds of exp come from squares
+// instead of the partial sums at the point. Checked against partial sums summed here
 // far enough that their own tail bound is 10^-40 of the precision: they
-// must hold e^x (and so does the derivative pair), keep within 10^-n, and
-// stay short (e^300 itself takes 433 bits).
+// must hold e^x (and so does the derivative pair), keep within 10^-n
+// (below 0, within 10^-n of e^x), and stay short (e^300 itself takes 433
+// bits).
 TEST(PowerSeriesApproximator, FarOutEnclosuresHoldAndStayShort) {
   // Lower and upper bounds of e^a, a > 0: E_m(a) and E_m(a) plus its tail
   // bound a^(m+1)/(m+1)! / (1 - a/(m+2)).
@@ -244,7 +245,9 @@ TEST(PowerSeriesApproximator, FarOutEnclosuresHoldAndStayShort) {
       }
     }
   };
-  const QNumber xs[] = {65, QNumber(201, 2), QNumber(12345, 123), 300, -65, QNumber(-401, 2), -300};
+  const QNumber xs[] = {
+      65,  QNumber(201, 2), QNumber(12345, 123), 300, -17, QNumber(-359, 10), -65, QNumber(-401, 2),
+      -300};
   for (const QNumber& x : xs) {
     for (unsigned n : {0u, 3u, 12u}) {
       QNumber eps(1);
@@ -261,6 +264,8 @@ TEST(PowerSeriesApproximator, FarOutEnclosuresHoldAndStayShort) {
       EXPECT_TRUE(!(truth.first < b.first) && !(b.second < truth.second)) << at;
       EXPECT_TRUE(!(truth.first < d.first) && !(d.second < truth.second)) << at;
       EXPECT_TRUE(b.second - b.first < eps) << at;
+      // Below 0 the width is within 10^-n of the value itself.
+      if (x.sign() < 0) EXPECT_TRUE(b.second - b.first < eps * b.first) << at;
       const size_t limit =
           static_cast<size_t>(abs(x).floor().to_mpq().get_num().get_ui()) * 3 / 2 + 4 * n + 64;
       EXPECT_LE(brox::na::point_bits(b.first), limit) << at;
