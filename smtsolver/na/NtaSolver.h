@@ -132,8 +132,8 @@ class NtaSolver {
                  bool* point_failed = nullptr);
   bool has_shift_vars(const Term_* t);
   // True when the model value of a tracked term or of its argument exceeds
-  // max_point_bits (for the value of an exp term, its digits beyond its
-  // magnitude do).
+  // max_point_bits; an exp term and its argument may exceed it by twice the
+  // bits of the magnitude of the term's value or of e^(argument).
   bool points_too_large();
 
   const hsh::HashMap<const Term_*, TermInfo>& tracked() const { return terms; }
