@@ -2,13 +2,20 @@
 """Differential run of the SMT-LIB 2 driver on one-variable QF_NRAT scripts
 whose answer sampling settles.
 
-    sample-nrat.py DRIVER [COUNT] [FIRST-SEED] [--products | --points] [DRIVER-OPTION...]
+    sample-nrat.py DRIVER [COUNT] [FIRST-SEED] [--products | --points | --far] [DRIVER-OPTION...]
 
 Each script puts x in a window a < x < b and bounds one of exp(x), sin(x),
 sin(x + pi) by a constant; with --products one of exp(x)·exp(x),
 x·exp(x), exp(x)·sin(x), pi·exp(x). With --points x is fixed to a point of
 (-6, 6) and exp(x), sin(x) or sin(x)·exp(x) is bounded by a constant a
-little either side of its value there. The function is sampled on a grid over the
+little either side of its value there. With --far the arguments lie far
+from 0: x in a window within (-300, 300) under a bound of exp(x), x fixed
+to a point of (-1000, 1000) with exp(x) bounded a little either side of
+its value, or x fixed to a value between 10^-1500 and 10^1500 with log(x)
+bounded likewise; exp is increasing, so that its values at the ends of
+the window (or at the point, and log at the value) settle the answer,
+computed in decimal arithmetic of 2500 digits. Otherwise the function is
+sampled on a grid over the
 window: a sample meeting the bound with room to spare makes the script sat,
 and a bound missed at every sample by more than the function can move
 between samples makes it unsat; other scripts are not generated. The
@@ -23,6 +30,7 @@ import math
 import random
 import subprocess
 import sys
+from decimal import Decimal, getcontext
 
 STEPS = 4000
 
@@ -63,6 +71,42 @@ def point_script(rng):
     return body, answer
 
 
+def decimal_num(d):
+    text = format(d, "f")
+    return f"(- {text[1:]})" if text.startswith("-") else text
+
+
+def far_script(rng):
+    """A script with exp or log far from 0, and its answer."""
+    getcontext().prec = 2500
+
+    def rounded(d, digits):
+        return Decimal(format(d, f".{digits}e"))
+
+    kind = rng.choice(["window", "point", "log"])
+    op = rng.choice(["<", ">"])
+    if kind == "window":
+        a = Decimal(rng.randint(-3000, 3000)) / 10
+        b = a + Decimal(rng.randint(1, 30)) / 10
+        c = rounded(Decimal(rng.uniform(float(a) - 1, float(b) + 1)).exp(), rng.randint(1, 4))
+        holds = a.exp() < c if op == "<" else b.exp() > c
+        body = f"(assert (< {decimal_num(a)} x {decimal_num(b)}))\n(assert ({op} (exp x) {decimal_num(c)}))\n"
+    else:
+        if kind == "point":
+            x = Decimal(rng.randint(-10000, 10000)) / 10
+            v = x.exp()
+            k = rounded(v * (1 + rng.choice([-1, 1]) * Decimal(rng.uniform(0.001, 0.1))), 4)
+        else:
+            x = rounded(Decimal(10) ** rng.randint(-1500, 1500) * Decimal(rng.uniform(1, 10)), 3)
+            v = x.ln()
+            k = rounded(v + rng.choice([-1, 1]) * Decimal(rng.uniform(0.001, 0.5)), 6)
+        holds = v < k if op == "<" else v > k
+        f = "exp" if kind == "point" else "log"
+        body = f"(assert (= x {decimal_num(x)}))\n(assert ({op} ({f} x) {decimal_num(k)}))\n"
+    return ("(set-logic QF_NRAT)\n(declare-fun x () Real)\n" + body + "(check-sat)\n",
+            "sat" if holds else "unsat")
+
+
 def script(rng, products=False):
     """A script and its answer, or None when sampling does not settle it."""
     a = round(rng.uniform(-4, 4), 2)
@@ -100,9 +144,10 @@ def script(rng, products=False):
 def main():
     products = "--products" in sys.argv
     points = "--points" in sys.argv
+    far = "--far" in sys.argv
     args = []
     driver_options = []
-    rest = iter(a for a in sys.argv[1:] if a not in ("--products", "--points"))
+    rest = iter(a for a in sys.argv[1:] if a not in ("--products", "--points", "--far"))
     for a in rest:
         if a == "-o":
             driver_options += [a, next(rest, "")]
@@ -120,7 +165,7 @@ def main():
     made = 0
     while made < count:
         rng = random.Random(seed)
-        case = point_script(rng) if points else script(rng, products)
+        case = far_script(rng) if far else point_script(rng) if points else script(rng, products)
         seed += 1
         if case is None:
             continue

@@ -33,10 +33,19 @@ bool log_bounds(PowerSeriesApproximator& approximator, const QNumber& c,
     *out = {b.second.neg(), b.first.neg()};
     return true;
   }
-  const double d = std::log(c.to_mpq().get_d());
-  // Far out the series would take thousands of terms; such a value stays
-  // unbounded.
-  if (!std::isfinite(d) || d > 64) return false;
+  // Beyond the range of a double, log c = log(c / 2^e) + e·log 2 with
+  // c / 2^e near 1.
+  const mpq_class q = c.to_mpq();
+  const long e = static_cast<long>(mpz_sizeinbase(q.get_num_mpz_t(), 2)) -
+                 static_cast<long>(mpz_sizeinbase(q.get_den_mpz_t(), 2));
+  double d = std::log(q.get_d());
+  if (e > 1000) {
+    mpq_class scaled;
+    mpq_div_2exp(scaled.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+    d = std::log(scaled.get_d()) + static_cast<double>(e) * std::log(2.0);
+  }
+  // Farther out exp is not enclosed; such a value stays unbounded.
+  if (!std::isfinite(d) || d > PowerSeriesApproximator::max_exp_argument) return false;
   // A floating-point guess of log c, widened until the series confirms
   // exp(l) <= c <= exp(u) with rationals.
   for (double width = 1e-12; width < 1e-2; width *= 1e3) {

@@ -20,19 +20,40 @@ namespace {
 using Interval = IntervalEvaluator::Interval;
 
 // A point the series can take: far out, or with a long numerator or
-// denominator, it would cost more than any check is worth.
-bool tractable(const QNumber& q) {
+// denominator, it would cost more than any check is worth. exp is summed
+// at a fraction of a point far out and squared back, so that it reaches
+// farther than sine; log reaches the values exp takes there.
+bool tractable(const Symbol* s, const TermManager* m, const QNumber& q) {
+  if (s == m->exp_symbol) {
+    return point_bits(q) <= NtaSolver::max_point_bits &&
+           !(QNumber(PowerSeriesApproximator::max_exp_argument) < abs(q));
+  }
+  if (s == m->log_symbol) {
+    return point_bits(q) <=
+           NtaSolver::max_point_bits + PowerSeriesApproximator::max_exp_argument * 1443 / 1000;
+  }
   return point_bits(q) <= NtaSolver::max_point_bits && !(QNumber(64) < abs(q));
 }
 
 // Ends of many digits (those of pi's bounds, say, and every sum over them)
 // widened outwards to multiples of 2^-96, far below any precision the
-// series reach, so that the points stay short.
+// series reach, so that the points stay short. Where both ends are below
+// 2^-32 in magnitude (e^-200, about 2^-289), the unit is as far below
+// them instead: 2^-96 would widen such an interval to hold 0.
 Interval coarsened(const Interval& v) {
   constexpr size_t kLongEnd = 128;
   if (point_bits(v.first) <= kLongEnd && point_bits(v.second) <= kLongEnd) return v;
+  const QNumber top = abs(v.first) < abs(v.second) ? abs(v.second) : abs(v.first);
+  int steps = 96;
+  QNumber small(1);
+  for (int i = 0; i < 32; ++i) small /= QNumber(2);
+  if (top < small) {
+    const mpq_class q = top.to_mpq();
+    steps += static_cast<int>(mpz_sizeinbase(q.get_den_mpz_t(), 2)) -
+             static_cast<int>(mpz_sizeinbase(q.get_num_mpz_t(), 2));
+  }
   QNumber unit(1);
-  for (int i = 0; i < 96; ++i) unit *= QNumber(2);
+  for (int i = 0; i < steps; ++i) unit *= QNumber(2);
   return Interval{(v.first * unit).floor() / unit, ((v.second * unit).neg().floor().neg()) / unit};
 }
 
@@ -275,7 +296,7 @@ std::optional<Interval> IntervalEvaluator::compute(const Term_* t) {
   }
   if (s != m->exp_symbol && s != m->log_symbol && s != m->sin_symbol) return std::nullopt;
   const std::optional<Interval> a = interval(arg);
-  if (!a || !tractable(a->first) || !tractable(a->second)) return std::nullopt;
+  if (!a || !tractable(s, m, a->first) || !tractable(s, m, a->second)) return std::nullopt;
   if (s == m->exp_symbol) {
     // Increasing: its bounds over an interval are those at the ends.
     return Interval{series.maclaurin_exp_bounds(a->first, precision).first,

@@ -166,8 +166,10 @@ class CurveSigns {
   // Sign of s·f(r) + c for f exp or sin at a rational r, by enclosures at
   // rising precision; nullopt where none decides it.
   std::optional<int> sign(bool exp, int s, const QNumber& r, const QNumber& c) {
-    // Far out the series cost more than any lemma is worth.
-    if (QNumber(64) < abs(r)) return std::nullopt;
+    // Far out the series cost more than any lemma is worth; exp reaches
+    // farther, summed at a fraction of the point and squared back.
+    const int64_t reach = exp ? PowerSeriesApproximator::max_exp_argument : 64;
+    if (QNumber(reach) < abs(r)) return std::nullopt;
     for (unsigned precision = 4; precision <= kMaxPrecision; precision *= 2) {
       PowerSeriesApproximator::Bounds b;
       try {

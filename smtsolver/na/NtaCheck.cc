@@ -296,14 +296,45 @@ bool NtaSolver::has_shift_vars(const Term_* t) {
   return has_head(t, marks, [this](const Symbol* s) { return s == shift_symbol; });
 }
 
+// An exp term and its argument may take as many more bits as twice the
+// magnitude of the term's value, or of the true value at its argument's
+// model value, needs, as far as exp is enclosed: e^200 alone takes 289
+// bits above the point (e^-200 below it), the lemmas there take as many in
+// their coefficients, and a model point solved from them twice as many;
+// y = 10^1000 under log y puts 3322 bits in the value while log y may
+// still be 0 in the model. Past those, a model that closes in on an
+// irrational point adds digits as anywhere else.
 bool NtaSolver::points_too_large() {
-  auto large = [this](const Term_* u) {
+  auto large = [this](const Term_* u, size_t extra) {
     QNumber x;
-    return value(u, x) && point_bits(x) > max_point_bits;
+    return value(u, x) && point_bits(x) > max_point_bits + extra;
+  };
+  auto magnitude_bits = [this](const Term_* t) -> size_t {
+    const size_t reach = PowerSeriesApproximator::max_exp_argument * 1443 / 1000 + 2;
+    QNumber v;
+    QNumber x;
+    size_t bits = 0;
+    if (value(t, v)) {
+      const mpq_class q = v.to_mpq();
+      const size_t num = mpz_sizeinbase(q.get_num_mpz_t(), 2);
+      const size_t den = mpz_sizeinbase(q.get_den_mpz_t(), 2);
+      bits = std::max(num, den) - std::min(num, den);
+    }
+    if (value(t->get_child(0), x) &&
+        !(QNumber(PowerSeriesApproximator::max_exp_argument) < abs(x))) {
+      const QNumber e = (abs(x) * QNumber(1443, 1000)).floor();
+      bits = std::max(bits, static_cast<size_t>(e.to_mpq().get_num().get_ui()) + 1);
+    }
+    return 2 * std::min(bits, reach);
   };
   for (const auto& entry : terms) {
     const Term_* t = entry.first;
-    if (large(t) || (t != pi && large(t->get_child(0)))) return true;
+    if (t == pi) {
+      if (large(t, 0)) return true;
+      continue;
+    }
+    const size_t extra = t->get_symbol() == exp_symbol ? magnitude_bits(t) : 0;
+    if (large(t->get_child(0), extra) || large(t, extra)) return true;
   }
   return false;
 }

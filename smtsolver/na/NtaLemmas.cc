@@ -152,15 +152,22 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
       const QNumber sq = p * p;
       const int s = p.sign();
       const bool big = QNumber(1) < sq;
-      // A default end is kept within reach of the series. Past it no
-      // default end is both beyond p and tractable: the point gets no
-      // secant, and the check ends at the precision limit.
-      const QNumber end = std::min(sq, QNumber(max_secant_end));
+      // A default end p·p is kept within max_secant_end. Farther out both
+      // default ends are one either side of p: a chord out to p·p spans
+      // e^(p·p) (e^256 from p = 200: 369 bits in every coefficient), and
+      // one back to 0 lies far above the curve; either cuts only next to
+      // p. Past the reach of exp no default end is tractable: the point
+      // gets no secant, and the check ends at the precision limit.
+      const bool far = QNumber(max_secant_end) < sq;
+      const QNumber end = far ? abs(p) + QNumber(1) : sq;
       const bool needs_default =
           s < 0 ? known.lower_bound(p) == known.begin() : known.upper_bound(p) == known.end();
-      if (big && needs_default && !(abs(p) < end)) continue;
-      l = below(p, s < 0 ? (big ? end.neg() : QNumber(-1)) : s == 0 ? QNumber(-1) : QNumber(0));
-      h = above(p, s < 0 ? QNumber(0) : s == 0 ? QNumber(1) : (big ? end : QNumber(1)));
+      if (big && needs_default && QNumber(PowerSeriesApproximator::max_exp_argument) < end) {
+        continue;
+      }
+      const QNumber near_end = far ? p + QNumber(s < 0 ? 1 : -1) : QNumber(0);
+      l = below(p, s < 0 ? (big ? end.neg() : QNumber(-1)) : s == 0 ? QNumber(-1) : near_end);
+      h = above(p, s < 0 ? near_end : s == 0 ? QNumber(1) : (big ? end : QNumber(1)));
     } else {
       const auto [pl, ph] = power_series.machin_pi_bounds(pi_precision());
       const QNumber ap = abs(p);

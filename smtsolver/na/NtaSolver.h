@@ -132,7 +132,8 @@ class NtaSolver {
                  bool* point_failed = nullptr);
   bool has_shift_vars(const Term_* t);
   // True when the model value of a tracked term or of its argument exceeds
-  // max_point_bits.
+  // max_point_bits; an exp term and its argument may exceed it by twice the
+  // bits of the magnitude of the term's value or of e^(argument).
   bool points_too_large();
 
   const hsh::HashMap<const Term_*, TermInfo>& tracked() const { return terms; }
@@ -153,11 +154,10 @@ class NtaSolver {
   // its numerator or denominator, that a check refines; beyond it the check
   // gives up as at the precision limit.
   static constexpr size_t max_point_bits = 256;
-  // The largest magnitude of a default end of an exp secant (p*p beyond a
-  // point p with no known point past it). The series at x takes about e·|x|
-  // terms of ever longer rationals: at 256 a few hundredths of a second, at
-  // 4096 minutes. A model point that runs off past every secant drawn so far
-  // (exp x > 0.7 with x unbounded below) would square the end at each round.
+  // The largest magnitude of a default end p*p of an exp secant beyond a
+  // point p with no known point past it; past it the end is one beyond p.
+  // A model point that runs off past every secant drawn so far (exp x > 0.7
+  // with x unbounded below) would square the end at each round.
   static constexpr int64_t max_secant_end = 256;
   // The non-linear solver's complete checks in the satisfiability check's
   // inner problem before it counts as not confirmed. A product over

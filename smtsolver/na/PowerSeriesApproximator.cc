@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include <gmpxx.h>
+
 #include "smtsolver/foundation/TerminationTest.h"
 
 namespace brox::na {
@@ -47,6 +49,51 @@ class Convergents {
   QNumber q2{1};
 };
 
+// Beyond this magnitude the series is summed at x / 2^k and squared back:
+// at x itself it takes about e·|x| terms of ever longer rationals (at 1000,
+// over a second), where x / 2^k needs a hundred and the squares of short
+// bounds are cheap. Up to it, and down to kSeriesFloor, the partial sums
+// are the result, as they are.
+constexpr int64_t kSeriesReach = 64;
+
+// Below this point the alternating series, held to 10^-n in absolute
+// terms, leaves e^x (e^-36 is 2.3·10^-16) no digit at any precision the
+// solver takes; 1/e^-x keeps as many digits as e^-x has.
+constexpr int64_t kSeriesFloor = -16;
+
+// The halvings before the sum: they bring the point below 2^-8, where
+// each term of the series adds at least 8 bits.
+constexpr size_t kExtraHalvings = 8;
+
+size_t bits_of(const mpz_class& z) {
+  return mpz_sizeinbase(z.get_mpz_t(), 2);
+}
+
+// v > 0 rounded down (or up) to a multiple of a power of 2 that leaves it
+// about `bits` bits.
+QNumber round_to_bits(const QNumber& v, size_t bits, bool up) {
+  const mpq_class q = v.to_mpq();
+  const mpz_class& num = q.get_num();
+  const mpz_class& den = q.get_den();
+  const int64_t shift = static_cast<int64_t>(bits) -
+                        (static_cast<int64_t>(bits_of(num)) - static_cast<int64_t>(bits_of(den)));
+  mpz_class a = num;
+  mpz_class b = den;
+  if (shift >= 0) {
+    a <<= shift;
+  } else {
+    b <<= -shift;
+  }
+  mpz_class r;
+  if (up) {
+    mpz_cdiv_q(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+  } else {
+    mpz_fdiv_q(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+  }
+  if (shift <= 0) return QNumber(mpz_class(r << -shift), mpz_class(1));
+  return QNumber(r, mpz_class(mpz_class(1) << shift));
+}
+
 }  // namespace
 
 const PowerSeriesApproximator::ApproxData& PowerSeriesApproximator::exp_entry(const QNumber& x,
@@ -89,41 +136,75 @@ PowerSeriesApproximator::Bounds PowerSeriesApproximator::machin_pi_bounds(unsign
 }
 
 void PowerSeriesApproximator::maclaurin_exp_compute(const QNumber& x, unsigned n) {
-  ApproxData d;
-  if (x.is_zero()) {
-    d = {{1, 1}, {1, 1}};
-  } else {
-    const QNumber eps = tolerance(n);
-    const QNumber one(1);
-    QNumber s(1);
-    QNumber p1(0);
-    QNumber p2(0);
-    QNumber t = x;
-    QNumber l(1);
-    for (int64_t k = 2;; ++k) {
-      poll(termination_test, k);
-      p2 = p1;
-      p1 = s;
-      s += t;
-      l = t;
-      t *= x / QNumber(k);
-      if (x.sign() > 0) {
-        if (t < one && p2.sign() > 0 && s / (one - t) - s < eps) {
-          d = {{s, s / (one - t)}, {p1, p1 / (one - l)}};
-          break;
-        }
-      } else if (k % 2 == 0) {
-        if (p2.sign() > 0 && abs(t) < eps) {
-          d = {{s, s + t}, {p1, p1 + l}};
-          break;
-        }
-      } else if (p1.sign() > 0 && abs(t) < eps) {
-        d = {{s + t, s}, {p1 + l, p1}};
-        break;
+  // Past 2^31 the bits of the squares would not be counted, and no caller
+  // could wait for either way.
+  const bool far =
+      (QNumber(kSeriesReach) < x || x < QNumber(kSeriesFloor)) && !(QNumber(INT32_MAX) < abs(x));
+  const ApproxData d = far ? exp_by_squaring(x, n) : exp_series(x, n);
+  exp_cache.insert({{x, n}, d});
+}
+
+PowerSeriesApproximator::ApproxData PowerSeriesApproximator::exp_series(const QNumber& x,
+                                                                        unsigned n) {
+  if (x.is_zero()) return {{1, 1}, {1, 1}};
+  const QNumber eps = tolerance(n);
+  const QNumber one(1);
+  QNumber s(1);
+  QNumber p1(0);
+  QNumber p2(0);
+  QNumber t = x;
+  QNumber l(1);
+  for (int64_t k = 2;; ++k) {
+    poll(termination_test, k);
+    p2 = p1;
+    p1 = s;
+    s += t;
+    l = t;
+    t *= x / QNumber(k);
+    if (x.sign() > 0) {
+      if (t < one && p2.sign() > 0 && s / (one - t) - s < eps) {
+        return {{s, s / (one - t)}, {p1, p1 / (one - l)}};
       }
+    } else if (k % 2 == 0) {
+      if (p2.sign() > 0 && abs(t) < eps) return {{s, s + t}, {p1, p1 + l}};
+    } else if (p1.sign() > 0 && abs(t) < eps) {
+      return {{s + t, s}, {p1 + l, p1}};
     }
   }
-  exp_cache.insert({{x, n}, d});
+}
+
+// e^x = (e^(x/2^k))^(2^k): bounds of e^(x/2^k) to some bits more than the
+// result needs, squared k times, each square rounded outwards to that many
+// bits. Below 0, e^x = 1/e^-x, whose bounds are finer than those of e^-x.
+// The derivative of exp is exp: its pair is the same enclosure.
+PowerSeriesApproximator::ApproxData PowerSeriesApproximator::exp_by_squaring(const QNumber& x,
+                                                                             unsigned n) {
+  if (x.sign() < 0) {
+    const Bounds b = exp_by_squaring(x.neg(), n).bounds;
+    const Bounds r{b.second.inv(), b.first.inv()};
+    return {r, r};
+  }
+  const QNumber eps = tolerance(n);
+  const mpz_class whole = x.floor().to_mpq().get_num() + 1;
+  const size_t halvings = bits_of(whole) + kExtraHalvings;
+  QNumber y = x;
+  for (size_t i = 0; i < halvings; ++i) y /= QNumber(2);
+  // e^x < 2^(1.443·x): the bits above the point, then those of eps, then
+  // one per squaring, which doubles the relative width.
+  size_t bits = static_cast<size_t>(whole.get_si()) * 1443 / 1000 + 10 * n / 3 + halvings + 16;
+  for (;;) {
+    // Decimal digits for 2^-bits: log10 2 < 0.31.
+    const Bounds base = exp_series(y, static_cast<unsigned>(bits * 31 / 100 + 2)).bounds;
+    QNumber lo = round_to_bits(base.first, bits, false);
+    QNumber hi = round_to_bits(base.second, bits, true);
+    for (size_t i = 0; i < halvings; ++i) {
+      poll(termination_test, kPollEvery);
+      lo = round_to_bits(lo * lo, bits, false);
+      hi = round_to_bits(hi * hi, bits, true);
+    }
+    if (hi - lo < eps) return {{lo, hi}, {lo, hi}};
+    bits += 64;
+  }
 }
 
 void PowerSeriesApproximator::maclaurin_sin_compute(const QNumber& x, unsigned n) {

@@ -42,6 +42,14 @@ class PowerSeriesApproximator {
   // terms of ever longer rationals. Not owned; null polls nothing.
   void set_termination_test(const TerminationTest* t) { termination_test = t; }
 
+  // The farthest point from 0 at which a caller that may leave a value
+  // unbounded asks for exp: its bounds there take about 6000 bits and
+  // 15 ms (at 1000, 1500 bits and 2 ms).
+  static constexpr int64_t max_exp_argument = 4096;
+
+  // Any x; far from 0 the bounds are those of squares of e^(x/2^k) rounded
+  // outwards, short rationals with the same guarantee, whose derivative
+  // pair is the same enclosure.
   Bounds maclaurin_exp_bounds(const QNumber& x, unsigned n);
   Bounds maclaurin_exp_der_bounds(const QNumber& x, unsigned n);
   // x = 0 or 0 < |x| < pi; any other argument raises `error`, since the
@@ -56,6 +64,8 @@ class PowerSeriesApproximator {
 
  private:
   const ApproxData& exp_entry(const QNumber& x, unsigned n);
+  ApproxData exp_series(const QNumber& x, unsigned n);
+  ApproxData exp_by_squaring(const QNumber& x, unsigned n);
   const ApproxData& sin_entry(const QNumber& x, unsigned n);
 
   hsh::HashMap<std::pair<QNumber, unsigned>, ApproxData, pair_hash_eq, pair_hash_eq> exp_cache;

@@ -299,6 +299,8 @@ TEST(LinLogBounds, EncloseTheLogarithmOrRefuse) {
   EXPECT_EQ(b, QBounds(QNumber(0), QNumber(0)));
   const int64_t e18 = 1000000000000000000;
   const int64_t e16 = 10000000000000000;
+  const int64_t e15 = 1000000000000000;
+  const QNumber e72 = QNumber(e18) * QNumber(e18) * QNumber(e18) * QNumber(e18);
   const struct {
     QNumber c;
     QNumber lo;  // log c lies in [lo, hi]
@@ -310,6 +312,7 @@ TEST(LinLogBounds, EncloseTheLogarithmOrRefuse) {
       {{1, 1000000}, {-138155105579642742, e16}, {-138155105579642741, e16}},
       {100000000000000000, {391439465808987766, e16}, {391439465808987767, e16}},
       {{1000001, 1000000}, {999999500000, e18}, {999999500001, e18}},
+      {e72, {165786126695571289, e15}, {165786126695571290, e15}},
   };
   for (const auto& t : cases) {
     ASSERT_TRUE(log_bounds(series, t.c, &b)) << t.c;
@@ -318,7 +321,9 @@ TEST(LinLogBounds, EncloseTheLogarithmOrRefuse) {
     const QNumber scale = abs(t.lo) < QNumber(1) ? QNumber(1) : abs(t.lo);
     EXPECT_TRUE(b.second - b.first < scale * QNumber(1, 1000000000)) << t.c;
   }
-  const QNumber huge = QNumber(e18) * QNumber(e18) * QNumber(e18) * QNumber(e18);
+  // Beyond the reach of exp's enclosures: log 10^2000 is about 4605.
+  QNumber huge(1);
+  for (int i = 0; i < 2000; ++i) huge *= QNumber(10);
   for (const QNumber& c : {QNumber(0), QNumber(-3), huge}) {
     EXPECT_FALSE(log_bounds(series, c, &b)) << c;
   }

@@ -15,6 +15,7 @@
 #include "smtsolver/foundation/Configuration.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/ExpAxioms.h"
+#include "smtsolver/na/IntervalEvaluator.h"
 #include "smtsolver/na/Interpolator.h"
 #include "smtsolver/na/MultAxioms.h"
 #include "smtsolver/na/NaProof.h"
@@ -219,9 +220,60 @@ TEST(PowerSeriesApproximator, PiBoundsAreTheFirstEnclosingConvergents) {
   }
 }
 
-// Far from 0 the exp series takes thousands of terms of ever longer
-// rationals (at -4096 it runs for minutes): a stop request must end it, and
-// a test that never stops must leave the enclosures as they were.
+// Far from 0 an exp enclosure still sums a series and squares long bounds
+// many times: a stop request must end it, and a test that never stops must
+// leave the enclosures as they were.
+// Far from 0 (beyond 64, below -16) the bounds of exp come from squares
+// instead of the partial sums at the point. Checked against partial sums summed here
+// far enough that their own tail bound is 10^-40 of the precision: they
+// must hold e^x (and so does the derivative pair), keep within 10^-n
+// (below 0, within 10^-n of e^x), and stay short (e^300 itself takes 433
+// bits).
+TEST(PowerSeriesApproximator, FarOutEnclosuresHoldAndStayShort) {
+  // Lower and upper bounds of e^a, a > 0: E_m(a) and E_m(a) plus its tail
+  // bound a^(m+1)/(m+1)! / (1 - a/(m+2)).
+  auto oracle = [](const QNumber& a, const QNumber& width) {
+    QNumber sum(1);
+    QNumber term(1);
+    for (int64_t k = 1;; ++k) {
+      term *= a / QNumber(k);
+      sum += term;
+      const QNumber next = term * a / QNumber(k + 1);
+      const QNumber ratio = a / QNumber(k + 2);
+      if (ratio < QNumber(1, 2) && next / (QNumber(1) - ratio) < width) {
+        return Bounds(sum, sum + next / (QNumber(1) - ratio));
+      }
+    }
+  };
+  const QNumber xs[] = {
+      65,  QNumber(201, 2), QNumber(12345, 123), 300, -17, QNumber(-359, 10), -65, QNumber(-401, 2),
+      -300};
+  for (const QNumber& x : xs) {
+    for (unsigned n : {0u, 3u, 12u}) {
+      QNumber eps(1);
+      for (unsigned i = 0; i < n; ++i) eps /= QNumber(10);
+      QNumber fine = eps;
+      for (int i = 0; i < 40; ++i) fine /= QNumber(10);
+      Bounds truth = oracle(abs(x), fine);
+      if (x.sign() < 0) truth = {truth.second.inv(), truth.first.inv()};
+      brox::na::RationalApproximator r;
+      brox::na::PowerSeriesApproximator p(r);
+      const Bounds b = p.maclaurin_exp_bounds(x, n);
+      const Bounds d = p.maclaurin_exp_der_bounds(x, n);
+      const std::string at = x.to_mpq().get_str() + " at " + std::to_string(n);
+      EXPECT_TRUE(!(truth.first < b.first) && !(b.second < truth.second)) << at;
+      EXPECT_TRUE(!(truth.first < d.first) && !(d.second < truth.second)) << at;
+      EXPECT_TRUE(b.second - b.first < eps) << at;
+      // Below 0 the width is within 10^-n of the value itself.
+      if (x.sign() < 0) EXPECT_TRUE(b.second - b.first < eps * b.first) << at;
+      const size_t limit =
+          static_cast<size_t>(abs(x).floor().to_mpq().get_num().get_ui()) * 3 / 2 + 4 * n + 64;
+      EXPECT_LE(brox::na::point_bits(b.first), limit) << at;
+      EXPECT_LE(brox::na::point_bits(b.second), limit) << at;
+    }
+  }
+}
+
 TEST(PowerSeriesApproximator, StopRequestEndsALongSeries) {
   struct StopAfter : brox::TerminationTest {
     explicit StopAfter(int n) : left(n) {}
