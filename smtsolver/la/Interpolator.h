@@ -152,7 +152,8 @@ class Interpolator {
     const Equation* b_eq = nullptr;
   };
   // The root disequality of a split and, in a mixed split, its two side
-  // hypotheses and the coefficient of the second.
+  // hypotheses and the coefficients under which the second (q) and the
+  // first (q1) enter their premises.
   struct SplitWalk {
     TheoryLit root_lit;
     const Term_* root_atom = nullptr;
@@ -160,6 +161,7 @@ class Interpolator {
     LaHyp* h1 = nullptr;
     LaHyp* h2 = nullptr;
     const QNumber* q = nullptr;
+    const QNumber* q1 = nullptr;
   };
 
   std::pair<proof::Proof*, proof::Proof*> split_la_proof(itp::TheoryAtomClassifier* c,

@@ -143,9 +143,11 @@ void Interpolator::split_step(itp::EqItpMap& map) {
   const bool mixed = split_walk.mixed;
   if (auto* comb = dynamic_cast<LaComb*>(n)) {
     if (mixed) {
-      // The coefficient under which the last side hypothesis enters.
+      // The coefficients under which the side hypotheses enter.
       if (comb->p1 == split_walk.h2) split_walk.q = comb->c1;
       if (comb->p2 == split_walk.h2) split_walk.q = comb->c2;
+      if (comb->p1 == split_walk.h1) split_walk.q1 = comb->c1;
+      if (comb->p2 == split_walk.h1) split_walk.q1 = comb->c2;
     }
     split_mixed_handle_comb(comb, root, mixed, map);
   } else if (auto* hyp = dynamic_cast<LaHyp*>(n)) {
@@ -427,14 +429,17 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   }
   const auto [f1a, f1b] = make_fake_hyp(x, y, t, split_walk.h2, &ea, &eb);
   const auto [f2a, f2b] = make_fake_hyp(x, y, t, split_walk.h1, &ea, &eb);
-  auto side = [](LaFakeHyp* f, proof::Proof* part) {
-    return new LaComb(nullptr, f, nullptr, proof::ref(part), 0, 0, 0);
+  auto side = [](const QNumber* c, LaFakeHyp* f, proof::Proof* part) {
+    return new LaComb(copy(c), f, nullptr, proof::ref(part), 0, 0, 0);
   };
+  // Each fake hypothesis stands where its side hypothesis stood, so it
+  // enters its premise's part under the same coefficient: with 1 in its
+  // place the terms of x and y do not cancel unless that coefficient is 1.
   // LaNeq takes references of its own: the combinations' go with them.
-  LaComb* a1 = side(f1a, r1.a_proof);
-  LaComb* a2 = side(f2a, r2.a_proof);
-  LaComb* b1 = side(f1b, r1.b_proof);
-  LaComb* b2 = side(f2b, r2.b_proof);
+  LaComb* a1 = side(split_walk.q, f1a, r1.a_proof);
+  LaComb* a2 = side(split_walk.q1, f2a, r2.a_proof);
+  LaComb* b1 = side(split_walk.q, f1b, r1.b_proof);
+  LaComb* b2 = side(split_walk.q1, f2b, r2.b_proof);
   auto* a = new LaNeq(f1a->constraint, a1, a2);
   auto* b = new LaNeq(f1b->constraint, b1, b2);
   for (proof::Proof* n : {a1, a2, b1, b2}) proof::unref(n);

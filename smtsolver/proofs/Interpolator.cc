@@ -283,16 +283,9 @@ const Term_* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root
       if (stack.size() != before) continue;
       stack.pop_back();
       const Term_* itp = memo[chain->first].first;
-      for (const auto& [pivot, p] : chain->steps) {
-        auto [a, b] = memo[p];
-        const Term_* eq = solver->proxy_term(dpll::lit_var(pivot));
-        if (const EqItpInfo* info = splits.find(eq)) {
-          // A split step joins the interpolants of both halves; a half that
-          // is missing cannot be made up, so it is an error, not a guess.
-          if (b == nullptr) throw error("missing second interpolant of a split equality");
-          a = m->make_or(a, b);
-          eq = make_interface_equality(m, info->B, info->C);
-        }
+      // Resolving on an equality: its colour decides how the antecedent's
+      // interpolant joins the running one.
+      auto resolve = [&](const Term_* eq, const Term_* a) {
         if (classifier->term_is_B_pure(eq)) {
           itp = m->make_and(itp, a);
         } else if (classifier->term_is_A_pure(eq)) {
@@ -300,6 +293,25 @@ const Term_* Interpolator::get_ie_local_interpolant(BooleanResolutionChain* root
         } else {
           throw error("cur_eq unknown to the classifier");
         }
+      };
+      for (const auto& [pivot, p] : chain->steps) {
+        const auto [a, b] = memo[p];
+        const Term_* eq = solver->proxy_term(dpll::lit_var(pivot));
+        const EqItpInfo* info = splits.find(eq);
+        if (info == nullptr) {
+          resolve(eq, a);
+          continue;
+        }
+        // A split equality x = y stands for its halves x = t and t = y, each
+        // proved by its own part of the lemma: the step resolves on both in
+        // turn, the A half with the first part's interpolant and the B half
+        // with the second's. Joining the two parts first and taking the
+        // join under the B half alone loses the A part's condition: the
+        // result no longer follows from A. A half that is missing cannot be
+        // made up, so it is an error, not a guess.
+        if (b == nullptr) throw error("missing second interpolant of a split equality");
+        resolve(make_interface_equality(m, info->A, info->C), a);
+        resolve(make_interface_equality(m, info->B, info->C), b);
       }
       memo[n] = {itp, nullptr};
     }
