@@ -62,13 +62,11 @@ struct FeatureClassifier {
       } else if (sort->get_num_components() == 3 && sort->get_component(0) == tm->array_type) {
         bits |= FEAT_ARR;
       } else if (sort == tm->int_type) {
-        if (tm->interpreted_tags.contains(s)) {
-          if (s == tm->floor_symbol || tm->is_int_from_ubv(s) || tm->is_int_from_sbv(s)) {
-            bits |= FEAT_LA | FEAT_INT;
-          }
-        } else if (!tm->number_values.contains(s)) {
-          bits |= FEAT_LA | FEAT_INT;
-        }
+        // Every integer term but a numeral is arithmetic, operators too: a
+        // count of Booleans, (ite b 1 0) summed, has no integer variable
+        // below it, and a model taken for a Boolean one would have its
+        // solvers leave the sum's atoms to the search as free Booleans.
+        if (!tm->number_values.contains(s)) bits |= FEAT_LA | FEAT_INT;
       } else if (sort == tm->rat_type) {
         bits |= FEAT_LA | FEAT_REAL;
       }

@@ -50,6 +50,12 @@ TEST_F(ModelFixture, FeatureBitsFollowTheTheoriesUsed) {
   const Term_* one = tm.make_number(1);
   const Term_* two = tm.make_number(2);
   EXPECT_EQ(features_of(b("p"), b("p.n"), tm.make_iff(b("p.n"), tm.make_not(b("p")))), FEAT_BOOL);
+  // A count of Booleans is arithmetic though no integer variable occurs.
+  const Term_* zero = tm.make_number(0);
+  const Term_* count =
+      tm.make_plus(tm.make_term_ite(b("p"), one, zero), tm.make_term_ite(b("p.n"), one, zero));
+  EXPECT_EQ(features_of(b("p"), b("p.n"), tm.make_equal(count, two)),
+            FEAT_BOOL | FEAT_LA | FEAT_INT);
   EXPECT_EQ(features_of(x, xn, tm.make_leq(tm.make_plus(x, one), y)), FEAT_LA | FEAT_INT);
   EXPECT_EQ(features_of(x, xn, tm.make_equal(xn, tm.make_times(x, two))), FEAT_LA | FEAT_INT);
   EXPECT_EQ(features_of(x, xn, tm.make_equal(xn, tm.make_times(x, y))),
