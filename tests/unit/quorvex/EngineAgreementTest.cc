@@ -124,8 +124,11 @@ TEST(EngineAgreement, KnownVerdicts) {
 TEST(EngineAgreement, InterpolationWithModelNodesCollected) {
   uint64_t freed = 0;
   auto run = [&freed](const Model& m, bool holds, size_t shortest) {
+    // A table that kept a freed node rather keeps a run from ending.
+    Options o;
+    o.maxdepth = 100;
     for (const char* engine : {"itp", "dar", "itps"})
-      check_engine(engine, m, holds, shortest, Options(), &freed);
+      check_engine(engine, m, holds, shortest, o, &freed);
   };
   for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
     SCOPED_TRACE(c.name);

@@ -738,8 +738,8 @@ testing::AssertionResult check_sequence_invariant(SeqProbe& e, Model& m) {
   return testing::AssertionSuccess();
 }
 
-// The self-check accepts that invariant, and refuses a set that misses the initial states, meets a
-// bad state or is left by a transition.
+// The self-check accepts that invariant, and refuses a set that misses the
+// initial states, meets a bad state or is left by a transition.
 TEST(ItpSeq, InvariantSelfCheck) {
   int checked = 0;
   for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -781,7 +781,8 @@ TEST(ItpSeq, ModelNodesCollectedAtEveryBound) {
       return m;
     };
     auto m1 = collecting(), m2 = collecting(), m3 = collecting();
-    // A node forgotten too late would rather keep a run from ending.
+    // A table that kept a freed node rather keeps a run from ending than
+    // ends it wrongly: the bound makes that a failure.
     Options o;
     o.maxdepth = 40;
     ItpMc itp(o, m1.get(), 0);
