@@ -54,6 +54,8 @@ AigManager::AigManager()
       false_(0),
       covers_(nullptr),
       chunk_used_(kChunkSize),
+      count_(0),
+      collected_(false),
       kept_(0),
       collect_min_(kCollectMin),
       collect_growth_(kCollectGrowth),
@@ -120,7 +122,7 @@ void AigManager::fill_table(size_t slots) {
 }
 
 literal AigManager::insert(const Aig_& record) {
-  if (2 * (order_.size() + 1) > table_.size()) grow_table();
+  if (2 * (count_ + 1) > table_.size()) grow_table();
   const size_t mask = table_.size() - 1;
   const uint64_t h = mixed_hash(record);
   size_t s = size_t(h) & mask;
@@ -132,7 +134,8 @@ literal AigManager::insert(const Aig_& record) {
   Aig_* n = alloc_record();
   *n = Aig_{next_id_++, record.left, record.right};
   table_[s] = Slot{n, h};
-  order_.push_back(n);
+  ++count_;
+  if (collected_) order_.push_back(n);
   return literal(uintptr_t(n));
 }
 
@@ -143,9 +146,15 @@ std::vector<literal> AigManager::and_nodes() const {
 }
 
 size_t AigManager::first_from_id(uint64_t id) const {
-  return size_t(std::lower_bound(order_.begin(), order_.end(), id,
-                                 [](const Aig_* n, uint64_t i) { return n->id < i; }) -
-                order_.begin());
+  size_t lo = 0, hi = count_;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (record(mid)->id < id)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
 bool AigManager::survives(literal l) const {
@@ -173,6 +182,11 @@ size_t AigManager::collect(const std::vector<literal>& roots, uint64_t floor,
     }
   }
   if (forget) forget();
+  if (!collected_) {
+    order_.reserve(count_);
+    for (size_t n = 0; n < count_; ++n) order_.push_back(const_cast<Aig_*>(record(n)));
+    collected_ = true;
+  }
   size_t kept = 0;
   for (Aig_* n : order_) {
     if (survives(literal(uintptr_t(n)))) {
@@ -185,6 +199,7 @@ size_t AigManager::collect(const std::vector<literal>& roots, uint64_t floor,
   }
   const size_t freed = order_.size() - kept;
   order_.resize(kept);
+  count_ = kept;
   kept_ = kept;
   freed_ += freed;
   gc_floor_ = UINT64_MAX;

@@ -261,19 +261,19 @@ class AigManager {
 
    private:
     void skip() {
-      while (pos_ < m_->order_.size() && m_->order_[pos_]->right == 0) ++pos_;
+      while (pos_ < m_->count_ && m_->record(pos_)->right == 0) ++pos_;
     }
     const AigManager* m_;
     size_t pos_;
   };
   AndIterator and_begin() const { return AndIterator(this, 0); }
-  AndIterator and_end() const { return AndIterator(this, order_.size()); }
+  AndIterator and_end() const { return AndIterator(this, count_); }
 
   // The nodes in use.
-  size_t num_nodes() const { return order_.size(); }
+  size_t num_nodes() const { return count_; }
   // The plain literal of the n-th node in use by ascending id (from 0; the
   // constant is first). Without a collection, the node made n-th.
-  literal node_at(size_t n) const { return literal(uintptr_t(order_[n])); }
+  literal node_at(size_t n) const { return literal(uintptr_t(record(n))); }
   // The place in that order of the first node of id at least `id`
   // (num_nodes() when there is none).
   size_t first_from_id(uint64_t id) const;
@@ -299,7 +299,7 @@ class AigManager {
   // last collection, and are at least kCollectMin: the point where a caller that
   // can name its roots collects. Below the minimum a run keeps its nodes.
   bool collection_due() const {
-    return order_.size() >= collect_min_ && order_.size() >= collect_growth_ * kept_;
+    return count_ >= collect_min_ && count_ >= collect_growth_ * kept_;
   }
   static constexpr size_t kCollectMin = size_t(1) << 16;
   static constexpr size_t kCollectGrowth = 2;
@@ -314,7 +314,12 @@ class AigManager {
 
  private:
   Aig_* alloc_record();
-  // Places every node of order_ in a table of `slots` slots.
+  // The n-th node in use by ascending id: its place in the chunks until a
+  // collection reuses places.
+  const Aig_* record(size_t n) const {
+    return collected_ ? order_[n] : &chunks_[n / kRecordChunk][n % kRecordChunk];
+  }
+  // Places every node in use in a table of `slots` slots.
   void fill_table(size_t slots);
 
   // The unique table: open addressing with linear probing over a power of
@@ -335,8 +340,11 @@ class AigManager {
   // Records live in fixed chunks so that addresses never move.
   std::vector<std::unique_ptr<Aig_[]>> chunks_;
   size_t chunk_used_;
-  // The records in use by ascending id, which is the order they were made
-  // in; freed records wait in free_ to be made again.
+  size_t count_;
+  // Once a collection has freed records, which wait in free_ to be made
+  // again: the records in use by ascending id, which is the order they were
+  // made in. Managers that never collect keep no such list.
+  bool collected_;
   std::vector<Aig_*> order_;
   std::vector<Aig_*> free_;
   // Nodes in use after the last collection.
