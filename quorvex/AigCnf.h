@@ -13,7 +13,7 @@ inline void AigManager::CnfData_::reset(uint64_t, bool) {
   stack.clear();
   work.clear();
   conjuncts.clear();
-  for (literal n : seen.touched) seen.marks[aig_id(n)] = 0;
+  for (uint64_t id : seen.touched) seen.marks[id] = 0;
   seen.touched.clear();
 }
 

@@ -1,7 +1,19 @@
 #include "quorvex/AigManager.h"
 
+#include <algorithm>
 #include <iostream>
 #include <ostream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A freed record is poisoned until it is made again: a caller that kept a
+// literal it did not name as a root reads it and is caught.
+#define AIG_POISON(p) ASAN_POISON_MEMORY_REGION((p), sizeof(Aig_))
+#define AIG_UNPOISON(p) ASAN_UNPOISON_MEMORY_REGION((p), sizeof(Aig_))
+#else
+#define AIG_POISON(p) ((void)(p))
+#define AIG_UNPOISON(p) ((void)(p))
+#endif
 
 namespace quorvex {
 
@@ -37,19 +49,33 @@ inline bool cross_complement(const Parts& x, const Parts& y) {
 
 AigManager::AigManager()
     : table_(1024, Slot{nullptr, 0}),
-      count_(0),
       next_id_(1),
       true_(0),
       false_(0),
       covers_(nullptr),
-      chunk_used_(kChunkSize) {
+      chunk_used_(kChunkSize),
+      count_(0),
+      collected_(false),
+      kept_(0),
+      collect_min_(kCollectMin),
+      collect_growth_(kCollectGrowth),
+      freed_(0),
+      gc_floor_(UINT64_MAX) {
   true_ = insert(Aig_{0, 0, 0});
   false_ = aig_not(true_);
 }
 
-AigManager::~AigManager() = default;
+AigManager::~AigManager() {
+  for (Aig_* n : free_) AIG_UNPOISON(n);
+}
 
 Aig_* AigManager::alloc_record() {
+  if (!free_.empty()) {
+    Aig_* n = free_.back();
+    free_.pop_back();
+    AIG_UNPOISON(n);
+    return n;
+  }
   if (chunk_used_ == kChunkSize) {
     chunks_.emplace_back(new Aig_[kChunkSize]);
     chunk_used_ = 0;
@@ -84,6 +110,17 @@ void AigManager::grow_table() {
   }
 }
 
+void AigManager::fill_table(size_t slots) {
+  std::vector<Slot>(slots, Slot{nullptr, 0}).swap(table_);
+  const size_t mask = slots - 1;
+  for (Aig_* n : order_) {
+    const uint64_t h = mixed_hash(*n);
+    size_t s = size_t(h) & mask;
+    while (table_[s].node) s = (s + 1) & mask;
+    table_[s] = Slot{n, h};
+  }
+}
+
 literal AigManager::insert(const Aig_& record) {
   if (2 * (count_ + 1) > table_.size()) grow_table();
   const size_t mask = table_.size() - 1;
@@ -98,14 +135,83 @@ literal AigManager::insert(const Aig_& record) {
   *n = Aig_{next_id_++, record.left, record.right};
   table_[s] = Slot{n, h};
   ++count_;
+  if (collected_) order_.push_back(n);
   return literal(uintptr_t(n));
 }
 
 std::vector<literal> AigManager::and_nodes() const {
-  // Records are handed out in creation order, which is id order.
   std::vector<literal> out;
   for (AndIterator it = and_begin(); it != and_end(); ++it) out.push_back(*it);
   return out;
+}
+
+size_t AigManager::first_from_id(uint64_t id) const {
+  size_t lo = 0, hi = count_;
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (record(mid)->id < id)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+bool AigManager::survives(literal l) const {
+  const uint64_t id = aig_id(l);
+  return id < gc_floor_ || gc_marks_[size_t(id - gc_floor_)];
+}
+
+size_t AigManager::collect(const std::vector<literal>& roots, uint64_t floor,
+                           const std::function<void()>& forget) {
+  // The constant is every caller's.
+  gc_floor_ = std::max(floor, aig_id(true_) + 1);
+  gc_marks_.assign(next_id_ > gc_floor_ ? size_t(next_id_ - gc_floor_) : 0, false);
+  std::vector<literal> stack;
+  for (literal r : roots)
+    if (r != 0) stack.push_back(aig_plain(r));
+  // Operands are older than their node: below the floor, a whole cone is.
+  while (!stack.empty()) {
+    const Aig_* n = aig_node(stack.back());
+    stack.pop_back();
+    if (n->id < gc_floor_ || gc_marks_[size_t(n->id - gc_floor_)]) continue;
+    gc_marks_[size_t(n->id - gc_floor_)] = true;
+    if (n->right != 0) {
+      stack.push_back(aig_plain(n->left));
+      stack.push_back(aig_plain(n->right));
+    }
+  }
+  if (forget) forget();
+  if (!collected_) {
+    order_.reserve(count_);
+    for (size_t n = 0; n < count_; ++n) order_.push_back(const_cast<Aig_*>(record(n)));
+    collected_ = true;
+  }
+  size_t kept = 0;
+  for (Aig_* n : order_) {
+    if (survives(literal(uintptr_t(n)))) {
+      order_[kept++] = n;
+      continue;
+    }
+    *n = Aig_{0, 0, 0};
+    AIG_POISON(n);
+    free_.push_back(n);
+  }
+  const size_t freed = order_.size() - kept;
+  order_.resize(kept);
+  count_ = kept;
+  kept_ = kept;
+  freed_ += freed;
+  gc_floor_ = UINT64_MAX;
+  std::vector<bool>().swap(gc_marks_);
+  if (freed != 0) {
+    // A quarter full, so that the table grows again only once the nodes in
+    // use have doubled, when the next collection is due.
+    size_t slots = 1024;
+    while (slots < 4 * kept) slots *= 2;
+    fill_table(slots);
+  }
+  return freed;
 }
 
 literal AigManager::aig_var(int32_t index) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -116,10 +117,12 @@ typedef std::unordered_map<literal, literal> AigMap;
 
 class AigManager {
  public:
-  // Per-traversal node marks, cleared through the list of touched nodes.
+  // Per-traversal node marks, cleared through the ids of the touched nodes:
+  // a list cleared at the start of the next traversal may name nodes freed
+  // since.
   struct SeenMap {
     std::vector<uint8_t> marks;
-    std::vector<literal> touched;
+    std::vector<uint64_t> touched;
 
     uint8_t get(literal node) const {
       const uint64_t id = aig_id(node);
@@ -128,7 +131,7 @@ class AigManager {
     void set(literal node, uint8_t mark) {
       const uint64_t id = aig_id(node);
       if (id >= marks.size()) marks.resize(id + 1);
-      if (marks[id] == 0) touched.push_back(aig_plain(node));
+      if (marks[id] == 0) touched.push_back(id);
       marks[id] = mark;
     }
   };
@@ -243,11 +246,11 @@ class AigManager {
   // Node records are allocated in chunks of this many.
   static const size_t kRecordChunk = 4096;
 
-  // Visits the plain literal of every AND node (in creation order).
+  // Visits the plain literal of every AND node, in ascending id.
   class AndIterator {
    public:
     AndIterator(const AigManager* m, size_t pos) : m_(m), pos_(pos) { skip(); }
-    literal operator*() const { return literal(uintptr_t(m_->record(pos_))); }
+    literal operator*() const { return m_->node_at(pos_); }
     AndIterator& operator++() {
       ++pos_;
       skip();
@@ -266,29 +269,69 @@ class AigManager {
   AndIterator and_begin() const { return AndIterator(this, 0); }
   AndIterator and_end() const { return AndIterator(this, count_); }
 
+  // The nodes in use.
   size_t num_nodes() const { return count_; }
-  // The plain literal of the node made n-th (from 0; the constant is first).
+  // The plain literal of the n-th node in use by ascending id (from 0; the
+  // constant is first). Without a collection, the node made n-th.
   literal node_at(size_t n) const { return literal(uintptr_t(record(n))); }
+  // The place in that order of the first node of id at least `id`
+  // (num_nodes() when there is none).
+  size_t first_from_id(uint64_t id) const;
   uint64_t next_id() const { return next_id_; }
   // The plain literals of all AND nodes, in ascending id.
   std::vector<literal> and_nodes() const;
 
+  // Collection of the nodes no caller uses. A caller that knows every
+  // literal it still needs names them as roots; whatever the roots reach,
+  // and every node of id below `floor` (a next_id() value from before the
+  // caller began making nodes others may hold), keeps its record, address
+  // and id. The other nodes are freed, and their records made again under
+  // fresh ids, which are never handed out twice: tables by node id stay
+  // valid for the nodes that survive, and an entry for a freed id is never
+  // met again. Tables by literal must drop the freed nodes, which `forget`
+  // does, called after the marking and before the freeing while survives()
+  // answers. Returns the number of nodes freed.
+  size_t collect(const std::vector<literal>& roots, uint64_t floor,
+                 const std::function<void()>& forget = nullptr);
+  // Inside collect's forget: whether the node of l is kept.
+  bool survives(literal l) const;
+  // Whether the nodes in use have grown by a factor kCollectGrowth since the
+  // last collection, and are at least kCollectMin: the point where a caller that
+  // can name its roots collects. Below the minimum a run keeps its nodes.
+  bool collection_due() const {
+    return count_ >= collect_min_ && count_ >= collect_growth_ * kept_;
+  }
+  static constexpr size_t kCollectMin = size_t(1) << 16;
+  static constexpr size_t kCollectGrowth = 2;
+  // Other thresholds: growth 1 with minimum 0 makes every chance a
+  // collection, so that small graphs collect as large ones do.
+  void set_collection_due(size_t min_nodes, size_t growth) {
+    collect_min_ = min_nodes;
+    collect_growth_ = growth;
+  }
+  // The nodes freed by all collections so far.
+  uint64_t num_freed() const { return freed_; }
+
  private:
   Aig_* alloc_record();
-  // The record created n-th (from 0), by its place in the chunks.
-  const Aig_* record(size_t n) const { return &chunks_[n / kRecordChunk][n % kRecordChunk]; }
+  // The n-th node in use by ascending id: its place in the chunks until a
+  // collection reuses places.
+  const Aig_* record(size_t n) const {
+    return collected_ ? order_[n] : &chunks_[n / kRecordChunk][n % kRecordChunk];
+  }
+  // Places every node in use in a table of `slots` slots.
+  void fill_table(size_t slots);
 
   // The unique table: open addressing with linear probing over a power of
   // two slots, at most half of them used. Each slot keeps its key's mixed
-  // hash, so that a probe reads a record only when the hashes match. The graphs of the interpolation engines ask millions of lookups,
-  // most of them for nodes that exist: a chained set spends them chasing
-  // pointers and dividing by its bucket count.
+  // hash, so that a probe reads a record only when the hashes match. The graphs of the
+  // interpolation engines ask millions of lookups, most of them for nodes that exist: a chained set
+  // spends them chasing pointers and dividing by its bucket count.
   struct Slot {
     Aig_* node;
     uint64_t hash;
   };
   std::vector<Slot> table_;
-  size_t count_;
   void grow_table();
   uint64_t next_id_;
   literal true_;
@@ -297,6 +340,20 @@ class AigManager {
   // Records live in fixed chunks so that addresses never move.
   std::vector<std::unique_ptr<Aig_[]>> chunks_;
   size_t chunk_used_;
+  size_t count_;
+  // Once a collection has freed records, which wait in free_ to be made
+  // again: the records in use by ascending id, which is the order they were
+  // made in. Managers that never collect keep no such list.
+  bool collected_;
+  std::vector<Aig_*> order_;
+  std::vector<Aig_*> free_;
+  // Nodes in use after the last collection.
+  size_t kept_;
+  size_t collect_min_, collect_growth_;
+  uint64_t freed_;
+  // During a collection: the floor, and a mark per id from it.
+  uint64_t gc_floor_;
+  std::vector<bool> gc_marks_;
 };
 
 }  // namespace quorvex

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 
 #include "quorvex/CnfConv.h"
@@ -79,6 +80,16 @@ literal ItpUnroll::unroll(literal f, int k) {
     if (li == cache.end()) stack.push_back(l);
   }
   return cache[Key{aig_plain(f), k}] ^ (f & 1);
+}
+
+void ItpUnroll::forget_freed() {
+  const AigManager& m = *model->aigmgr();
+  for (auto it = cache.begin(); it != cache.end();)
+    it = m.survives(it->first.lit) ? std::next(it) : cache.erase(it);
+  for (size_t id = 0; id < var_origin.size(); ++id) {
+    literal& origin = var_origin[id];
+    if (origin != 0 && !m.survives(origin)) origin = 0;
+  }
 }
 
 literal ItpUnroll::base(literal g) {
@@ -565,23 +576,25 @@ void ItpManager::open_space(AigManager* home) {
     sp.mgr.reset(new AigManager());
     sp.simplifier.reset(new AigCollapse(sp.mgr.get()));
     sp.home = home;
-    sp.copied = 1;  // the constant
+    sp.copied = aig_id(home->aig_true()) + 1;  // past the constant
     sp.vars.clear();
     sp.copy_map = AigIdMap<literal>();
     sp.live = 0;
     ++sp.generation;
   }
   // The model's manager copied node by node: a label that is one of its
-  // nodes then sorts among the other operands as it does there.
-  if (sp.copied < home->num_nodes()) {
-    std::vector<literal> fresh(home->num_nodes() - sp.copied);
+  // nodes then sorts among the other operands as it does there. Nodes are
+  // copied by id, not by place, since a collection of home reuses places.
+  if (sp.copied < home->next_id()) {
+    const size_t from = home->first_from_id(sp.copied);
+    std::vector<literal> fresh(home->num_nodes() - from);
     std::vector<literal*> roots;
     for (size_t n = 0; n < fresh.size(); ++n) {
-      fresh[n] = home->node_at(sp.copied + n);
+      fresh[n] = home->node_at(from + n);
       roots.push_back(&fresh[n]);
     }
     copy_cones(*home, roots, *sp.mgr, true);
-    sp.copied = home->num_nodes();
+    sp.copied = home->next_id();
   }
   if (sp.live == 0) sp.live = sp.base = sp.mgr->num_nodes();
 }
@@ -640,6 +653,10 @@ void ItpManager::rebuild_space() {
   std::vector<literal*> roots;
   auto collect = [&](LabelStore& store) {
     if (store.target == home && store.generation + 1 == sp.generation) {
+      // Only what the next prune would keep is worth copying: the labels
+      // neither of the last two calls met were half the copy, and doubled
+      // the peak of the managers alive during it.
+      store.known.keep_used(store.call - 1);
       store.known.for_each([&](LabelTable::Entry& e) { roots.push_back(&e.itp); });
       store.generation = sp.generation;
     }

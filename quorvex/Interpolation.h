@@ -67,6 +67,10 @@ class ItpUnroll {
   literal base(literal g);
   AigManager* manager() { return &own; }
   Model* get_model() const { return model; }
+  // Drops what it remembers of the model's nodes a collection of the
+  // model's manager frees (called from that collection's forget): they are
+  // made anew when asked again.
+  void forget_freed();
 
   // Self-checks: the copies of f at frames i and j agree when their leaves
   // do; base(unroll(f, i)) is f.
@@ -108,10 +112,10 @@ class ItpLabelSpace {
   friend class ItpManager;
   std::unique_ptr<AigManager> mgr;
   std::unique_ptr<AigCollapse> simplifier;
-  // The model's manager, its nodes copied so far, and the copy's variable
-  // of each index.
+  // The model's manager, the id its nodes are copied up to, and the copy's
+  // variable of each index.
   AigManager* home = nullptr;
-  size_t copied = 0;
+  uint64_t copied = 0;
   std::unordered_map<int, literal> vars;
   // Nodes of the manager when last made anew, and of the copy of home then.
   size_t live = 0, base = 0;

@@ -62,6 +62,9 @@ int ItpDar::prove() {
   print(verbosity, "0: ");
   for (int d = 0;;) {
     reached_depth = d;
+    // The sequences are over frame variables, in the unroller's manager:
+    // the model's holds only the interpolants on their way there.
+    collect_model_nodes({});
     const int j = find_strengthen();
     if (j >= 0) {
       ++num_loc_strengthen;

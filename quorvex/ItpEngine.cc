@@ -15,6 +15,7 @@ ItpEngine::ItpEngine(const Options& o, Model* m, uint64_t idx, bool over_frames)
       init(0),
       trans(0),
       bad(0),
+      model_floor(0),
       factory(SatSolverFactory::get(o.solver)),
       collapser(m->aigmgr()),
       label_space(std::make_shared<ItpLabelSpace>()),
@@ -46,6 +47,7 @@ ItpEngine::~ItpEngine() {
 }
 
 void ItpEngine::setup_init_trans() {
+  model_floor = model->aigmgr()->next_id();
   if (!init) init = model->init_relation();
   if (!trans) trans = constrained_trans(*model);
   bad = constrained_bad(*model, prop_index);
@@ -75,6 +77,14 @@ bool ItpEngine::initial_state_is_bad() {
   cex.clear();
   add_cex_step(*plain_solver, [&](literal var, bool) { return plain_conv->lookup(frame0(var)); });
   return true;
+}
+
+void ItpEngine::collect_model_nodes(const std::vector<literal>& held) {
+  AigManager& m = *model->aigmgr();
+  if (!m.collection_due()) return;
+  std::vector<literal> roots(held);
+  roots.insert(roots.end(), {init, trans, bad});
+  m.collect(roots, model_floor, [this] { unroller->forget_freed(); });
 }
 
 // A strengthening replaces an element by a new formula while the clauses
@@ -134,7 +144,7 @@ size_t ItpEngine::encoded_in_cone(CnfConv& conv, const std::vector<literal>& seq
       cone_stack.push_back(aig_node(x)->right);
     }
   }
-  for (literal t : cone_seen.touched) cone_seen.marks[size_t(aig_id(t))] = 0;
+  for (uint64_t id : cone_seen.touched) cone_seen.marks[size_t(id)] = 0;
   cone_seen.touched.clear();
   return n;
 }

@@ -80,6 +80,14 @@ class ItpEngine : public Prover {
   // failed_at holds, by element, the cone's AND nodes at the last failure.
   literal strengthen_element(AigCollapse& c, std::vector<uint64_t>& failed_at, size_t i,
                              literal element, literal itp);
+  // Frees the nodes of the model's manager that neither `held` nor init,
+  // trans and bad reach, once the manager has grown enough since its last
+  // collection (see AigManager::collect). Only nodes made since the run
+  // began go: the model and whatever else its callers hold are older. An
+  // engine calls this where `held` is every literal of the model's manager
+  // it will use again; the unroller and the label space keep what they
+  // need themselves.
+  void collect_model_nodes(const std::vector<literal>& held);
   // The statistics in the shape every engine reports them: its counters,
   // its timers, then the whole run's time and the memory in use.
   Stats make_stats(std::initializer_list<std::pair<const char*, int64_t>> counts,
@@ -89,6 +97,8 @@ class ItpEngine : public Prover {
   Model* model;
   uint64_t prop_index;
   literal init, trans, bad;
+  // The model manager's next id when the run began: see collect_model_nodes.
+  uint64_t model_floor;
   SatSolverFactory* factory;
   std::unique_ptr<ItpUnroll> unroller;
   std::unique_ptr<SatSolver> itp_solver;

@@ -45,6 +45,8 @@ int ItpMc::prove() {
   int threshold = n;
   for (int k = 1; max_k <= 0 || k <= max_k; ++k) {
     reached_depth = k;
+    // A bound's interpolants live in its own solvers' clauses once it ends.
+    collect_model_nodes({});
     result = finite_run(k);
     if (result != 2) break;
     if (search_bound_callback) (*search_bound_callback)(reached_depth);

@@ -55,6 +55,7 @@ int ItpSeq::prove() {
       result = 1;
       break;
     }
+    collect_model_nodes(reach);
   }
   if (verbosity) {
     std::printf("\n");

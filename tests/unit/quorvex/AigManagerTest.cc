@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace quorvex {
@@ -179,6 +181,92 @@ TEST_F(AigTest, DeepChainsUseNoRecursion) {
   std::ostringstream out;
   m.aig2aiger(f, out);
   EXPECT_EQ(out.str().substr(0, 26), "aag 39997 19999 0 1 19998\n");
+}
+
+// Roots and the nodes older than the floor keep their records, addresses and
+// ids; the rest is freed, asked of survives() before it goes, and its
+// records come back under fresh ids when the same nodes are made again.
+TEST_F(AigTest, CollectionKeepsRootsAndOldNodesAndReusesTheRest) {
+  const literal old = And(x2, x3);
+  const uint64_t floor = m.next_id();
+  const literal a = And(x1, x2), b = And(n(a), x3);
+  const literal g1 = And(n(x1), x3), g2 = And(g1, n(x2)), v9 = m.aig_var(9);
+  const Aig_ b_record = *aig_node(b);
+  const uint64_t ids_before = m.next_id();
+  const size_t nodes = m.num_nodes();
+  std::vector<std::pair<literal, bool>> answers;
+  const size_t freed = m.collect({n(b), 0}, floor, [&] {
+    for (literal l : {old, x1, a, n(b), g1, g2, v9}) answers.emplace_back(l, m.survives(l));
+  });
+  EXPECT_EQ(freed, 3u);
+  EXPECT_EQ(answers, (std::vector<std::pair<literal, bool>>{{old, true},
+                                                            {x1, true},
+                                                            {a, true},
+                                                            {n(b), true},
+                                                            {g1, false},
+                                                            {g2, false},
+                                                            {v9, false}}));
+  EXPECT_EQ(m.num_nodes(), nodes - 3);
+  EXPECT_EQ(aig_id(b), b_record.id);
+  EXPECT_EQ(aig_node(b)->left, b_record.left);
+  EXPECT_EQ(aig_node(b)->right, b_record.right);
+  // What survives is found again, nothing is made twice.
+  EXPECT_EQ(And(x1, x2), a);
+  EXPECT_EQ(And(x3, n(a)), b);
+  EXPECT_EQ(And(x3, x2), old);
+  EXPECT_EQ(m.num_nodes(), nodes - 3);
+  // The freed nodes made again take the freed records under new ids.
+  const std::set<literal> freed_records{g1, g2, v9};
+  const literal h1 = And(n(x1), x3), h2 = And(h1, n(x2)), w9 = m.aig_var(9);
+  for (literal h : {h1, h2, w9}) {
+    EXPECT_EQ(freed_records.count(aig_plain(h)), 1u);
+    EXPECT_GE(aig_id(h), ids_before);
+  }
+  EXPECT_EQ(And(n(x1), x3), h1);
+  EXPECT_EQ(m.num_nodes(), nodes);
+  const std::vector<literal> ands = m.and_nodes();
+  EXPECT_EQ(ands, (std::vector<literal>{old, a, b, h1, h2}));
+  EXPECT_EQ(m.node_at(m.first_from_id(floor)), a);
+  EXPECT_EQ(m.first_from_id(m.next_id()), m.num_nodes());
+  EXPECT_EQ(m.collect({b, h2, w9}, floor), 0u);
+}
+
+// Many nodes sharing operands, every other one kept, and a chain kept by its
+// last link: the unique table made anew for the survivors still finds each
+// of them, and each dropped node made again twice is one new node.
+TEST_F(AigTest, UniqueTableStaysConsistentThroughCollections) {
+  m.set_collection_due(1000, 2);
+  std::vector<literal> vars;
+  for (int i = 1; i <= 120; ++i) vars.push_back(m.aig_var(i));
+  literal link = m.aig_var(121);
+  const uint64_t floor = m.next_id();
+  std::vector<literal> kept, chain;
+  std::vector<std::pair<literal, literal>> dropped;
+  for (size_t i = 0; i < vars.size(); ++i)
+    for (size_t j = i + 1; j < vars.size(); ++j) {
+      const literal c = And(vars[i], n(vars[j]));
+      if ((i + j) % 2)
+        dropped.emplace_back(vars[i], n(vars[j]));
+      else
+        kept.push_back(c);
+    }
+  for (literal v : vars) chain.push_back(link = m.aig_nosimpl_and(v, n(link)));
+  ASSERT_TRUE(m.collection_due());
+  std::vector<literal> roots = kept;
+  roots.push_back(chain.back());
+  EXPECT_EQ(m.collect(roots, floor), dropped.size());
+  EXPECT_FALSE(m.collection_due());
+  kept.insert(kept.end(), chain.begin(), chain.end());
+  for (literal c : kept) ASSERT_EQ(m.aig_nosimpl_and(aig_node(c)->right, aig_node(c)->left), c);
+  const size_t nodes = m.num_nodes();
+  for (const auto& [l, r] : dropped) {
+    const literal again = m.aig_nosimpl_and(r, l);
+    ASSERT_EQ(m.aig_nosimpl_and(l, r), again);
+  }
+  EXPECT_EQ(m.num_nodes(), nodes + dropped.size());
+  const std::vector<literal> ands = m.and_nodes();
+  EXPECT_EQ(ands.size(), kept.size() + dropped.size());
+  EXPECT_TRUE(std::is_sorted(ands.begin(), ands.end(), AigLess()));
 }
 
 }  // namespace

@@ -67,19 +67,23 @@ int expected(const std::string& engine, bool liveness, bool holds, bool init_rea
 // Runs one engine on a copy of the model (k-liveness adds latches to the
 // model it proves) and checks its answer and evidence on the model; shortest
 // is the length of the shortest counterexample of a violated safety
-// property, which the bounded engines must find.
+// property, which the bounded engines must find. With freed given, the
+// copy's manager collects its nodes at every chance the engine gives it, and
+// freed gains the nodes it freed.
 void check_engine(const std::string& engine, const Model& m, bool holds, size_t shortest,
-                  Options o = Options()) {
+                  Options o = Options(), uint64_t* freed = nullptr) {
   SCOPED_TRACE(engine);
   const Property& p = m.properties()[0];
   const bool liveness = p.get_kind() == Property::LIVENESS;
   if (engine == "bmc") o.maxdepth = 70;
   Model work(nullptr);
   m.copy_to(work);
+  if (freed) work.aigmgr()->set_collection_due(0, 1);
   std::unique_ptr<Prover> prover(Prover::get(engine, o, &work, 0));
   ASSERT_NE(prover, nullptr);
   const int want = expected(engine, liveness, holds, reads_inputs(m, m.init_relation()));
   ASSERT_EQ(prover->prove(), want);
+  if (freed) *freed += work.aigmgr()->num_freed();
   const literal accepting = AigManager::aig_not(p.get_literal());
   Prover::Rows rows;
   if (want == 0) {
@@ -112,6 +116,30 @@ TEST(EngineAgreement, KnownVerdicts) {
     auto m = c.make();
     for (const char* engine : kEngines) check_engine(engine, *m, c.holds, c.steps);
   }
+}
+
+// The interpolation engines free the model's nodes they no longer hold as
+// they go: collecting at every chance, they still give the answers and
+// evidence they must (the test build catches any read of a freed node).
+TEST(EngineAgreement, InterpolationWithModelNodesCollected) {
+  uint64_t freed = 0;
+  auto run = [&freed](const Model& m, bool holds, size_t shortest) {
+    // A table that kept a freed node rather keeps a run from ending.
+    Options o;
+    o.maxdepth = 100;
+    for (const char* engine : {"itp", "dar", "itps"})
+      check_engine(engine, m, holds, shortest, o, &freed);
+  };
+  for (const testmodels::VerdictCase& c : testmodels::verdict_cases()) {
+    SCOPED_TRACE(c.name);
+    run(*c.make(), c.holds, c.steps);
+  }
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE("safety seed " + std::to_string(seed));
+    testmodels::RandomCase rc = testmodels::random_case(seed, false);
+    run(*rc.model, rc.holds, rc.shortest);
+  }
+  EXPECT_GT(freed, 0u);
 }
 
 // The random table in slices, so each test stays short on a loaded machine.

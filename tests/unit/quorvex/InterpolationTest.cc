@@ -721,9 +721,25 @@ TEST(ItpSeq, ContainmentSolverDropsRetiredElements) {
 }
 
 // At the fixpoint, the initial states and the elements before the one that
-// fell inside the others form an inductive invariant: the self-check accepts
-// it, and refuses a set that misses the initial states, meets a bad state or
-// is left by a transition.
+// fell inside the others form an inductive invariant, which the self-check
+// accepts; it is left as the sequence's last element.
+testing::AssertionResult check_sequence_invariant(SeqProbe& e, Model& m) {
+  AigManager& am = *m.aigmgr();
+  literal before = am.aig_false();
+  size_t i = 0;
+  for (; i < e.reach.size(); ++i) {
+    if (i > 0 && !satisfiable(&am, am.aig_and(e.reach[i], AigManager::aig_not(before)))) break;
+    before = am.aig_or(before, e.reach[i]);
+  }
+  if (i == e.reach.size()) return testing::AssertionFailure() << "no element inside the others";
+  e.reach.push_back(am.aig_or(m.init_relation(), before));
+  if (!e.debug_check_invar(e.reach.size() - 1))
+    return testing::AssertionFailure() << "not an inductive invariant";
+  return testing::AssertionSuccess();
+}
+
+// The self-check accepts that invariant, and refuses a set that misses the
+// initial states, meets a bad state or is left by a transition.
 TEST(ItpSeq, InvariantSelfCheck) {
   int checked = 0;
   for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -734,15 +750,7 @@ TEST(ItpSeq, InvariantSelfCheck) {
     AigManager& am = *m.aigmgr();
     SeqProbe e(Options(), &m, 0);
     ASSERT_EQ(e.prove(), 1);
-    literal before = am.aig_false();
-    size_t i = 0;
-    for (; i < e.reach.size(); ++i) {
-      if (i > 0 && !satisfiable(&am, am.aig_and(e.reach[i], AigManager::aig_not(before)))) break;
-      before = am.aig_or(before, e.reach[i]);
-    }
-    ASSERT_LT(i, e.reach.size());
-    e.reach.push_back(am.aig_or(m.init_relation(), before));
-    EXPECT_TRUE(e.debug_check_invar(e.reach.size() - 1));
+    ASSERT_TRUE(check_sequence_invariant(e, m));
     if (!satisfiable(&am, am.aig_and(m.init_relation(), m.constraint()))) continue;
     e.reach.push_back(am.aig_false());
     EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
@@ -759,6 +767,33 @@ TEST(ItpSeq, InvariantSelfCheck) {
   e.reach.push_back(m->aigmgr()->aig_true());
   EXPECT_FALSE(e.debug_check_invar(e.reach.size() - 1));
   EXPECT_FALSE(e.debug_check_invar(e.reach.size()));
+}
+
+// Runs that collect the model's nodes at every chance they give (the test
+// build catches any read of a freed node) end as they must, and what the
+// sequence holds at its fixpoint is still an invariant.
+TEST(ItpSeq, ModelNodesCollectedAtEveryBound) {
+  for (unsigned wrap : {19u, 26u}) {
+    SCOPED_TRACE(wrap);
+    auto collecting = [wrap]() {
+      auto m = wrapping_counter(5, wrap);
+      m->aigmgr()->set_collection_due(0, 1);
+      return m;
+    };
+    auto m1 = collecting(), m2 = collecting(), m3 = collecting();
+    // A table that kept a freed node rather keeps a run from ending than
+    // ends it wrongly: the bound makes that a failure.
+    Options o;
+    o.maxdepth = 40;
+    ItpMc itp(o, m1.get(), 0);
+    ItpDar dar(o, m2.get(), 0);
+    SeqProbe seq(o, m3.get(), 0);
+    EXPECT_EQ(itp.prove(), 1);
+    EXPECT_EQ(dar.prove(), 1);
+    ASSERT_EQ(seq.prove(), 1);
+    for (Model* m : {m1.get(), m2.get(), m3.get()}) EXPECT_GT(m->aigmgr()->num_freed(), 0u);
+    EXPECT_TRUE(check_sequence_invariant(seq, *m3));
+  }
 }
 
 class AvyProbe : public Avy {
