@@ -17,8 +17,9 @@
 // With --check-proofs, proofs are logged and every refutation the engine
 // finds is checked by the resolution checker; a theory lemma of a proof must
 // be valid on its own (a point fact of the transcendental solver certified
-// true at the true values, a tangent or secant of exp, sin or a product
-// confirmed by its shape and certified enclosures, any other checked by a
+// true at the true values, a tangent or secant of exp, sin or a product, or
+// a sign of sin between multiples of pi, confirmed by its shape and
+// certified enclosures, any other checked by a
 // separate environment), or be an extensionality lemma whose witness index
 // is fresh; a lemma over the sine's shift (.{sin.shift}) is checked with the
 // definition of the reduction it stands for, and the problem must not hold

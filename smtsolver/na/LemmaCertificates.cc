@@ -371,6 +371,131 @@ bool univariate_refuted(const std::vector<Constraint>& cs) {
   return meets(vertex, false);
 }
 
+// A point k·pi + c of the argument, pi the true one.
+struct PiPoint {
+  QNumber k;
+  QNumber c;
+};
+
+// An end of an interval at such a point: none, or a point, open or closed.
+struct PiEnd {
+  std::optional<PiPoint> at;
+  bool open = false;
+};
+
+// The sign of x - y, nullopt where pi's bounds leave it open. Points with
+// different multiples of pi never meet: pi is irrational.
+std::optional<int> compare(const PiPoint& x, const PiPoint& y,
+                           const PowerSeriesApproximator::Bounds& pi) {
+  const QNumber k = x.k - y.k;
+  const QNumber c = x.c - y.c;
+  if (k.is_zero()) return c.sign();
+  const QNumber lo = k * (k.sign() > 0 ? pi.first : pi.second) + c;
+  const QNumber hi = k * (k.sign() > 0 ? pi.second : pi.first) + c;
+  if (lo.sign() > 0) return 1;
+  if (hi.sign() < 0) return -1;
+  return std::nullopt;
+}
+
+// Tightens an end with the bound v; false where pi's bounds cannot order
+// the two.
+bool tighten(PiEnd& end, const PiPoint& v, bool open, bool lower,
+             const PowerSeriesApproximator::Bounds& pi) {
+  if (!end.at) {
+    end = PiEnd{v, open};
+    return true;
+  }
+  const std::optional<int> d = compare(v, *end.at, pi);
+  if (!d) return false;
+  if (*d == 0) {
+    end.open = end.open || open;
+  } else if ((*d > 0) == lower) {
+    end = PiEnd{v, open};
+  }
+  return true;
+}
+
+// Whether a sign lemma of sin(u) holds, the clause read over u, pi and
+// sin(u): its bounds are linear in u and pi (u > -pi, u <= pi/2 - 1), and
+// one literal alone says b·sin(u) < 0 (or <= 0). Sine keeps one strict
+// sign between neighbouring multiples of pi and is 0 at them, which
+// decides the lemma exactly once pi's bounds place the interval between
+// two of them. `shift` reads u as a reduction into [-pi, pi).
+bool pi_sign_holds(const std::vector<Constraint>& cs, const Polynomial& u, const Monomial& f,
+                   std::optional<uint64_t> pi_part, bool shift,
+                   const PowerSeriesApproximator::Bounds& pi) {
+  const Monomial pim = pi_part ? Monomial{*pi_part} : Monomial{};
+  // u's part other than pi (x in sin(x + pi)) measures u.
+  const Monomial* other = nullptr;
+  for (const auto& [mono, k] : u.terms) {
+    if (!mono.empty() && mono != pim) other = &mono;
+  }
+  if (other == nullptr) return false;
+  const Monomial& lead = *other;
+  PiEnd lo;
+  PiEnd hi;
+  const Constraint* claim = nullptr;
+  for (const Constraint& c : cs) {
+    if (c.apart) continue;
+    if (!c.e.at(f).is_zero()) {
+      if (claim != nullptr || c.equality) return false;
+      // b·sin(u) against 0 alone.
+      if (c.e.terms.size() != 1) return false;
+      claim = &c;
+      continue;
+    }
+    const QNumber a = c.e.at(lead) / u.at(lead);
+    Polynomial rest = plus(c.e, u, a.neg());
+    const QNumber k = pi_part ? rest.at(pim) : QNumber(0);
+    if (pi_part) rest.add(pim, k.neg());
+    if (rest.degree() > 0) return false;
+    // a·u + k·pi + g against 0.
+    if (a.is_zero()) {
+      const std::optional<int> d = compare(PiPoint{k, rest.constant()}, PiPoint{}, pi);
+      if (!d) return false;
+      if (*d < 0 || (*d == 0 && c.strict) || (*d > 0 && c.equality)) return true;
+      continue;
+    }
+    const PiPoint v{k.neg() / a, rest.constant().neg() / a};
+    const bool lower = a.sign() > 0;
+    if (!tighten(lower ? lo : hi, v, c.strict, lower, pi)) return false;
+    if (c.equality && !tighten(lower ? hi : lo, v, false, !lower, pi)) return false;
+  }
+  if (claim == nullptr) return false;
+  if (shift) {
+    if (!tighten(lo, PiPoint{QNumber(-1), QNumber(0)}, false, true, pi) ||
+        !tighten(hi, PiPoint{QNumber(1), QNumber(0)}, true, false, pi)) {
+      return false;
+    }
+  }
+  if (!lo.at || !hi.at) return false;
+  const std::optional<int> width = compare(*hi.at, *lo.at, pi);
+  if (!width) return false;
+  if (*width < 0 || (*width == 0 && (lo.open || hi.open))) return true;
+  // The negation asks for b·sin(u) >= 0 (> 0 when strict) in the interval.
+  const int s = claim->e.at(f).sign();
+  const bool strict = claim->strict;
+  auto zero_at = [](const PiPoint& p) { return p.c.is_zero() && p.k.is_integer(); };
+  if (*width == 0) {
+    // One point: at a multiple of pi sine is 0; elsewhere it is left to
+    // the enclosures.
+    return zero_at(*lo.at) && strict;
+  }
+  for (int j = -8; j < 8; ++j) {
+    const PiPoint from{QNumber(j), QNumber(0)};
+    const PiPoint to{QNumber(j + 1), QNumber(0)};
+    const std::optional<int> above = compare(*lo.at, from, pi);
+    const std::optional<int> below = compare(*hi.at, to, pi);
+    if (!above || !below || *above < 0 || *below > 0) continue;
+    // Between j·pi and (j + 1)·pi sine has the sign of (-1)^j.
+    if (s * (j % 2 == 0 ? 1 : -1) > 0) return false;
+    // Where the interval holds a zero of sine, b·sin(u) >= 0 is met.
+    const bool zero_in = (*above == 0 && !lo.open) || (*below == 0 && !hi.open);
+    return strict || !zero_in;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool product_lemma_holds(TermManager* m, const std::vector<TheoryLit>& clause) {
@@ -452,6 +577,23 @@ bool CurveLemmaChecker::holds(TermManager* m, const std::vector<TheoryLit>& clau
   const Polynomial u = reader.read(app->get_child(0));
   if (u.degree() != 1) return false;
   const Monomial& lead = std::prev(u.terms.end())->first;
+  const bool reduced = !exp && shift != nullptr && app->get_child(0)->get_symbol() == shift;
+  if (!exp) {
+    // A sign lemma, whose ends may be multiples of pi.
+    std::optional<uint64_t> pi_part;
+    auto find_pi = [&](const Polynomial& p) {
+      for (const auto& [mono, k] : p.terms) {
+        for (uint64_t id : mono) {
+          if (reader.part(id)->get_symbol() == m->pi_symbol) pi_part = id;
+        }
+      }
+    };
+    find_pi(u);
+    for (const Constraint& c : *cs) find_pi(c.e);
+    if (!this->signs) this->signs = std::make_unique<CurveSigns>();
+    if (pi_sign_holds(*cs, u, f, pi_part, reduced, this->signs->pi_bounds())) return true;
+    if (pi_part) return false;
+  }
   End lo;
   End hi;
   std::optional<Constraint> claim;
@@ -490,7 +632,7 @@ bool CurveLemmaChecker::holds(TermManager* m, const std::vector<TheoryLit>& clau
   bool lower_sliver = false;
   QNumber inner;
   QNumber sliver_width;
-  if (!exp && shift != nullptr && app->get_child(0)->get_symbol() == shift) {
+  if (reduced) {
     const PowerSeriesApproximator::Bounds& pi = signs.pi_bounds();
     inner = short_below(pi.first);
     sliver_width = pi.second - inner;

@@ -39,8 +39,10 @@ class CurveSigns;
 // (exp everywhere; sin on [0, pi] and [-pi, 0], certified against pi's
 // bounds) and certified enclosures at the ends of the interval or at
 // exp's touching point, or for sin by enclosures over boxes of the
-// interval. The series summed are kept for the checker's life: one checker
-// serves a whole proof.
+// interval. A sign of sin over an interval whose ends may be multiples of
+// pi (-pi < u < 0 implies sin u < 0) is decided by pi's bounds alone. The
+// series summed are kept for the checker's life: one checker serves a
+// whole proof.
 class CurveLemmaChecker {
  public:
   CurveLemmaChecker();
