@@ -230,6 +230,10 @@ take 8 s for n = 2, 22 s for n = 3 and 22 to 53 s for n = 4 at load
 average 35; the parametric check of the 12, 299 s; of (2, 2) and (4, 2)
 alone, 27.5 s against 6.0 and 24.7 s for each by itself), almost all of
 it in the SMT IC3 engine's check of the liveness counterexamples.
+
+Seeds 91911 to 91920 (release build), 5 cases each by seed modulo 5 (timed,
+arith, timed events, timed arith, arith sub): 50 cases agree on the release
+build, none out of time (the slowest seed 288 s).
 """
 import itertools
 import os

@@ -102,6 +102,9 @@ Seeds 91779 to 91786 (release build), 20 cases each, --arrays on even
 seeds; then 20 of 91781 on the sanitizer build: 0 wrong verdicts in 160
 cases on the release build and 20 on the sanitizer build, no sanitizer
 report.
+
+Seeds 91945 to 91954 (release build), 20 cases each, --arrays on even
+seeds: 0 wrong verdicts in 200 cases on the release build.
 """
 import argparse
 import os
