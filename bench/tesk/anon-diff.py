@@ -155,6 +155,11 @@ modulo 4 real --wide --async, word --signed --impl, hybrid and finite
 --wide --async --impl; and 391013 on the sanitizer build: 0 disagreements
 in 50 specifications on the release build and 5 on the sanitizer build, no
 sanitizer report.
+
+Seeds 391131 to 391140 (release build), 5 specifications each, by seed
+modulo 4 real --wide --async, word --signed --impl, hybrid and finite
+--wide --async --impl: 0 disagreements in 50 specifications on the release
+build.
 """
 import argparse
 import collections

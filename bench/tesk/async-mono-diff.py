@@ -113,6 +113,11 @@ Seeds 391041 to 391050 (release build), 10 cases each, by seed modulo 4
 --liveness --algo ic3 --nested; and 391045 on the sanitizer build: 0
 problems in 100 cases on the release build and 10 on the sanitizer build,
 no sanitizer report.
+
+Seeds 391141 to 391150 (release build), 10 cases each, by seed modulo 4
+--fair --algo ic3 --nested, --liveness --reuse, --fair --reuse and
+--liveness --algo ic3 --nested: 0 problems in 100 cases on the release
+build.
 """
 import argparse, os, random, re, subprocess, sys, tempfile
 

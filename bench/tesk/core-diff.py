@@ -171,6 +171,10 @@ modulo 4 --ints --async, --whole --async, --ints --whole and --no-step
 --ints; and 390983 on the sanitizer build: 0 problems in 50 specifications
 on the release build (126 cores) and 5 on the sanitizer build, no sanitizer
 report.
+
+Seeds 391151 to 391160 (release build), 5 specifications each, by seed
+modulo 4 --ints --async, --whole --async, --ints --whole and --no-step
+--ints: 0 problems in 50 specifications on the release build (111 cores).
 """
 import argparse
 import concurrent.futures

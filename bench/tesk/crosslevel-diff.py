@@ -303,6 +303,14 @@ three; and the seeds ending in 5 on the sanitizer build, 1 each by the
 first turn: 0 disagreements in 400 hierarchies on the release build (34,564
 counterexamples replayed, 13,868 of them of -j) and 10 on the sanitizer
 build, no time-out (the slowest seed 117 s), no sanitizer report.
+
+Seeds 379151 to 379250 (release build), three times: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 2
+each with the rotation shifted by five, then (379151 to 379213 before it
+was stopped for time) 1 each with it shifted by three: 0 disagreements in
+363 hierarchies (31,898 counterexamples replayed, 12,940 of them of -j), no
+time-out (the slowest, 379172 of integer --depth 4 in the second pass, 701
+s at load average 40 to 55).
 """
 import argparse
 import collections

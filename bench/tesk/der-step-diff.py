@@ -217,6 +217,12 @@ and --connect --defines, then 10 each with the rotation shifted by three,
 then 8 each with it shifted by five; and the seeds ending in 5 on the
 sanitizer build, 5 each by the first turn: 0 wrong verdicts in 2,300 cases
 on the release build and 50 on the sanitizer build, no sanitizer report.
+
+Seeds 379951 to 380050 (release build), three times: 5 cases each, by seed
+modulo 7 plain, --choices, --next, --connect, --defines, --choices --next
+and --connect --defines, then 10 each with the rotation shifted by three,
+then (379951 to 380013 before it was stopped for time) 8 each with it
+shifted by five: 0 wrong verdicts in 2,004 cases on the release build.
 """
 import argparse
 import os

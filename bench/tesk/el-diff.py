@@ -87,6 +87,10 @@ Seeds 391051 to 391060 (release build), 5 specifications each, --mode word
 391055 on the sanitizer build: 0 disagreements or failures in 50
 specifications on the release build and 5 on the sanitizer build, no
 sanitizer report.
+
+Seeds 391161 to 391170 (release build), 5 specifications each, --mode word
+--async on odd seeds and --mode finite --wide --signed on even ones: 0
+disagreements or failures in 50 specifications on the release build.
 """
 import argparse
 import importlib.util

@@ -590,6 +590,17 @@ slowest, 88490 of finite --wide --size 2, 277 s in the third pass), no
 sanitizer report. The BDD engine wrote its refusal of the parameter pn
 beside a changing port (hybrid-integer only) for 66 validation and 37
 refinement checks, counted apart.
+
+Seeds 88651 to 88750 (release build), 2 specifications each, by seed plus
+three modulo 8 of the first rotation of 88451 to 88550, with the corebatch
+replay; then 3 each by seed modulo 8 of its second rotation; then (88651 to
+88713 before it was stopped for time) 2 each by seed plus five modulo 8 of
+the first rotation, with the corebatch replay: 0 disagreements in 626
+specifications (702 traces replayed by corebatch), no time-out (the
+slowest, 88666 of finite --wide --size 2 in the third pass, 646 s at load
+average 40 to 55). The BDD engine wrote its refusal of the parameter pn
+beside a changing port (hybrid-integer only) for 60 validation and 28
+refinement checks, counted apart.
 """
 import argparse
 import collections

@@ -307,6 +307,9 @@ NOT OK on a run where o stays true and nothing happens, timed OK) and
 91576 (plain; system "(y) until (in the future ((time_until(next(x)) <= 0)
 until (time_until(next(y)) <= 2)))", relay "(always (in the future (!o))
 -> time_since(next(i)) < 1)").
+
+Seeds 91981 to 91998 (release build, runs of 6), by run plain, --ic3 and
+--defines: no error, and 0 disagreements in 18 specifications.
 """
 import os
 import random

@@ -161,6 +161,15 @@ rotation shifted by one, then 8 each with it shifted by two; and the seeds
 ending in 5 on the sanitizer build, 5 each by the first turn: 0
 disagreements in 2,300 cases on the release build and 50 on the sanitizer
 build, no sanitizer report.
+
+Seeds 379951 to 380050 (release build), three times: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by one, then (379951 to 380013 before it was stopped for
+time) 8 each with it shifted by two: 1 verdict pair differs in 2,004 cases,
+case 7 of seed 380029 (--indexed, second pass): its connective form is
+BOUND OK where the comparison form is OK, with the default engine, ic3 and
+bdd (which falls back to the default). With -k 20 both are OK: the IC3
+bound, as for 376601 above.
 """
 import argparse
 import os

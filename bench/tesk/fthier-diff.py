@@ -118,6 +118,10 @@ Seeds 390949 to 390958 (release build), 5 specifications each, with
 --engines bdd,bmc,ic3 on odd seeds and the default engines on even ones;
 and 390953 on the sanitizer build: 0 problems in 50 specifications on the
 release build and 5 on the sanitizer build, no sanitizer report.
+
+Seeds 391171 to 391180 (release build), 5 specifications each, with
+--engines bdd,bmc,ic3 on odd seeds and the default engines on even ones: 0
+problems in 50 specifications on the release build.
 """
 import argparse
 import itertools

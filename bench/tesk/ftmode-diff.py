@@ -128,6 +128,11 @@ odd seeds and 1 on even ones, with --edge on the multiples of 3; and 390963
 on the sanitizer build: 0 disagreements in 35 specifications and no problem
 in the 3 runs of the edge libraries on the release build and 1 on the
 sanitizer build, no sanitizer report.
+
+Seeds 391181 to 391190 (release build), 5 specifications each, size 2 on
+odd seeds and 1 on even ones, with --edge on the multiples of 3: 0
+disagreements in 35 specifications and no problem in the 3 runs of the edge
+libraries on the release build.
 """
 import argparse
 import collections

@@ -559,6 +559,12 @@ blocks of ten from 341601 and 341701 on the sanitizer build (--history 1.0
 --verdicts 0.6 --refinement-flags): 0 findings in 400 sessions on the
 release build and 40 on the sanitizer build, no sanitizer report.
 
+Seeds 341901 to 342100 (release build), twice, in blocks of ten: --history
+1.0 --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags over all
+models, then --history 1.0 --recheck --continuous 0.7 --verdicts 1.0
+--refinement-flags over --models '^(hybrid|timed|param|refinement|define|nested)':
+0 findings in 400 sessions on the release build (the slowest block 71 s).
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -109,6 +109,10 @@ Seeds 390929 to 390938 (release build), 15 cases each, depth 4 with
 --arrays on odd seeds and depth 3 with --bound on even ones; and 390933 on
 the sanitizer build: 0 disagreements in 150 cases on the release build and
 15 on the sanitizer build, no sanitizer report.
+
+Seeds 391191 to 391200 (release build), 15 cases each, depth 4 with
+--arrays on odd seeds and depth 3 with --bound on even ones: 0
+disagreements in 150 cases (620 configurations) on the release build.
 """
 import argparse
 import itertools

@@ -168,6 +168,13 @@ each with bmc for the odd seeds and depth 4 to 8 by seed plus four modulo
 5; and the seeds ending in 5 on the sanitizer build, 10 each by the first
 turn: 0 disagreements in 3,000 specifications (6,000 checks) and 100 on the
 sanitizer build, no time-out (the slowest seed 7 s), no sanitizer report.
+
+Seeds 87901 to 88000 (release build), three times: 10 specifications each,
+bmc for the odd seeds and depth 4 to 8 by seed modulo 5, then bmc for the
+even seeds and depth 4 to 8 by seed plus two modulo 5, then (87901 to 87963
+before it was stopped for time) bmc for the odd seeds and depth 4 to 8 by
+seed plus four modulo 5: 0 disagreements in 2,630 specifications (5,260
+checks), no time-out (the slowest seed 10 s).
 """
 import os
 import random

@@ -169,6 +169,10 @@ modulo 5 integer, hybrid, real, word and finite; and 390993 on the
 sanitizer build: 0 disagreements in 50 specifications on the release build
 (264 counterexamples replayed) and 5 on the sanitizer build, no sanitizer
 report.
+
+Seeds 391201 to 391210 (release build), 5 specifications each, by seed
+modulo 5 integer, hybrid, real, word and finite: 0 disagreements in 50
+specifications on the release build (307 counterexamples replayed).
 """
 import argparse
 import collections

@@ -153,6 +153,10 @@ Seeds 390999 to 391008 (release build), 5 systems each, --async on odd
 seeds, --clocks on seeds 0 and 1 modulo 4; and 391003 on the sanitizer
 build: 0 with problems in 50 systems on the release build and 5 on the
 sanitizer build, no sanitizer report.
+
+Seeds 391211 to 391220 (release build), 5 systems each, --async on odd
+seeds, --clocks on seeds 0 and 1 modulo 4: 0 with problems in 50 systems on
+the release build.
 """
 import argparse
 import os

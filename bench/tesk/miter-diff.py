@@ -118,6 +118,10 @@ modulo 4 integer, integer --size 1, finite --size 2 and word --size 2; and
 390921 on the sanitizer build: 0 failing in 72 specifications on the
 release build (72 of the abstract miters over values) and 6 on the
 sanitizer build, no sanitizer report.
+
+Seeds 391221 to 391232 (release build), 6 specifications each, by seed
+modulo 4 integer, integer --size 1, finite --size 2 and word --size 2: 0
+failing in 72 specifications on the release build.
 """
 import argparse
 import collections

@@ -85,6 +85,9 @@ the release build and 10 on the sanitizer build, no sanitizer report.
 Seeds 91753 to 91758 (release build), 10 cases each, --timed on even
 seeds; then 91755 on the sanitizer build: 0 disagreements in 60 cases on
 the release build and 10 on the sanitizer build, no sanitizer report.
+
+Seeds 91901 to 91910 (release build), 10 cases each, --timed on even seeds:
+0 disagreements in 100 cases on the release build.
 """
 import importlib.util
 import os

@@ -235,6 +235,10 @@ Seeds 91801 to 91900 (release build), untimed only, 10 cases each by seed
 modulo 7 (plain, arith, sub, arith sub, arith -a bmc -k 12, -a ic3, sub -a
 bmc -k 12), after the outer iterative operators were expanded first and
 the fresh index names numbered per model: 1,000 cases agree.
+
+Seeds 91911 to 91920 (release build), 5 cases each by seed modulo 5 (timed,
+arith, timed events, timed arith, arith sub): 50 cases agree on the release
+build, none out of time (the slowest seed 288 s).
 """
 import itertools
 import os

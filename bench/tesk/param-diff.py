@@ -142,6 +142,10 @@ size 1 with -b2); then 6 of 91745 on the sanitizer build, with the refuted
 region printed in collection order and the iterative operators of the
 contracts typed: 72 cases agree on the release build and 6 on the
 sanitizer build, no sanitizer report.
+
+Seeds 91921 to 91932 (release build), 6 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2): 72 cases agree on the release build.
 """
 import os
 import random

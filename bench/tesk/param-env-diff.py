@@ -260,6 +260,12 @@ discrete --async, timed --sub-param, hybrid --async, discrete --sub-param
 on the sanitizer build: 0 disagreements in 72 cases (959 verdicts) on the
 release build and 6 (92 verdicts) on the sanitizer build, none out of
 time, no sanitizer report.
+
+Seeds 91933 to 91944 (release build), 6 cases each, by seed modulo 6
+discrete --async, timed --sub-param, hybrid --async, discrete --sub-param
+--sub-depth 2 --sub-bound, timed --async and hybrid --sub-param: 0
+disagreements in 72 cases (966 verdicts) on the release build, none out of
+time.
 """
 import argparse
 import os

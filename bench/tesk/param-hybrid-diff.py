@@ -107,6 +107,9 @@ Seeds 91801 to 91900 (release build), 6 cases each, --arrays on odd seeds,
 after the outer iterative operators of parametric obligations were
 expanded first and the fresh index names numbered per model: 0 wrong
 verdicts in 600 cases.
+
+Seeds 91945 to 91954 (release build), 20 cases each, --arrays on even
+seeds: 0 wrong verdicts in 200 cases on the release build.
 """
 import argparse
 import os

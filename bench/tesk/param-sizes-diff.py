@@ -108,6 +108,10 @@ modulo 4 (discrete, hybrid, async and hybrid async); then 10 of 91795 on
 the sanitizer build: 0 disagreements in 79 cases on the release build (one
 draw without a configuration) and 10 on the sanitizer build, no sanitizer
 report.
+
+Seeds 91955 to 91962 (release build), 10 cases each by seed plus one modulo
+4 (discrete, hybrid, async and hybrid async): 0 disagreements in 77 cases
+on the release build (three draws without a configuration).
 """
 import os
 import random

@@ -164,6 +164,10 @@ Seeds 91787 to 91792 (release build), 8 cases each by seed plus one modulo
 4 (plain, ports, connect and both); then 91790 on the sanitizer build: 48
 agree on the release build and 8 on the sanitizer build, none out of time,
 no sanitizer report.
+
+Seeds 91963 to 91970 (release build), 8 cases each by seed plus one modulo
+4 (plain, ports, connect, ports connect): 64 cases agree on the release
+build.
 """
 import importlib.util
 import os

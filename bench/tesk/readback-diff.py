@@ -207,6 +207,11 @@ seed modulo 8 (the rotation of 390231 to 390270); and 390885 on the
 sanitizer build: 0 problems in 72 specifications on the release build (187
 obligations checked and written back alike, 23 read by the SMT checker) and
 3 on the sanitizer build, no sanitizer report.
+
+Seeds 391233 to 391244 (release build), 3 specifications each, the mode by
+seed modulo 8 (the rotation of 390231 to 390270): 0 problems in 36
+specifications on the release build (89 obligations checked and written
+back alike).
 """
 import argparse
 import collections

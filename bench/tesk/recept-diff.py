@@ -121,6 +121,10 @@ Seeds 391019 to 391028 (release build), 5 specifications each, --mode word
 --outputs on odd seeds and --mode finite --longest 3 on even ones; and
 391023 on the sanitizer build: 0 disagreements in 50 specifications on the
 release build and 5 on the sanitizer build, no sanitizer report.
+
+Seeds 391245 to 391254 (release build), 5 specifications each, --mode word
+--outputs on odd seeds and --mode finite --longest 3 on even ones: 0
+disagreements in 50 specifications on the release build.
 """
 import argparse
 import collections

@@ -103,6 +103,11 @@ Seeds 390939 to 390948 (release build): 40 specifications each, hybrid at
 size 4 on odd seeds and discrete at size 3 on even ones; and 390943 on the
 sanitizer build: 0 disagreements in 400 specifications (1,200 obligations)
 on the release build and 40 on the sanitizer build, no sanitizer report.
+
+Seeds 391255 to 391264 (release build): 40 specifications each, hybrid at
+size 4 on odd seeds and discrete at size 3 on even ones: 0 disagreements in
+400 specifications (1,200 obligations, 1,426 validation properties) on the
+release build.
 """
 import os
 import random

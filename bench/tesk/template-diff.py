@@ -146,6 +146,11 @@ modulo 4 finite --system, --hybrid --mode hybrid-integer, finite --signed
 and word --system --signed; and 391065 on the sanitizer build: 0
 disagreements in 50 specifications on the release build and 5 on the
 sanitizer build, no sanitizer report.
+
+Seeds 391265 to 391274 (release build), 5 specifications each, by seed
+modulo 4 finite --system, --hybrid --mode hybrid-integer, finite --signed
+and word --system --signed: 0 disagreements in 50 specifications on the
+release build.
 """
 import argparse
 import collections

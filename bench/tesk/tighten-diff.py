@@ -188,6 +188,12 @@ seed modulo 6 finite --tree 3, word --async, integer --defines, real
 sanitizer build: 0 disagreements in 36 refinements (39 top-down and 40
 bottom-up solutions) on the release build and 3 on the sanitizer build, no
 sanitizer report.
+
+Seeds 391275 to 391286 (release build): 3 refinements that hold each, by
+seed modulo 6 finite --tree 3, word --async, integer --defines, real
+--shared, integer --tree 2 and word --shared --defines: 0 disagreements in
+36 refinements (37 top-down and 39 bottom-up solutions) on the release
+build.
 """
 import argparse
 import collections

@@ -203,6 +203,10 @@ plain, --events, --discrete and both, depth 3 or 4 by blocks of 4; then
 91605, 91615, 91625 and 91635 on the sanitizer build by the same turn: 0
 disagreements in 40 leaves on the release build and 4 on the sanitizer
 build, none out of 120 s, no sanitizer report.
+
+Seeds 91971 to 91980 (release build), one leaf a seed: by seed plus one
+modulo 4 continuous, --discrete, --events and --discrete --events: 0
+disagreements or failures in 10 leaves, none out of time.
 """
 import os
 import random

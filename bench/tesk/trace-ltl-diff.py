@@ -271,6 +271,11 @@ and continuous --events; and 391033 on the sanitizer build: 0 disagreements
 in 48 specifications on the release build (318 traces, 646 questions and
 390 walk verdicts compared) and 4 on the sanitizer build, no sanitizer
 report.
+
+Seeds 391287 to 391298 (release build), 4 specifications each, by seed
+modulo 5 finite --fair --async, word --wide, integer --async, real --fair
+and continuous --events: 0 disagreements in 48 specifications on the
+release build (226 traces and 672 questions compared).
 """
 import argparse
 import collections

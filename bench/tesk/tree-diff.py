@@ -153,6 +153,15 @@ Seeds 390969 to 390978 (release build), 4 hierarchies each, by seed modulo
 --size 2 --async; and 390973 on the sanitizer build: 0 disagreements in 40
 hierarchies on the release build (3,553 counterexamples replayed) and 4 on
 the sanitizer build, no sanitizer report.
+
+Seeds 391299 to 391308 (release build), 4 hierarchies each, by seed modulo
+4 integer --async, domains --depth 4, hybrid --events --async and finite
+--size 2 --async: 0 disagreements in 39 hierarchies on the release build
+(2,200 counterexamples replayed); specification 3 of 391299 (finite --size
+2 --async, 20 components) ran out of the 600 s limit in discrete time:
+alone, IC3 decides it in 1.3 s and bounded model checking in 0.3 s, while
+the BDD engine and auto (which takes the BDD engine for finite ports) run
+past 400 s, and the build before the tenth rule past 700 s.
 """
 import argparse
 import collections

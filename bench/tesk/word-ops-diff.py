@@ -243,6 +243,13 @@ in hybrid time on odd seeds and width 4 in discrete time on even ones; and
 391075 on the sanitizer build: 0 problems in 30 systems on the release
 build and 3 on the sanitizer build, no sanitizer report.
 
+Seeds 391309 to 391318 (release build), 3 systems each at depth 5, width 6
+in hybrid time on odd seeds and width 4 in discrete time on even ones: 0
+wrong verdicts in 30 systems on the release build; the BDD engine ran out
+of the 120 s limit on one system of 391313 (hybrid, width 6), which it
+decides alone in 270 s (287 s on the build before the tenth rule), IC3 and
+bounded model checking at once.
+
 Where the BDD engine's time goes on products (release build, perf): not
 in turning the clusters' ADDs into BDDs, which takes under 1% of the
 samples; the frame that converts an expression holds its evaluation to

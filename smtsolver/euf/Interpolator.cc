@@ -213,6 +213,14 @@ EqProof* Interpolator::recompute_proof(const Term_* p, EqProof* proof, TermSet* 
   e->push_checkpoint();
   EqProof* result = nullptr;
   try {
+    // The proof's ends may be terms no hypothesis names (a product in one
+    // sort form, met through congruence with its other form): without
+    // their nodes the hypotheses alone cannot join them again.
+    const Term_* ends[] = {proof->get_left(), proof->get_right()};
+    for (const Term_* t : ends) {
+      if (e->find_node(t) == nullptr) e->tell_atom(t);
+      told->insert(t);
+    }
     hsh::HashSet<EqProof*> seen;
     std::vector<EqProof*> stack{proof};
     while (!stack.empty()) {
@@ -243,7 +251,10 @@ EqProof* Interpolator::recompute_proof(const Term_* p, EqProof* proof, TermSet* 
     }
     scratch_atoms.clear();
     if (e->check()) {
-      result = e->get_congruence_reason(proof->get_left(), proof->get_right(), scratch_atoms);
+      if (e->find_node(ends[0])->root != e->find_node(ends[1])->root) {
+        throw error("impossible to build a suitable congruence graph!");
+      }
+      result = e->get_congruence_reason(ends[0], ends[1], scratch_atoms);
     } else {
       bool flag = false;
       EqProof* c = e->get_conflict(scratch_atoms, flag);
