@@ -30,6 +30,16 @@ written on its refinement header too or on the contract only: p must
 hold where its guarantee holds for the j the guard admits, and the
 instance must check exactly those p[j].
 
+Before a guard naming the index was conjoined inside the range's
+disjunction and decided per index by the instantiation, the parametric
+check stopped on '"system_inst.j" undefined' or, with the guard on the
+contract only, checked nothing, and the instantiation left p[j]
+parametric or refused p[0]: seeds 91901 to 91903 with guard, 10 of 60
+cases agreed. After the mend (release build), 20 cases each by seed
+modulo 3 (the default engine, -a bmc -k 12, -a ic3): seeds 91901 to
+91925 with guard and 91926 to 91950 without, 0 disagreements in 1,000
+cases.
+
 Not part of the test suite:
 
     bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard] [ENGINE OPTIONS]]]
