@@ -235,6 +235,14 @@ Seeds 91801 to 91900 (release build), untimed only, 10 cases each by seed
 modulo 7 (plain, arith, sub, arith sub, arith -a bmc -k 12, -a ic3, sub -a
 bmc -k 12), after the outer iterative operators were expanded first and
 the fresh index names numbered per model: 1,000 cases agree.
+
+Seeds 91901 to 91950 (release build), 3 cases each by seed plus one modulo
+10 (plain, arith, timed, timed events, sub, arith sub, timed arith, -a bmc
+-k 12, timed sub, arith timed events), on the revision that decides a
+contract guard naming its index per instance: 0 disagreements in the 149
+cases decided; out of its 300 s, case 0 of 91905 (timed arith: always (x
+-> F [0, (m + n)] y) under 2 <= n <= 4 and 1 <= m <= 3), the chain of up
+to four timed delays of 87229 again.
 """
 import itertools
 import os
