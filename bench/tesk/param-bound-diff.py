@@ -239,6 +239,14 @@ the fresh index names numbered per model: 1,000 cases agree.
 Seeds 91911 to 91920 (release build), 5 cases each by seed modulo 5 (timed,
 arith, timed events, timed arith, arith sub): 50 cases agree on the release
 build, none out of time (the slowest seed 288 s).
+
+Seeds 91901 to 91950 (release build), 3 cases each by seed plus one modulo
+10 (plain, arith, timed, timed events, sub, arith sub, timed arith, -a bmc
+-k 12, timed sub, arith timed events), on the revision that decides a
+contract guard naming its index per instance: 0 disagreements in the 149
+cases decided; out of its 300 s, case 0 of 91905 (timed arith: always (x
+-> F [0, (m + n)] y) under 2 <= n <= 4 and 1 <= m <= 3), the chain of up
+to four timed delays of 87229 again.
 """
 import itertools
 import os

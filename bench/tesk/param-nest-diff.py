@@ -24,9 +24,25 @@ agreed. After the mend, seeds 91801 to 91900 (release build), 20 cases
 each by seed modulo 3 (the default engine, -a bmc -k 12, -a ic3): 0
 disagreements in 2,000 cases.
 
+With "guard" (first among the words after SEED) p[j] is drawn more often
+and has a guard over j and n (j > 0, j = n - 1, (j < 1 | n > 2), ...),
+written on its refinement header too or on the contract only: p must
+hold where its guarantee holds for the j the guard admits, and the
+instance must check exactly those p[j].
+
+Before a guard naming the index was conjoined inside the range's
+disjunction and decided per index by the instantiation, the parametric
+check stopped on '"system_inst.j" undefined' or, with the guard on the
+contract only, checked nothing, and the instantiation left p[j]
+parametric or refused p[0]: seeds 91901 to 91903 with guard, 10 of 60
+cases agreed. After the mend (release build), 20 cases each by seed
+modulo 3 (the default engine, -a bmc -k 12, -a ic3): seeds 91901 to
+91925 with guard and 91926 to 91950 without, 0 disagreements in 1,000
+cases.
+
 Not part of the test suite:
 
-    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [ENGINE OPTIONS]]]
+    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard] [ENGINE OPTIONS]]]
 """
 import os
 import random
@@ -36,7 +52,7 @@ import tempfile
 
 from teskrun import run_command, usage_status
 
-USAGE = "param-nest-diff.py TESK [COUNT [SEED [ENGINE OPTIONS]]]"
+USAGE = "param-nest-diff.py TESK [COUNT [SEED [guard] [ENGINE OPTIONS]]]"
 
 CONTRACTS = 3
 
@@ -147,7 +163,17 @@ def value(f, env, z, w, n):
     return {"<": count < right, "=": count == right, ">=": count >= right}[f[4]]
 
 
-def model(assumption, hole, guarantees, param_guarantee):
+# Guards of p[j] over its index (and n): the Python test and the text.
+GUARDS = [
+    (lambda j, n: j > 0, "j > 0"),
+    (lambda j, n: j < n - 1, "j < n - 1"),
+    (lambda j, n: j == n - 1, "j = n - 1"),
+    (lambda j, n: j != 1, "j != 1"),
+    (lambda j, n: j < 1 or n > 2, "(j < 1 | n > 2)"),
+]
+
+
+def model(assumption, hole, guarantees, param_guarantee, guard=None, guard_on_header=True):
     contracts = "".join(f"""
     CONTRACT c{k}
       assume: TRUE;
@@ -155,12 +181,14 @@ def model(assumption, hole, guarantees, param_guarantee):
     refinements = "".join(f"""
     CONTRACT c{k} REFINEDBY s[i].k for 0 <= i < n;""" for k in range(len(guarantees)))
     if param_guarantee is not None:
+        own = f" if {guard}" if guard is not None else ""
+        header = own if guard_on_header else ""
         contracts += f"""
-    CONTRACT p[j] (forall j, 0 <= j < n)
+    CONTRACT p[j] (forall j, 0 <= j < n){own}
       assume: TRUE;
       guarantee: always {param_guarantee};"""
-        refinements += """
-    CONTRACT p[j] (forall j, 0 <= j < n) REFINEDBY s[i].k for 0 <= i < n;"""
+        refinements += f"""
+    CONTRACT p[j] (forall j, 0 <= j < n){header} REFINEDBY s[i].k for 0 <= i < n;"""
     z = "s[i].o" if hole is None else f"s[i].o & i != {hole}"
     return f"""COMPONENT system
   INTERFACE
@@ -208,8 +236,9 @@ def holds(region, n):
     return eval(text)
 
 
-def draw_case(rng):
-    """A case whose ranges all read within 0..n-1 for every n."""
+def draw_case(rng, guarded=False):
+    """A case whose ranges all read within 0..n-1 for every n; guarded
+    gives p[j] a guard over j, also on its refinement header or not."""
     n_lo = rng.randint(1, 2)
     n_hi = min(4, n_lo + rng.randint(0, 2))
     hole = rng.choice([None, 0, 1, 2])
@@ -217,7 +246,10 @@ def draw_case(rng):
     while True:
         formulas = [draw(rng, [], rng.choice([1, 2, 2, 3, 3]), names) for _ in range(CONTRACTS)]
         param = draw(rng, ["j"], rng.randint(1, 2), ["j", "i", "h", "g"]) \
-            if rng.random() < 0.4 else None
+            if rng.random() < (0.8 if guarded else 0.4) else None
+        guard = rng.choice(GUARDS) if guarded and param is not None else None
+        on_header = rng.random() < 0.5 if guard is not None else True
+        admits = guard[0] if guard is not None else (lambda j, n: True)
         try:
             expected = {}
             for n in range(n_lo, n_hi + 1):
@@ -226,22 +258,27 @@ def draw_case(rng):
                 for k, f in enumerate(formulas):
                     expected[(f"c{k}", n)] = value(f, {}, z, w, n)
                 if param is not None:
-                    expected[("p", n)] = all(value(param, {"j": j}, z, w, n) for j in range(n))
-            return n_lo, n_hi, hole, formulas, param, expected
+                    expected[("p", n)] = all(value(param, {"j": j}, z, w, n)
+                                             for j in range(n) if admits(j, n))
+            return n_lo, n_hi, hole, formulas, param, expected, guard, on_header
         except (Reversed, IndexError):
             continue
 
 
-def one_case(tesk, rng, index, options):
-    n_lo, n_hi, hole, formulas, param, expected = draw_case(rng)
+def one_case(tesk, rng, index, options, guarded=False):
+    n_lo, n_hi, hole, formulas, param, expected, guard, on_header = draw_case(rng, guarded)
+    admits = guard[0] if guard is not None else (lambda j, n: True)
     assumption = f"n >= {n_lo} & n <= {n_hi}"
     guarantees = [text(f) for f in formulas]
     param_text = text(param) if param is not None else None
     names = [f"c{k}" for k in range(len(formulas))] + (["p"] if param is not None else [])
     label = f"case {index} ({assumption}, hole {hole})"
+    if guard is not None:
+        label = label[:-1] + f", p if {guard[1]}{'' if on_header else ' on the contract only'})"
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "p.kyv"), "w") as f:
-            f.write(model(assumption, hole, guarantees, param_text))
+            f.write(model(assumption, hole, guarantees, param_text,
+                          guard[1] if guard is not None else None, on_header))
         checked = verdicts(run(tesk, work, "set counter_examples 0\n"
                                f"tesk_check_param_refinement -i p.kyv {options}").stdout)
         agree = True
@@ -259,7 +296,13 @@ def one_case(tesk, rng, index, options):
                     continue
                 param_ok = word != "NOT OK" or (valid is not None and holds(valid, n))
                 if name == "p":
-                    words = [instance.get(f"p[{j}]", (None,))[0] for j in range(n)]
+                    words = [instance.get(f"p[{j}]", (None,))[0]
+                             for j in range(n) if admits(j, n)]
+                    # An instance the guard leaves out is not checked.
+                    extra = [j for j in range(n) if not admits(j, n) and f"p[{j}]" in instance]
+                    if extra:
+                        print(f"{label}: p, n = {n}: instances {extra} checked")
+                        agree = False
                 else:
                     words = [instance.get(name, (None,))[0]]
                 if None in words:
@@ -283,9 +326,11 @@ def main():
     tesk = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
-    options = " ".join(sys.argv[4:])
+    words = sys.argv[4:]
+    guarded = "guard" in words
+    options = " ".join(w for w in words if w != "guard")
     rng = random.Random(seed)
-    results = [one_case(tesk, rng, i, options) for i in range(count)]
+    results = [one_case(tesk, rng, i, options, guarded) for i in range(count)]
     print(f"{results.count(True)}/{count} agree (seed {seed})")
     return 0 if all(results) else 1
 

@@ -223,6 +223,34 @@ void compile_connection(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl, h
   TeskComponent_add_connection(c, decl);
 }
 
+// A refinement header written without a guard refines the instances of
+// the contract, which its guard selects: the header takes that guard (over
+// the header's own index variable), as the contract's header is the key
+// under which the check looks the refinement up.
+node_ptr header_with_contract_guard(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr head) {
+  KorvuEnv_ptr env = env_of(spec);
+  NodeMgr_ptr nmgr = nodes_of(spec);
+  node_ptr index_part =
+      cdr(head) != nullptr && node_get_type(cdr(head)) == CONS ? car(cdr(head)) : nullptr;
+  if (index_part == nullptr || node_get_type(index_part) != CONS || cdr(index_part) != nullptr) {
+    return head;
+  }
+  ParamTeskContract_ptr contract =
+      TeskComponent_get_param_contract(c, contract_name(spec, car(head)));
+  if (contract == nullptr || ParamTeskContract_get_guard(contract) == nullptr) return head;
+  node_ptr guard = ParamTeskContract_get_guard(contract);
+  node_ptr own = ParamTeskContract_get_index_var(contract);
+  node_ptr index = car(index_part);
+  if (own != nullptr && index != nullptr &&
+      tesk_normalize(env, own) != tesk_normalize(env, index)) {
+    guard = TeskNode_substitute(nmgr, tesk_normalize(env, guard), tesk_normalize(env, own),
+                                tesk_normalize(env, index));
+  }
+  return NodeMgr_find_node(
+      nmgr, CONS, car(head),
+      NodeMgr_find_node(nmgr, CONS, NodeMgr_find_node(nmgr, CONS, index, guard), cdr(cdr(head))));
+}
+
 void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
   KorvuEnv_ptr env = env_of(spec);
   NodeMgr_ptr nmgr = nodes_of(spec);
@@ -230,6 +258,8 @@ void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
   if (head != nullptr && node_get_type(head) != CONS) {
     ParamTeskContract_ptr contract = TeskComponent_get_param_contract(c, contract_name(spec, head));
     if (contract != nullptr) head = ParamTeskContract_get_header_node(contract);
+  } else if (head != nullptr) {
+    head = header_with_contract_guard(spec, c, head);
   }
   const bool param = head != nullptr && node_get_type(head) == CONS;
   TeskSyntacticCheck_check_for_double_definition(env, TeskComponent_get_refine_assoc(c), decl);

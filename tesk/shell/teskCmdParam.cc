@@ -19,6 +19,8 @@
 #include "tesk/core/TeskPkg.h"
 #include "tesk/core/TeskParamSyntacticCheck.h"
 #include "tesk/core/TeskSpec.h"
+#include "tesk/core/TeskSpecTraces.h"
+#include "tesk/core/teskInt.h"
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/compile/compileUtil.h"
 #include "tesk/core/CheckRefinementResult.h"
@@ -294,6 +296,8 @@ struct ParamRefinementRun {
   ParamCheckRefinementResult_ptr owned_result = nullptr;
   CheckParamRefinementDumper_ptr dumper = nullptr;
   TeskOutputMgr_ptr manager = nullptr;
+  // The copy of a built contract model that this run checks.
+  TeskSpec_ptr checked_copy = nullptr;
 
   ~ParamRefinementRun() {
     if (dumper != nullptr) CheckParamRefinementDumper_destroy(dumper);
@@ -304,6 +308,35 @@ struct ParamRefinementRun {
     ParamRefinementChecker_destroy(checker);
     // The contract model stays in the command state.
     release_instantiator(instantiator);
+    if (checked_copy != nullptr) leave_copy();
+  }
+
+  // The stored result and the counterexamples found on the copy are the
+  // built model's again: the components are found by name.
+  void leave_copy() {
+    TeskSpec_ptr built = TeskCmdState_get_tesk(TeskPkg_cmd_state(env));
+    auto* stored =
+        PARAM_CHECK_REFINEMENT_RESULT(TeskCmdState_get_param_refinement(TeskPkg_cmd_state(env)));
+    if (stored != nullptr &&
+        CheckRefinementResult_get_tesk(CHECK_REFINEMENT_RESULT(stored)) == checked_copy) {
+      ParamCheckRefinementResult_set_tesk(stored, built);
+    }
+    if (built != nullptr) {
+      hash_ptr traces = TeskSpec_get_trace_registry(checked_copy);
+      for (node_ptr key : tesk_assoc_keys(traces)) {
+        const int trace = node_get_int(key);
+        TeskComponent_ptr component = TeskSpec_get_comp_info_from_trace(checked_copy, trace);
+        TeskComponent_ptr own =
+            component != nullptr ? TeskSpec_get_component(built, TeskComponent_get_name(component))
+                                 : nullptr;
+        if (own != nullptr) {
+          TeskSpec_add_rel_trace_comp(built, trace, own,
+                                      TeskSpec_get_categ_check_from_trace(checked_copy, trace));
+        }
+      }
+    }
+    TeskSpec_destroy(checked_copy);
+    checked_copy = nullptr;
   }
 };
 
@@ -366,6 +399,13 @@ void check_param_refinement(TeskCmdOpts_ptr opts, ParamRefinementRun& run) {
   const char* contract_text = OptsHandler_get_string_option_value(h, "C");
 
   TeskSpec_ptr spec = param_refinement_spec(opts);
+  if (TeskCmdState_is_tesk_built(TeskPkg_cmd_state(env))) {
+    // The check declares in the model it checks what its preparation needs
+    // (widened port arrays, subcomponents, fresh index names): a built
+    // model, which later commands use as it was built, is checked on a
+    // copy, so that a second check meets it as the first did.
+    spec = run.checked_copy = TeskSpec_copy(spec);
+  }
   TeskComponent_ptr component = TeskSpec_get_system_component(spec);
   if (component_text != nullptr) {
     component = TeskSpec_get_component(spec, sym_intern(env, component_text));

@@ -165,6 +165,9 @@ void ParamTeskContract_rename_index_var(ParamTeskContract_ptr self, node_ptr new
   TeskContract_normalize(base);
   if (self->bound != nullptr) IterationBound_set_index_var(self->bound, new_norm);
   self->index_var = new_norm;
+  // A guard may name the index, selecting the instances of the range.
+  if (self->guard != nullptr)
+    self->guard = TeskNode_substitute(nmgr, self->guard, old_norm, new_norm);
   // The setters would clear an assertion's name: only formulas are rewritten.
   if (!base->assumption_is_assertion) {
     base->assumption = TeskNode_substitute(nmgr, base->assumption, old_norm, new_norm);

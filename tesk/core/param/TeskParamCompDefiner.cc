@@ -399,6 +399,19 @@ struct Definer {
       TeskParamExprResolver_resolve_param_contract(inst, d, pc);
       node_ptr guard = ParamTeskContract_get_guard(pc);
       const bool bound_known = bound == nullptr || IterationBound_is_instantiated(bound);
+      if (bound != nullptr && bound_known && !is_decided(guard)) {
+        // A guard naming the index selects instances of the range.
+        const std::vector<IterationBound_ptr> bounds{bound};
+        std::vector<int> admitted;
+        if (!admitted_indexes(guard, bounds, admitted)) continue;
+        for (int k : admitted) {
+          node_ptr instance_name =
+              NodeMgr_new_lined_node(nodes, ARRAY, name, number(k), node_get_lineno(name));
+          TeskComponent_add_contract(d, contract_instance(pc, instance_name, bounds, {k}));
+        }
+        TeskComponent_add_instantiated_param_contract(d, name);
+        continue;
+      }
       if (!is_false(guard) && !(bound_known && is_true(guard))) continue;
       if (is_true(guard) && bound != nullptr) {
         const std::vector<IterationBound_ptr> bounds{bound};
@@ -412,6 +425,24 @@ struct Definer {
       }
       TeskComponent_add_instantiated_param_contract(d, name);
     }
+  }
+
+  // The values of the instantiated range whose guard, with the index
+  // replaced by the value, is TRUE; false when the values leave some guard
+  // undecided.
+  bool admitted_indexes(node_ptr guard, const std::vector<IterationBound_ptr>& bounds,
+                        std::vector<int>& admitted) {
+    bool decided = true;
+    for_each_combination(bounds, [&](const std::vector<int>& values) {
+      if (!decided) return;
+      node_ptr g = eval(substitute_indexes(guard, bounds, values));
+      if (is_true(g)) {
+        admitted.push_back(values[0]);
+      } else if (!is_false(g)) {
+        decided = false;
+      }
+    });
+    return decided;
   }
 
   // A refinement entry; one already there is replaced and its set released.
@@ -572,6 +603,21 @@ struct Definer {
       if (bound != nullptr) {
         TeskParamExprResolver_resolve_iteration_bound(inst, d, bound.get());
         bound_known = IterationBound_is_instantiated(bound.get());
+      }
+      if (bound != nullptr && bound_known && !is_decided(guard)) {
+        const std::vector<IterationBound_ptr> bounds{bound.get()};
+        std::vector<int> admitted;
+        if (admitted_indexes(guard, bounds, admitted)) {
+          for (int k : admitted) {
+            Set_t instances = Set_MakeEmpty();
+            for (node_ptr m : tesk_set_members(refiners)) {
+              instances = Set_AddMember(instances, picked_element(m, bounds, {k}));
+            }
+            put_refinement(NodeMgr_find_node(nodes, ARRAY, name, number(k)), instances);
+          }
+          TeskComponent_add_instantiated_param_refinedby(d, head);
+          continue;
+        }
       }
       if (bound_known && is_true(guard)) {
         if (bound == nullptr) {

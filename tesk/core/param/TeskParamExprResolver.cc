@@ -150,6 +150,9 @@ struct Resolver {
   NodeMgr_ptr nodes;
   ExprMgr_ptr exprs;
   std::unordered_set<node_ptr> defines_resolved;
+  // While the instances of an expanded operator are walked, the line of the
+  // written operator they come from.
+  int expansion_line = 0;
 
   node_ptr normalized(node_ptr e) {
     return tesk_normalize(env, TeskNode_remove_nil_context_from_expr(env, e));
@@ -175,10 +178,12 @@ struct Resolver {
   }
 
   // Strict: the rules of parameter expressions, errors included; the index
-  // set is taken over. Lenient: every symbol allowed, none an error.
-  node_ptr evaluate(node_ptr expr, Set_t index_vars, bool strict) {
+  // set is taken over. Lenient: every symbol allowed, none an error. An
+  // error names the given line, or else the expression's.
+  node_ptr evaluate(node_ptr expr, Set_t index_vars, bool strict, int at_line = 0) {
     SetGuard allowed(index_vars);
     if (expr == nullptr) return nullptr;
+    auto line_of = [&](node_ptr e) { return at_line > 0 ? at_line : this->line_of(e); };
     node_ptr e = normalized(expr);
     if (strict && TeskNode_contains_node_type(e, DOT)) {
       Tesk_warning_or_error_message(env, 0,
@@ -373,8 +378,11 @@ struct Resolver {
     node_ptr one = ExprMgr_number(exprs, 1);
     if (node_get_type(lower_rel) == LT) lo = NodeMgr_find_node(nodes, PLUS, lo, one);
     if (node_get_type(upper_rel) == LE) hi = NodeMgr_find_node(nodes, PLUS, hi, one);
-    lo = evaluate(lo, Set_Copy(scope), true);
-    hi = evaluate(hi, Set_Copy(scope), true);
+    // A bound that is a bare name (n, m) is a shared node carrying the line
+    // of its first occurrence: an error names the operator's line.
+    const int line = expansion_line > 0 ? expansion_line : node_get_lineno(n);
+    lo = evaluate(lo, Set_Copy(scope), true, line);
+    hi = evaluate(hi, Set_Copy(scope), true, line);
     node_ptr half_open =
         NodeMgr_find_node(nodes, node_get_type(n), body,
                           NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, LE, lo, index),
@@ -383,7 +391,7 @@ struct Resolver {
         !body_uses_index(body, index)) {
       Tesk_warning_or_error_message(
           env, 0, "Error: invalid %s formula at line %d where expr '%N' has not index var '%N'.\n",
-          TeskNode_get_iterative_node_type_name(n), node_get_lineno(n), body, index);
+          TeskNode_get_iterative_node_type_name(n), line, body, index);
     }
     half_open = tesk_normalize(env, half_open);
     if (!is_number(lo) || !is_number(hi)) return half_open;
@@ -451,7 +459,15 @@ struct Resolver {
     if (TeskNode_is_iterative_formula(f)) {
       bool expanded = false;
       node_ptr n = iterative_node(f, scope, &expanded);
-      if (expanded) return iteratives(n, scope);
+      if (expanded) {
+        // The instances are built anew, without the lines of the written
+        // operators inside: those are the written operator's.
+        const int outer = expansion_line;
+        if (outer == 0) expansion_line = node_get_lineno(f);
+        node_ptr result = iteratives(n, scope);
+        expansion_line = outer;
+        return result;
+      }
       Set_t inner =
           Set_AddMember(Set_Copy(scope), TeskNode_get_iterative_formula_index_var(nodes, n));
       node_ptr body = iteratives(car(n), inner);

@@ -235,12 +235,14 @@ node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr co
       kind == Kind::guarantee
           ? ExprMgr_and(exprs, x, ExprMgr_not(exprs, TeskContract_get_norm_guarantee(as_contract)))
           : ExprMgr_and(exprs, ParamTeskContract_get_assumption(contract), x);
+  // The guard may name the index: it selects the instances of the range,
+  // so it is conjoined inside the disjunction over the range.
+  node_ptr guard = ParamTeskContract_get_guard(contract);
+  if (guard != nullptr && !ExprMgr_is_true(exprs, guard)) z = ExprMgr_and(exprs, guard, z);
   IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(contract);
   if (bound != nullptr && !is_true_or_false(exprs, z)) {
     z = iterate(node_env_node_mgr(env), TESK_BIG_OR, z, IterationBound_get_self_as_node(bound));
   }
-  node_ptr guard = ParamTeskContract_get_guard(contract);
-  if (guard != nullptr && !ExprMgr_is_true(exprs, guard)) z = ExprMgr_and(exprs, guard, z);
   return logged_result(env, step, z);
 }
 
