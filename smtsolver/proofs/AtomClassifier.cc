@@ -445,11 +445,29 @@ void AtomClassifier::place_strays() {
   ++changes;
 }
 
+bool AtomClassifier::for_each_leaf_clause(
+    proof::Proof* root, const std::function<bool(proof::Proof*, const dpll::Clause&)>& visit) {
+  hsh::HashSet<proof::Proof*> seen;
+  std::vector<proof::Proof*> todo{root};
+  while (!todo.empty()) {
+    proof::Proof* n = todo.back();
+    todo.pop_back();
+    if (n == nullptr || !seen.insert(n).second) continue;
+    if (auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(n)) {
+      todo.push_back(chain->first);
+      for (const auto& step : chain->steps) todo.push_back(step.second);
+    } else if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(n)) {
+      if (!visit(n, *hyp->clause)) return false;
+    } else if (auto* lemma = dynamic_cast<dpll::proof::TheoryLemma*>(n)) {
+      if (!visit(n, *lemma->clause)) return false;
+    }
+  }
+  return true;
+}
+
 bool AtomClassifier::covers_refutation(proof::Proof* root) {
   if (!kept_popped_atoms) return true;
   TermManager* m = dpll->get_term_manager();
-  hsh::HashSet<proof::Proof*> seen;
-  std::vector<proof::Proof*> todo{root};
   auto atoms_placed = [&](const dpll::Clause& c) {
     for (uint32_t i = 0; i < c.size(); ++i) {
       const int32_t v = dpll::lit_var(c[i]);
@@ -463,24 +481,16 @@ bool AtomClassifier::covers_refutation(proof::Proof* root) {
     }
     return true;
   };
-  while (!todo.empty()) {
-    proof::Proof* n = todo.back();
-    todo.pop_back();
-    if (n == nullptr || !seen.insert(n).second) continue;
-    if (auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(n)) {
-      todo.push_back(chain->first);
-      for (const auto& step : chain->steps) todo.push_back(step.second);
-    } else if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(n)) {
+  return for_each_leaf_clause(root, [&](proof::Proof* n, const dpll::Clause& c) {
+    if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(n)) {
       const bool assumed = dynamic_cast<dpll::proof::AssumptionHyp*>(n) != nullptr;
       const bool grouped = std::any_of(groups.begin(), groups.end(), [hyp](const Group& g) {
         return g.clauses.contains(hyp->clause);
       });
-      if ((!assumed && !grouped) || !atoms_placed(*hyp->clause)) return false;
-    } else if (auto* lemma = dynamic_cast<dpll::proof::TheoryLemma*>(n)) {
-      if (!atoms_placed(*lemma->clause)) return false;
+      if (!assumed && !grouped) return false;
     }
-  }
-  return true;
+    return atoms_placed(c);
+  });
 }
 
 void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dpll::Lit>& assumed) {
@@ -493,9 +503,7 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
     const int32_t v = dpll::lit_var(l);
     if (unheld(v)) add_temporary_B_atom(v);
   }
-  hsh::HashSet<proof::Proof*> seen;
   hsh::HashSet<int32_t> looked_at;
-  std::vector<proof::Proof*> todo{root};
   auto place = [&](const dpll::Clause& c) {
     for (uint32_t i = 0; i < c.size(); ++i) {
       const int32_t v = dpll::lit_var(c[i]);
@@ -509,19 +517,10 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
       }
     }
   };
-  while (!todo.empty()) {
-    proof::Proof* n = todo.back();
-    todo.pop_back();
-    if (n == nullptr || !seen.insert(n).second) continue;
-    if (auto* chain = dynamic_cast<dpll::proof::BooleanResolutionChain*>(n)) {
-      todo.push_back(chain->first);
-      for (const auto& step : chain->steps) todo.push_back(step.second);
-    } else if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(n)) {
-      place(*hyp->clause);
-    } else if (auto* lemma = dynamic_cast<dpll::proof::TheoryLemma*>(n)) {
-      place(*lemma->clause);
-    }
-  }
+  for_each_leaf_clause(root, [&](proof::Proof*, const dpll::Clause& c) {
+    place(c);
+    return true;
+  });
 }
 
 void AtomClassifier::debug_dump() {

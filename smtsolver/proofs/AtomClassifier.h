@@ -12,6 +12,7 @@
 #define SMTSOLVER_PROOFS_ATOMCLASSIFIER_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ class AtomClassifier {
   std::vector<UndoCell> undo_stack;
 
  private:
+  // Visits each clause hypothesis and theory lemma of the refutation below
+  // root once; stops, returning false, at the first visit that does.
+  bool for_each_leaf_clause(proof::Proof* root,
+                            const std::function<bool(proof::Proof*, const dpll::Clause&)>& visit);
   uint64_t changes = 0;
   static constexpr uint32_t ATOM_FLAG = 1u << 31;  // atoms and new groups
   static constexpr uint32_t MARK_FLAG = 1u << 30;  // with ATOM_FLAG: marks, btpoint atoms
