@@ -1670,6 +1670,32 @@ class Runner : public brox::SmtLib2Parser {
   // A side's symbols are those of its assertions, taken one by one: their
   // conjunction may simplify a symbol away (to false, when two of them
   // contradict each other), which does not take it out of the side.
+  // The interpolant is built with type checking off, and written out it
+  // reads back well typed (an integer sum over rational terms prints as a
+  // sum), so each of its applications is checked against its symbol here.
+  void check_well_typed(const Term_* itp) {
+    brox::TermManager* m = tm();
+    const bool saved = m->typecheck_enabled;
+    m->typecheck_enabled = true;
+    std::set<const Term_*> seen;
+    std::vector<const Term_*> todo{itp};
+    try {
+      while (!todo.empty()) {
+        const Term_* u = todo.back();
+        todo.pop_back();
+        if (!seen.insert(u).second || u->get_arity() == 0) continue;
+        brox::TermList args;
+        for (uint64_t i = 0; i < u->get_arity(); ++i) args.push_back(u->get_child(i));
+        m->typecheck(u->get_symbol(), args);
+        for (const Term_* c : args) todo.push_back(c);
+      }
+    } catch (const brox::Exception& e) {
+      m->typecheck_enabled = saved;
+      throw brox::Exception(std::string("interpolant check failed: ") + e.what());
+    }
+    m->typecheck_enabled = saved;
+  }
+
   void check_interpolant(const Texts& groups, const Term_* itp) {
     brox::TermManager* m = tm();
     const Term_* a = m->true_term;
@@ -1686,6 +1712,7 @@ class Runner : public brox::SmtLib2Parser {
       (in_A ? a : b) = m->make_and(in_A ? a : b, assumption.written);
       collect_symbols(assumption.written, in_A ? in_a : in_b);
     }
+    check_well_typed(itp);
     if (check_alone(m->make_and(a, m->make_not(itp))) != 0) {
       throw brox::Exception("interpolant check failed: A does not imply " + text(itp, true));
     }

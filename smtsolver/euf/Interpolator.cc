@@ -312,29 +312,46 @@ const Term_* Interpolator::split_AB_mixed_path(const Path* path, Path*& first, P
 }
 
 const Term_* Interpolator::make_term_nosimpl(const Symbol* f, const TermList& args) {
-  auto sort = [](const Term_* t) { return t->get_type(); };
-  switch (manager->get_tag(f)) {
-    case SymbolTag::PLUS:
-      if (sort(args[0]) != sort(args[1])) f = manager->rat_plus_symbol;
-      break;
-    case SymbolTag::TIMES:
-      if (sort(args[0]) != sort(args[1])) f = manager->rat_times_symbol;
-      break;
-    case SymbolTag::LEQ:
-      if (sort(args[0]) != sort(args[1])) f = manager->rat_leq_symbol;
-      break;
-    case SymbolTag::EQ:
-      if (sort(args[0]) != sort(args[1]) && manager->is_subtype(sort(args[0]), manager->rat_type)) {
-        f = manager->make_equality_symbol(manager->rat_type);
+  // A middle term of an Int argument may be a Real term that the
+  // congruence closure put into the same class (Int terms are Real ones
+  // too); over such arguments an integer operation takes its rational
+  // counterpart, which has the same value. Type checking is off while
+  // interpolating, so a term that still does not fit is refused here.
+  auto fits = [this, &f, &args] {
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (!manager->is_subtype(args[i]->get_type(), f->get_type()->get_component(i + 1))) {
+        return false;
       }
-      break;
-    case SymbolTag::ITE:
-      if (sort(args[1]) != sort(args[2]) && manager->is_subtype(sort(args[1]), manager->rat_type)) {
-        f = manager->make_term_ite_symbol(manager->rat_type);
-      }
-      break;
-    default:
-      break;
+    }
+    return true;
+  };
+  auto numeric = [this, &args](size_t from) {
+    for (size_t i = from; i < args.size(); ++i) {
+      if (!manager->is_subtype(args[i]->get_type(), manager->rat_type)) return false;
+    }
+    return true;
+  };
+  if (args.size() == f->get_arity() && !fits()) {
+    switch (manager->get_tag(f)) {
+      case SymbolTag::PLUS:
+        if (numeric(0)) f = manager->rat_plus_symbol;
+        break;
+      case SymbolTag::TIMES:
+        if (numeric(0)) f = manager->rat_times_symbol;
+        break;
+      case SymbolTag::LEQ:
+        if (numeric(0)) f = manager->rat_leq_symbol;
+        break;
+      case SymbolTag::EQ:
+        if (numeric(0)) f = manager->make_equality_symbol(manager->rat_type);
+        break;
+      case SymbolTag::ITE:
+        if (numeric(1)) f = manager->make_term_ite_symbol(manager->rat_type);
+        break;
+      default:
+        break;
+    }
+    if (!fits()) throw error("ill-typed middle term in a split congruence");
   }
   const Term_* s = manager->make_term(f, TermList(args));
   const bool saved = manager->simplify_enabled;
