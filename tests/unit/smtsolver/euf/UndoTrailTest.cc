@@ -266,3 +266,44 @@ TEST_F(UndoTrailTest, BacktrackingPastEveryCheckpointEmptiesTheTrail) {
 }
 
 }  // namespace
+
+// A term first told after its arguments' classes merged joins the existing
+// application over the other member at once, also in the integer form of an
+// arithmetic symbol with a numeral argument, and again after the merge is
+// undone and redone.
+TEST_F(UndoTrailTest, ATermToldAfterAMergeJoinsItsCongruentPartner) {
+  struct Case {
+    const char* eq;
+    const char* old_term;
+    const char* new_term;
+    bool sort_forms;
+  };
+  const Case cases[] = {
+      {"(= a b)", "(f a)", "(f b)", false},
+      {"(= a b)", "(g a (f c))", "(g b (f c))", false},
+      {"(= x 0)", "(* (- 1) 0)", "(* (- 1) x)", false},
+      {"(= x 0)", "(* (- 1) 0)", "(* (- 1) x)", true},
+      {"(= x 0)", "(+ 0 y)", "(+ x y)", true},
+  };
+  for (const Case& c : cases) {
+    Solver s(&tm);
+    s.sort_forms_congruent = c.sort_forms;
+    const Term_* eq = term(c.eq);
+    const Term_* old_t = term(c.old_term);
+    const Term_* new_t = term(c.new_term);
+    s.tell_atom(old_t);
+    s.tell_atom(eq);
+    for (int round = 0; round < 2; ++round) {
+      s.push_checkpoint();
+      s.push_constraint(eq, true);
+      s.push_checkpoint();
+      s.tell_atom(new_t);
+      ASSERT_TRUE(s.check());
+      EXPECT_EQ(s.get_representative(old_t), s.get_representative(new_t))
+          << c.new_term << " round " << round;
+      s.backtrack(1);
+      s.backtrack(1);
+      EXPECT_EQ(s.find_node(new_t), nullptr) << c.new_term;
+    }
+  }
+}
