@@ -251,6 +251,34 @@ node_ptr header_with_contract_guard(TeskSpec_ptr spec, TeskComponent_ptr c, node
       NodeMgr_find_node(nmgr, CONS, NodeMgr_find_node(nmgr, CONS, index, guard), cdr(cdr(head))));
 }
 
+// A refinement header whose index is named otherwise than its contract's
+// is keyed, and its elements read, under the contract's index name, as the
+// check looks the refinement up by the contract's header. Left as written
+// when the contract's name already occurs in an element (an inner index),
+// which the renaming would capture. Gives the index to replace, or nil.
+node_ptr rename_to_contract_index(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr& head,
+                                  node_ptr decl, node_ptr& own) {
+  KorvuEnv_ptr env = env_of(spec);
+  NodeMgr_ptr nmgr = nodes_of(spec);
+  node_ptr index_part =
+      cdr(head) != nullptr && node_get_type(cdr(head)) == CONS ? car(cdr(head)) : nullptr;
+  if (index_part == nullptr || node_get_type(index_part) != CONS || car(index_part) == nullptr) {
+    return nullptr;
+  }
+  ParamTeskContract_ptr contract =
+      TeskComponent_get_param_contract(c, contract_name(spec, car(head)));
+  if (contract == nullptr || ParamTeskContract_get_index_var(contract) == nullptr) return nullptr;
+  own = tesk_normalize(env, ParamTeskContract_get_index_var(contract));
+  node_ptr index = tesk_normalize(env, car(index_part));
+  if (own == index) return nullptr;
+  for (node_ptr l = cdr(decl); l != nullptr; l = cdr(l)) {
+    if (TeskNode_is_var_in_formula(tesk_normalize(env, car(l)), own)) return nullptr;
+  }
+  head = NodeMgr_find_node(nmgr, CONS, car(head),
+                           TeskNode_substitute(nmgr, tesk_normalize(env, cdr(head)), index, own));
+  return index;
+}
+
 void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
   KorvuEnv_ptr env = env_of(spec);
   NodeMgr_ptr nmgr = nodes_of(spec);
@@ -262,6 +290,8 @@ void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
     head = header_with_contract_guard(spec, c, head);
   }
   const bool param = head != nullptr && node_get_type(head) == CONS;
+  node_ptr own = nullptr;
+  node_ptr renamed = param ? rename_to_contract_index(spec, c, head, decl, own) : nullptr;
   TeskSyntacticCheck_check_for_double_definition(env, TeskComponent_get_refine_assoc(c), decl);
   node_ptr as_header = NodeMgr_new_lined_node(nmgr, CONS, head, nullptr, node_get_lineno(decl));
   const bool fresh = ErrorMgr_protect(errors_of(spec), [&] {
@@ -273,6 +303,7 @@ void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
   Set_t refiners = Set_MakeEmpty();
   for (node_ptr l = cdr(decl); l != nullptr; l = cdr(l)) {
     node_ptr item = tesk_normalize(env, car(l));
+    if (renamed != nullptr) item = TeskNode_substitute(nmgr, item, renamed, own);
     if (Set_IsMember(refiners, item)) {
       const bool kept = ErrorMgr_protect(errors_of(spec), [&] {
         Tesk_warning_or_error_message(

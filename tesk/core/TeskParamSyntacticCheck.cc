@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -47,6 +48,18 @@ template <typename... Args>
 template <typename... Args>
 void error(KorvuEnv_ptr env, const char* fmt, Args... args) {
   Tesk_warning_or_error_message(env, 0, fmt, args...);
+}
+
+// A contract header as the contract language writes it.
+std::string header_text(KorvuEnv_ptr env, node_ptr head) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  ParamNodes_print_param_contract_head(env, head, node_env_wff_printer(env), out);
+  fclose(out);
+  std::string result(text != nullptr ? text : "");
+  free(text);
+  return result;
 }
 
 int line_of(node_ptr n) {
@@ -714,8 +727,22 @@ struct Checker {
       if (TeskComponent_is_param_refinedby_instantiated(component, head)) continue;
       ParamNodes_check_param_contract_header_instance(head);
       const int line = TeskComponent_get_refinedby_line(component, head);
-      if (TeskComponent_get_param_contract(component, car(head)) == nullptr) {
-        undefined_contract(car(head), line);
+      ParamTeskContract_ptr contract = TeskComponent_get_param_contract(component, car(head));
+      if (contract == nullptr) undefined_contract(car(head), line);
+      if (tesk_normalize(env, head) !=
+          tesk_normalize(env, ParamTeskContract_get_header_node(contract))) {
+        // The parametric check looks a refinement up by its contract's
+        // header only (the compilation gives a header without a guard the
+        // contract's guard and index name), so one under another guard or
+        // range would refine nothing there while the instantiation refined
+        // some instances: it is refused rather than read as a narrower
+        // refinement.
+        error(env,
+              "Error at line %d:\nthe refinement header '%s' differs from the header '%s' of "
+              "contract '%N' in component '%N'\n",
+              line, header_text(env, head).c_str(),
+              header_text(env, ParamTeskContract_get_header_node(contract)).c_str(), car(head),
+              TeskComponent_get_name(component));
       }
       node_ptr outer = nullptr;
       node_ptr range = cdr(cdr(head));
