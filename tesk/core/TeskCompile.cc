@@ -1,6 +1,7 @@
 #include "tesk/core/TeskCompile.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/compile/compileUtil.h"
@@ -223,6 +224,17 @@ void compile_connection(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl, h
   TeskComponent_add_connection(c, decl);
 }
 
+// The index part (index . guard) of a parametric refinement header and the
+// contract it names; nil for either that is missing.
+std::pair<node_ptr, ParamTeskContract_ptr> header_index_and_contract(TeskSpec_ptr spec,
+                                                                     TeskComponent_ptr c,
+                                                                     node_ptr head) {
+  node_ptr index_part =
+      cdr(head) != nullptr && node_get_type(cdr(head)) == CONS ? car(cdr(head)) : nullptr;
+  if (index_part == nullptr || node_get_type(index_part) != CONS) return {nullptr, nullptr};
+  return {index_part, TeskComponent_get_param_contract(c, contract_name(spec, car(head)))};
+}
+
 // A refinement header written without a guard refines the instances of
 // the contract, which its guard selects: the header takes that guard (over
 // the header's own index variable), as the contract's header is the key
@@ -230,14 +242,11 @@ void compile_connection(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl, h
 node_ptr header_with_contract_guard(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr head) {
   KorvuEnv_ptr env = env_of(spec);
   NodeMgr_ptr nmgr = nodes_of(spec);
-  node_ptr index_part =
-      cdr(head) != nullptr && node_get_type(cdr(head)) == CONS ? car(cdr(head)) : nullptr;
-  if (index_part == nullptr || node_get_type(index_part) != CONS || cdr(index_part) != nullptr) {
+  const auto [index_part, contract] = header_index_and_contract(spec, c, head);
+  if (index_part == nullptr || cdr(index_part) != nullptr || contract == nullptr ||
+      ParamTeskContract_get_guard(contract) == nullptr) {
     return head;
   }
-  ParamTeskContract_ptr contract =
-      TeskComponent_get_param_contract(c, contract_name(spec, car(head)));
-  if (contract == nullptr || ParamTeskContract_get_guard(contract) == nullptr) return head;
   node_ptr guard = ParamTeskContract_get_guard(contract);
   node_ptr own = ParamTeskContract_get_index_var(contract);
   node_ptr index = car(index_part);
@@ -260,14 +269,11 @@ node_ptr rename_to_contract_index(TeskSpec_ptr spec, TeskComponent_ptr c, node_p
                                   node_ptr decl, node_ptr& own) {
   KorvuEnv_ptr env = env_of(spec);
   NodeMgr_ptr nmgr = nodes_of(spec);
-  node_ptr index_part =
-      cdr(head) != nullptr && node_get_type(cdr(head)) == CONS ? car(cdr(head)) : nullptr;
-  if (index_part == nullptr || node_get_type(index_part) != CONS || car(index_part) == nullptr) {
+  const auto [index_part, contract] = header_index_and_contract(spec, c, head);
+  if (index_part == nullptr || car(index_part) == nullptr || contract == nullptr ||
+      ParamTeskContract_get_index_var(contract) == nullptr) {
     return nullptr;
   }
-  ParamTeskContract_ptr contract =
-      TeskComponent_get_param_contract(c, contract_name(spec, car(head)));
-  if (contract == nullptr || ParamTeskContract_get_index_var(contract) == nullptr) return nullptr;
   own = tesk_normalize(env, ParamTeskContract_get_index_var(contract));
   node_ptr index = tesk_normalize(env, car(index_part));
   if (own == index) return nullptr;

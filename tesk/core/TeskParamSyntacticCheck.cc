@@ -50,16 +50,24 @@ void error(KorvuEnv_ptr env, const char* fmt, Args... args) {
   Tesk_warning_or_error_message(env, 0, fmt, args...);
 }
 
-// A contract header as the contract language writes it.
-std::string header_text(KorvuEnv_ptr env, node_ptr head) {
+// What print writes, as a string.
+template <typename Print>
+std::string printed(Print print) {
   char* text = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&text, &size);
-  ParamNodes_print_param_contract_head(env, head, node_env_wff_printer(env), out);
+  print(out);
   fclose(out);
   std::string result(text != nullptr ? text : "");
   free(text);
   return result;
+}
+
+// A contract header as the contract language writes it.
+std::string header_text(KorvuEnv_ptr env, node_ptr head) {
+  return printed([&](FILE* out) {
+    ParamNodes_print_param_contract_head(env, head, node_env_wff_printer(env), out);
+  });
 }
 
 int line_of(node_ptr n) {
@@ -963,14 +971,9 @@ bool value_fits(node_ptr type, node_ptr value) {
 // printer can print.
 node_ptr type_text(KorvuEnv_ptr env, node_ptr type) {
   if (type == nullptr) return nullptr;
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  TeskNode_print_type(node_env_wff_printer(env), out, type);
-  fclose(out);
-  node_ptr name = sym_intern(env, text);
-  free(text);
-  return name;
+  return sym_intern(env, printed([&](FILE* out) {
+                           TeskNode_print_type(node_env_wff_printer(env), out, type);
+                         }).c_str());
 }
 
 bool is_permitted_type(node_ptr type) {
