@@ -606,7 +606,9 @@ TEST_F(FlatModels, AssertionsAfterTheCheckLeaveItsModel) {
     const brox_term value = brox_get_model_value(env, x);
     ASSERT_FALSE(BROX_ERROR_TERM(value)) << computed_first << ": " << error();
     EXPECT_EQ(value.repr, one.repr) << computed_first;
-    if (computed_first) EXPECT_EQ(value.repr, before.repr);
+    if (computed_first) {
+      EXPECT_EQ(value.repr, before.repr);
+    }
     brox_model model = brox_get_model(env);
     ASSERT_FALSE(BROX_ERROR_MODEL(model)) << computed_first << ": " << error();
     EXPECT_EQ(brox_model_eval(model, x).repr, one.repr) << computed_first;

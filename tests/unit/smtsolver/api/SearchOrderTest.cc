@@ -26,7 +26,9 @@ std::string stats_text(char* text) {
 std::string search_of(const std::string& prelude, const std::string& script) {
   brox_config cfg = brox_create_config();
   brox_env env = brox_create_env(cfg);
-  if (!prelude.empty()) EXPECT_FALSE(BROX_ERROR_TERM(brox_from_smtlib2(env, prelude.c_str())));
+  if (!prelude.empty()) {
+    EXPECT_FALSE(BROX_ERROR_TERM(brox_from_smtlib2(env, prelude.c_str())));
+  }
   const brox_term f = brox_from_smtlib2(env, script.c_str());
   EXPECT_FALSE(BROX_ERROR_TERM(f)) << brox_last_error_message(env);
   brox_assert_formula(env, f);

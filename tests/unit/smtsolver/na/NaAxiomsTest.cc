@@ -265,7 +265,9 @@ TEST(PowerSeriesApproximator, FarOutEnclosuresHoldAndStayShort) {
       EXPECT_TRUE(!(truth.first < d.first) && !(d.second < truth.second)) << at;
       EXPECT_TRUE(b.second - b.first < eps) << at;
       // Below 0 the width is within 10^-n of the value itself.
-      if (x.sign() < 0) EXPECT_TRUE(b.second - b.first < eps * b.first) << at;
+      if (x.sign() < 0) {
+        EXPECT_TRUE(b.second - b.first < eps * b.first) << at;
+      }
       const size_t limit =
           static_cast<size_t>(abs(x).floor().to_mpq().get_num().get_ui()) * 3 / 2 + 4 * n + 64;
       EXPECT_LE(brox::na::point_bits(b.first), limit) << at;

@@ -1150,7 +1150,9 @@ TEST(NtaSolver, PrecisionRisesWithALemmaForACloseMiss) {
     EXPECT_TRUE(f.nta.check(false, {}, f.lemmas, nullptr));
     EXPECT_FALSE(f.lemmas.empty()) << c.sine << " " << c.half_widths;
     EXPECT_EQ(f.info(t)->precision, c.precision) << c.sine << " " << c.half_widths;
-    if (c.sine) EXPECT_EQ(f.info(pi)->precision, c.precision) << c.half_widths;
+    if (c.sine) {
+      EXPECT_EQ(f.info(pi)->precision, c.precision) << c.half_widths;
+    }
   }
 }
 

@@ -321,7 +321,9 @@ TEST_F(CompileScaleTest, DeclarationsDeeperThanTheStackAreRefused) {
       } else {
         EXPECT_FALSE(loaded);
         EXPECT_NE(errors().find(error), std::string::npos) << errors().substr(0, 400);
-        if (!deep) EXPECT_EQ(errors().find("nested too deeply"), std::string::npos);
+        if (!deep) {
+          EXPECT_EQ(errors().find("nested too deeply"), std::string::npos);
+        }
       }
     }
   }
