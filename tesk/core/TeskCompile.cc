@@ -12,6 +12,7 @@
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Logger.h"
 #include "korvu/core/utils/invalid_code.h"
+#include "korvu/core/wff/wff_env.h"
 #include "tesk/core/TeskAsync.h"
 #include "tesk/core/TeskMessages.h"
 #include "tesk/core/TeskParamSyntacticCheck.h"
@@ -285,6 +286,34 @@ node_ptr rename_to_contract_index(TeskSpec_ptr spec, TeskComponent_ptr c, node_p
   return index;
 }
 
+// A refinement header under a guard of its own refines the instances that
+// both its guard and its contract's admit: the header is stored with the
+// conjunction, so the check and the instantiation read the same instances
+// and an equal guard leaves the contract's header. A header whose index or
+// range is not the contract's is left as written for the syntactic check
+// to refuse.
+node_ptr header_within_contract_guard(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr head) {
+  KorvuEnv_ptr env = env_of(spec);
+  NodeMgr_ptr nmgr = nodes_of(spec);
+  const auto [index_part, contract] = header_index_and_contract(spec, c, head);
+  if (index_part == nullptr || contract == nullptr) return head;
+  node_ptr own = ParamTeskContract_get_header_node(contract);
+  if (tesk_normalize(env, car(index_part)) != tesk_normalize(env, car(car(cdr(own)))) ||
+      tesk_normalize(env, cdr(cdr(head))) != tesk_normalize(env, cdr(cdr(own)))) {
+    return head;
+  }
+  node_ptr guard = tesk_normalize(env, cdr(index_part));
+  node_ptr contract_guard = tesk_normalize(env, cdr(car(cdr(own))));
+  if (guard == nullptr || guard == contract_guard) return own;
+  if (contract_guard != nullptr) {
+    guard = ExprMgr_and(wff_env_expr_mgr(env), contract_guard, guard);
+  }
+  return NodeMgr_find_node(
+      nmgr, CONS, car(own),
+      NodeMgr_find_node(nmgr, CONS, NodeMgr_find_node(nmgr, CONS, car(index_part), guard),
+                        cdr(cdr(own))));
+}
+
 void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
   KorvuEnv_ptr env = env_of(spec);
   NodeMgr_ptr nmgr = nodes_of(spec);
@@ -298,7 +327,14 @@ void compile_refinedby(TeskSpec_ptr spec, TeskComponent_ptr c, node_ptr decl) {
   const bool param = head != nullptr && node_get_type(head) == CONS;
   node_ptr own = nullptr;
   node_ptr renamed = param ? rename_to_contract_index(spec, c, head, decl, own) : nullptr;
+  if (param) head = header_within_contract_guard(spec, c, head);
   TeskSyntacticCheck_check_for_double_definition(env, TeskComponent_get_refine_assoc(c), decl);
+  if (param && TeskComponent_is_param_contract_refined(c, head)) {
+    // One header per contract: the check reads the refinement of a
+    // contract's instances from one refining set.
+    Tesk_warning_or_error_message(env, 0, "Error at line %d: duplicated declaration of %N\n",
+                                  node_get_lineno(decl), tesk_normalize(env, car(head)));
+  }
   node_ptr as_header = NodeMgr_new_lined_node(nmgr, CONS, head, nullptr, node_get_lineno(decl));
   const bool fresh = ErrorMgr_protect(errors_of(spec), [&] {
     TeskSyntacticCheck_check_for_double_definition(env, TeskComponent_get_param_refine_assoc(c),

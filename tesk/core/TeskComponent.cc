@@ -2168,18 +2168,33 @@ hash_ptr TeskComponent_get_param_refine_assoc(const TeskComponent_ptr self) {
   return self->param_refinements;
 }
 
-bool TeskComponent_is_param_contract_refined(const TeskComponent_ptr self, node_ptr head) {
-  return has_key(self->param_refinements, normalize(self, head));
-}
-
-Set_t TeskComponent_get_param_contract_refinement(const TeskComponent_ptr self, node_ptr head) {
-  return static_cast<Set_t>(find_assoc(self->param_refinements, normalize(self, head)));
-}
-
 // A head is a name or CONS(name, CONS(CONS(index, guard), range)).
 static node_ptr head_atom(const TeskComponent_ptr self, node_ptr head) {
   if (head != nullptr && node_get_type(head) == CONS) head = car(head);
   return shared_atom(self, head);
+}
+
+// A refinement header may carry a narrower guard than its contract's, so
+// the entry is found by the contract's name; a component refines each
+// parametric contract under one header at most.
+node_ptr TeskComponent_get_param_refinement_header(const TeskComponent_ptr self, node_ptr head) {
+  node_ptr key = normalize(self, head);
+  if (has_key(self->param_refinements, key)) return key;
+  node_ptr name = head_atom(self, head);
+  for (node_ptr stored : tesk_assoc_keys(self->param_refinements)) {
+    if (head_atom(self, stored) == name) return stored;
+  }
+  return nullptr;
+}
+
+bool TeskComponent_is_param_contract_refined(const TeskComponent_ptr self, node_ptr head) {
+  return TeskComponent_get_param_refinement_header(self, head) != nullptr;
+}
+
+Set_t TeskComponent_get_param_contract_refinement(const TeskComponent_ptr self, node_ptr head) {
+  node_ptr stored = TeskComponent_get_param_refinement_header(self, head);
+  return stored != nullptr ? static_cast<Set_t>(find_assoc(self->param_refinements, stored))
+                           : nullptr;
 }
 
 void TeskComponent_add_instantiated_param_refinedby(TeskComponent_ptr self, node_ptr head) {

@@ -337,6 +337,10 @@ bool TeskComponent_is_param_contract_instantiated(const TeskComponent_ptr self, 
 void TeskComponent_add_param_refinedby(TeskComponent_ptr self, node_ptr head, Set_t refiners);
 void TeskComponent_remove_param_refinedby(TeskComponent_ptr self, node_ptr head);
 hash_ptr TeskComponent_get_param_refine_assoc(const TeskComponent_ptr self);
+// The refinement of a parametric contract is looked up by the contract
+// named in head (a name or a header): its header as stored, which may have
+// a narrower guard than the contract's, or nil.
+node_ptr TeskComponent_get_param_refinement_header(const TeskComponent_ptr self, node_ptr head);
 bool TeskComponent_is_param_contract_refined(const TeskComponent_ptr self, node_ptr head);
 Set_t TeskComponent_get_param_contract_refinement(const TeskComponent_ptr self, node_ptr head);
 void TeskComponent_add_instantiated_param_refinedby(TeskComponent_ptr self, node_ptr head);

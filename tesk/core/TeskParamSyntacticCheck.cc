@@ -737,19 +737,18 @@ struct Checker {
       const int line = TeskComponent_get_refinedby_line(component, head);
       ParamTeskContract_ptr contract = TeskComponent_get_param_contract(component, car(head));
       if (contract == nullptr) undefined_contract(car(head), line);
-      if (tesk_normalize(env, head) !=
-          tesk_normalize(env, ParamTeskContract_get_header_node(contract))) {
-        // The parametric check looks a refinement up by its contract's
-        // header only (the compilation gives a header without a guard the
-        // contract's guard and index name), so one under another guard or
-        // range would refine nothing there while the instantiation refined
-        // some instances: it is refused rather than read as a narrower
-        // refinement.
+      node_ptr own = ParamTeskContract_get_header_node(contract);
+      if (tesk_normalize(env, car(car(cdr(head)))) != tesk_normalize(env, car(car(cdr(own)))) ||
+          tesk_normalize(env, cdr(cdr(head))) != tesk_normalize(env, cdr(cdr(own)))) {
+        // A header refines instances of its contract (the compilation
+        // reads its guard within the contract's and its index under the
+        // contract's name): over another range it would name instances the
+        // contract does not have, and the check would read them otherwise
+        // than the instantiation.
         error(env,
               "Error at line %d:\nthe refinement header '%s' differs from the header '%s' of "
               "contract '%N' in component '%N'\n",
-              line, header_text(env, head).c_str(),
-              header_text(env, ParamTeskContract_get_header_node(contract)).c_str(), car(head),
+              line, header_text(env, head).c_str(), header_text(env, own).c_str(), car(head),
               TeskComponent_get_name(component));
       }
       node_ptr outer = nullptr;

@@ -248,19 +248,24 @@ struct IndexRenamer {
       if (bound == nullptr) continue;
       node_ptr old_name = tesk_normalize(env, IterationBound_get_index_var(bound));
       node_ptr new_name = fresh_name(old_name);
-      node_ptr header = ParamTeskContract_get_header_node(contract);
-      Set_t refiners = TeskComponent_get_param_contract_refinement(component, header);
+      node_ptr header = TeskComponent_get_param_refinement_header(
+          component, ParamTeskContract_get_header_node(contract));
       ParamTeskContract_rename_index_var(contract, new_name);
-      if (refiners == nullptr) continue;
+      if (header == nullptr) continue;
+      Set_t refiners = TeskComponent_get_param_contract_refinement(component, header);
       Set_t renamed = Set_MakeEmpty();
       for (Set_Iterator_t it = Set_GetFirstIter(refiners); !Set_IsEndIter(it);
            it = Set_GetNextIter(it)) {
         node_ptr item = tesk_normalize(env, static_cast<node_ptr>(Set_GetMember(refiners, it)));
         renamed = Set_AddMember(renamed, TeskNode_substitute(nodes, item, old_name, new_name));
       }
+      // The header keeps its own guard, over the new name.
       TeskComponent_remove_param_refinedby(component, header);
-      TeskComponent_add_param_refinedby(component, ParamTeskContract_get_header_node(contract),
-                                        renamed);
+      TeskComponent_add_param_refinedby(
+          component,
+          NodeMgr_find_node(nodes, CONS, car(header),
+                            TeskNode_substitute(nodes, cdr(header), old_name, new_name)),
+          renamed);
     }
   }
 

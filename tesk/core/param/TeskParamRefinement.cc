@@ -236,8 +236,14 @@ node_ptr add_int_pcontract(TeskComponent_ptr component, ParamTeskContract_ptr co
           ? ExprMgr_and(exprs, x, ExprMgr_not(exprs, TeskContract_get_norm_guarantee(as_contract)))
           : ExprMgr_and(exprs, ParamTeskContract_get_assumption(contract), x);
   // The guard may name the index: it selects the instances of the range,
-  // so it is conjoined inside the disjunction over the range.
-  node_ptr guard = ParamTeskContract_get_guard(contract);
+  // so it is conjoined inside the disjunction over the range. The
+  // refinement's header may admit fewer instances than the contract (its
+  // guard is then the contract's conjoined with its own): the others are
+  // not refined, so not checked.
+  node_ptr header = TeskComponent_get_param_refinement_header(
+      component, ParamTeskContract_get_header_node(contract));
+  node_ptr guard =
+      header != nullptr ? cdr(car(cdr(header))) : ParamTeskContract_get_guard(contract);
   if (guard != nullptr && !ExprMgr_is_true(exprs, guard)) z = ExprMgr_and(exprs, guard, z);
   IterationBound_ptr bound = ParamTeskContract_get_iteration_bound(contract);
   if (bound != nullptr && !is_true_or_false(exprs, z)) {
