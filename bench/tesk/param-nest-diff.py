@@ -40,9 +40,21 @@ modulo 3 (the default engine, -a bmc -k 12, -a ic3): seeds 91901 to
 91925 with guard and 91926 to 91950 without, 0 disagreements in 1,000
 cases.
 
+With "header" instead, p[j] has a guard or none and its refinement
+header a guard of its own: the contract's, the contract's written
+otherwise (j >= 1 for j > 0, ...), none, or another one (over a
+contract with or without a guard). p must hold where its guarantee holds
+for the j both guards admit, and the instance must check exactly those
+p[j]. While a header under another guard than its contract's was
+refused, seeds 92031 to 92060 with header (10 cases each, the engine by
+seed modulo 3 as above): 159 of 300 cases agreed, every case whose
+header guard differed stopped the check. After the refinement was read
+within the conjunction of both guards: 300 of 300, and seeds 92001 to
+92030 with guard 300 of 300 before and after (release builds).
+
 Not part of the test suite:
 
-    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard] [ENGINE OPTIONS]]]
+    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard|header] [ENGINE OPTIONS]]]
 """
 import os
 import random
@@ -52,7 +64,7 @@ import tempfile
 
 from teskrun import run_command, usage_status
 
-USAGE = "param-nest-diff.py TESK [COUNT [SEED [guard] [ENGINE OPTIONS]]]"
+USAGE = "param-nest-diff.py TESK [COUNT [SEED [guard|header] [ENGINE OPTIONS]]]"
 
 CONTRACTS = 3
 
@@ -172,8 +184,38 @@ GUARDS = [
     (lambda j, n: j < 1 or n > 2, "(j < 1 | n > 2)"),
 ]
 
+# The same guards written otherwise (j is never negative).
+EQUIVALENT = {
+    "j > 0": "j >= 1",
+    "j < n - 1": "j + 1 < n",
+    "j = n - 1": "j + 1 = n",
+    "j != 1": "(j < 1 | j > 1)",
+    "(j < 1 | n > 2)": "(j = 0 | n >= 3)",
+}
 
-def model(assumption, hole, guarantees, param_guarantee, guard=None, guard_on_header=True):
+
+def draw_header_guards(rng):
+    """(contract guard, header guard, admits) for the header mode: the
+    header repeats the contract's guard, writes it otherwise, has none,
+    or has another one (the contract then possibly none); a guard is
+    (test, text) or None, and admits(j, n) is the conjunction."""
+    contract = rng.choice(GUARDS + [None])
+    kind = rng.choice(["same", "equivalent", "none", "other"]) if contract is not None else "other"
+    if kind == "same":
+        header = contract
+    elif kind == "equivalent":
+        header = (contract[0], EQUIVALENT[contract[1]])
+    elif kind == "none":
+        header = None
+    else:
+        header = rng.choice([g for g in GUARDS if g is not contract])
+    guards = [g for g in (contract, header) if g is not None]
+    return contract, header, lambda j, n: all(g[0](j, n) for g in guards)
+
+
+def model(assumption, hole, guarantees, param_guarantee, guard=None, header_guard=None):
+    """header_guard is the text of the header's guard, None for the
+    contract's and "" for none."""
     contracts = "".join(f"""
     CONTRACT c{k}
       assume: TRUE;
@@ -182,7 +224,7 @@ def model(assumption, hole, guarantees, param_guarantee, guard=None, guard_on_he
     CONTRACT c{k} REFINEDBY s[i].k for 0 <= i < n;""" for k in range(len(guarantees)))
     if param_guarantee is not None:
         own = f" if {guard}" if guard is not None else ""
-        header = own if guard_on_header else ""
+        header = own if header_guard is None else f" if {header_guard}" if header_guard else ""
         contracts += f"""
     CONTRACT p[j] (forall j, 0 <= j < n){own}
       assume: TRUE;
@@ -236,9 +278,12 @@ def holds(region, n):
     return eval(text)
 
 
-def draw_case(rng, guarded=False):
+def draw_case(rng, guarded=False, headers=False):
     """A case whose ranges all read within 0..n-1 for every n; guarded
-    gives p[j] a guard over j, also on its refinement header or not."""
+    gives p[j] a guard over j, also on its refinement header or not;
+    headers gives the header a guard of its own (draw_header_guards).
+    The guards come back as (contract guard text or None, header guard
+    text as model takes it, admits)."""
     n_lo = rng.randint(1, 2)
     n_hi = min(4, n_lo + rng.randint(0, 2))
     hole = rng.choice([None, 0, 1, 2])
@@ -246,10 +291,16 @@ def draw_case(rng, guarded=False):
     while True:
         formulas = [draw(rng, [], rng.choice([1, 2, 2, 3, 3]), names) for _ in range(CONTRACTS)]
         param = draw(rng, ["j"], rng.randint(1, 2), ["j", "i", "h", "g"]) \
-            if rng.random() < (0.8 if guarded else 0.4) else None
-        guard = rng.choice(GUARDS) if guarded and param is not None else None
-        on_header = rng.random() < 0.5 if guard is not None else True
-        admits = guard[0] if guard is not None else (lambda j, n: True)
+            if rng.random() < (0.8 if guarded or headers else 0.4) else None
+        if headers and param is not None:
+            contract, header, admits = draw_header_guards(rng)
+            guards = (contract[1] if contract is not None else None,
+                      header[1] if header is not None else "", admits)
+        else:
+            guard = rng.choice(GUARDS) if guarded and param is not None else None
+            on_header = rng.random() < 0.5 if guard is not None else True
+            admits = guard[0] if guard is not None else (lambda j, n: True)
+            guards = (guard[1] if guard is not None else None, None if on_header else "", admits)
         try:
             expected = {}
             for n in range(n_lo, n_hi + 1):
@@ -260,25 +311,25 @@ def draw_case(rng, guarded=False):
                 if param is not None:
                     expected[("p", n)] = all(value(param, {"j": j}, z, w, n)
                                              for j in range(n) if admits(j, n))
-            return n_lo, n_hi, hole, formulas, param, expected, guard, on_header
+            return n_lo, n_hi, hole, formulas, param, expected, guards
         except (Reversed, IndexError):
             continue
 
 
-def one_case(tesk, rng, index, options, guarded=False):
-    n_lo, n_hi, hole, formulas, param, expected, guard, on_header = draw_case(rng, guarded)
-    admits = guard[0] if guard is not None else (lambda j, n: True)
+def one_case(tesk, rng, index, options, guarded=False, headers=False):
+    n_lo, n_hi, hole, formulas, param, expected, guards = draw_case(rng, guarded, headers)
+    guard, header_guard, admits = guards
     assumption = f"n >= {n_lo} & n <= {n_hi}"
     guarantees = [text(f) for f in formulas]
     param_text = text(param) if param is not None else None
     names = [f"c{k}" for k in range(len(formulas))] + (["p"] if param is not None else [])
     label = f"case {index} ({assumption}, hole {hole})"
-    if guard is not None:
-        label = label[:-1] + f", p if {guard[1]}{'' if on_header else ' on the contract only'})"
+    if guard is not None or header_guard:
+        shown = "the contract's" if header_guard is None else header_guard or "none"
+        label = label[:-1] + f", p if {guard}, header guard {shown})"
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "p.kyv"), "w") as f:
-            f.write(model(assumption, hole, guarantees, param_text,
-                          guard[1] if guard is not None else None, on_header))
+            f.write(model(assumption, hole, guarantees, param_text, guard, header_guard))
         checked = verdicts(run(tesk, work, "set counter_examples 0\n"
                                f"tesk_check_param_refinement -i p.kyv {options}").stdout)
         agree = True
@@ -328,9 +379,10 @@ def main():
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     words = sys.argv[4:]
     guarded = "guard" in words
-    options = " ".join(w for w in words if w != "guard")
+    headers = "header" in words
+    options = " ".join(w for w in words if w not in ("guard", "header"))
     rng = random.Random(seed)
-    results = [one_case(tesk, rng, i, options, guarded) for i in range(count)]
+    results = [one_case(tesk, rng, i, options, guarded, headers) for i in range(count)]
     print(f"{results.count(True)}/{count} agree (seed {seed})")
     return 0 if all(results) else 1
 
