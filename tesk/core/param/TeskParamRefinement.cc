@@ -636,6 +636,17 @@ struct Transformation {
     return true;
   }
 
+  // p with the index of its context (when given) or of its local name, the
+  // outermost access (s[k].o, s[0].a[k]), replaced by the number.
+  node_ptr element_at(node_ptr p, node_ptr context, int index) {
+    node_ptr number = ExprMgr_number(exprs, index);
+    if (context != nullptr) {
+      return TeskNode_substitute(nodes, p, context,
+                                 NodeMgr_find_node(nodes, ARRAY, car(context), number));
+    }
+    return node_get_type(p) == ARRAY ? NodeMgr_find_node(nodes, ARRAY, car(p), number) : p;
+  }
+
   // An array read at an index that names a port (w[k]) would carry the
   // port into the connection's right side where its index variable stands:
   // into the bound of an operator (w[i] := count(for 0 <= j < i, ...)),
@@ -660,9 +671,9 @@ struct Transformation {
       if (!reached_indexes(p, access == context, connections, &values)) continue;
       node_ptr result = p;
       for (int v : values) {
+        node_ptr element = element_at(p, access == context ? access : nullptr, v);
+        if (element == p) return t;
         node_ptr number = ExprMgr_number(exprs, v);
-        node_ptr element = TeskNode_substitute(
-            nodes, p, access, NodeMgr_find_node(nodes, ARRAY, car(access), number));
         result = ExprMgr_ite(exprs, ExprMgr_equal(exprs, number, index, st),
                              connected_read(element, connections, operator_indexes), result, st);
       }
