@@ -52,9 +52,25 @@ header guard differed stopped the check. After the refinement was read
 within the conjunction of both guards: 300 of 300, and seeds 92001 to
 92030 with guard 300 of 300 before and after (release builds).
 
+With "port" (among the first words after SEED) the system also has an
+input port k, w[i] := count(for 0 <= c < i, s[c].o) + s[i].v (still i),
+and the bodies also read w and z at k where k names an element
+((k >= 0 & k < n) -> w[k] - w[i] < d, (k >= 0 & k < n) -> z[k]): F must
+hold for every k, which Python decides over k from -1 to n.
+
+Before an array read at a port index was split on the index ahead of the
+connections, the count got the bound k and the parametric check was
+refused ("... is bounded by 'k' ..."), and z[k] named the instance s[k]
+("system_inst.s[k].o" undefined), while every instance was checked:
+seeds 92101 to 92119 with port, 10 cases each, 14 of 190 cases agreed.
+After the mend (release build), 25 cases each by seed modulo 3 (the
+default engine, -a bmc -k 12, -a ic3): seeds 92101 to 92130 with port,
+92131 to 92145 with guard and port, 92146 to 92160 without either: 0
+disagreements in 1,500 cases.
+
 Not part of the test suite:
 
-    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard|header] [ENGINE OPTIONS]]]
+    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard|header] [port] [ENGINE OPTIONS]]]
 """
 import os
 import random
@@ -64,7 +80,7 @@ import tempfile
 
 from teskrun import run_command, usage_status
 
-USAGE = "param-nest-diff.py TESK [COUNT [SEED [guard|header] [ENGINE OPTIONS]]]"
+USAGE = "param-nest-diff.py TESK [COUNT [SEED [guard|header] [port] [ENGINE OPTIONS]]]"
 
 CONTRACTS = 3
 
@@ -84,9 +100,13 @@ def index_values(rng_tuple, env):
     return first, end
 
 
-def draw_atom(rng, var, scope):
+def draw_atom(rng, var, scope, port=False):
     others = scope + [var]
-    kind = rng.randrange(5)
+    kind = rng.randrange(8 if port else 5)
+    if kind == 5 or kind == 6:
+        return ("wk", var, rng.randint(-1, 2))
+    if kind == 7:
+        return ("zk", var)
     if kind == 0:
         return ("z", var, rng.random() < 0.3)
     if kind == 1:
@@ -98,21 +118,21 @@ def draw_atom(rng, var, scope):
     return ("z", var, False)
 
 
-def draw(rng, scope, depth, names):
+def draw(rng, scope, depth, names, port=False):
     var = names[len(scope)]
     rng_tuple = draw_range(rng, var, scope)
     inner = scope + [var]
     if depth > 1 and rng.random() < 0.75:
-        body = draw(rng, inner, depth - 1, names)
+        body = draw(rng, inner, depth - 1, names, port)
         # A body must name its index (a count, big_or or big_and whose body
         # does not is refused).
         if rng.random() < 0.5 or var not in text(body).replace("(", " ").split():
-            atom = draw_atom(rng, var, scope)
+            atom = draw_atom(rng, var, scope, port)
             body = ("and" if rng.random() < 0.5 else "or", atom, body)
     else:
-        body = draw_atom(rng, var, scope)
+        body = draw_atom(rng, var, scope, port)
         if rng.random() < 0.3:
-            body = ("or", body, draw_atom(rng, var, scope))
+            body = ("or", body, draw_atom(rng, var, scope, port))
     if rng.random() < 0.25:
         # count(...) compared with a number or an outer index.
         right = rng.choice([str(rng.randint(0, 2))] + scope)
@@ -130,6 +150,11 @@ def text(f):
         return f"w[{f[1]}] < {f[2]}"
     if kind == "ieq":
         return f"{f[1]} = {f[2]}"
+    if kind == "wk":
+        return f"((k >= 0 & k < n) -> w[k] - w[{f[1]}] < {f[2]})"
+    if kind == "zk":
+        # Names the index, as a body must.
+        return f"((k >= 0 & k < n & {f[1]} >= 0) -> z[k])"
     if kind in ("and", "or"):
         op = "&" if kind == "and" else "|"
         return f"({text(f[1])} {op} {text(f[2])})"
@@ -156,6 +181,11 @@ def value(f, env, z, w, n):
         return w[env[f[1]]] < f[2]
     if kind == "ieq":
         return env[f[1]] == env[f[2]]
+    if kind in ("wk", "zk"):
+        k = env["k"]
+        if not 0 <= k < n:
+            return True
+        return w[k] - w[env[f[1]]] < f[2] if kind == "wk" else z[k]
     if kind in ("and", "or"):
         # Both sides, so that a range that leaves 0..n-1 is always found.
         left, right = value(f[1], env, z, w, n), value(f[2], env, z, w, n)
@@ -213,7 +243,8 @@ def draw_header_guards(rng):
     return contract, header, lambda j, n: all(g[0](j, n) for g in guards)
 
 
-def model(assumption, hole, guarantees, param_guarantee, guard=None, header_guard=None):
+def model(assumption, hole, guarantees, param_guarantee, guard=None, header_guard=None,
+          port=False):
     """header_guard is the text of the header's guard, None for the
     contract's and "" for none."""
     contracts = "".join(f"""
@@ -232,16 +263,18 @@ def model(assumption, hole, guarantees, param_guarantee, guard=None, header_guar
         refinements += f"""
     CONTRACT p[j] (forall j, 0 <= j < n){header} REFINEDBY s[i].k for 0 <= i < n;"""
     z = "s[i].o" if hole is None else f"s[i].o & i != {hole}"
+    k = "\n    INPUT PORT k : integer;" if port else ""
+    w = "count(for 0 <= c < i, s[c].o) + s[i].v" if port else "s[i].v + i"
     return f"""COMPONENT system
   INTERFACE
     PARAMETER n : integer;
-    PARAMETER ASSUMPTIONS {assumption};
+    PARAMETER ASSUMPTIONS {assumption};{k}
     OUTPUT PORT z : array (n) of boolean;
     OUTPUT PORT w : array (n) of integer;{contracts}
   REFINEMENT
     SUB s : array (n) of Cell;
     CONNECTION z[i] := {z} for 0 <= i < n;
-    CONNECTION w[i] := s[i].v + i for 0 <= i < n;{refinements}
+    CONNECTION w[i] := {w} for 0 <= i < n;{refinements}
 
 COMPONENT Cell
   INTERFACE
@@ -278,19 +311,21 @@ def holds(region, n):
     return eval(text)
 
 
-def draw_case(rng, guarded=False, headers=False):
+def draw_case(rng, guarded=False, headers=False, port=False):
     """A case whose ranges all read within 0..n-1 for every n; guarded
     gives p[j] a guard over j, also on its refinement header or not;
-    headers gives the header a guard of its own (draw_header_guards).
-    The guards come back as (contract guard text or None, header guard
-    text as model takes it, admits)."""
+    headers gives the header a guard of its own (draw_header_guards);
+    port reads w and z at the port k too. The guards come back as
+    (contract guard text or None, header guard text as model takes it,
+    admits)."""
     n_lo = rng.randint(1, 2)
     n_hi = min(4, n_lo + rng.randint(0, 2))
     hole = rng.choice([None, 0, 1, 2])
     names = ["i", "j", "h", "g"]
     while True:
-        formulas = [draw(rng, [], rng.choice([1, 2, 2, 3, 3]), names) for _ in range(CONTRACTS)]
-        param = draw(rng, ["j"], rng.randint(1, 2), ["j", "i", "h", "g"]) \
+        formulas = [draw(rng, [], rng.choice([1, 2, 2, 3, 3]), names, port)
+                    for _ in range(CONTRACTS)]
+        param = draw(rng, ["j"], rng.randint(1, 2), ["j", "i", "h", "g"], port) \
             if rng.random() < (0.8 if guarded or headers else 0.4) else None
         if headers and param is not None:
             contract, header, admits = draw_header_guards(rng)
@@ -306,18 +341,20 @@ def draw_case(rng, guarded=False, headers=False):
             for n in range(n_lo, n_hi + 1):
                 z = [k != hole for k in range(n)]
                 w = list(range(n))
+                # Every value of the port, in and out of the array.
+                ports = range(-1, n + 1) if port else [0]
                 for k, f in enumerate(formulas):
-                    expected[(f"c{k}", n)] = value(f, {}, z, w, n)
+                    expected[(f"c{k}", n)] = all(value(f, {"k": v}, z, w, n) for v in ports)
                 if param is not None:
-                    expected[("p", n)] = all(value(param, {"j": j}, z, w, n)
-                                             for j in range(n) if admits(j, n))
+                    expected[("p", n)] = all(value(param, {"j": j, "k": v}, z, w, n)
+                                             for j in range(n) if admits(j, n) for v in ports)
             return n_lo, n_hi, hole, formulas, param, expected, guards
         except (Reversed, IndexError):
             continue
 
 
-def one_case(tesk, rng, index, options, guarded=False, headers=False):
-    n_lo, n_hi, hole, formulas, param, expected, guards = draw_case(rng, guarded, headers)
+def one_case(tesk, rng, index, options, guarded=False, headers=False, port=False):
+    n_lo, n_hi, hole, formulas, param, expected, guards = draw_case(rng, guarded, headers, port)
     guard, header_guard, admits = guards
     assumption = f"n >= {n_lo} & n <= {n_hi}"
     guarantees = [text(f) for f in formulas]
@@ -329,7 +366,7 @@ def one_case(tesk, rng, index, options, guarded=False, headers=False):
         label = label[:-1] + f", p if {guard}, header guard {shown})"
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "p.kyv"), "w") as f:
-            f.write(model(assumption, hole, guarantees, param_text, guard, header_guard))
+            f.write(model(assumption, hole, guarantees, param_text, guard, header_guard, port))
         checked = verdicts(run(tesk, work, "set counter_examples 0\n"
                                f"tesk_check_param_refinement -i p.kyv {options}").stdout)
         agree = True
@@ -380,9 +417,10 @@ def main():
     words = sys.argv[4:]
     guarded = "guard" in words
     headers = "header" in words
-    options = " ".join(w for w in words if w not in ("guard", "header"))
+    port = "port" in words
+    options = " ".join(w for w in words if w not in ("guard", "header", "port"))
     rng = random.Random(seed)
-    results = [one_case(tesk, rng, i, options, guarded, headers) for i in range(count)]
+    results = [one_case(tesk, rng, i, options, guarded, headers, port) for i in range(count)]
     print(f"{results.count(True)}/{count} agree (seed {seed})")
     return 0 if all(results) else 1
 

@@ -487,88 +487,205 @@ struct Transformation {
     return false;
   }
 
+  // p under the parametric connections: the last connection of the list is
+  // the outermost test, p itself the default.
+  node_ptr connected(node_ptr p, const std::vector<ParamTeskConnection_ptr>& connections) {
+    node_ptr t = p;
+    for (ParamTeskConnection_ptr c : connections) {
+      node_ptr left = ParamTeskConnection_get_left_side(c);
+      if (!TeskNode_same_array_name(env, left, p)) continue;
+      node_ptr left_context = TeskNode_pop_context(env, left);
+      node_ptr left_local = TeskNode_get_uncontextualized_expr(nodes, left);
+      node_ptr p_context = TeskNode_pop_context(env, p);
+      node_ptr p_local = TeskNode_get_uncontextualized_expr(nodes, p);
+      node_ptr q = nullptr;
+      if (p_context != nullptr && node_get_type(p_context) == ARRAY && left_context != nullptr &&
+          node_get_type(left_context) == ARRAY) {
+        q = ExprMgr_equal(exprs, index_of(p_context), index_of(left_context), st);
+      }
+      if (left_local != nullptr && node_get_type(left_local) == ARRAY && p_local != nullptr &&
+          node_get_type(p_local) == ARRAY) {
+        node_ptr local = ExprMgr_equal(exprs, index_of(p_local), index_of(left_local), st);
+        q = q == nullptr ? local : ExprMgr_and(exprs, q, local);
+      }
+      // The first range of each index variable that sizes its array is
+      // bounded by the array itself.
+      Olist_ptr left_ranges = ParamTeskConnection_get_it_bounds_from_left_side(c);
+      Set_t ignored = Set_MakeEmpty();
+      Set_t seen = Set_MakeEmpty();
+      if (left_ranges != nullptr) {
+        for (auto* r : tesk_olist_items<IterationBound_ptr>(left_ranges)) {
+          node_ptr index = IterationBound_get_index_var(r);
+          if (Set_IsMember(seen, index)) continue;
+          seen = Set_AddMember(seen, index);
+          if (range_is_array_size(left, r)) ignored = Set_AddMember(ignored, NODE_PTR(r));
+        }
+        Olist_destroy(left_ranges);
+      }
+      Set_ReleaseSet(seen);
+      node_ptr condition = ExprMgr_true(exprs);
+      Olist_ptr bounds = ParamTeskConnection_get_iteration_bounds(c);
+      if (bounds != nullptr) {
+        for (auto* r : tesk_olist_items<IterationBound_ptr>(bounds)) {
+          if (!Set_IsMember(ignored, NODE_PTR(r))) {
+            condition = ExprMgr_and(exprs, condition, IterationBound_get_right_side(r));
+          }
+          condition = ExprMgr_and(exprs, condition, IterationBound_get_left_side(r));
+        }
+      }
+      Set_ReleaseSet(ignored);
+      node_ptr guard = ParamTeskConnection_get_guard(c);
+      node_ptr j = ExprMgr_and(exprs, guard != nullptr ? guard : ExprMgr_true(exprs), condition);
+      node_ptr e = ParamTeskConnection_get_right_side(c);
+      // An index equality x = i with i an index variable of the
+      // connection picks the i that reaches p; any other one (r[n - 1],
+      // r[-1], an equality of two numbers) is a condition for the
+      // connection to reach p at all.
+      std::vector<node_ptr> parts;
+      conjuncts(q, &parts);
+      auto binds = [&](node_ptr part) {
+        return node_get_type(part) == EQUAL && is_index_variable(bounds, cdr(part));
+      };
+      std::vector<node_ptr> conditions;
+      for (node_ptr part : parts) {
+        if (!binds(part)) conditions.push_back(part);
+      }
+      for (node_ptr part : parts) {
+        if (!binds(part)) continue;
+        j = TeskNode_substitute(nodes, j, cdr(part), car(part));
+        e = TeskNode_substitute(nodes, e, cdr(part), car(part));
+        for (node_ptr& other : conditions) {
+          other = TeskNode_substitute(nodes, other, cdr(part), car(part));
+        }
+      }
+      for (node_ptr other : conditions) j = ExprMgr_and(exprs, j, other);
+      t = ExprMgr_ite(exprs, j, e, t, st);
+    }
+    return t;
+  }
+
   node_ptr apply_param_connections(node_ptr f) {
     Set_t symbols = Set_MakeEmpty();
     TeskNode_get_symbols_in_expr(f, &symbols);
     auto connections =
         tesk_olist_items<ParamTeskConnection_ptr>(TeskComponent_get_param_connections(component));
+    std::unordered_set<node_ptr> operator_indexes;
+    Set_t indexes = TeskNode_get_it_index_vars_from_formula(nodes, f);
+    for (node_ptr i : tesk_set_members(indexes)) operator_indexes.insert(tesk_normalize(env, i));
+    Set_ReleaseSet(indexes);
     for (node_ptr p : tesk_set_members(symbols)) {
       log_step(env, 3, "apply_param_connections", "Input symbol: '%N'\n", p);
-      node_ptr t = p;
-      for (ParamTeskConnection_ptr c : connections) {
-        node_ptr left = ParamTeskConnection_get_left_side(c);
-        if (!TeskNode_same_array_name(env, left, p)) continue;
-        node_ptr left_context = TeskNode_pop_context(env, left);
-        node_ptr left_local = TeskNode_get_uncontextualized_expr(nodes, left);
-        node_ptr p_context = TeskNode_pop_context(env, p);
-        node_ptr p_local = TeskNode_get_uncontextualized_expr(nodes, p);
-        node_ptr q = nullptr;
-        if (p_context != nullptr && node_get_type(p_context) == ARRAY && left_context != nullptr &&
-            node_get_type(left_context) == ARRAY) {
-          q = ExprMgr_equal(exprs, index_of(p_context), index_of(left_context), st);
-        }
-        if (left_local != nullptr && node_get_type(left_local) == ARRAY && p_local != nullptr &&
-            node_get_type(p_local) == ARRAY) {
-          node_ptr local = ExprMgr_equal(exprs, index_of(p_local), index_of(left_local), st);
-          q = q == nullptr ? local : ExprMgr_and(exprs, q, local);
-        }
-        // The first range of each index variable that sizes its array is
-        // bounded by the array itself.
-        Olist_ptr left_ranges = ParamTeskConnection_get_it_bounds_from_left_side(c);
-        Set_t ignored = Set_MakeEmpty();
-        Set_t seen = Set_MakeEmpty();
-        if (left_ranges != nullptr) {
-          for (auto* r : tesk_olist_items<IterationBound_ptr>(left_ranges)) {
-            node_ptr index = IterationBound_get_index_var(r);
-            if (Set_IsMember(seen, index)) continue;
-            seen = Set_AddMember(seen, index);
-            if (range_is_array_size(left, r)) ignored = Set_AddMember(ignored, NODE_PTR(r));
-          }
-          Olist_destroy(left_ranges);
-        }
-        Set_ReleaseSet(seen);
-        node_ptr condition = ExprMgr_true(exprs);
-        Olist_ptr bounds = ParamTeskConnection_get_iteration_bounds(c);
-        if (bounds != nullptr) {
-          for (auto* r : tesk_olist_items<IterationBound_ptr>(bounds)) {
-            if (!Set_IsMember(ignored, NODE_PTR(r))) {
-              condition = ExprMgr_and(exprs, condition, IterationBound_get_right_side(r));
-            }
-            condition = ExprMgr_and(exprs, condition, IterationBound_get_left_side(r));
-          }
-        }
-        Set_ReleaseSet(ignored);
-        node_ptr guard = ParamTeskConnection_get_guard(c);
-        node_ptr j = ExprMgr_and(exprs, guard != nullptr ? guard : ExprMgr_true(exprs), condition);
-        node_ptr e = ParamTeskConnection_get_right_side(c);
-        // An index equality x = i with i an index variable of the
-        // connection picks the i that reaches p; any other one (r[n - 1],
-        // r[-1], an equality of two numbers) is a condition for the
-        // connection to reach p at all.
-        std::vector<node_ptr> parts;
-        conjuncts(q, &parts);
-        auto binds = [&](node_ptr part) {
-          return node_get_type(part) == EQUAL && is_index_variable(bounds, cdr(part));
-        };
-        std::vector<node_ptr> conditions;
-        for (node_ptr part : parts) {
-          if (!binds(part)) conditions.push_back(part);
-        }
-        for (node_ptr part : parts) {
-          if (!binds(part)) continue;
-          j = TeskNode_substitute(nodes, j, cdr(part), car(part));
-          e = TeskNode_substitute(nodes, e, cdr(part), car(part));
-          for (node_ptr& other : conditions) {
-            other = TeskNode_substitute(nodes, other, cdr(part), car(part));
-          }
-        }
-        for (node_ptr other : conditions) j = ExprMgr_and(exprs, j, other);
-        t = ExprMgr_ite(exprs, j, e, t, st);
-      }
+      node_ptr t = connected_read(p, connections, operator_indexes);
       if (t != p) f = TeskNode_substitute(nodes, f, p, t);
     }
     Set_ReleaseSet(symbols);
     return f;
+  }
+
+  // A variable that neither the parameter ranges nor the expansion of an
+  // operator around it gives a number: a port, say.
+  bool has_no_parameter_value(node_ptr v, const std::unordered_set<node_ptr>& operator_indexes) {
+    node_ptr name = tesk_normalize(env, v);
+    return !SymbTable_is_symbol_constant(st, name) &&
+           !TeskComponent_is_symbol_define(component, name) &&
+           !TeskArchParamHandler_is_an_arch_parameter(inst, component, name) &&
+           operator_indexes.count(name) == 0;
+  }
+
+  bool names_variable_without_parameter_value(
+      node_ptr e, const std::unordered_set<node_ptr>& operator_indexes) {
+    Set_t vars = Set_MakeEmpty();
+    tesk_utils_get_vars_on_expr(env, TeskComponent_replace_define_in_expr(component, e), &vars);
+    bool names = false;
+    for (node_ptr v : tesk_set_members(vars)) {
+      names = names || has_no_parameter_value(v, operator_indexes);
+    }
+    Set_ReleaseSet(vars);
+    return names;
+  }
+
+  // The indexes, in increasing order, that the connections of p's array
+  // give at the position of the access (p's context or its local name);
+  // false when one of them has no widest range.
+  bool reached_indexes(node_ptr p, bool in_context,
+                       const std::vector<ParamTeskConnection_ptr>& connections,
+                       std::vector<int>* values) {
+    for (ParamTeskConnection_ptr c : connections) {
+      node_ptr left = ParamTeskConnection_get_left_side(c);
+      if (!TeskNode_same_array_name(env, left, p)) continue;
+      node_ptr access = in_context ? TeskNode_pop_context(env, left)
+                                   : TeskNode_get_uncontextualized_expr(nodes, left);
+      if (access == nullptr || node_get_type(access) != ARRAY) return false;
+      node_ptr index = index_of(access);
+      IterationBound_ptr range = nullptr;
+      Olist_ptr bounds = ParamTeskConnection_get_iteration_bounds(c);
+      if (bounds != nullptr) {
+        for (auto* r : tesk_olist_items<IterationBound_ptr>(bounds)) {
+          if (range == nullptr && IterationBound_get_index_var(r) == index) range = r;
+        }
+      }
+      node_ptr lo =
+          bound(range != nullptr ? IterationBound_get_lower_bound_node(range) : index, false);
+      node_ptr hi =
+          bound(range != nullptr ? IterationBound_get_upper_bound_node(range) : index, true);
+      if (node_get_type(lo) != NUMBER || node_get_type(hi) != NUMBER) return false;
+      int first = node_get_int(lo);
+      int end = node_get_int(hi) + 1;
+      if (range != nullptr) {
+        first = IterationBound_first_index(range, first);
+        end = IterationBound_index_end(range, node_get_int(hi));
+      }
+      for (int v = first; v < end; ++v) values->push_back(v);
+    }
+    std::sort(values->begin(), values->end());
+    values->erase(std::unique(values->begin(), values->end()), values->end());
+    return true;
+  }
+
+  // p with the index of its context (when given) or of its local name, the
+  // outermost access (s[k].o, s[0].a[k]), replaced by the number.
+  node_ptr element_at(node_ptr p, node_ptr context, int index) {
+    node_ptr number = ExprMgr_number(exprs, index);
+    if (context != nullptr) {
+      return TeskNode_substitute(nodes, p, context,
+                                 NodeMgr_find_node(nodes, ARRAY, car(context), number));
+    }
+    return node_get_type(p) == ARRAY ? NodeMgr_find_node(nodes, ARRAY, car(p), number) : p;
+  }
+
+  // An array read at an index that names a port (w[k]) would carry the
+  // port into the connection's right side where its index variable stands:
+  // into the bound of an operator (w[i] := count(for 0 <= j < i, ...)),
+  // which then has no widest range to expand over, or into the index of a
+  // subcomponent array (z[i] := s[i].o), whose elements are instances of
+  // their own with no array to read at run time. Such a read is split on
+  // the index first, over the elements the connections reach, each
+  // connected at its number; an index that no connection reaches reads
+  // the array as written.
+  node_ptr connected_read(node_ptr p, const std::vector<ParamTeskConnection_ptr>& connections,
+                          const std::unordered_set<node_ptr>& operator_indexes) {
+    node_ptr t = connected(p, connections);
+    if (t == p) return t;
+    node_ptr context = TeskNode_pop_context(env, p);
+    node_ptr local = TeskNode_get_uncontextualized_expr(nodes, p);
+    for (node_ptr access : {context, local}) {
+      if (access == nullptr || node_get_type(access) != ARRAY) continue;
+      node_ptr index = index_of(access);
+      if (index == nullptr || node_get_type(index) == NUMBER) continue;
+      if (!names_variable_without_parameter_value(index, operator_indexes)) continue;
+      std::vector<int> values;
+      if (!reached_indexes(p, access == context, connections, &values)) continue;
+      node_ptr result = p;
+      for (int v : values) {
+        node_ptr element = element_at(p, access == context ? access : nullptr, v);
+        if (element == p) return t;
+        node_ptr number = ExprMgr_number(exprs, v);
+        result = ExprMgr_ite(exprs, ExprMgr_equal(exprs, number, index, st),
+                             connected_read(element, connections, operator_indexes), result, st);
+      }
+      return result;
+    }
+    return t;
   }
 
   bool is_iterative(node_ptr g) {
