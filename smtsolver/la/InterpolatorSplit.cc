@@ -163,6 +163,7 @@ void Interpolator::split_step(itp::EqItpMap& map) {
     }
     split_mixed_handle_hyp(hyp, root, mixed, map);
   } else if (auto* fake = dynamic_cast<LaFakeHyp*>(n)) {
+    split_walk.has_fake_hyp = true;
     split_mixed_handle_fakehyp(fake, root, mixed, map);
   } else if (auto* imp = dynamic_cast<LaCombImp*>(n)) {
     split_mixed_handle_comb_imp(imp, root, mixed, map);
@@ -429,6 +430,13 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   }
   const auto [f1a, f1b] = make_fake_hyp(x, y, t, split_walk.h2, &ea, &eb);
   const auto [f2a, f2b] = make_fake_hyp(x, y, t, split_walk.h1, &ea, &eb);
+  proof::Proof* b2_part = nullptr;
+  try {
+    b2_part = b_half_of_second(r1, r2, *f2b->equation);
+  } catch (...) {
+    for (LaFakeHyp* f : {f1a, f1b, f2a, f2b}) proof::unref(f);
+    throw;
+  }
   auto side = [](const QNumber* c, LaFakeHyp* f, proof::Proof* part) {
     return new LaComb(copy(c), f, nullptr, proof::ref(part), 0, 0, 0);
   };
@@ -439,7 +447,8 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   LaComb* a1 = side(split_walk.q, f1a, r1.a_proof);
   LaComb* a2 = side(split_walk.q1, f2a, r2.a_proof);
   LaComb* b1 = side(split_walk.q, f1b, r1.b_proof);
-  LaComb* b2 = side(split_walk.q1, f2b, r2.b_proof);
+  LaComb* b2 = side(split_walk.q1, f2b, b2_part);
+  proof::unref(b2_part);
   auto* a = new LaNeq(f1a->constraint, a1, a2);
   auto* b = new LaNeq(f1b->constraint, b1, b2);
   for (proof::Proof* n : {a1, a2, b1, b2}) proof::unref(n);
@@ -447,6 +456,44 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   classifier->add_A_atom(make_interface_equality(term_manager, x, t));
   classifier->add_B_atom(make_interface_equality(term_manager, y, t));
   return {a, b};
+}
+
+// t is read off the first premise, where A bounds x by t on one side and B
+// bounds y by t on the other. The second premise bounds x and y by its own
+// term u, and t and u need not be the same: when the B hypotheses alone
+// then do not refute y != t, the B half also takes the A hypotheses of both
+// premises, which tie t to u (x lies between them; the local x cancels
+// under the coefficient q1/q). Its interpolant then holds that A fact
+// instead of claiming that B alone gives y = t. Returns the B part to
+// combine with the fake hypothesis, one reference for the caller.
+proof::Proof* Interpolator::b_half_of_second(const SplitData& r1, const SplitData& r2,
+                                             const Equation& f2b) {
+  Equation sum = f2b;
+  if (split_walk.q1 != nullptr) sum.mult(*split_walk.q1);
+  add_equation(&sum, QNumber(1), *r2.b_eq);
+  if (refutes(sum)) return proof::ref(r2.b_proof);
+  // A fake hypothesis sits in both parts of its premise; taking both would
+  // count it twice.
+  if (split_walk.has_fake_hyp) throw error("can't close the B half of a split equality");
+  QNumber alpha(1);
+  if (split_walk.q1 != nullptr) alpha = *split_walk.q1;
+  if (split_walk.q != nullptr) alpha = alpha / *split_walk.q;
+  add_equation(&sum, alpha, *r1.a_eq);
+  add_equation(&sum, QNumber(1), *r2.a_eq);
+  if (!refutes(sum)) throw error("can't close the B half of a split equality");
+  auto* a = new LaComb(new QNumber(alpha), proof::ref(r1.a_proof), nullptr, proof::ref(r2.a_proof),
+                       0, 0, 0);
+  return new LaComb(nullptr, proof::ref(r2.b_proof), nullptr, a, 0, 0, 0);
+}
+
+// Whether e >= 0 is false: no variable but the strictness mark, and a
+// negative constant, or zero with the mark making it strict.
+bool Interpolator::refutes(const Equation& e) const {
+  for (const Equation::VarCoeff& vc : e.terms()) {
+    if (vc.var != epsilon_var) return false;
+  }
+  const int k = e.get_const().sign();
+  return k < 0 || (k == 0 && e.coeff(epsilon_var).sign() < 0);
 }
 
 std::pair<LaFakeHyp*, LaFakeHyp*> Interpolator::make_fake_hyp(const Term_* x, const Term_* y,
