@@ -5,6 +5,8 @@
 // two fake hypotheses; a mixed split divides a refutation of x != y into a
 // refutation of x != t from the A hypotheses and one of t != y from the B
 // hypotheses, t being read off the A part of the proof.
+#include <algorithm>
+
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
@@ -432,7 +434,7 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   const auto [f2a, f2b] = make_fake_hyp(x, y, t, split_walk.h1, &ea, &eb);
   proof::Proof* b2_part = nullptr;
   try {
-    b2_part = b_half_of_second(r1, r2, *f2b->equation);
+    b2_part = b_half_of_second(y, root, *f2b->equation);
   } catch (...) {
     for (LaFakeHyp* f : {f1a, f1b, f2a, f2b}) proof::unref(f);
     throw;
@@ -460,14 +462,15 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
 
 // t is read off the first premise, where A bounds x by t on one side and B
 // bounds y by t on the other. The second premise bounds x and y by its own
-// term u, and t and u need not be the same: when the B hypotheses alone
-// then do not refute y != t, the B half also takes the A hypotheses of both
-// premises, which tie t to u (x lies between them; the local x cancels
-// under the coefficient q1/q). Its interpolant then holds that A fact
-// instead of claiming that B alone gives y = t. Returns the B part to
-// combine with the fake hypothesis, one reference for the caller.
-proof::Proof* Interpolator::b_half_of_second(const SplitData& r1, const SplitData& r2,
-                                             const Equation& f2b) {
+// term u, and t and u need not be the same, so B alone need not give y = t:
+// then the B half also takes the A hypotheses of both premises, which tie
+// t to u (x lies between them and cancels under the coefficient q1/q), and
+// its interpolant holds that A fact instead of claiming that B refutes
+// y != t by itself. Returns the B part of the second premise, one
+// reference for the caller.
+proof::Proof* Interpolator::b_half_of_second(const Term_* y, LaNeq* root, const Equation& f2b) {
+  const SplitData& r1 = split_cache[root->below];
+  const SplitData& r2 = split_cache[root->above];
   Equation sum = f2b;
   if (split_walk.q1 != nullptr) sum.mult(*split_walk.q1);
   add_equation(&sum, QNumber(1), *r2.b_eq);
@@ -475,6 +478,9 @@ proof::Proof* Interpolator::b_half_of_second(const SplitData& r1, const SplitDat
   // A fake hypothesis sits in both parts of its premise; taking both would
   // count it twice.
   if (split_walk.has_fake_hyp) throw error("can't close the B half of a split equality");
+  // Often the B hypotheses on y refute it alone and the others only carry
+  // t over to u: B then gives y = t by itself.
+  if (refutes_with_bounds_on(y, root->above, f2b)) return proof::ref(r2.b_proof);
   QNumber alpha(1);
   if (split_walk.q1 != nullptr) alpha = *split_walk.q1;
   if (split_walk.q != nullptr) alpha = alpha / *split_walk.q;
@@ -484,6 +490,53 @@ proof::Proof* Interpolator::b_half_of_second(const SplitData& r1, const SplitDat
   auto* a = new LaComb(new QNumber(alpha), proof::ref(r1.a_proof), nullptr, proof::ref(r2.a_proof),
                        0, 0, 0);
   return new LaComb(nullptr, proof::ref(r2.b_proof), nullptr, a, 0, 0, 0);
+}
+
+// Whether the fake hypothesis f2b (under q1) and the B hypotheses of the
+// premise that bound a variable of y, each under the coefficient it enters
+// the premise with, add up to a refutation.
+bool Interpolator::refutes_with_bounds_on(const Term_* y, proof::Proof* premise,
+                                          const Equation& f2b) {
+  Equation ey;
+  do_make_linear_expr(y, ey);
+  // Coefficients flow from the premise down its DAG: every node is
+  // reached after all its parents (reverse post-order).
+  std::vector<proof::Proof*> order;
+  hsh::HashMap<proof::Proof*, QNumber> coefficient;
+  std::vector<std::pair<proof::Proof*, bool>> stack{{premise, false}};
+  while (!stack.empty()) {
+    const auto [n, expanded] = stack.back();
+    stack.pop_back();
+    if (expanded) {
+      order.push_back(n);
+      continue;
+    }
+    if (coefficient.contains(n)) continue;
+    coefficient[n] = QNumber(0);
+    stack.emplace_back(n, true);
+    if (auto* comb = dynamic_cast<LaComb*>(n)) {
+      stack.emplace_back(comb->p2, false);
+      stack.emplace_back(comb->p1, false);
+    }
+  }
+  coefficient[premise] = QNumber(1);
+  Equation sum = f2b;
+  if (split_walk.q1 != nullptr) sum.mult(*split_walk.q1);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const QNumber c = coefficient[*it];
+    if (auto* comb = dynamic_cast<LaComb*>(*it)) {
+      coefficient[comb->p1] += comb->c1 != nullptr ? c * *comb->c1 : c;
+      coefficient[comb->p2] += comb->c2 != nullptr ? c * *comb->c2 : c;
+      continue;
+    }
+    const SplitData& r = split_cache[*it];
+    if (r.b_eq == nullptr || r.b_eq == &zero) continue;
+    const bool on_y =
+        std::any_of(r.b_eq->terms().begin(), r.b_eq->terms().end(),
+                    [&](const Equation::VarCoeff& vc) { return !ey.coeff(vc.var).is_zero(); });
+    if (on_y) add_equation(&sum, c, *r.b_eq);
+  }
+  return refutes(sum);
 }
 
 // Whether e >= 0 is false: no variable but the strictness mark, and a
