@@ -4,7 +4,8 @@
 // B atom). A plain rewrite replaces every hypothesis on a split equality by
 // two fake hypotheses; a mixed split divides a refutation of x != y into a
 // refutation of x != t from the A hypotheses and one of t != y from the B
-// hypotheses, t being read off the A part of the proof.
+// hypotheses, t being read off the A part of the proof (where B alone does
+// not tie y to t, the B half takes the A hypotheses that do).
 #include <algorithm>
 
 #include "smtsolver/dpll/InterfaceEquality.h"
@@ -469,8 +470,8 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
 // y != t by itself. Returns the B part of the second premise, one
 // reference for the caller.
 proof::Proof* Interpolator::b_half_of_second(const Term_* y, LaNeq* root, const Equation& f2b) {
-  const SplitData& r1 = split_cache[root->below];
-  const SplitData& r2 = split_cache[root->above];
+  const SplitData r1 = split_cache[root->below];
+  const SplitData r2 = split_cache[root->above];
   Equation sum = f2b;
   if (split_walk.q1 != nullptr) sum.mult(*split_walk.q1);
   add_equation(&sum, QNumber(1), *r2.b_eq);
@@ -529,12 +530,14 @@ bool Interpolator::refutes_with_bounds_on(const Term_* y, proof::Proof* premise,
       coefficient[comb->p2] += comb->c2 != nullptr ? c * *comb->c2 : c;
       continue;
     }
-    const SplitData& r = split_cache[*it];
-    if (r.b_eq == nullptr || r.b_eq == &zero) continue;
+    auto r = split_cache.find(*it);
+    if (r == split_cache.end()) throw error("can't close the B half of a split equality");
+    const Equation* b = r->second.b_eq;
+    if (b == nullptr || b == &zero) continue;
     const bool on_y =
-        std::any_of(r.b_eq->terms().begin(), r.b_eq->terms().end(),
+        std::any_of(b->terms().begin(), b->terms().end(),
                     [&](const Equation::VarCoeff& vc) { return !ey.coeff(vc.var).is_zero(); });
-    if (on_y) add_equation(&sum, c, *r.b_eq);
+    if (on_y) add_equation(&sum, c, *b);
   }
   return refutes(sum);
 }
