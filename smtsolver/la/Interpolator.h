@@ -162,6 +162,7 @@ class Interpolator {
     LaHyp* h2 = nullptr;
     const QNumber* q = nullptr;
     const QNumber* q1 = nullptr;
+    bool has_fake_hyp = false;
   };
 
   std::pair<proof::Proof*, proof::Proof*> split_la_proof(itp::TheoryAtomClassifier* c,
@@ -178,6 +179,9 @@ class Interpolator {
   void split_mixed_handle_fakehyp(LaFakeHyp* f, TheoryLit root, bool mixed, itp::EqItpMap& map);
   void split_mixed_handle_comb_imp(LaCombImp* p, TheoryLit root, bool mixed, itp::EqItpMap& map);
   std::pair<proof::Proof*, proof::Proof*> mixed_split_result(LaNeq* root, itp::EqItpMap& map);
+  proof::Proof* b_half_of_second(const Term_* y, LaNeq* root, const Equation& f2b);
+  bool refutes_with_bounds_on(const Term_* y, proof::Proof* premise, const Equation& f2b);
+  bool refutes(const Equation& e) const;
   std::pair<LaFakeHyp*, LaFakeHyp*> make_fake_hyp(const Term_* x, const Term_* y, const Term_* t,
                                                   LaHyp* h, const Equation* e1, const Equation* e2);
   bool make_linear_exprs(const Term_* x, const Term_* y, const LinearTerm& l, Equation& ex,

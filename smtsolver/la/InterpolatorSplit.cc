@@ -4,7 +4,10 @@
 // B atom). A plain rewrite replaces every hypothesis on a split equality by
 // two fake hypotheses; a mixed split divides a refutation of x != y into a
 // refutation of x != t from the A hypotheses and one of t != y from the B
-// hypotheses, t being read off the A part of the proof.
+// hypotheses, t being read off the A part of the proof (where B alone does
+// not tie y to t, the B half takes the A hypotheses that do).
+#include <algorithm>
+
 #include "smtsolver/dpll/InterfaceEquality.h"
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
@@ -163,6 +166,7 @@ void Interpolator::split_step(itp::EqItpMap& map) {
     }
     split_mixed_handle_hyp(hyp, root, mixed, map);
   } else if (auto* fake = dynamic_cast<LaFakeHyp*>(n)) {
+    split_walk.has_fake_hyp = true;
     split_mixed_handle_fakehyp(fake, root, mixed, map);
   } else if (auto* imp = dynamic_cast<LaCombImp*>(n)) {
     split_mixed_handle_comb_imp(imp, root, mixed, map);
@@ -429,6 +433,13 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   }
   const auto [f1a, f1b] = make_fake_hyp(x, y, t, split_walk.h2, &ea, &eb);
   const auto [f2a, f2b] = make_fake_hyp(x, y, t, split_walk.h1, &ea, &eb);
+  proof::Proof* b2_part = nullptr;
+  try {
+    b2_part = b_half_of_second(y, root, *f2b->equation);
+  } catch (...) {
+    for (LaFakeHyp* f : {f1a, f1b, f2a, f2b}) proof::unref(f);
+    throw;
+  }
   auto side = [](const QNumber* c, LaFakeHyp* f, proof::Proof* part) {
     return new LaComb(copy(c), f, nullptr, proof::ref(part), 0, 0, 0);
   };
@@ -439,7 +450,8 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   LaComb* a1 = side(split_walk.q, f1a, r1.a_proof);
   LaComb* a2 = side(split_walk.q1, f2a, r2.a_proof);
   LaComb* b1 = side(split_walk.q, f1b, r1.b_proof);
-  LaComb* b2 = side(split_walk.q1, f2b, r2.b_proof);
+  LaComb* b2 = side(split_walk.q1, f2b, b2_part);
+  proof::unref(b2_part);
   auto* a = new LaNeq(f1a->constraint, a1, a2);
   auto* b = new LaNeq(f1b->constraint, b1, b2);
   for (proof::Proof* n : {a1, a2, b1, b2}) proof::unref(n);
@@ -447,6 +459,97 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   classifier->add_A_atom(make_interface_equality(term_manager, x, t));
   classifier->add_B_atom(make_interface_equality(term_manager, y, t));
   return {a, b};
+}
+
+// t is read off the first premise, where A bounds x by t on one side and B
+// bounds y by t on the other. The second premise bounds x and y by its own
+// term u, and t and u need not be the same, so B alone need not give y = t:
+// then the B half also takes the A hypotheses of both premises, which tie
+// t to u (x lies between them and cancels under the coefficient q1/q), and
+// its interpolant holds that A fact instead of claiming that B refutes
+// y != t by itself. Returns the B part of the second premise, one
+// reference for the caller.
+proof::Proof* Interpolator::b_half_of_second(const Term_* y, LaNeq* root, const Equation& f2b) {
+  const SplitData r1 = split_cache[root->below];
+  const SplitData r2 = split_cache[root->above];
+  Equation sum = f2b;
+  if (split_walk.q1 != nullptr) sum.mult(*split_walk.q1);
+  add_equation(&sum, QNumber(1), *r2.b_eq);
+  if (refutes(sum)) return proof::ref(r2.b_proof);
+  // A fake hypothesis sits in both parts of its premise; taking both would
+  // count it twice.
+  if (split_walk.has_fake_hyp) throw error("can't close the B half of a split equality");
+  // Often the B hypotheses on y refute it alone and the others only carry
+  // t over to u: B then gives y = t by itself.
+  if (refutes_with_bounds_on(y, root->above, f2b)) return proof::ref(r2.b_proof);
+  QNumber alpha(1);
+  if (split_walk.q1 != nullptr) alpha = *split_walk.q1;
+  if (split_walk.q != nullptr) alpha = alpha / *split_walk.q;
+  add_equation(&sum, alpha, *r1.a_eq);
+  add_equation(&sum, QNumber(1), *r2.a_eq);
+  if (!refutes(sum)) throw error("can't close the B half of a split equality");
+  auto* a = new LaComb(new QNumber(alpha), proof::ref(r1.a_proof), nullptr, proof::ref(r2.a_proof),
+                       0, 0, 0);
+  return new LaComb(nullptr, proof::ref(r2.b_proof), nullptr, a, 0, 0, 0);
+}
+
+// Whether the fake hypothesis f2b (under q1) and the B hypotheses of the
+// premise that bound a variable of y, each under the coefficient it enters
+// the premise with, add up to a refutation.
+bool Interpolator::refutes_with_bounds_on(const Term_* y, proof::Proof* premise,
+                                          const Equation& f2b) {
+  Equation ey;
+  do_make_linear_expr(y, ey);
+  // Coefficients flow from the premise down its DAG: every node is
+  // reached after all its parents (reverse post-order).
+  std::vector<proof::Proof*> order;
+  hsh::HashMap<proof::Proof*, QNumber> coefficient;
+  std::vector<std::pair<proof::Proof*, bool>> stack{{premise, false}};
+  while (!stack.empty()) {
+    const auto [n, expanded] = stack.back();
+    stack.pop_back();
+    if (expanded) {
+      order.push_back(n);
+      continue;
+    }
+    if (coefficient.contains(n)) continue;
+    coefficient[n] = QNumber(0);
+    stack.emplace_back(n, true);
+    if (auto* comb = dynamic_cast<LaComb*>(n)) {
+      stack.emplace_back(comb->p2, false);
+      stack.emplace_back(comb->p1, false);
+    }
+  }
+  coefficient[premise] = QNumber(1);
+  Equation sum = f2b;
+  if (split_walk.q1 != nullptr) sum.mult(*split_walk.q1);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const QNumber c = coefficient[*it];
+    if (auto* comb = dynamic_cast<LaComb*>(*it)) {
+      coefficient[comb->p1] += comb->c1 != nullptr ? c * *comb->c1 : c;
+      coefficient[comb->p2] += comb->c2 != nullptr ? c * *comb->c2 : c;
+      continue;
+    }
+    auto r = split_cache.find(*it);
+    if (r == split_cache.end()) throw error("can't close the B half of a split equality");
+    const Equation* b = r->second.b_eq;
+    if (b == nullptr || b == &zero) continue;
+    const bool on_y =
+        std::any_of(b->terms().begin(), b->terms().end(),
+                    [&](const Equation::VarCoeff& vc) { return !ey.coeff(vc.var).is_zero(); });
+    if (on_y) add_equation(&sum, c, *b);
+  }
+  return refutes(sum);
+}
+
+// Whether e >= 0 is false: no variable but the strictness mark, and a
+// negative constant, or zero with the mark making it strict.
+bool Interpolator::refutes(const Equation& e) const {
+  for (const Equation::VarCoeff& vc : e.terms()) {
+    if (vc.var != epsilon_var) return false;
+  }
+  const int k = e.get_const().sign();
+  return k < 0 || (k == 0 && e.coeff(epsilon_var).sign() < 0);
 }
 
 std::pair<LaFakeHyp*, LaFakeHyp*> Interpolator::make_fake_hyp(const Term_* x, const Term_* y,

@@ -445,6 +445,56 @@ TEST_F(LaSplit, MixedDisequalityRefutationSplitsThroughASharedTerm) {
   EXPECT_TRUE(equivalent(interpolant_of(b), tm.true_term));
 }
 
+// The shared term is read off the premise below (x < y refuted), but the
+// premise above (x > y refuted) bounds x and y by another shared term; w is
+// shared too.
+struct LaSplitTie : LaSplit {
+  LaSplitTie() { read("(declare-fun w () Real)"); }
+  // A premise refuting the side `direction` of x != y with the atoms given,
+  // each on its side.
+  brox::proof::Proof* premise(int direction,
+                              const std::vector<std::pair<const char*, char>>& atoms) {
+    brox::proof::Proof* p = new LaHyp(neq, direction);
+    for (const auto& [atom, side] : atoms) p = comb(p, new LaHyp(constraint(atom, side), 0));
+    return p;
+  }
+  // The interpolants of the two parts of the split of a refutation built
+  // from its two premises, after checking the shared term.
+  std::pair<const Term_*, const Term_*> split_interpolants(brox::proof::Proof* below,
+                                                           brox::proof::Proof* above,
+                                                           const char* shared) {
+    Owned root{new LaNeq(neq, below, above)};
+    brox::proof::unref(below);
+    brox::proof::unref(above);
+    auto [a, b] = split(root.p);
+    Owned ao{a};
+    Owned bo{b};
+    EXPECT_NE(b, nullptr);
+    EXPECT_TRUE(equivalent(tm.make_equal(map.find(term("(= x y)"))->C, con(shared)), tm.true_term));
+    return {interpolant_of(a), b == nullptr ? nullptr : interpolant_of(b)};
+  }
+};
+
+TEST_F(LaSplitTie, BHalfKeepsTheATieWhenBAloneDoesNotGiveYEqualToT) {
+  // A: w <= x <= z; B: y = z and z <= w. Through t = w, B gives y <= w but
+  // y >= w only with A's w <= z: the B half must keep that, not claim true.
+  const auto [ia, ib] =
+      split_interpolants(premise(-1, {{"(<= w x)", 'A'}, {"(<= y z)", 'B'}, {"(<= z w)", 'B'}}),
+                         premise(1, {{"(<= x z)", 'A'}, {"(<= z y)", 'B'}}), "w");
+  EXPECT_TRUE(equivalent(ia, term("(< w z)")));
+  EXPECT_TRUE(equivalent(ib, term("(<= w z)")));
+}
+
+TEST_F(LaSplitTie, BHalfStaysTrueWhenBBoundsOnYAloneGiveYEqualToT) {
+  // A: z <= x <= w; B: y = z and w <= z. The premise above carries t = z
+  // over to w with B's w <= z, yet B's bounds on y alone give y = z.
+  const auto [ia, ib] = split_interpolants(
+      premise(-1, {{"(<= z x)", 'A'}, {"(<= y z)", 'B'}}),
+      premise(1, {{"(<= x w)", 'A'}, {"(<= w z)", 'B'}, {"(<= z y)", 'B'}}), "z");
+  EXPECT_TRUE(equivalent(ia, term("(< z w)")));
+  EXPECT_TRUE(equivalent(ib, tm.true_term));
+}
+
 TEST_F(LaSplit, LaterHypothesesOnASplitEqualityBecomeItsTwoHalves) {
   Owned root{refutation()};
   auto [a, b] = split(root.p);

@@ -1,0 +1,15 @@
+; The reals' form of QF_UFLIA/itp_split_term_from_other_premise: the B half
+; of the split of x = -y must keep A's tie of s - 3 to -6.
+(set-option :config interpolation=true)
+(declare-fun f (Real Real) Real)
+(declare-fun x () Real)
+(declare-fun s () Real)
+(declare-fun y () Real)
+(assert (! (<= x (- 6)) :interpolation-group a))
+(assert (<= (- s 3) x))
+(assert (< 0.0 (f x 0.0)))
+(assert (! (<= (- 3) s) :interpolation-group b))
+(assert (= y 6))
+(assert (= (f (- y) 0.0) 0.0))
+(check-sat)
+(get-interpolant (a))
