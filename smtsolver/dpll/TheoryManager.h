@@ -212,6 +212,8 @@ class TheoryManager {
   // Why an atom cannot be told: it belongs to a theory whose solver is
   // off (the message of the refusal), or null when it can.
   const char* disabled_theory_of(const Term_* atom) const;
+  // How many products of unknowns the linear solver took as variables.
+  size_t num_la_products() const;
   struct TLemmaInfo {
     TheorySolver* source = nullptr;
     void* handle = nullptr;

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "smtsolver/arr/ArrSolverInterface.h"
-#include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/GhostFilter.h"
 #include "smtsolver/dpll/Proof.h"
@@ -19,7 +17,6 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/fp/FpTermHelpers.h"
-#include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
 #include "smtsolver/proofs/AtomClassifier.h"
 #include "smtsolver/terms/SmtLibTermPrinter.h"
@@ -60,8 +57,7 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   if (const char* why = disabled_theory_of(atom)) throw Exception(why);
   pure_boolean[v] = 0;
   theory_atoms_told = true;
-  auto* la = static_cast<const LaSolverInterface*>(solvers[LA]);
-  const size_t products = la->num_nonlinear_products();
+  const size_t products = num_la_products();
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] != 0 && solvers[i]->tell_atom(atom).interested) {
       atom_solvers[v] |= uint64_t(1) << i;
@@ -72,33 +68,9 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   // Only the linear solver's mapping finds the products of unknowns, which
   // it takes as fresh variables; the atom is told in full first, so that
   // retracting it undoes a complete telling.
-  if (enabled[NA] == 0 && la->num_nonlinear_products() > products) {
+  if (enabled[NA] == 0 && num_la_products() > products) {
     throw Exception("non-linear atom while the non-linear arithmetic solver is disabled");
   }
-}
-
-const char* TheoryManager::disabled_theory_of(const Term_* atom) const {
-  const bool la_atom = static_cast<const LaSolverInterface*>(solvers[LA])->should_handle(atom);
-  if (enabled[LA] == 0 && la_atom) {
-    return "arithmetic atom while the linear arithmetic solver is disabled";
-  }
-  const bool bv_atom = bv::is_bv_predicate(manager, atom);
-  if (enabled[BV] == 0 && bv_atom) return "bit-vector atom while the bit-vector solver is disabled";
-  const bool fp_atom = fp::should_handle(manager, atom);
-  if (enabled[FP] == 0 && fp_atom) {
-    return "floating-point atom while the floating-point solver is disabled";
-  }
-  const bool arr_atom = static_cast<const ArrSolverInterface*>(solvers[ARR])->should_own(atom);
-  if (enabled[ARR] == 0 && arr_atom) return "array atom while the array solver is disabled";
-  if (enabled[EUF] != 0) return nullptr;
-  // An equality over a sort no other theory interprets is EUF's alone.
-  const bool uninterpreted_eq = manager->equality_symbol_set.contains(atom->get_symbol()) &&
-                                atom->get_child(0)->get_type() != manager->bool_type && !la_atom &&
-                                !bv_atom && !fp_atom && !arr_atom;
-  if (uninterpreted_eq || get_euf()->owns_atom(atom)) {
-    return "uninterpreted atom while the EUF solver is disabled";
-  }
-  return nullptr;
 }
 
 void TheoryManager::adopt_atom(const Term_* atom, int32_t v) {
