@@ -181,6 +181,15 @@ void ModelManager::init(const TransitionSystem& ts) {
 
   features |= extract_features(init_formula) | extract_features(trans_formula);
   for (const Property& p : props) features |= extract_features(p.formula);
+  // A state variable of a theory sort that no formula names still reaches
+  // the solvers: a lasso search equates every state variable with its copy
+  // at the loop start. Taken for a Boolean model, the solvers would have no
+  // theory for those equalities.
+  for (const Term_* v : state_vars) {
+    if (v->get_type() == tm->bool_type) continue;
+    all_bool = false;
+    features = (features & ~static_cast<uint32_t>(FEAT_BOOL)) | extract_features(v);
+  }
   params = ts.params;
   predicates = ts.predicates;
   kzeno_time_var = ts.kzeno_time_var;

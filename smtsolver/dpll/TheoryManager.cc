@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "smtsolver/bv/BVSolverInterface.h"
+#include "smtsolver/bv/BvEngineCommon.h"
 #include "smtsolver/arr/ArrSolverInterface.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/Proof.h"
@@ -13,6 +14,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/fp/FPSolverInterface.h"
 #include "smtsolver/fp/FpBvDpllCombination.h"
+#include "smtsolver/fp/FpTermHelpers.h"
 #include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/na/NaSolverInterface.h"
 #include "smtsolver/preprocessing/PolarityChecker.h"
@@ -110,6 +112,38 @@ TheoryManager::~TheoryManager() {
   delete model_computer;
   delete eq_propagator;
   if (owns_logger) delete logger;
+}
+
+const char* TheoryManager::disabled_theory_of(const Term_* atom) const {
+  const bool la_atom = static_cast<const LaSolverInterface*>(solvers[LA])->should_handle(atom);
+  if (enabled[LA] == 0 && la_atom) {
+    return "arithmetic atom while the linear arithmetic solver is disabled";
+  }
+  const bool bv_atom = bv::is_bv_predicate(manager, atom);
+  if (enabled[BV] == 0 && bv_atom) return "bit-vector atom while the bit-vector solver is disabled";
+  const bool fp_atom = fp::should_handle(manager, atom);
+  if (enabled[FP] == 0 && fp_atom) {
+    return "floating-point atom while the floating-point solver is disabled";
+  }
+  const bool arr_atom = static_cast<const ArrSolverInterface*>(solvers[ARR])->should_own(atom);
+  if (enabled[ARR] == 0 && arr_atom) return "array atom while the array solver is disabled";
+  if (enabled[EUF] != 0) return nullptr;
+  // A predicate of the user's, and an equality over a sort no other theory
+  // interprets, are EUF's alone. An equality over arithmetic terms goes to
+  // the linear solver even when a side is an application (a quotient by
+  // zero, which that solver ties to its equals itself).
+  const Symbol* s = atom->get_symbol();
+  const bool uninterpreted_eq = manager->equality_symbol_set.contains(s) &&
+                                atom->get_child(0)->get_type() != manager->bool_type && !la_atom &&
+                                !bv_atom && !fp_atom && !arr_atom;
+  if (uninterpreted_eq || !manager->is_interpreted(s)) {
+    return "uninterpreted atom while the EUF solver is disabled";
+  }
+  return nullptr;
+}
+
+size_t TheoryManager::num_la_products() const {
+  return static_cast<const LaSolverInterface*>(solvers[LA])->num_nonlinear_products();
 }
 
 EufSolverInterface* TheoryManager::get_euf() const {

@@ -74,8 +74,12 @@ class TheoryManager {
   static constexpr size_t EUF = 0;
   // The index of the floating-point front, the last solver.
   static constexpr size_t FP = 5;
-  // The index of the bit-vector front.
+  // The indices of the linear arithmetic, bit-vector, array and non-linear
+  // arithmetic solvers.
+  static constexpr size_t LA = 1;
   static constexpr size_t BV = 2;
+  static constexpr size_t ARR = 3;
+  static constexpr size_t NA = 4;
 
   // Nothing of the arguments is owned.
   TheoryManager(Configuration::Theory* config, TermManager* mgr, DpllSolver* dpll);
@@ -205,6 +209,11 @@ class TheoryManager {
 
  private:
   friend class TManagerModelComputer;
+  // Why an atom cannot be told: it belongs to a theory whose solver is
+  // off (the message of the refusal), or null when it can.
+  const char* disabled_theory_of(const Term_* atom) const;
+  // How many products of unknowns the linear solver took as variables.
+  size_t num_la_products() const;
   struct TLemmaInfo {
     TheorySolver* source = nullptr;
     void* handle = nullptr;

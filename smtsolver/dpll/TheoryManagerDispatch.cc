@@ -51,13 +51,13 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
     pure_boolean[v] = 1;
     return;
   }
+  // Taken as a free Boolean (or as uninterpreted terms by EUF), an atom of a
+  // theory whose solver is off could be answered wrongly. Refused before any
+  // solver hears of it, the atom stays a plain variable to retract.
+  if (const char* why = disabled_theory_of(atom)) throw Exception(why);
   pure_boolean[v] = 0;
   theory_atoms_told = true;
-  // Taken as a free Boolean (or as uninterpreted terms by EUF), a
-  // floating-point constraint could be answered wrongly.
-  if (enabled[FP] == 0 && fp::should_handle(manager, atom)) {
-    throw Exception("floating-point atom while the floating-point solver is disabled");
-  }
+  const size_t products = num_la_products();
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] != 0 && solvers[i]->tell_atom(atom).interested) {
       atom_solvers[v] |= uint64_t(1) << i;
@@ -65,6 +65,12 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   }
   comb_trail.push_back({TCombUndoFrame::ATOM, atom, {nullptr, v}});
   if (!generating && !interface_eq_vars.contains(v)) update_interface_terms(atom);
+  // Only the linear solver's mapping finds the products of unknowns, which
+  // it takes as fresh variables; the atom is told in full first, so that
+  // retracting it undoes a complete telling.
+  if (enabled[NA] == 0 && num_la_products() > products) {
+    throw Exception("non-linear atom while the non-linear arithmetic solver is disabled");
+  }
 }
 
 void TheoryManager::adopt_atom(const Term_* atom, int32_t v) {

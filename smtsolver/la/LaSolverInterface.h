@@ -119,6 +119,8 @@ class LaSolverInterface : public TheorySolver {
   ExternalProof* get_external_proof(ProofManager* pm, proof::Proof* p) override;
   la::Interpolator* get_interpolator();
   bool has_nonlinear_constraints() const { return !mapper_.nonlinear_vars().empty(); }
+  // How many products of unknowns the mapper has taken as variables.
+  size_t num_nonlinear_products() const { return mapper_.nonlinear_vars().size(); }
   // Builds the model, then whether every product the mapper abstracted as
   // a variable has the value its factors give it.
   bool check_nonlinear_model();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -430,6 +431,7 @@ struct Ic3Check {
   bool own_encoded = false;  // LTL: the signal property is the check's
   brox_ic3 ic3{nullptr};
   int prop_idx = -1;
+  std::string* reason = nullptr;  // the caller's: why the engine failed
 };
 
 void cleanup(Ic3Check& c) {
@@ -549,6 +551,15 @@ Prop_ptr ltl2livesignal(Ic3Check& c) {
   return result;
 }
 
+// A caller that asked for it learns why the engine failed, on one line: the
+// messages above go to the output stream, which callers may have silenced.
+void set_reason(Ic3Check& c, const char* message) {
+  if (c.reason == nullptr) return;
+  *c.reason = message;
+  std::replace(c.reason->begin(), c.reason->end(), '\n', ' ');
+  while (!c.reason->empty() && c.reason->back() == ' ') c.reason->pop_back();
+}
+
 // The prove code as a status, messages and a trace; the check's result.
 int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop_ptr target,
                   NodeList_ptr diverging) {
@@ -570,15 +581,20 @@ int handle_result(Ic3Check& c, const Ic3BroxOpts& opts, int code, bool ltl, Prop
       return 0;
     case -3:
       StreamMgr_print_output(streams, "Invalid ic3 state (solver not initialized)\n");
+      set_reason(c, "Invalid ic3 state (solver not initialized)");
       return 1;
     case -2:
       StreamMgr_print_output(streams, "Invalid property index\n");
+      set_reason(c, "Invalid property index");
       return 1;
     case -1: {
       const char* message = brox_ic3_last_error_message(c.ic3);
       StreamMgr_print_output(streams, "The algorithm replied issuing a generic error\n");
       StreamMgr_print_output(streams, "The algorithm message is: \"%s\"\n",
                              message != nullptr ? message : "");
+      set_reason(c, message != nullptr && *message != '\0'
+                        ? message
+                        : "The algorithm replied issuing a generic error");
       return 1;
     }
     default:
@@ -686,11 +702,12 @@ void print_prop(KorvuEnv_ptr env, OStream_ptr out, Prop_ptr prop) {
 // check did not take place.
 template <typename Encode, typename Handle>
 int check(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup,
-          void* setup_data, Encode encode, Handle handle) {
+          void* setup_data, Encode encode, Handle handle, std::string* reason = nullptr) {
   if (!theory_fits(env, prop, opts)) return 1;
   Ic3Check c;
   c.env = env;
   c.prop = prop;
+  c.reason = reason;
   bool ok = ErrorMgr_protect(node_env_error_mgr(env), [&] { encode(c); });
   int res = 1;
   if (ok) {
@@ -706,6 +723,37 @@ int check(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& opts, Ic3SmtSetupC
   }
   cleanup(c);
   return ok ? res : 1;
+}
+
+int check_invar(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup,
+                void* setup_data, Ic3SmtResultCallback result, void* result_data,
+                std::string* reason) {
+  return check(
+      env, prop, opts, setup, setup_data,
+      [&](Ic3Check& c) {
+        encode_invar(c);
+        set_engine_verbosity(c.ic3, opts);
+        set_number(c.ic3, "ic3core.max_frames", opts.max_frames);
+        set_abstraction_options(c.ic3, opts);
+      },
+      [&](Ic3Check& c, int code) {
+        return result != nullptr ? result(&c.ic3, c.enc, code, result_data)
+                                 : handle_result(c, opts, code, false, c.encoded, nullptr);
+      },
+      reason);
+}
+
+int check_ltl(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& opts, Ic3SmtSetupCallback setup,
+              void* setup_data, NodeList_ptr diverging, std::string* reason) {
+  return check(
+      env, prop, opts, setup, setup_data,
+      [&](Ic3Check& c) {
+        encode_ltl(c);
+        set_engine_verbosity(c.ic3, opts);
+        set_ltl_options(c.ic3, opts);
+      },
+      [&](Ic3Check& c, int code) { return handle_result(c, opts, code, true, prop, diverging); },
+      reason);
 }
 
 using PropertyCheck = int (*)(KorvuEnv_ptr, Prop_ptr, const Ic3BroxOpts*, Ic3SmtSetupCallback,
@@ -867,18 +915,7 @@ int Ic3_smt_check_invar_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxO
 int Ic3_smt_check_invar_property_extended(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
                                           Ic3SmtSetupCallback setup, void* setup_data,
                                           Ic3SmtResultCallback result, void* result_data) {
-  return check(
-      env, prop, *opts, setup, setup_data,
-      [&](Ic3Check& c) {
-        encode_invar(c);
-        set_engine_verbosity(c.ic3, *opts);
-        set_number(c.ic3, "ic3core.max_frames", opts->max_frames);
-        set_abstraction_options(c.ic3, *opts);
-      },
-      [&](Ic3Check& c, int code) {
-        return result != nullptr ? result(&c.ic3, c.enc, code, result_data)
-                                 : handle_result(c, *opts, code, false, c.encoded, nullptr);
-      });
+  return check_invar(env, prop, *opts, setup, setup_data, result, result_data, nullptr);
 }
 
 int Ic3_smt_check_ltl_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
@@ -889,14 +926,15 @@ int Ic3_smt_check_ltl_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpt
 int Ic3_smt_check_ltl_property_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop,
                                               const Ic3BroxOpts* opts, Ic3SmtSetupCallback setup,
                                               void* setup_data, NodeList_ptr diverging) {
-  return check(
-      env, prop, *opts, setup, setup_data,
-      [&](Ic3Check& c) {
-        encode_ltl(c);
-        set_engine_verbosity(c.ic3, *opts);
-        set_ltl_options(c.ic3, *opts);
-      },
-      [&](Ic3Check& c, int code) { return handle_result(c, *opts, code, true, prop, diverging); });
+  return check_ltl(env, prop, *opts, setup, setup_data, diverging, nullptr);
+}
+
+int Ic3_smt_check_property_with_reason(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
+                                       std::string* reason) {
+  if (Prop_get_type(prop) == Prop_Ltl) {
+    return check_ltl(env, prop, *opts, nullptr, nullptr, nullptr, reason);
+  }
+  return check_invar(env, prop, *opts, nullptr, nullptr, nullptr, nullptr, reason);
 }
 
 int Ic3_smt_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts) {

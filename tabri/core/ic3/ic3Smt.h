@@ -16,6 +16,7 @@
 #define TABRI_CORE_IC3_IC3_SMT_H
 
 #include <cstdio>
+#include <string>
 
 #include "ic3smt/ic3smt.h"
 #include "korvu/core/prob/prop/Prop.h"
@@ -73,6 +74,13 @@ int Ic3_smt_check_invar_property_extended(KorvuEnv_ptr env, Prop_ptr prop, const
                                           Ic3SmtResultCallback result, void* result_data);
 int Ic3_smt_check_ltl_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
                                Ic3SmtSetupCallback setup, void* setup_data);
+// An invariant or LTL property checked as by the two above without
+// callbacks. When the engine itself fails (an error of its own, a property
+// it does not know, an engine it could not set up), reason (the caller's)
+// becomes that failure's message on one line; otherwise it is left as it
+// is. The message also goes to the output stream, as always.
+int Ic3_smt_check_property_with_reason(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
+                                       std::string* reason);
 // The property handed to the portfolio program (see ic3Portfolio.h); 0.
 // Only compute_cex of the record is read. Errors (no program, a program
 // that fails or breaks the protocol) end the command through the error

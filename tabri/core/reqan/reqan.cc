@@ -3,6 +3,7 @@
 #include "tabri/core/hasdel/hasdel.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "korvu/core/bmc/bmc.h"
@@ -206,20 +207,16 @@ void verify_brox(KorvuEnv_ptr env, BroxEnc_ptr enc, Prop_ptr prop, const ReqanOp
 // A check the engine could not carry out fails the command: its property
 // would otherwise come back unchecked, which reads as "bound reached".
 void verify_ic3_smt(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts& options) {
-  int failed = 0;
-  switch (Prop_get_type(prop)) {
-    case Prop_Invar:
-      failed = Ic3_smt_check_invar_property(env, prop, &options, nullptr, nullptr);
-      break;
-    case Prop_Ltl:
-      failed = Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
-      break;
-    default:
-      ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
+  if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
+    ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
   }
-  if (failed != 0) {
+  // The engine's own message goes to the output stream, which the callers
+  // of a refinement check silence: the error says it.
+  std::string reason;
+  if (Ic3_smt_check_property_with_reason(env, prop, &options, &reason) != 0) {
     StreamMgr_print_error(node_env_streams(env),
-                          "Error: the SMT IC3 engine could not check the property\n");
+                          "Error: the SMT IC3 engine could not check the property%s%s\n",
+                          reason.empty() ? "" : ": ", reason.c_str());
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   Ic3_print_verification_result(env, prop);

@@ -67,6 +67,9 @@ TEST_F(ModelFixture, FeatureBitsFollowTheTheoriesUsed) {
             FEAT_LA | FEAT_REAL | FEAT_NA);
   EXPECT_EQ(features_of(q, qn, tm.make_equal(qn, tm.make_sin(q))),
             FEAT_LA | FEAT_REAL | FEAT_UF | FEAT_TRAN);
+  // A real state variable no formula names still has a theory: a lasso
+  // search equates it with its copy at the loop start.
+  EXPECT_EQ(features_of(q, qn, tm.make_iff(b("p.n"), tm.make_not(b("p")))), FEAT_LA | FEAT_REAL);
 }
 
 TEST_F(ModelFixture, InitAndPropertiesMayMentionOnlyStateVariables) {

@@ -82,10 +82,19 @@ TEST_F(InterfaceTermsTest, BitVectorEqualityWithAnApplicationSharesIt) {
   }
 }
 
+// An arithmetic argument of a predicate is shared while arithmetic is on;
+// with only EUF and its extensions on there is no one to share it with.
 TEST_F(InterfaceTermsTest, NoCombinationWithOneGroup) {
+  const brox::Term_* atom = term("(p (+ x (f y)))");
+  TheoryManager both(&config.theory, &tm, nullptr);
+  both.tell_atom(atom, 1);
+  EXPECT_NE(both.num_interface_terms(), 0u);
   config.theory.la.enabled = false;
+  config.theory.na.enabled = false;
+  config.theory.bv.enabled = false;
+  config.theory.fp.enabled = false;
   TheoryManager m(&config.theory, &tm, nullptr);
-  m.tell_atom(term("(<= (+ x (f y)) 3.0)"), 1);
+  m.tell_atom(atom, 1);
   EXPECT_EQ(m.num_interface_terms(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/GhostFilter.h"
@@ -107,6 +108,72 @@ TEST_F(TheoryDispatchTest, OnlyTheoryAtomsReachTheSolvers) {
   // A null atom (a variable of no term) is pure Boolean too.
   mgr.tell_atom(nullptr, 7);
   EXPECT_TRUE(mgr.pure_boolean_flags()[7]);
+}
+
+// With a solver switched off nothing decides its atoms: taken as free
+// Booleans (or as uninterpreted terms by EUF) they were answered wrongly.
+// Such an atom is refused, and only such an atom.
+TEST_F(TheoryDispatchTest, AnAtomOfASwitchedOffTheoryIsRefused) {
+  read(
+      "(declare-fun u () (_ BitVec 4)) (declare-fun w () (_ BitVec 4))"
+      "(declare-fun m () (Array Int Int)) (declare-fun n () (Array Int Int))"
+      "(declare-fun f () Float32) (declare-fun g () Float32)");
+  struct Case {
+    void (*off)(brox::Configuration::Theory&);
+    std::vector<const char*> refused;
+    std::vector<const char*> accepted;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](auto& t) { t.la.enabled = false; },
+       {"(<= x y)", "(= (+ x 1) y)"},
+       {"(= a b)", "(p a)"},
+       "arithmetic atom while the linear arithmetic solver is disabled"},
+      {[](auto& t) { t.na.enabled = false; },
+       {"(<= (* x y) 1)"},
+       {"(<= (* 2 x) y)"},
+       "non-linear atom while the non-linear arithmetic solver is disabled"},
+      {[](auto& t) { t.bv.enabled = false; },
+       {"(bvult u w)", "(= (bvadd u w) u)"},
+       {"(<= x y)"},
+       "bit-vector atom while the bit-vector solver is disabled"},
+      {[](auto& t) { t.arr.enabled = false; },
+       {"(= m n)"},
+       {"(<= x y)"},
+       "array atom while the array solver is disabled"},
+      {[](auto& t) { t.fp.enabled = false; },
+       {"(fp.lt f g)"},
+       {"(<= x y)"},
+       "floating-point atom while the floating-point solver is disabled"},
+      {[](auto& t) { t.euf.enabled = false; },
+       {"(= a b)", "(p a)"},
+       {"(<= x y)", "(= x y)", "(= u w)"},
+       "uninterpreted atom while the EUF solver is disabled"},
+  };
+  for (const Case& c : cases) {
+    brox::Configuration cfg;
+    c.off(cfg.theory);
+    brox::DpllSolver search(&cfg.dpll, &tm);
+    TheoryManager m(&cfg.theory, &tm, &search);
+    auto tell = [&](const char* text) {
+      const brox::Term_* atom = term(text);
+      int32_t v;
+      search.make_proxy(atom, v);
+      m.tell_atom(atom, v);
+      return v;
+    };
+    for (const char* a : c.accepted) {
+      EXPECT_FALSE(m.pure_boolean_flags()[tell(a)]) << c.message << ": " << a;
+    }
+    for (const char* a : c.refused) {
+      try {
+        tell(a);
+        ADD_FAILURE() << c.message << ": " << a << " was told";
+      } catch (const brox::Exception& e) {
+        EXPECT_STREQ(e.what(), c.message) << a;
+      }
+    }
+  }
 }
 
 TEST_F(TheoryDispatchTest, PerVariableEntriesGrowAndShrink) {

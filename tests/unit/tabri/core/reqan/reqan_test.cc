@@ -628,6 +628,20 @@ TEST_F(ReqanTest, Ic3FamilyProvesWhatBmcOnlyBoundsOnAnIntegerCounter) {
   EXPECT_EQ(errors(),
             "FSM language is not compatible with expected types: found unexpected Linear Integer "
             "Arithmetic (LIA)\nError: the SMT IC3 engine could not check the property\n");
+  // Parameter synthesis refuses integers once the engine runs: its message
+  // went only to the output stream, which refinement checks silence.
+  ic3_options.mode = 2;
+  for (Prop_Type type : {Prop_Invar, Prop_Ltl}) {
+    clear_errors();
+    Prop_ptr q = typed(type == Prop_Invar ? "n != -1" : "G n != -1", type);
+    EXPECT_FALSE(ErrorMgr_protect(node_env_error_mgr(env), [&] {
+      keep(Reqan_check_assertion_ic3_smt(env, nullptr, none, q, false, ic3_options));
+    }));
+    EXPECT_EQ(errors(),
+              "Error: the SMT IC3 engine could not check the property: model features "
+              "incompatible with parameter synthesis\n")
+        << type;
+  }
   Set_ReleaseSet(none);
   for (Prop_ptr p : props) Prop_destroy(p);
   props.clear();
