@@ -881,21 +881,43 @@ void LaSolverInterface::check_split_eqs() {
       classifier->change_count() == mixed_eqs_changes_) {
     known = std::min(mixed_eqs_known_, int_eq_atoms_.size());
   }
-  std::vector<const Term_*> kept(int_eq_atoms_.begin(),
-                                 int_eq_atoms_.begin() + static_cast<std::ptrdiff_t>(known));
-  for (size_t i = known; i < int_eq_atoms_.size(); ++i) {
+  // The split halves of an AB-mixed equality are AB-mixed inequalities,
+  // which no interpolant can name: such an equality is split only when it
+  // must be, when its disequality holds and the integer model still joins
+  // its sides. Split at once, so that no answer is given before its lemma.
+  hsh::HashSet<int> active;
+  if (config_->interpolation_laz_split_mixed_eq && classifier != nullptr) {
+    for (int c : simplex_->diseqs()) active.insert(c);
+  }
+  std::vector<const Term_*> kept;
+  for (size_t i = 0; i < int_eq_atoms_.size(); ++i) {
     const Term_* t = int_eq_atoms_[i];
-    if (!config_->interpolation_laz_split_mixed_eq && classifier != nullptr &&
-        classifier->term_is_mixed(t)) {
+    const bool mixed = classifier != nullptr && (i < known || classifier->term_is_mixed(t));
+    if (!mixed) {
+      split_info_[t] = 3;
+    } else if (!config_->interpolation_laz_split_mixed_eq || !mixed_eq_joined(t, active)) {
       kept.push_back(t);
     } else {
       split_info_[t] = 3;
+      queue_split(t);
     }
   }
   int_eq_atoms_.swap(kept);
   mixed_eqs_known_ = int_eq_atoms_.size();
   mixed_eqs_classifier_ = classifier;
   if (classifier != nullptr) mixed_eqs_changes_ = classifier->change_count();
+}
+
+// Whether the disequality of t is in force while the model gives its sides
+// one value; a model that cannot be read counts as joining them.
+bool LaSolverInterface::mixed_eq_joined(const Term_* t, const hsh::HashSet<int>& active) {
+  if (euf_mode_) return true;
+  const int neg = mapper_.lit_to_constraint(TheoryLit(t, true));
+  if (neg == 0 || !active.contains(neg)) return false;
+  la::LinearTerm lt;
+  la::DNumber diff;
+  if (!mapper_.get_linear(t, lt) || !model_excess(lt, diff)) return true;
+  return diff.value() == 0;
 }
 
 void LaSolverInterface::push_euf_fragment() {

@@ -195,6 +195,7 @@ class LaSolverInterface : public TheorySolver {
   // The equalities told whole before the first integer atom, split now.
   void split_told_equalities(const Term_* told);
   void check_split_eqs();
+  bool mixed_eq_joined(const Term_* t, const hsh::HashSet<int>& active);
   void push_euf_fragment();
   void tell_constraint(int id, la::LinearTerm& lt);
   Logger& log();

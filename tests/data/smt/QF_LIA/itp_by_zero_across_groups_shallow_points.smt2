@@ -1,8 +1,9 @@
 ; The script of itp_by_zero_across_groups.smt2 under shallow
 ; incrementality. The equality of x and y made in the first point stays in
-; the engine; decided false in the second, its split brings x <= y, over
-; both sides, into the refutation: no interpolation system splits it, and
-; the interpolant is refused rather than given wrong.
+; the engine and is decided false in the second. Split, it would bring
+; x <= y, over both sides, into the refutation, which no interpolation
+; system splits; it is not split while the model keeps x and y apart (x = z
+; = y + 1), and the interpolants name the remainder of z.
 ; Quotients by zero whose dividends are equal through the arithmetic, in
 ; different interpolation groups: x is local to a, y to b, and both equal
 ; the shared z. The interpolants name the quotient of z.

@@ -1,8 +1,9 @@
 ; a is local to A and b to B, each equal to c + 1, and congruence on f needs
 ; a = b. Without equality propagation that equality is an interface atom read
-; off the models; once a complete check has passed, integer equalities are
-; split into a <= b and b <= a, whose refutations use atoms with a symbol of
-; each side: no interpolant is given.
+; off the models. Split into a <= b and b <= a, its refutations would use
+; atoms with a symbol of each side, which no interpolant can name; it is
+; split only once its disequality holds in a model that joins a and b, never
+; here, and the interpolant is f(c + 1) <= e.
 (set-option :config interpolation=true)
 (set-option :config theory.eq_propagation=false)
 (set-logic QF_UFLIA)
