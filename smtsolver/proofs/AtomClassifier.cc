@@ -354,6 +354,8 @@ void AtomClassifier::push_backtrack_point() {
 }
 
 void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
+  // The pop may give the check's variables to other atoms.
+  assumed_atoms.clear();
   // Groups made after the mark are emptied outright; their cells are skipped.
   hsh::HashSet<int32_t> fresh;
   for (auto it = undo_stack.rbegin(); it != undo_stack.rend(); ++it) {
@@ -540,22 +542,22 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
   };
   // An assumption's sides are those of the formulas that hold its atom: a
   // lemma that placed it in a group by its symbols alone is no formula of
-  // that group, and with none the assumption is of B.
+  // that group. Held by none, the assumption is of B, and its symbols are
+  // B's words; its definitions are of B in any case.
   for (dpll::Lit l : assumed) {
     const int32_t v = dpll::lit_var(l);
     if (v < 0 || static_cast<size_t>(v) >= atom_sides.size() || is_btpoint_atom(v)) continue;
-    uint8_t sides = assumption_definitions.atoms.contains(v) ? 2 : 0;
+    uint8_t held = 0;
     for (size_t g = 0; g < groups.size(); ++g) {
       if (groups[g].atoms.contains(v) && !groups[g].lemma_atoms.contains(v)) {
-        sides |= is_A_side(g) ? 1 : 2;
+        held |= is_A_side(g) ? 1 : 2;
       }
     }
-    atom_sides[v] = sides != 0 ? sides : 2;
-    // With B alone, the assumption speaks B's words.
+    atom_sides[v] = held | (assumption_definitions.atoms.contains(v) ? 2 : 0);
     const Term_* t = atom_term(v);
-    if (sides == 0 && t != nullptr) {
-      for (const Symbol* s : get_term_symbols(t)) B_symbols.insert(s);
-    }
+    if (held != 0 || t == nullptr) continue;
+    atom_sides[v] = 2;
+    for (const Symbol* s : get_term_symbols(t)) B_symbols.insert(s);
   }
   hsh::HashSet<int32_t> looked_at;
   auto place = [&](const dpll::Clause& c) {
