@@ -36,6 +36,7 @@ void AtomClassifier::reset_group(int32_t group) {
   g.atoms.clear();
   g.symbols.clear();
   g.lemma_atoms.clear();
+  g.stray_clause_atoms.clear();
   symbols_built = false;
   ++changes;
 }
@@ -58,7 +59,10 @@ void AtomClassifier::do_add_atom(int32_t atom, int32_t group, bool pre) {
   ensure_group(group);
   Group& g = group_at(group);
   g.atoms.insert(atom);
-  if (!pre) g.lemma_atoms.erase(atom);
+  if (!pre) {
+    g.lemma_atoms.erase(atom);
+    g.stray_clause_atoms.erase(atom);
+  }
   update_symbols(group, atom, true);
   symbols_built = false;
   ++changes;
@@ -418,6 +422,7 @@ void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
       Group& g = group_at(group);
       g.atoms.erase(atom);
       g.lemma_atoms.erase(atom);
+      g.stray_clause_atoms.erase(atom);
       update_symbols(group, atom, false);
       if (solver_keeps_atoms) removed.push_back(atom);
       continue;
@@ -429,7 +434,10 @@ void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
     drop_clause(c);
   }
   for (int32_t atom : removed) {
-    if (!in_numbered_group(atom) && !is_btpoint_atom(atom)) stray_atoms.insert(atom);
+    if (!in_numbered_group(atom) && !assumption_definitions.atoms.contains(atom) &&
+        !is_btpoint_atom(atom)) {
+      stray_atoms.insert(atom);
+    }
   }
   kept_popped_atoms = kept_popped_atoms || solver_keeps_atoms;
   symbols_built = false;
@@ -475,7 +483,10 @@ void AtomClassifier::place_strays() {
       for (uint32_t i = 0; i < c->size() && holds; ++i) holds = has_atom(dpll::lit_var((*c)[i]), g);
       if (!holds) continue;
       add_clause(c, g);
-      for (uint32_t i = 0; i < c->size(); ++i) hold_lemma_atom(dpll::lit_var((*c)[i]), g);
+      for (uint32_t i = 0; i < c->size(); ++i) {
+        const int32_t v = dpll::lit_var((*c)[i]);
+        if (groups[g].lemma_atoms.contains(v)) groups[g].stray_clause_atoms.insert(v);
+      }
       stray_clauses.erase(c);
       const_cast<dpll::Clause*>(c)->release();
       break;
@@ -542,21 +553,28 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
   };
   // An assumption's sides are those of the formulas that hold its atom: a
   // lemma that placed it in a group by its symbols alone is no formula of
-  // that group. Held by none, the assumption is of B, and its symbols are
-  // B's words; its definitions are of B in any case.
+  // that group. Held by none, the assumption is of B, and so is its atom; a
+  // side whose clauses hold it, definitions or what a shallow pop left,
+  // keeps it as well. With nothing else holding it, its symbols are B's
+  // words.
   for (dpll::Lit l : assumed) {
     const int32_t v = dpll::lit_var(l);
     if (v < 0 || static_cast<size_t>(v) >= atom_sides.size() || is_btpoint_atom(v)) continue;
     uint8_t held = 0;
+    uint8_t in_clauses = assumption_definitions.atoms.contains(v) ? 2 : 0;
     for (size_t g = 0; g < groups.size(); ++g) {
-      if (groups[g].atoms.contains(v) && !groups[g].lemma_atoms.contains(v)) {
-        held |= is_A_side(g) ? 1 : 2;
+      const Group& group = groups[g];
+      if (!group.atoms.contains(v)) continue;
+      const uint8_t side = is_A_side(g) ? 1 : 2;
+      if (!group.lemma_atoms.contains(v)) {
+        held |= side;
+      } else if (group.stray_clause_atoms.contains(v)) {
+        in_clauses |= side;
       }
     }
-    atom_sides[v] = held | (assumption_definitions.atoms.contains(v) ? 2 : 0);
+    atom_sides[v] = held != 0 ? held | in_clauses : in_clauses | 2;
     const Term_* t = atom_term(v);
-    if (held != 0 || t == nullptr) continue;
-    atom_sides[v] = 2;
+    if (held != 0 || in_clauses != 0 || t == nullptr) continue;
     for (const Symbol* s : get_term_symbols(t)) B_symbols.insert(s);
   }
   hsh::HashSet<int32_t> looked_at;

@@ -46,8 +46,11 @@ class AtomClassifier {
     hsh::HashSet<int32_t> atoms;
     hsh::HashSet<const dpll::Clause*> clauses;
     SymbolCounts symbols;
-    // The atoms that only theory lemmas placed here, by their symbols.
+    // The atoms that no formula of the group holds: placed here by their
+    // symbols (by a theory lemma or as strays of a shallow pop), and among
+    // those, the ones a clause the pop left behind holds.
     hsh::HashSet<int32_t> lemma_atoms;
+    hsh::HashSet<int32_t> stray_clause_atoms;
   };
 
   // One undoable change; `tag` holds the group with the flag bits that tell
@@ -83,7 +86,11 @@ class AtomClassifier {
   // no formula of that group holds it until one records it there.
   void add_lemma_atom(int32_t atom, int32_t group);
   // A formula of the group holds the atom that a lemma placed there.
-  void hold_lemma_atom(int32_t atom, int32_t group) { group_at(group).lemma_atoms.erase(atom); }
+  void hold_lemma_atom(int32_t atom, int32_t group) {
+    Group& g = group_at(group);
+    g.lemma_atoms.erase(atom);
+    g.stray_clause_atoms.erase(atom);
+  }
   // The atoms of the assumptions of the check under way (none for a plain
   // check). They count as held, so that no lemma places them by their
   // symbols, and the refutation takes them with B where no formula holds
