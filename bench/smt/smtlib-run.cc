@@ -1641,12 +1641,9 @@ class Runner : public brox::SmtLib2Parser {
   // when the atom occurs in a formula of B, else A; in the inverse one (2) A
   // when it occurs in a formula of A, else B; in the symmetric one (1) A
   // when it occurs in formulas of A alone, else B. An atom that no formula
-  // in scope holds is in no group: the solver puts it on B, the side not
-  // named. The solver's groups may hold such an atom all the same (the
-  // definitions of an assumption the encoding rewrote, in the group current
-  // at the check that first assumed it; an atom a theory lemma made, in every
-  // group whose symbols it fits), and then the check may refuse an
-  // interpolant that is sound for the solver's sides.
+  // in scope holds goes on B, the side not named, as the solver puts it:
+  // neither the definitions the encoding gives an assumption nor a theory
+  // lemma that placed the atom in a group by its symbols make it of A.
   bool assumption_with_A(const Texts& groups, const ItpAssumption& assumption) {
     const Term_* atom = assumption.assumed;
     while (atom->get_symbol() == tm()->not_symbol) atom = atom->get_child(0);

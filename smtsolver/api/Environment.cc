@@ -762,6 +762,7 @@ int Environment::do_check() {
     status = 0;
     return status;
   }
+  if (atom_classifier != nullptr) atom_classifier->set_assumed_atoms({});
   status = run_check(check_assumptions());
   if (status == 0) unsat_level = backtrack_level();
   return status;
@@ -1089,6 +1090,7 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
       }
       assumptions.push_back(assumption_literal(atom, l.negative(), definitions));
     }
+    if (atom_classifier != nullptr) atom_classifier->set_assumed_atoms(assumptions);
     // The formulas of open shallow points hold only while their labels are
     // assumed false, as in a plain check.
     if (configuration.shallow_incrementality) {
@@ -1106,12 +1108,23 @@ int Environment::check_with_assumptions(const std::vector<TheoryLit>& lits) {
     // encoding) as a substitution of the atom and so lose the definition.
     // A core taken from the Boolean abstraction needs them too: without
     // them the assumed atom is tied to nothing the refutation used.
+    // They are no formula of the group current at the check, and go with
+    // B as the assumptions do.
     {
       struct Recording {
         DpllClauseSink* sink;
-        ~Recording() { sink->recording_core = sink->recording_background = false; }
-      } recording{clause_sink};
+        itp::AtomClassifier* classifier;
+        int32_t group;
+        ~Recording() {
+          sink->recording_core = sink->recording_background = false;
+          if (classifier != nullptr) classifier->current_group = group;
+        }
+      } recording{clause_sink, atom_classifier,
+                  atom_classifier != nullptr ? atom_classifier->current_group : -1};
       clause_sink->recording_core = clause_sink->recording_background = unsat_core_store != nullptr;
+      if (atom_classifier != nullptr) {
+        atom_classifier->current_group = itp::AtomClassifier::ASSUMED_GROUP;
+      }
       for (const Term_* d : definitions) feed_encoded(d);
     }
     status = -1;

@@ -512,7 +512,7 @@ bool TheoryManager::tell_interface_equality_to_classifier(int32_t var, const Ter
     } else if (*r < *l) {
       ++r;
     } else {
-      classifier->add_atom(var, *l);
+      classifier->add_lemma_atom(var, *l);
       added = true;
       ++l;
       ++r;

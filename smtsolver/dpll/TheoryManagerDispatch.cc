@@ -304,7 +304,7 @@ uint32_t TheoryManager::get_lemma(std::vector<Lit>& out, bool& first, bool& seco
     if ((info.flags & TheorySolver::LEMMA_ITP_GROUPS) != 0 && classifier != nullptr &&
         !classifier->has_atom(v)) {
       const std::vector<int32_t> groups = classifier->get_compatible_groups(t.atom(), false);
-      for (int32_t g : groups) classifier->add_atom(v, g);
+      for (int32_t g : groups) classifier->add_lemma_atom(v, g);
       if (groups.empty()) outside.push_back(v);
     }
     if (made) {
@@ -361,7 +361,7 @@ void TheoryManager::put_new_symbol_atoms_in_groups(const std::vector<Lit>& lemma
   std::sort(preferred.begin(), preferred.end());
   for (int32_t v : outside) {
     const int32_t g = classifier->get_group_for_new_symbols(dpll->proxy_term(v), preferred);
-    if (g >= 0) classifier->add_atom(v, g);
+    if (g >= 0) classifier->add_lemma_atom(v, g);
   }
 }
 

@@ -12,6 +12,7 @@ namespace brox::itp {
 
 AtomClassifier::~AtomClassifier() {
   for (Group& g : groups) release_clauses(g);
+  release_clauses(assumption_definitions);
   for (const dpll::Clause* c : stray_clauses) const_cast<dpll::Clause*>(c)->release();
 }
 
@@ -34,11 +35,14 @@ void AtomClassifier::reset_group(int32_t group) {
   release_clauses(g);
   g.atoms.clear();
   g.symbols.clear();
+  g.lemma_atoms.clear();
+  g.stray_clause_atoms.clear();
   symbols_built = false;
   ++changes;
 }
 
 void AtomClassifier::ensure_group(int32_t group) {
+  if (group == ASSUMED_GROUP) return;
   while (num_groups() <= group) {
     groups.emplace_back();
     ++changes;
@@ -53,7 +57,12 @@ void AtomClassifier::do_add_atom(int32_t atom, int32_t group, bool pre) {
   if (group < 0) group = current_group;
   if (group < 0) throw error("No interpolation group for atom: " + std::to_string(atom));
   ensure_group(group);
-  groups[group].atoms.insert(atom);
+  Group& g = group_at(group);
+  g.atoms.insert(atom);
+  if (!pre) {
+    g.lemma_atoms.erase(atom);
+    g.stray_clause_atoms.erase(atom);
+  }
   update_symbols(group, atom, true);
   symbols_built = false;
   ++changes;
@@ -70,6 +79,18 @@ void AtomClassifier::add_atom_to_same_groups(int32_t atom, int32_t other) {
   ++changes;
 }
 
+void AtomClassifier::add_lemma_atom(int32_t atom, int32_t group) {
+  const bool held = has_atom(atom, group);
+  do_add_atom(atom, group, false);
+  if (!held) group_at(group).lemma_atoms.insert(atom);
+}
+
+void AtomClassifier::set_assumed_atoms(const std::vector<dpll::Lit>& assumed) {
+  assumed_atoms.clear();
+  for (dpll::Lit l : assumed) assumed_atoms.insert(dpll::lit_var(l));
+  ++changes;
+}
+
 void AtomClassifier::add_clause(const dpll::Clause* c, int32_t group) {
   if (group < 0) group = current_group;
   if (group < 0) {
@@ -79,7 +100,7 @@ void AtomClassifier::add_clause(const dpll::Clause* c, int32_t group) {
   }
   ensure_group(group);
   const_cast<dpll::Clause*>(c)->retain();
-  groups[group].clauses.insert(c);
+  group_at(group).clauses.insert(c);
   symbols_built = false;
   ++changes;
   if (!undo_stack.empty()) {
@@ -97,7 +118,7 @@ void AtomClassifier::clear_temporary_atoms() {
   temporary_B_atoms.clear();
 }
 
-void AtomClassifier::update_symbols(size_t group, int32_t atom, bool add) {
+void AtomClassifier::update_symbols(int32_t group, int32_t atom, bool add) {
   const Term_* t = atom_term(atom);
   if (t == nullptr) return;
   TermManager* m = dpll->get_term_manager();
@@ -106,7 +127,7 @@ void AtomClassifier::update_symbols(size_t group, int32_t atom, bool add) {
       s == m->and_symbol || s == m->or_symbol || s == m->not_symbol || s == m->iff_symbol) {
     return;
   }
-  SymbolCounts& counts = groups[group].symbols;
+  SymbolCounts& counts = group_at(group).symbols;
   for (const Symbol* sym : get_term_symbols(t)) {
     if (add) {
       ++counts[sym];
@@ -154,6 +175,9 @@ void AtomClassifier::build_symbols_sets() {
       if (atom >= 0 && static_cast<size_t>(atom) < atom_sides.size()) atom_sides[atom] |= bit;
     }
   }
+  for (int32_t atom : assumption_definitions.atoms) {
+    if (atom >= 0 && static_cast<size_t>(atom) < atom_sides.size()) atom_sides[atom] |= 2;
+  }
   clear_temporary_atoms();
   symbols_built = true;
 }
@@ -173,7 +197,7 @@ void AtomClassifier::gc(bool full) {
     stray_clauses.erase(c);
     const_cast<dpll::Clause*>(c)->release();
   }
-  for (Group& g : groups) {
+  auto drop_unused = [](Group& g) {
     std::vector<const dpll::Clause*> unused;
     for (const dpll::Clause* c : g.clauses) {
       if (c->ref_count() == 1) unused.push_back(c);
@@ -182,7 +206,9 @@ void AtomClassifier::gc(bool full) {
       g.clauses.erase(c);
       const_cast<dpll::Clause*>(c)->release();
     }
-  }
+  };
+  for (Group& g : groups) drop_unused(g);
+  drop_unused(assumption_definitions);
 }
 
 bool AtomClassifier::is_of_A(const dpll::Clause* c) const {
@@ -193,6 +219,7 @@ bool AtomClassifier::is_of_A(const dpll::Clause* c) const {
 }
 
 bool AtomClassifier::is_of_B(const dpll::Clause* c) const {
+  if (assumption_definitions.clauses.contains(c)) return true;
   for (size_t g = 0; g < groups.size(); ++g) {
     if (!is_A_side(g) && groups[g].clauses.contains(c)) return true;
   }
@@ -209,6 +236,7 @@ bool AtomClassifier::atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<in
     return temporary.contains(atom);
   }
   if (temporary.contains(atom)) return true;
+  if (!of_A && assumption_definitions.atoms.contains(atom)) return true;
   for (size_t g = 0; g < groups.size(); ++g) {
     if (is_A_side(g) == of_A && groups[g].atoms.contains(atom)) return true;
   }
@@ -217,6 +245,11 @@ bool AtomClassifier::atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<in
 
 bool AtomClassifier::has_atom(int32_t atom) const {
   if (atom == -1) return false;
+  if (assumed_atoms.contains(atom) || assumption_definitions.atoms.contains(atom)) return true;
+  return in_numbered_group(atom);
+}
+
+bool AtomClassifier::in_numbered_group(int32_t atom) const {
   return std::any_of(groups.begin(), groups.end(),
                      [atom](const Group& g) { return g.atoms.contains(atom); });
 }
@@ -226,6 +259,7 @@ bool AtomClassifier::has_atom(const Term_* t) const {
 }
 
 bool AtomClassifier::has_atom(int32_t atom, int32_t group) const {
+  if (group == ASSUMED_GROUP) return assumption_definitions.atoms.contains(atom);
   if (atom == -1 || group < 0 || group >= num_groups()) return false;
   return groups[group].atoms.contains(atom);
 }
@@ -324,6 +358,8 @@ void AtomClassifier::push_backtrack_point() {
 }
 
 void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
+  // The pop may give the check's variables to other atoms.
+  assumed_atoms.clear();
   // Groups made after the mark are emptied outright; their cells are skipped.
   hsh::HashSet<int32_t> fresh;
   for (auto it = undo_stack.rbegin(); it != undo_stack.rend(); ++it) {
@@ -379,21 +415,29 @@ void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
     if ((cell.tag & ATOM_FLAG) != 0) {
       if (cell.value == NO_VALUE) continue;
       const auto group = static_cast<int32_t>(cell.tag & ~ATOM_FLAG);
-      if (fresh.contains(group)) continue;
+      // The definitions of an assumption stay as long as the solver keeps
+      // them; a shallow point's pop keeps them and their atoms.
+      if (fresh.contains(group) || (group == ASSUMED_GROUP && solver_keeps_atoms)) continue;
       const auto atom = static_cast<int32_t>(cell.value);
-      groups[group].atoms.erase(atom);
+      Group& g = group_at(group);
+      g.atoms.erase(atom);
+      g.lemma_atoms.erase(atom);
+      g.stray_clause_atoms.erase(atom);
       update_symbols(group, atom, false);
       if (solver_keeps_atoms) removed.push_back(atom);
       continue;
     }
     const auto group = static_cast<int32_t>(cell.tag);
-    if (fresh.contains(group)) continue;
+    if (fresh.contains(group) || (group == ASSUMED_GROUP && solver_keeps_atoms)) continue;
     auto* c = reinterpret_cast<dpll::Clause*>(static_cast<uintptr_t>(cell.value));
-    groups[group].clauses.erase(c);
+    group_at(group).clauses.erase(c);
     drop_clause(c);
   }
   for (int32_t atom : removed) {
-    if (!has_atom(atom) && !is_btpoint_atom(atom)) stray_atoms.insert(atom);
+    if (!in_numbered_group(atom) && !assumption_definitions.atoms.contains(atom) &&
+        !is_btpoint_atom(atom)) {
+      stray_atoms.insert(atom);
+    }
   }
   kept_popped_atoms = kept_popped_atoms || solver_keeps_atoms;
   symbols_built = false;
@@ -408,7 +452,10 @@ void AtomClassifier::place_strays() {
   std::sort(atoms.begin(), atoms.end());
   for (int32_t atom : atoms) {
     const Term_* t = atom_term(atom);
-    if (t == nullptr || has_atom(atom) || is_btpoint_atom(atom)) {
+    // An assumption of the check holds its atom on B: joining a group
+    // would hand it to A.
+    if (t == nullptr || in_numbered_group(atom) || is_btpoint_atom(atom) ||
+        assumed_atoms.contains(atom)) {
       stray_atoms.erase(atom);
       continue;
     }
@@ -418,7 +465,7 @@ void AtomClassifier::place_strays() {
       if (g >= 0) fits.push_back(g);
     }
     if (fits.empty()) continue;
-    for (int32_t g : fits) do_add_atom(atom, g, false);
+    for (int32_t g : fits) add_lemma_atom(atom, g);
     stray_atoms.erase(atom);
   }
   // Such a clause defines a subformula by its parts or a fresh constant of
@@ -436,6 +483,10 @@ void AtomClassifier::place_strays() {
       for (uint32_t i = 0; i < c->size() && holds; ++i) holds = has_atom(dpll::lit_var((*c)[i]), g);
       if (!holds) continue;
       add_clause(c, g);
+      for (uint32_t i = 0; i < c->size(); ++i) {
+        const int32_t v = dpll::lit_var((*c)[i]);
+        if (groups[g].lemma_atoms.contains(v)) groups[g].stray_clause_atoms.insert(v);
+      }
       stray_clauses.erase(c);
       const_cast<dpll::Clause*>(c)->release();
       break;
@@ -484,9 +535,10 @@ bool AtomClassifier::covers_refutation(proof::Proof* root) {
   return for_each_leaf_clause(root, [&](proof::Proof* n, const dpll::Clause& c) {
     if (auto* hyp = dynamic_cast<dpll::proof::ClauseHyp*>(n)) {
       const bool assumed = dynamic_cast<dpll::proof::AssumptionHyp*>(n) != nullptr;
-      const bool grouped = std::any_of(groups.begin(), groups.end(), [hyp](const Group& g) {
-        return g.clauses.contains(hyp->clause);
-      });
+      const bool grouped = assumption_definitions.clauses.contains(hyp->clause) ||
+                           std::any_of(groups.begin(), groups.end(), [hyp](const Group& g) {
+                             return g.clauses.contains(hyp->clause);
+                           });
       if (!assumed && !grouped) return false;
     }
     return atoms_placed(c);
@@ -499,9 +551,31 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
   auto unheld = [this](int32_t v) {
     return !atom_is_of_A(v) && !atom_is_of_B(v) && !is_btpoint_atom(v);
   };
+  // An assumption's sides are those of the formulas that hold its atom: a
+  // lemma that placed it in a group by its symbols alone is no formula of
+  // that group. Held by none, the assumption is of B, and so is its atom; a
+  // side whose clauses hold it, definitions or what a shallow pop left,
+  // keeps it as well. With nothing else holding it, its symbols are B's
+  // words.
   for (dpll::Lit l : assumed) {
     const int32_t v = dpll::lit_var(l);
-    if (unheld(v)) add_temporary_B_atom(v);
+    if (v < 0 || static_cast<size_t>(v) >= atom_sides.size() || is_btpoint_atom(v)) continue;
+    uint8_t held = 0;
+    uint8_t in_clauses = assumption_definitions.atoms.contains(v) ? 2 : 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const Group& group = groups[g];
+      if (!group.atoms.contains(v)) continue;
+      const uint8_t side = is_A_side(g) ? 1 : 2;
+      if (!group.lemma_atoms.contains(v)) {
+        held |= side;
+      } else if (group.stray_clause_atoms.contains(v)) {
+        in_clauses |= side;
+      }
+    }
+    atom_sides[v] = held != 0 ? held | in_clauses : in_clauses | 2;
+    const Term_* t = atom_term(v);
+    if (held != 0 || in_clauses != 0 || t == nullptr) continue;
+    for (const Symbol* s : get_term_symbols(t)) B_symbols.insert(s);
   }
   hsh::HashSet<int32_t> looked_at;
   auto place = [&](const dpll::Clause& c) {

@@ -46,6 +46,11 @@ class AtomClassifier {
     hsh::HashSet<int32_t> atoms;
     hsh::HashSet<const dpll::Clause*> clauses;
     SymbolCounts symbols;
+    // The atoms that no formula of the group holds: placed here by their
+    // symbols (by a theory lemma or as strays of a shallow pop), and among
+    // those, the ones a clause the pop left behind holds.
+    hsh::HashSet<int32_t> lemma_atoms;
+    hsh::HashSet<int32_t> stray_clause_atoms;
   };
 
   // One undoable change; `tag` holds the group with the flag bits that tell
@@ -54,6 +59,14 @@ class AtomClassifier {
     uint64_t value;
     uint32_t tag;
   };
+
+  // The group index under which the definitions that the encoding gives an
+  // assumption are recorded (set it as current_group while feeding them).
+  // They are no formula of any numbered group: an assumption is of B, the
+  // side a query does not name, and so are its definitions, whichever group
+  // is current at the check; they leave with a pop as the solver's clauses
+  // do. The index is outside the numbered groups and never of A.
+  static constexpr int32_t ASSUMED_GROUP = 0x3fffffff;
 
   AtomClassifier() = default;
   ~AtomClassifier();
@@ -69,10 +82,24 @@ class AtomClassifier {
   void add_atom_to_same_groups(int32_t atom, int32_t other);
   void add_clause(const dpll::Clause* c, int32_t group);
   void add_btpoint_atom(int32_t atom);
+  // An atom a theory lemma made, placed in a group by its symbols alone:
+  // no formula of that group holds it until one records it there.
+  void add_lemma_atom(int32_t atom, int32_t group);
+  // A formula of the group holds the atom that a lemma placed there.
+  void hold_lemma_atom(int32_t atom, int32_t group) {
+    Group& g = group_at(group);
+    g.lemma_atoms.erase(atom);
+    g.stray_clause_atoms.erase(atom);
+  }
+  // The atoms of the assumptions of the check under way (none for a plain
+  // check). They count as held, so that no lemma places them by their
+  // symbols, and the refutation takes them with B where no formula holds
+  // them (see place_unheld_atoms).
+  void set_assumed_atoms(const std::vector<dpll::Lit>& assumed);
   void add_temporary_A_atom(int32_t atom) { temporary_A_atoms.insert(atom); }
   void add_temporary_B_atom(int32_t atom) { temporary_B_atoms.insert(atom); }
   void clear_temporary_atoms();
-  void update_symbols(size_t group, int32_t atom, bool add);
+  void update_symbols(int32_t group, int32_t atom, bool add);
   const SymbolSet& get_term_symbols(const Term_* t);
 
   // --- the A side ---
@@ -148,7 +175,8 @@ class AtomClassifier {
   // Sides for the atoms of the refutation below `root` that no group holds
   // (backtrack-point atoms aside), as temporary atoms of the selected A side:
   // an atom of `assumed`, the last check's assumptions, goes with B, the side
-  // the query does not name; another one (an earlier check's assumption, an
+  // the query does not name, also when only lemmas placed it in groups (it
+  // is then of B alone); another one (an earlier check's assumption, an
   // atom a theory made) with B when B's symbols cover it, else with A when
   // A's do, as the theory lemmas classify it. An atom that two groups' symbols
   // share is left to the ie-local interpolation. Call after set_A_groups.
@@ -157,6 +185,9 @@ class AtomClassifier {
   void debug_dump();
 
   std::vector<Group> groups;
+  // What was recorded under ASSUMED_GROUP.
+  Group assumption_definitions;
+  hsh::HashSet<int32_t> assumed_atoms;
   hsh::HashSet<int32_t> btpoint_atoms;
   hsh::HashSet<int32_t> stray_atoms;
   hsh::HashSet<const dpll::Clause*> stray_clauses;
@@ -184,9 +215,13 @@ class AtomClassifier {
   bool atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<int32_t>& temporary,
                   bool of_A) const;
   bool is_A_side(size_t group) const { return A_groups.contains(static_cast<int32_t>(group)); }
+  Group& group_at(int32_t group) {
+    return group == ASSUMED_GROUP ? assumption_definitions : groups[group];
+  }
   void ensure_group(int32_t group);
   void release_clauses(Group& g);
   const Term_* atom_term(int32_t atom) const;
+  bool in_numbered_group(int32_t atom) const;
 
   // Per open backtrack point, the first solver variable made inside it.
   std::vector<int32_t> point_first_vars;

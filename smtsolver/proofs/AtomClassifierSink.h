@@ -38,7 +38,10 @@ class AtomClassifierSink {
     if (fresh) classifier->pre_add_atom(classifier->dpll->next_var(), -1);
     dpll_sink->add_literal(t, negated);
     const int32_t var = classifier->dpll->proxy_var(atom);
-    if (!fresh && classifier->has_atom(var, group)) return;
+    if (!fresh && classifier->has_atom(var, group)) {
+      classifier->hold_lemma_atom(var, group);
+      return;
+    }
     classifier->add_atom(var, -1);
   }
 

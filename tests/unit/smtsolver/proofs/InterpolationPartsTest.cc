@@ -152,6 +152,66 @@ TEST_F(ItpParts, PopThatKeepsTheSolversAtomsLeavesStraysPlacedOnlyWhereTheyFit) 
   brox::proof::unref(uses_made);
 }
 
+// What the solver records for an assumption's definitions is of B outside
+// the numbered groups, whatever the A side; an ordinary pop takes it back,
+// a pop that keeps the solver's atoms keeps it.
+TEST_F(ItpParts, AssumptionDefinitionsAreOfBOutsideTheNumberedGroups) {
+  using brox::dpll::mk_lit;
+  classifier.new_group_index();
+  classifier.current_group = AtomClassifier::ASSUMED_GROUP;
+  classifier.push_backtrack_point();
+  const int32_t kept = var("(= a c)");
+  classifier.add_atom(kept, -1);
+  brox::dpll::Clause* kept_clause = clause({mk_lit(kept)});
+  classifier.add_clause(kept_clause, -1);
+  classifier.push_backtrack_point();
+  const int32_t dropped = var("(= c e)");
+  classifier.add_atom(dropped, -1);
+  brox::dpll::Clause* dropped_clause = clause({mk_lit(dropped)});
+  classifier.add_clause(dropped_clause, -1);
+  EXPECT_EQ(classifier.num_groups(), 1);
+  EXPECT_EQ(classifier.new_group_index(), 1);
+  classifier.set_A_groups({0, 1});
+  EXPECT_TRUE(classifier.is_of_B(kept_clause));
+  EXPECT_FALSE(classifier.is_of_A(kept_clause));
+  EXPECT_TRUE(classifier.atom_is_of_B(kept));
+  EXPECT_FALSE(classifier.atom_is_of_A(kept));
+  EXPECT_FALSE(classifier.has_atom(kept, 0));
+  EXPECT_TRUE(classifier.has_atom(kept));
+  classifier.pop_backtrack_point();
+  EXPECT_FALSE(classifier.has_atom(dropped));
+  EXPECT_EQ(dropped_clause->ref_count(), 1u);
+  classifier.pop_backtrack_point(true);
+  EXPECT_TRUE(classifier.has_atom(kept));
+  EXPECT_FALSE(classifier.is_stray_atom(kept));
+  EXPECT_TRUE(classifier.is_of_B(kept_clause));
+}
+
+// An assumed atom takes the sides of the formulas that hold it: a lemma that
+// placed it in a group by its symbols holds it for no formula there.
+TEST_F(ItpParts, AssumedAtomPlacedByALemmaAloneIsOfB) {
+  using brox::dpll::mk_lit;
+  put_a_in_A_and_e_in_B();
+  const int32_t v = var("(= (f a) c)");
+  classifier.add_lemma_atom(v, 0);
+  const std::vector<brox::dpll::Lit> assumed{mk_lit(v)};
+  classifier.set_assumed_atoms(assumed);
+  auto* root = new dp::AssumptionHyp(clause({mk_lit(v)}));
+  struct Case {
+    bool formula_holds;
+    bool of_A;
+    bool of_B;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, true, false}}) {
+    if (c.formula_holds) classifier.hold_lemma_atom(v, 0);
+    classifier.set_A_groups({0});
+    classifier.place_unheld_atoms(root, assumed);
+    EXPECT_EQ(classifier.atom_is_of_A(v), c.of_A) << c.formula_holds;
+    EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.formula_holds;
+  }
+  brox::proof::unref(root);
+}
+
 TEST_F(ItpParts, SidesComeFromTheChosenGroupsAndMixednessFromAllGroups) {
   for (int i = 0; i < 3; ++i) classifier.new_group_index();
   const int32_t va = var("(= a c)");
