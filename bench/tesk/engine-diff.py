@@ -670,7 +670,8 @@ WIDE_UNARY = ["never"]
 WIDE_BINARY = ["xor", "iff"]
 # Kinds over state formulas or terms that read the next state.
 STEP_KINDS = {"next", "rise", "fall", "change"}
-TERMS = {"var", "enum", "num", "word", "add", "sub", "mul", "min", "max", "abs", "ite", "next", "der"}
+TERMS = {"var", "enum", "num", "word", "add", "sub", "mul", "min", "max", "abs", "ite", "next", "der",
+         "count", "toint"}
 # Bounded operators, (kind, ("num", a), ("num", b), operands...): over the
 # steps a to b from now (into the past for O, H, S and T).
 BOUNDED_UNARY = {"BG": "G", "BF": "F", "Bnever": "never", "BO": "O", "BH": "H"}
@@ -700,6 +701,8 @@ def text(f):
         return f"abs(({text(f[1])}))"
     if kind in ("next", "rise", "fall", "change", "der"):
         return f"{kind}({text(f[1])})"
+    if kind in ("count", "toint"):
+        return f"{kind}({', '.join(f'({text(g)})' for g in f[1:])})"
     if kind == "ite":
         return f"({text(f[1])} ? {text(f[2])} : {text(f[3])})"
     if kind == "cmp":
@@ -719,8 +722,11 @@ def text(f):
 
 
 def subst(f, names):
+    """F with the signals NAMES maps renamed, or replaced by the term a
+    connection gives them."""
     if f[0] == "var":
-        return ("var", names.get(f[1], f[1]))
+        source = names.get(f[1], f[1])
+        return source if isinstance(source, tuple) else ("var", source)
     if f[0] in ("enum", "num", "word", "true"):
         return f
     if f[0] == "cmp":
@@ -739,10 +745,12 @@ def past_depth(f):
 
 
 class Generator:
-    def __init__(self, rng, mode, wide=False, size=0):
+    def __init__(self, rng, mode, wide=False, size=0, counts=False):
         self.rng = rng
         self.mode = mode
         self.wide = wide
+        # Integer terms made only of Booleans (--counts).
+        self.counts = counts
         # How much deeper the formulas nest than at size 0.
         self.size = size
         # Whether formulas may look at single steps (then, previously, next).
@@ -782,8 +790,49 @@ class Generator:
                     self.term(name, others, depth - 1))
         return (kind, self.term(name, others, depth - 1), self.term(name, others, depth - 1))
 
+    def boolean(self, ports):
+        """A state formula over PORTS for count, toint and ?: to read: an
+        atom without steps, sometimes two of them joined."""
+        stateful = {p: k for p, k in ports.items() if k != EVENT}
+        f = self.atom(stateful, plain=True)
+        if self.rng.random() < 0.2:
+            f = (self.rng.choice(["and", "or"]), f, self.atom(stateful, plain=True))
+        return f
+
+    def counted(self, ports, low=-1, high=3, depth=1):
+        """An integer term over Booleans only: a count, a toint, a ?:
+        between constants from LOW to HIGH, or (DEPTH above 0) a sum of
+        two."""
+        rng = self.rng
+        pick = rng.random()
+        if depth > 0 and pick < 0.2:
+            return ("add", self.counted(ports, low, high, depth - 1),
+                    self.counted(ports, low, high, depth - 1))
+        # The language takes a Boolean port alone under toint, any state
+        # formula under count.
+        bools = [p for p in sorted(ports) if ports[p] in ("bool", PARAM_BOOL)]
+        if pick < 0.55 or (pick < 0.75 and not bools):
+            return ("count",) + tuple(self.boolean(ports) for _ in range(rng.randint(1, 3)))
+        if pick < 0.75:
+            return ("toint", ("var", rng.choice(bools)))
+        return ("ite", self.boolean(ports), ("num", rng.randint(low, high)),
+                ("num", rng.randint(low, high)))
+
+    def counted_atom(self, ports):
+        """A comparison of a term made of Booleans, sometimes plus a range
+        port, with a constant."""
+        rng = self.rng
+        term = self.counted(ports)
+        ranges = [p for p in sorted(ports) if ports[p] in ("range", PARAM_RANGE)]
+        if ranges and rng.random() < 0.3:
+            term = ("add", ("var", rng.choice(ranges)), term)
+        return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]), term,
+                ("num", rng.randint(-1, 4)))
+
     def atom(self, ports, plain=False):
         rng = self.rng
+        if self.counts and not plain and rng.random() < 0.2:
+            return self.counted_atom(ports)
         name = rng.choice(sorted(ports))
         kind = ports[name]
         if kind == EVENT:
@@ -887,19 +936,32 @@ def interface(ports, inputs, component=None):
     return plain + "".join(line for line, _ in DECLARED.get(component, ()))
 
 
-def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
+def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False):
     """The kyv text, what each validation property's witness satisfies, by
     its name and verdict, for each refinement obligation its formula over
     the system's signals, and the questions of the consistency check."""
-    gen = Generator(rng, mode, wide, size)
-    sys_in = {"x0": "bool", "x1": "enum"}
+    gen = Generator(rng, mode, wide, size, counts)
+    # With --counts some specifications declare only Booleans but for y1 and
+    # b.i, which the connections then compute from them.
+    booleans = counts and rng.random() < 0.3
+    set_layout(booleans)
+    sys_in = {"x0": "bool", "x1": SYSTEM["x1"]}
     sys_in.update({p: k for p, k in SYSTEM.items() if p in SYSTEM_INPUTS})
     c = gen.contract(SYSTEM, sys_in)
     c2 = gen.contract(SYSTEM, sys_in)
-    subs = {"a": gen.contract(TA, {"i": "bool", "j": "enum",
+    subs = {"a": gen.contract(TA, {"i": "bool", "j": TA["j"],
                                    **{p: TA[p] for p in EXTRA_INPUTS["a"]}}),
             "b": gen.contract(TB, {"i": "range", **{p: TB[p] for p in EXTRA_INPUTS["b"]}})}
     y1 = rng.choice(["b.p", "a.o"])
+    # With --counts the range ports y1 and b.i may be computed from the
+    # Booleans around them, within the ports' range.
+    b_i = "a.o"
+    if counts:
+        around = {"x0": "bool", "b.o": "bool", "a.o": TA["o"], "x1": SYSTEM["x1"]}
+        if booleans or rng.random() < 0.5:
+            y1 = gen.counted(around, 0, TOP, 0)
+        if booleans or rng.random() < 0.3:
+            b_i = gen.counted({"x0": "bool", "x1": SYSTEM["x1"], "a.o": TA["o"]}, 0, TOP, 0)
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
     props = {}
@@ -930,8 +992,9 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
         kyv += ("  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n")
         kyv += ("    SUB a : TA;\n    SUB b : TB;\n"
                 "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
-                "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
-                f"    CONNECTION y1 := {y1};\n" +
+                f"    CONNECTION b.i := {text(b_i) if isinstance(b_i, tuple) else b_i};\n"
+                "    CONNECTION y0 := b.o;\n"
+                f"    CONNECTION y1 := {text(y1) if isinstance(y1, tuple) else y1};\n" +
                 ("    CONNECTION y2 := a.q;\n" if "y2" in SYSTEM else "") +
                 "".join(f"    CONNECTION {sub}.{p} := {source};\n"
                         for sub, extra in EXTRA_INPUTS.items() for p, source in extra.items()) +
@@ -951,7 +1014,7 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
     # In system signals: a.i := x0, a.j := x1, b.i := a.o, y0 := b.o.
     names = {"system": {"y0": "b.o", "y1": y1, "y2": "a.q", **EXTRA_OUTPUTS},
              "a": {"i": "x0", "j": "x1", "o": "a.o", "q": "a.q", **EXTRA_INPUTS["a"]},
-             "b": {"i": "a.o", "o": "b.o", "p": "b.p", "w": "b.w", **EXTRA_INPUTS["b"]}}
+             "b": {"i": b_i, "o": "b.o", "p": "b.p", "w": "b.w", **EXTRA_INPUTS["b"]}}
     A, G = (subst(f, names["system"]) for f in c)
     assumption = {i: subst(subs[i][0], names[i]) for i in subs}
     norm = {i: ("imp", assumption[i], subst(subs[i][1], names[i])) for i in subs}
@@ -984,6 +1047,14 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
 
 # The system's signals and their kinds in the obligations.
 SIGNALS = {"x0": "bool", "x1": "enum", "a.o": "range", "b.o": "bool", "b.p": "range"}
+
+
+def set_layout(booleans):
+    """Declare x1 (and a.j), a.o and b.p as Booleans, or as they were."""
+    enum, rng = ("bool", "bool") if booleans else ("enum", "range")
+    SYSTEM["x1"] = TA["j"] = SIGNALS["x1"] = enum
+    TA["o"] = SIGNALS["a.o"] = rng
+    TB["p"] = SIGNALS["b.p"] = rng
 
 
 class Lasso:
@@ -1036,6 +1107,9 @@ class Lasso:
             return f"(_ bv{e[1]} {WIDTH})"
         if e[0] == "next":
             return self.term(e[1], self.successor(i))
+        if e[0] in ("count", "toint"):
+            ones = [f"(ite {self.at(g, i)} 1 0)" for g in e[1:]]
+            return ones[0] if len(ones) == 1 else f"(+ {' '.join(ones)})"
         if e[0] == "abs":
             t = self.term(e[1], i)
             return f"(ite (>= {t} 0) {t} (- {t}))"
@@ -1913,7 +1987,7 @@ def add_port_options(parser):
                         " system's formulas")
 
 
-def widen(mode, events=False, params=False):
+def widen(mode, events=False, params=False, counts=False):
     """Event input ports, arrays of events, Booleans and range ports, and
     parameters (one an array) on the system; a subcomponent reads some of
     them, the others only the system's contracts and validation
@@ -1955,6 +2029,12 @@ def widen(mode, events=False, params=False):
         EXTRA_INPUTS["a"]["q0"] = "p0"
         EXTRA_INPUTS["b"]["r0"] = "pa[0]"
         PARAMETER_SIGNALS.update({"p0", "pn", "pa[0]", "pa[1]"})
+    if params and counts:
+        # Read only by the system's formulas, element by element.
+        array = "integer" if mode == "continuous" else rtype
+        declare("system", f"    PARAMETER pv: array(2) of {array};\n", PARAM_RANGE,
+                ["pv[0]", "pv[1]"])
+        PARAMETER_SIGNALS.update({"pv[0]", "pv[1]"})
 
 
 def main():
@@ -1980,6 +2060,10 @@ def main():
                         " validation properties, wider ranges and words, and (from 1 on)"
                         " a further port on each subcomponent, one of them a system output")
     add_port_options(parser)
+    parser.add_argument("--counts", action="store_true",
+                        help="integer terms made only of Booleans (count, toint, ?: between"
+                        " constants) in connections, contracts and validation properties;"
+                        " with --params also an array parameter of the range ports' type")
     args = parser.parse_args()
     args.wide = args.wide or args.mode == "timed"
     global SIGNED
@@ -1987,7 +2071,9 @@ def main():
     grow(args.size)
     if (args.events or args.params) and args.mode not in ALONE:
         parser.error(f"--events and --params take a mode of {', '.join(ALONE)}")
-    widen(args.mode, args.events, args.params)
+    if args.counts and is_word(args.mode):
+        parser.error("--counts takes a mode whose range ports are not words")
+    widen(args.mode, args.events, args.params, args.counts)
     z3 = shutil.which("z3")
     if z3 is None:
         print("z3 is not installed: skipped")
@@ -2000,7 +2086,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             kyv, witnesses, obligations, questions, compose = random_spec(
-                rng, args.mode, args.asynchronous, args.wide, args.size)
+                rng, args.mode, args.asynchronous, args.wide, args.size, args.counts)
             replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
