@@ -95,6 +95,22 @@ hybrid, --events --params, seeds 351900 to 352080; timed, 352100 to
 --params, also --size 1; timed --events --params; domains; word-domains):
 0 disagreements in 850 specifications.
 
+With --counts (modes whose range ports are not words) an atom may compare
+with a constant an integer term made only of Booleans: a count of state
+formulas, toint of a Boolean port, ?: between integer constants under a
+state formula, a sum of two of these, sometimes plus a range port. The
+connections of y1 and b.i may give such a term, within the port's range,
+and about a third of the specifications declare x1 (so a.j), a.o and b.p
+Boolean, y1 and b.i then their only integers. With --params too, the
+system has an integer parameter array pv of the range ports' type (of
+integers with continuous ports), read only by its formulas. Without
+--counts every seed draws what it drew before. IC3 once took a model
+whose integers were all such terms for a Boolean one and failed on it;
+built with its model classification as it was then, seed 1 (finite
+--counts, 3 specifications; the ctest tesk/engine_diff_counts) fails at
+its first specification, and finite and integer --counts seeds 1 to 6,
+3 each, fail 6 of the 12 runs, which all pass now.
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.
@@ -209,7 +225,7 @@ Not part of the test suite (a few seeds run as a ctest):
                                            word-domains|hybrid|hybrid-integer|continuous|timed]
                               [--count N]
                               [--seed S] [--async] [--wide] [--signed] [--corebatch COREBATCH]
-                              [--size Z] [--keep DIR]
+                              [--size Z] [--events] [--params] [--counts] [--keep DIR]
 
 --size Z nests every formula Z levels deeper, allows Z more validation
 properties, widens the range ports to 0..3+2Z and the words to 3+min(Z,3)
