@@ -781,10 +781,13 @@ class Generator:
         """The number N where range ports are compared or computed with."""
         return ("word", n % (1 << WIDTH)) if is_word(self.mode) else ("num", n)
 
-    def term(self, name, others, depth):
-        """A numeric term over the range port NAME (and OTHERS)."""
+    def term(self, name, others, depth, around=None):
+        """A numeric term over the range port NAME (and OTHERS), with
+        AROUND (--counts) its leaves also terms made of its Booleans."""
         rng = self.rng
         if depth == 0 or rng.random() < 0.4:
+            if around is not None and rng.random() < 0.25:
+                return self.counted(around, depth=0)
             pick = rng.random()
             if pick < 0.25:
                 return self.num(rng.randint(0, TOP))
@@ -797,14 +800,17 @@ class Generator:
         kind = rng.choice(["add", "sub", "mul", "min", "max", "ite"] +
                           ([] if is_word(self.mode) else ["abs"]))
         if kind == "mul":
-            return ("mul", self.num(rng.randint(-2, 3)), self.term(name, others, depth - 1))
+            return ("mul", self.num(rng.randint(-2, 3)),
+                    self.term(name, others, depth - 1, around))
         if kind == "abs":
-            return ("abs", self.term(name, others, depth - 1))
+            return ("abs", self.term(name, others, depth - 1, around))
         if kind == "ite":
             ports = {p: "range" for p in [name] + others}
-            return ("ite", self.atom(ports, plain=True), self.term(name, others, depth - 1),
-                    self.term(name, others, depth - 1))
-        return (kind, self.term(name, others, depth - 1), self.term(name, others, depth - 1))
+            return ("ite", self.atom(ports, plain=True),
+                    self.term(name, others, depth - 1, around),
+                    self.term(name, others, depth - 1, around))
+        return (kind, self.term(name, others, depth - 1, around),
+                self.term(name, others, depth - 1, around))
 
     def boolean(self, ports):
         """A state formula over PORTS for count, toint and ?: to read: an
@@ -869,7 +875,8 @@ class Generator:
                 others = [p for p in sorted(ports) if ports[p] in ("range", PARAM_RANGE)
                           and p != name]
                 return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]),
-                        self.term(name, others, 2 + self.size), self.num(rng.randint(-1, TOP + 1)))
+                        self.term(name, others, 2 + self.size, ports if self.counts else None),
+                        self.num(rng.randint(-1, TOP + 1)))
             if kind == "bool" and self.steps:
                 return ("next", ("var", name))
         if kind == "bool":
