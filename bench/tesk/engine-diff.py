@@ -821,22 +821,26 @@ class Generator:
             f = (self.rng.choice(["and", "or"]), f, self.atom(stateful, plain=True))
         return f
 
-    def counted(self, ports, low=-1, high=3, depth=1):
+    def counted(self, ports, low=-1, high=3, depth=1, steps=True):
         """An integer term over Booleans only: a count, a toint, a ?:
         between constants from LOW to HIGH, or (DEPTH above 0) a sum of
-        two."""
+        two; STEPS lets toint read a next value."""
         rng = self.rng
         pick = rng.random()
         if depth > 0 and pick < 0.2:
-            return ("add", self.counted(ports, low, high, depth - 1),
-                    self.counted(ports, low, high, depth - 1))
+            return ("add", self.counted(ports, low, high, depth - 1, steps),
+                    self.counted(ports, low, high, depth - 1, steps))
         # The language takes a Boolean port alone under toint, any state
         # formula under count.
         bools = [p for p in sorted(ports) if ports[p] in ("bool", PARAM_BOOL)]
         if pick < 0.55 or (pick < 0.75 and not bools):
             return ("count",) + tuple(self.boolean(ports) for _ in range(rng.randint(1, 3)))
         if pick < 0.75:
-            return ("toint", ("var", rng.choice(bools)))
+            var = ("var", rng.choice(bools))
+            # next reads a Boolean port's next value (not under continuous
+            # ports, whose conditions the hybrid translation keeps to a state).
+            steps = steps and self.steps and self.mode != "continuous"
+            return ("toint", ("next", var) if steps and rng.random() < 0.3 else var)
         return ("ite", self.boolean(ports), ("num", rng.randint(low, high)),
                 ("num", rng.randint(low, high)))
 
@@ -977,14 +981,16 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False)
             "b": gen.contract(TB, {"i": "range", **{p: TB[p] for p in EXTRA_INPUTS["b"]}})}
     y1 = rng.choice(["b.p", "a.o"])
     # With --counts the range ports y1 and b.i may be computed from the
-    # Booleans around them, within the ports' range.
+    # Booleans around them, within the ports' range, in the same state (the
+    # language warns of a connection to a next value).
     b_i = "a.o"
     if counts:
         around = {"x0": "bool", "b.o": "bool", "a.o": TA["o"], "x1": SYSTEM["x1"]}
         if booleans or rng.random() < 0.5:
-            y1 = gen.counted(around, 0, TOP, 0)
+            y1 = gen.counted(around, 0, TOP, 0, steps=False)
         if booleans or rng.random() < 0.3:
-            b_i = gen.counted({"x0": "bool", "x1": SYSTEM["x1"], "a.o": TA["o"]}, 0, TOP, 0)
+            b_i = gen.counted({"x0": "bool", "x1": SYSTEM["x1"], "a.o": TA["o"]}, 0, TOP, 0,
+                              steps=False)
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
     props = {}
