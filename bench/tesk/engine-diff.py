@@ -97,9 +97,11 @@ hybrid, --events --params, seeds 351900 to 352080; timed, 352100 to
 
 With --counts (modes whose range ports are not words) an atom may compare
 with a constant an integer term made only of Booleans: a count of state
-formulas, toint of a Boolean port, ?: between integer constants under a
-state formula, a sum of two of these, sometimes plus a range port. The
-connections of y1 and b.i may give such a term, within the port's range,
+formulas, toint of a Boolean port (or, where formulas take single steps,
+of its next value), ?: between integer constants under a state formula, a
+sum of two of these, sometimes plus a range port; with --wide such terms
+are also leaves of the arithmetic over range ports. The connections of y1
+and b.i may give such a term over one state, within the port's range,
 and about a third of the specifications declare x1 (so a.j), a.o and b.p
 Boolean, y1 and b.i then their only integers. With --params too, the
 system has an integer parameter array pv of the range ports' type (of
@@ -109,7 +111,7 @@ whose integers were all such terms for a Boolean one and failed on it;
 built with its model classification as it was then, seed 1 (finite
 --counts, 3 specifications; the ctest tesk/engine_diff_counts) fails at
 its first specification, and finite and integer --counts seeds 1 to 6,
-3 each, fail 6 of the 12 runs, which all pass now.
+3 each, fail 9 of the 12 runs, which all pass now.
 
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
@@ -1080,10 +1082,10 @@ SIGNALS = {"x0": "bool", "x1": "enum", "a.o": "range", "b.o": "bool", "b.p": "ra
 
 def set_layout(booleans):
     """Declare x1 (and a.j), a.o and b.p as Booleans, or as they were."""
-    enum, rng = ("bool", "bool") if booleans else ("enum", "range")
+    enum, ranged = ("bool", "bool") if booleans else ("enum", "range")
     SYSTEM["x1"] = TA["j"] = SIGNALS["x1"] = enum
-    TA["o"] = SIGNALS["a.o"] = rng
-    TB["p"] = SIGNALS["b.p"] = rng
+    TA["o"] = SIGNALS["a.o"] = ranged
+    TB["p"] = SIGNALS["b.p"] = ranged
 
 
 class Lasso:
