@@ -619,6 +619,33 @@ slowest, 88666 of finite --wide --size 2 in the third pass, 646 s at load
 average 40 to 55). The BDD engine wrote its refusal of the parameter pn
 beside a changing port (hybrid-integer only) for 60 validation and 28
 refinement checks, counted apart.
+
+Seeds 88801 to 89100 (release build), all with --counts, six times: 2
+specifications each, one mode by seed modulo 14 (finite, integer, hybrid,
+hybrid-integer, timed, finite --wide, integer --wide, hybrid --params
+--wide, hybrid-integer --params --events, timed --params --events, finite
+--async, integer --async, hybrid --async --params, integer --size 1
+--wide); then 4 each with the rotation shifted by seven; 3 each shifted by
+three; 3 each shifted by ten; 2 each by seed modulo 14 over domains,
+integer-domains, real --wide, continuous --params --events, finite --size
+1, hybrid --size 1 --params, timed --wide --size 1, hybrid-integer --async
+--params, domains --wide --size 1, real --async, hybrid --events --params
+--wide, hybrid-integer --size 1 --params, finite --size 2 and timed
+--async --params; and 3 each with the first rotation shifted by five; and
+every tenth seed from 88805 on the sanitizer build, 2 each by the first
+rotation, with the corebatch replay. The first two passes drew --counts
+as first written (no --wide leaves, no toint of a next value), the third
+with the --wide leaves. 0 disagreements in 5,100 specifications and 60 on
+the sanitizer build (14,188 counterexamples and 18,002 witnesses replayed
+on the release build, 45 traces by corebatch), no time-out (the slowest
+seed 43 s), no sanitizer report. The BDD engine wrote its refusal of an
+integer parameter beside a changing port (hybrid-integer --params only)
+for 288 validation and 155 refinement checks, counted apart. A connection
+to toint(next(x0)), which the first draft of --counts drew and the
+language warns of ("CONNECTION between a non event and a next/event
+expression"), gave IC3 and k-zeno counterexamples that the lassos do not
+replay (seed 778, finite --wide, specification 0); connections now read
+one state.
 """
 import argparse
 import collections
