@@ -311,6 +311,12 @@ was stopped for time) 1 each with it shifted by three: 0 disagreements in
 363 hierarchies (31,898 counterexamples replayed, 12,940 of them of -j), no
 time-out (the slowest, 379172 of integer --depth 4 in the second pass, 701
 s at load average 40 to 55).
+
+Seeds 379251 to 379330 (release build), three times: 1 hierarchy each, one
+setting each by seed modulo 10 (the rotation of 375587 to 375800), then 1
+each with the rotation shifted by five, then 1 each shifted by three: 0
+disagreements in 240 hierarchies (20,258 counterexamples replayed, 8,391
+of them of -j), no time-out (the slowest seed 145 s).
 """
 import argparse
 import collections

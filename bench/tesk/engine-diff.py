@@ -95,6 +95,24 @@ hybrid, --events --params, seeds 351900 to 352080; timed, 352100 to
 --params, also --size 1; timed --events --params; domains; word-domains):
 0 disagreements in 850 specifications.
 
+With --counts (modes whose range ports are not words) an atom may compare
+with a constant an integer term made only of Booleans: a count of state
+formulas, toint of a Boolean port (or, where formulas take single steps,
+of its next value), ?: between integer constants under a state formula, a
+sum of two of these, sometimes plus a range port; with --wide such terms
+are also leaves of the arithmetic over range ports. The connections of y1
+and b.i may give such a term over one state, within the port's range,
+and about a third of the specifications declare x1 (so a.j), a.o and b.p
+Boolean, y1 and b.i then their only integers. With --params too, the
+system has an integer parameter array pv of the range ports' type (of
+integers with continuous ports), read only by its formulas. Without
+--counts every seed draws what it drew before. IC3 once took a model
+whose integers were all such terms for a Boolean one and failed on it;
+built with its model classification as it was then, seed 1 (finite
+--counts, 3 specifications; the ctest tesk/engine_diff_counts) fails at
+its first specification, and finite and integer --counts seeds 1 to 6,
+3 each, fail 9 of the 12 runs, which all pass now.
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.
@@ -209,7 +227,7 @@ Not part of the test suite (a few seeds run as a ctest):
                                            word-domains|hybrid|hybrid-integer|continuous|timed]
                               [--count N]
                               [--seed S] [--async] [--wide] [--signed] [--corebatch COREBATCH]
-                              [--size Z] [--keep DIR]
+                              [--size Z] [--events] [--params] [--counts] [--keep DIR]
 
 --size Z nests every formula Z levels deeper, allows Z more validation
 properties, widens the range ports to 0..3+2Z and the words to 3+min(Z,3)
@@ -601,6 +619,33 @@ slowest, 88666 of finite --wide --size 2 in the third pass, 646 s at load
 average 40 to 55). The BDD engine wrote its refusal of the parameter pn
 beside a changing port (hybrid-integer only) for 60 validation and 28
 refinement checks, counted apart.
+
+Seeds 88801 to 89100 (release build), all with --counts, six times: 2
+specifications each, one mode by seed modulo 14 (finite, integer, hybrid,
+hybrid-integer, timed, finite --wide, integer --wide, hybrid --params
+--wide, hybrid-integer --params --events, timed --params --events, finite
+--async, integer --async, hybrid --async --params, integer --size 1
+--wide); then 4 each with the rotation shifted by seven; 3 each shifted by
+three; 3 each shifted by ten; 2 each by seed modulo 14 over domains,
+integer-domains, real --wide, continuous --params --events, finite --size
+1, hybrid --size 1 --params, timed --wide --size 1, hybrid-integer --async
+--params, domains --wide --size 1, real --async, hybrid --events --params
+--wide, hybrid-integer --size 1 --params, finite --size 2 and timed
+--async --params; and 3 each with the first rotation shifted by five; and
+every tenth seed from 88805 on the sanitizer build, 2 each by the first
+rotation, with the corebatch replay. The first two passes drew --counts
+as first written (no --wide leaves, no toint of a next value), the third
+with the --wide leaves. 0 disagreements in 5,100 specifications and 60 on
+the sanitizer build (14,188 counterexamples and 18,002 witnesses replayed
+on the release build, 45 traces by corebatch), no time-out (the slowest
+seed 43 s), no sanitizer report. The BDD engine wrote its refusal of an
+integer parameter beside a changing port (hybrid-integer --params only)
+for 288 validation and 155 refinement checks, counted apart. A connection
+to toint(next(x0)), which the first draft of --counts drew and the
+language warns of ("CONNECTION between a non event and a next/event
+expression"), gave IC3 and k-zeno counterexamples that the lassos do not
+replay (seed 778, finite --wide, specification 0); connections now read
+one state.
 """
 import argparse
 import collections
@@ -670,7 +715,8 @@ WIDE_UNARY = ["never"]
 WIDE_BINARY = ["xor", "iff"]
 # Kinds over state formulas or terms that read the next state.
 STEP_KINDS = {"next", "rise", "fall", "change"}
-TERMS = {"var", "enum", "num", "word", "add", "sub", "mul", "min", "max", "abs", "ite", "next", "der"}
+TERMS = {"var", "enum", "num", "word", "add", "sub", "mul", "min", "max", "abs", "ite", "next", "der",
+         "count", "toint"}
 # Bounded operators, (kind, ("num", a), ("num", b), operands...): over the
 # steps a to b from now (into the past for O, H, S and T).
 BOUNDED_UNARY = {"BG": "G", "BF": "F", "Bnever": "never", "BO": "O", "BH": "H"}
@@ -700,6 +746,8 @@ def text(f):
         return f"abs(({text(f[1])}))"
     if kind in ("next", "rise", "fall", "change", "der"):
         return f"{kind}({text(f[1])})"
+    if kind in ("count", "toint"):
+        return f"{kind}({', '.join(f'({text(g)})' for g in f[1:])})"
     if kind == "ite":
         return f"({text(f[1])} ? {text(f[2])} : {text(f[3])})"
     if kind == "cmp":
@@ -719,8 +767,11 @@ def text(f):
 
 
 def subst(f, names):
+    """F with the signals NAMES maps renamed, or replaced by the term a
+    connection gives them."""
     if f[0] == "var":
-        return ("var", names.get(f[1], f[1]))
+        source = names.get(f[1], f[1])
+        return source if isinstance(source, tuple) else ("var", source)
     if f[0] in ("enum", "num", "word", "true"):
         return f
     if f[0] == "cmp":
@@ -739,10 +790,12 @@ def past_depth(f):
 
 
 class Generator:
-    def __init__(self, rng, mode, wide=False, size=0):
+    def __init__(self, rng, mode, wide=False, size=0, counts=False):
         self.rng = rng
         self.mode = mode
         self.wide = wide
+        # Integer terms made only of Booleans (--counts).
+        self.counts = counts
         # How much deeper the formulas nest than at size 0.
         self.size = size
         # Whether formulas may look at single steps (then, previously, next).
@@ -757,10 +810,13 @@ class Generator:
         """The number N where range ports are compared or computed with."""
         return ("word", n % (1 << WIDTH)) if is_word(self.mode) else ("num", n)
 
-    def term(self, name, others, depth):
-        """A numeric term over the range port NAME (and OTHERS)."""
+    def term(self, name, others, depth, around=None):
+        """A numeric term over the range port NAME (and OTHERS), with
+        AROUND (--counts) its leaves also terms made of its Booleans."""
         rng = self.rng
         if depth == 0 or rng.random() < 0.4:
+            if around is not None and rng.random() < 0.25:
+                return self.counted(around, depth=0)
             pick = rng.random()
             if pick < 0.25:
                 return self.num(rng.randint(0, TOP))
@@ -773,17 +829,65 @@ class Generator:
         kind = rng.choice(["add", "sub", "mul", "min", "max", "ite"] +
                           ([] if is_word(self.mode) else ["abs"]))
         if kind == "mul":
-            return ("mul", self.num(rng.randint(-2, 3)), self.term(name, others, depth - 1))
+            return ("mul", self.num(rng.randint(-2, 3)),
+                    self.term(name, others, depth - 1, around))
         if kind == "abs":
-            return ("abs", self.term(name, others, depth - 1))
+            return ("abs", self.term(name, others, depth - 1, around))
         if kind == "ite":
             ports = {p: "range" for p in [name] + others}
-            return ("ite", self.atom(ports, plain=True), self.term(name, others, depth - 1),
-                    self.term(name, others, depth - 1))
-        return (kind, self.term(name, others, depth - 1), self.term(name, others, depth - 1))
+            return ("ite", self.atom(ports, plain=True),
+                    self.term(name, others, depth - 1, around),
+                    self.term(name, others, depth - 1, around))
+        return (kind, self.term(name, others, depth - 1, around),
+                self.term(name, others, depth - 1, around))
+
+    def boolean(self, ports):
+        """A state formula over PORTS for count, toint and ?: to read: an
+        atom without steps, sometimes two of them joined."""
+        stateful = {p: k for p, k in ports.items() if k != EVENT}
+        f = self.atom(stateful, plain=True)
+        if self.rng.random() < 0.2:
+            f = (self.rng.choice(["and", "or"]), f, self.atom(stateful, plain=True))
+        return f
+
+    def counted(self, ports, low=-1, high=3, depth=1, steps=True):
+        """An integer term over Booleans only: a count, a toint, a ?:
+        between constants from LOW to HIGH, or (DEPTH above 0) a sum of
+        two; STEPS lets toint read a next value."""
+        rng = self.rng
+        pick = rng.random()
+        if depth > 0 and pick < 0.2:
+            return ("add", self.counted(ports, low, high, depth - 1, steps),
+                    self.counted(ports, low, high, depth - 1, steps))
+        # The language takes a Boolean port alone under toint, any state
+        # formula under count.
+        bools = [p for p in sorted(ports) if ports[p] in ("bool", PARAM_BOOL)]
+        if pick < 0.55 or (pick < 0.75 and not bools):
+            return ("count",) + tuple(self.boolean(ports) for _ in range(rng.randint(1, 3)))
+        if pick < 0.75:
+            var = ("var", rng.choice(bools))
+            # next reads a Boolean port's next value (not under continuous
+            # ports, whose conditions the hybrid translation keeps to a state).
+            steps = steps and self.steps and self.mode != "continuous"
+            return ("toint", ("next", var) if steps and rng.random() < 0.3 else var)
+        return ("ite", self.boolean(ports), ("num", rng.randint(low, high)),
+                ("num", rng.randint(low, high)))
+
+    def counted_atom(self, ports):
+        """A comparison of a term made of Booleans, sometimes plus a range
+        port, with a constant."""
+        rng = self.rng
+        term = self.counted(ports)
+        ranges = [p for p in sorted(ports) if ports[p] in ("range", PARAM_RANGE)]
+        if ranges and rng.random() < 0.3:
+            term = ("add", ("var", rng.choice(ranges)), term)
+        return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]), term,
+                ("num", rng.randint(-1, 4)))
 
     def atom(self, ports, plain=False):
         rng = self.rng
+        if self.counts and not plain and rng.random() < 0.2:
+            return self.counted_atom(ports)
         name = rng.choice(sorted(ports))
         kind = ports[name]
         if kind == EVENT:
@@ -804,7 +908,8 @@ class Generator:
                 others = [p for p in sorted(ports) if ports[p] in ("range", PARAM_RANGE)
                           and p != name]
                 return ("cmp", rng.choice(["<", "<=", "=", ">", ">=", "!="]),
-                        self.term(name, others, 2 + self.size), self.num(rng.randint(-1, TOP + 1)))
+                        self.term(name, others, 2 + self.size, ports if self.counts else None),
+                        self.num(rng.randint(-1, TOP + 1)))
             if kind == "bool" and self.steps:
                 return ("next", ("var", name))
         if kind == "bool":
@@ -887,19 +992,34 @@ def interface(ports, inputs, component=None):
     return plain + "".join(line for line, _ in DECLARED.get(component, ()))
 
 
-def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
+def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False):
     """The kyv text, what each validation property's witness satisfies, by
     its name and verdict, for each refinement obligation its formula over
     the system's signals, and the questions of the consistency check."""
-    gen = Generator(rng, mode, wide, size)
-    sys_in = {"x0": "bool", "x1": "enum"}
+    gen = Generator(rng, mode, wide, size, counts)
+    # With --counts some specifications declare only Booleans but for y1 and
+    # b.i, which the connections then compute from them.
+    booleans = counts and rng.random() < 0.3
+    set_layout(booleans)
+    sys_in = {"x0": "bool", "x1": SYSTEM["x1"]}
     sys_in.update({p: k for p, k in SYSTEM.items() if p in SYSTEM_INPUTS})
     c = gen.contract(SYSTEM, sys_in)
     c2 = gen.contract(SYSTEM, sys_in)
-    subs = {"a": gen.contract(TA, {"i": "bool", "j": "enum",
+    subs = {"a": gen.contract(TA, {"i": "bool", "j": TA["j"],
                                    **{p: TA[p] for p in EXTRA_INPUTS["a"]}}),
             "b": gen.contract(TB, {"i": "range", **{p: TB[p] for p in EXTRA_INPUTS["b"]}})}
     y1 = rng.choice(["b.p", "a.o"])
+    # With --counts the range ports y1 and b.i may be computed from the
+    # Booleans around them, within the ports' range, in the same state (the
+    # language warns of a connection to a next value).
+    b_i = "a.o"
+    if counts:
+        around = {"x0": "bool", "b.o": "bool", "a.o": TA["o"], "x1": SYSTEM["x1"]}
+        if booleans or rng.random() < 0.5:
+            y1 = gen.counted(around, 0, TOP, 0, steps=False)
+        if booleans or rng.random() < 0.3:
+            b_i = gen.counted({"x0": "bool", "x1": SYSTEM["x1"], "a.o": TA["o"]}, 0, TOP, 0,
+                              steps=False)
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
     props = {}
@@ -930,8 +1050,9 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
         kyv += ("  ASYNC REFINEMENT\n" if asynchronous else "  REFINEMENT\n")
         kyv += ("    SUB a : TA;\n    SUB b : TB;\n"
                 "    CONNECTION a.i := x0;\n    CONNECTION a.j := x1;\n"
-                "    CONNECTION b.i := a.o;\n    CONNECTION y0 := b.o;\n"
-                f"    CONNECTION y1 := {y1};\n" +
+                f"    CONNECTION b.i := {text(b_i) if isinstance(b_i, tuple) else b_i};\n"
+                "    CONNECTION y0 := b.o;\n"
+                f"    CONNECTION y1 := {text(y1) if isinstance(y1, tuple) else y1};\n" +
                 ("    CONNECTION y2 := a.q;\n" if "y2" in SYSTEM else "") +
                 "".join(f"    CONNECTION {sub}.{p} := {source};\n"
                         for sub, extra in EXTRA_INPUTS.items() for p, source in extra.items()) +
@@ -951,7 +1072,7 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
     # In system signals: a.i := x0, a.j := x1, b.i := a.o, y0 := b.o.
     names = {"system": {"y0": "b.o", "y1": y1, "y2": "a.q", **EXTRA_OUTPUTS},
              "a": {"i": "x0", "j": "x1", "o": "a.o", "q": "a.q", **EXTRA_INPUTS["a"]},
-             "b": {"i": "a.o", "o": "b.o", "p": "b.p", "w": "b.w", **EXTRA_INPUTS["b"]}}
+             "b": {"i": b_i, "o": "b.o", "p": "b.p", "w": "b.w", **EXTRA_INPUTS["b"]}}
     A, G = (subst(f, names["system"]) for f in c)
     assumption = {i: subst(subs[i][0], names[i]) for i in subs}
     norm = {i: ("imp", assumption[i], subst(subs[i][1], names[i])) for i in subs}
@@ -984,6 +1105,14 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0):
 
 # The system's signals and their kinds in the obligations.
 SIGNALS = {"x0": "bool", "x1": "enum", "a.o": "range", "b.o": "bool", "b.p": "range"}
+
+
+def set_layout(booleans):
+    """Declare x1 (and a.j), a.o and b.p as Booleans, or as they were."""
+    enum, ranged = ("bool", "bool") if booleans else ("enum", "range")
+    SYSTEM["x1"] = TA["j"] = SIGNALS["x1"] = enum
+    TA["o"] = SIGNALS["a.o"] = ranged
+    TB["p"] = SIGNALS["b.p"] = ranged
 
 
 class Lasso:
@@ -1036,6 +1165,9 @@ class Lasso:
             return f"(_ bv{e[1]} {WIDTH})"
         if e[0] == "next":
             return self.term(e[1], self.successor(i))
+        if e[0] in ("count", "toint"):
+            ones = [f"(ite {self.at(g, i)} 1 0)" for g in e[1:]]
+            return ones[0] if len(ones) == 1 else f"(+ {' '.join(ones)})"
         if e[0] == "abs":
             t = self.term(e[1], i)
             return f"(ite (>= {t} 0) {t} (- {t}))"
@@ -1913,7 +2045,7 @@ def add_port_options(parser):
                         " system's formulas")
 
 
-def widen(mode, events=False, params=False):
+def widen(mode, events=False, params=False, counts=False):
     """Event input ports, arrays of events, Booleans and range ports, and
     parameters (one an array) on the system; a subcomponent reads some of
     them, the others only the system's contracts and validation
@@ -1955,6 +2087,12 @@ def widen(mode, events=False, params=False):
         EXTRA_INPUTS["a"]["q0"] = "p0"
         EXTRA_INPUTS["b"]["r0"] = "pa[0]"
         PARAMETER_SIGNALS.update({"p0", "pn", "pa[0]", "pa[1]"})
+    if params and counts:
+        # Read only by the system's formulas, element by element.
+        array = "integer" if mode == "continuous" else rtype
+        declare("system", f"    PARAMETER pv: array(2) of {array};\n", PARAM_RANGE,
+                ["pv[0]", "pv[1]"])
+        PARAMETER_SIGNALS.update({"pv[0]", "pv[1]"})
 
 
 def main():
@@ -1980,6 +2118,10 @@ def main():
                         " validation properties, wider ranges and words, and (from 1 on)"
                         " a further port on each subcomponent, one of them a system output")
     add_port_options(parser)
+    parser.add_argument("--counts", action="store_true",
+                        help="integer terms made only of Booleans (count, toint, ?: between"
+                        " constants) in connections, contracts and validation properties;"
+                        " with --params also an array parameter of the range ports' type")
     args = parser.parse_args()
     args.wide = args.wide or args.mode == "timed"
     global SIGNED
@@ -1987,7 +2129,9 @@ def main():
     grow(args.size)
     if (args.events or args.params) and args.mode not in ALONE:
         parser.error(f"--events and --params take a mode of {', '.join(ALONE)}")
-    widen(args.mode, args.events, args.params)
+    if args.counts and is_word(args.mode):
+        parser.error("--counts takes a mode whose range ports are not words")
+    widen(args.mode, args.events, args.params, args.counts)
     z3 = shutil.which("z3")
     if z3 is None:
         print("z3 is not installed: skipped")
@@ -2000,7 +2144,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             kyv, witnesses, obligations, questions, compose = random_spec(
-                rng, args.mode, args.asynchronous, args.wide, args.size)
+                rng, args.mode, args.asynchronous, args.wide, args.size, args.counts)
             replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)

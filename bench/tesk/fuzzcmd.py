@@ -565,6 +565,28 @@ models, then --history 1.0 --recheck --continuous 0.7 --verdicts 1.0
 --refinement-flags over --models '^(hybrid|timed|param|refinement|define|nested)':
 0 findings in 400 sessions on the release build (the slowest block 71 s).
 
+Seeds 342101 to 342200 (release build), three times, in blocks of ten:
+--history 1.0 --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags
+over all models; --history 1.0 --recheck --continuous 0.7 --verdicts 1.0
+--refinement-flags over --models
+'^(hybrid|timed|param|refinement|define|nested)'; and --history 1.0
+--recheck --continuous 0.5 --verdicts 1.0 --refinement-flags over --models
+'^(count|int|param|split|unreached)'; then the blocks from 342101 and
+342151 on the sanitizer build (--history 1.0 --recheck --continuous 0.5):
+2 findings in 300 sessions on the release build and none in 20 on the
+sanitizer build, no sanitizer report. Both are of the history and leave
+the verdicts alike. Session 342125 (second pass, hybrid/elapse_interval.kyv,
+hybrid time): after "set default_trace_plugin 9", which the main
+environment takes (it has eleven plugins), tesk_check_refinement -w prints
+"Error: Plugin 9 is not currently available" three times per obligation
+in a fresh tesk and not when the stored result is shown again, which
+prints no trace: the discretized environment of the untiming translation
+copies the options, whose trigger sets the plugin on a trace manager of
+the eight core plugins. Session 342192 (third pass, param_cells.kyv,
+discrete time): after tesk_get_required_arch_params the parametric check
+lists s[0].c to s[3].c where a fresh tesk lists s[i].c, the kind of
+339270. Both open.
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

@@ -162,6 +162,13 @@ Seeds 391299 to 391308 (release build), 4 hierarchies each, by seed modulo
 alone, IC3 decides it in 1.3 s and bounded model checking in 0.3 s, while
 the BDD engine and auto (which takes the BDD engine for finite ports) run
 past 400 s, and the build before the tenth rule past 700 s.
+
+Seeds 379251 to 379330 (release build), twice: 3 hierarchies each, by seed
+modulo 4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
+--async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params); then 2 each with both turns shifted
+by one: 0 disagreements in 400 hierarchies (9,083 counterexamples
+replayed), no time-out (the slowest seed 279 s).
 """
 import argparse
 import collections
