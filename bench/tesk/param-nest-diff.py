@@ -71,7 +71,15 @@ disagreements in 1,500 cases.
 With "outside" instead of "port" the bodies also read w at k with no
 guard or half of one ((k < n -> w[k] - w[i] < d), (k >= 0 -> ...),
 (w[k] - w[i] < d)): an instance reads w outside 0..n-1 as its last
-element w[n - 1], and so must the parametric check.
+element w[n - 1], and so must the parametric check. While the
+obligation read the widest array there, whose elements past n - 1 are
+free, seeds 92161 to 92175 with outside (10 cases each, the engine by
+seed modulo 3 as above): 135 of 150 cases agreed, the parametric check
+refuting values the instances refine or stopping undecided. After it read
+w[n - 1] (release build), seeds 92161 to 92190: 299 of 300; the one left,
+seed 92188 (-a bmc -k 12) case 8, is the instance's BMC reading the
+element chain's out-of-range default as TRUE where the other engines read
+the last element.
 
 Not part of the test suite:
 
