@@ -68,9 +68,22 @@ default engine, -a bmc -k 12, -a ic3): seeds 92101 to 92130 with port,
 92131 to 92145 with guard and port, 92146 to 92160 without either: 0
 disagreements in 1,500 cases.
 
+With "outside" instead of "port" the bodies also read w at k with no
+guard or half of one ((k < n -> w[k] - w[i] < d), (k >= 0 -> ...),
+(w[k] - w[i] < d)): an instance reads w outside 0..n-1 as its last
+element w[n - 1], and so must the parametric check. While the
+obligation read the widest array there, whose elements past n - 1 are
+free, seeds 92161 to 92175 with outside (10 cases each, the engine by
+seed modulo 3 as above): 135 of 150 cases agreed, the parametric check
+refuting values the instances refine or stopping undecided. After it read
+w[n - 1] (release build), seeds 92161 to 92190: 299 of 300; the one left,
+seed 92188 (-a bmc -k 12) case 8, is the instance's BMC reading the
+element chain's out-of-range default as TRUE where the other engines read
+the last element.
+
 Not part of the test suite:
 
-    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard|header] [port] [ENGINE OPTIONS]]]
+    bench/tesk/param-nest-diff.py build/release/tesk [COUNT [SEED [guard|header] [port|outside] [ENGINE OPTIONS]]]
 """
 import os
 import random
@@ -80,7 +93,7 @@ import tempfile
 
 from teskrun import run_command, usage_status
 
-USAGE = "param-nest-diff.py TESK [COUNT [SEED [guard|header] [port] [ENGINE OPTIONS]]]"
+USAGE = "param-nest-diff.py TESK [COUNT [SEED [guard|header] [port|outside] [ENGINE OPTIONS]]]"
 
 CONTRACTS = 3
 
@@ -102,7 +115,9 @@ def index_values(rng_tuple, env):
 
 def draw_atom(rng, var, scope, port=False):
     others = scope + [var]
-    kind = rng.randrange(8 if port else 5)
+    kind = rng.randrange(9 if port == "outside" else 8 if port else 5)
+    if kind == 8:
+        return ("wko", var, rng.choice(["k < n", "k >= 0", None]), rng.randint(-1, 2))
     if kind == 5 or kind == 6:
         return ("wk", var, rng.randint(-1, 2))
     if kind == 7:
@@ -152,6 +167,9 @@ def text(f):
         return f"{f[1]} = {f[2]}"
     if kind == "wk":
         return f"((k >= 0 & k < n) -> w[k] - w[{f[1]}] < {f[2]})"
+    if kind == "wko":
+        read = f"w[k] - w[{f[1]}] < {f[3]}"
+        return f"({f[2]} -> {read})" if f[2] is not None else f"({read})"
     if kind == "zk":
         # Names the index, as a body must.
         return f"((k >= 0 & k < n & {f[1]} >= 0) -> z[k])"
@@ -186,6 +204,12 @@ def value(f, env, z, w, n):
         if not 0 <= k < n:
             return True
         return w[k] - w[env[f[1]]] < f[2] if kind == "wk" else z[k]
+    if kind == "wko":
+        # An instance reads outside its array the last element.
+        k = env["k"]
+        if f[2] is not None and not eval(f[2], {}, {"k": k, "n": n}):
+            return True
+        return w[k if 0 <= k < n else n - 1] - w[env[f[1]]] < f[3]
     if kind in ("and", "or"):
         # Both sides, so that a range that leaves 0..n-1 is always found.
         left, right = value(f[1], env, z, w, n), value(f[2], env, z, w, n)
@@ -417,8 +441,8 @@ def main():
     words = sys.argv[4:]
     guarded = "guard" in words
     headers = "header" in words
-    port = "port" in words
-    options = " ".join(w for w in words if w not in ("guard", "header", "port"))
+    port = "outside" if "outside" in words else "port" in words
+    options = " ".join(w for w in words if w not in ("guard", "header", "port", "outside"))
     rng = random.Random(seed)
     results = [one_case(tesk, rng, i, options, guarded, headers, port) for i in range(count)]
     print(f"{results.count(True)}/{count} agree (seed {seed})")

@@ -576,6 +576,7 @@ struct Transformation {
     for (node_ptr p : tesk_set_members(symbols)) {
       log_step(env, 3, "apply_param_connections", "Input symbol: '%N'\n", p);
       node_ptr t = connected_read(p, connections, operator_indexes);
+      t = read_out_of_range_as_instance(p, t, connections, operator_indexes);
       if (t != p) f = TeskNode_substitute(nodes, f, p, t);
     }
     Set_ReleaseSet(symbols);
@@ -686,6 +687,32 @@ struct Transformation {
       return result;
     }
     return t;
+  }
+
+  // An instance reads its port array a of size n at an index e outside
+  // 0 .. n - 1 as its last element a[n - 1]: the read becomes a chain of
+  // the elements whose default, the out-of-range failure, the encoding
+  // reads as the innermost element. The obligation names the widest array
+  // instead, whose elements past n - 1 are free there, so the read outside
+  // the instance's array is made a[n - 1] explicitly, connected as the
+  // instance connects it.
+  node_ptr read_out_of_range_as_instance(node_ptr p, node_ptr in_range,
+                                         const std::vector<ParamTeskConnection_ptr>& connections,
+                                         const std::unordered_set<node_ptr>& operator_indexes) {
+    if (node_get_type(p) != ARRAY || TeskNode_pop_context(env, p) != nullptr) return in_range;
+    node_ptr index = index_of(p);
+    if (index == nullptr || node_get_type(index) == NUMBER) return in_range;
+    if (!names_variable_without_parameter_value(index, operator_indexes)) return in_range;
+    node_ptr decl = port_decl(component, car(p));
+    node_ptr size =
+        decl == nullptr ? nullptr : TeskComponent_get_array_port_size_node(component, decl);
+    if (size == nullptr || node_get_type(size) == NUMBER) return in_range;
+    node_ptr inside = ExprMgr_and(exprs, ExprMgr_le(exprs, ExprMgr_number(exprs, 0), index, st),
+                                  ExprMgr_lt(exprs, index, size));
+    node_ptr last = NodeMgr_find_node(nodes, ARRAY, car(p),
+                                      ExprMgr_minus(exprs, size, ExprMgr_number(exprs, 1)));
+    return ExprMgr_ite(exprs, inside, in_range, connected_read(last, connections, operator_indexes),
+                       st);
   }
 
   bool is_iterative(node_ptr g) {
