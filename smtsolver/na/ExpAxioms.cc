@@ -1,9 +1,11 @@
 #include "smtsolver/na/ExpAxioms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "smtsolver/foundation/TerminationTest.h"
 #include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -41,6 +43,22 @@ uint64_t ExpAxioms::make_initial_lemma(const Term_* p, LemmaList& out, ProofList
   return n;
 }
 
+namespace {
+
+// The bits of the longest coefficient of a·x + b scaled to integers.
+size_t line_bits(const QNumber& a, const QNumber& b) {
+  const mpq_class qa = a.to_mpq();
+  const mpq_class qb = b.to_mpq();
+  mpz_class den;
+  mpz_lcm(den.get_mpz_t(), qa.get_den_mpz_t(), qb.get_den_mpz_t());
+  auto bits = [](const mpz_class& z) { return mpz_sizeinbase(z.get_mpz_t(), 2); };
+  const mpz_class sa = abs(qa.get_num()) * (den / qa.get_den());
+  const mpz_class sb = abs(qb.get_num()) * (den / qb.get_den());
+  return std::max({bits(den), bits(sa), bits(sb)});
+}
+
+}  // namespace
+
 uint64_t ExpAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const Bounds& value,
                                        const Bounds& derivative, int precision, LemmaList& out,
                                        ProofList* proofs) {
@@ -58,10 +76,43 @@ uint64_t ExpAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const B
     }
   }
   const Term_* x = p->get_child(0);
-  const Term_* line = manager->make_plus(manager->make_times(number(slope), x), number(intercept));
-  // Only the tangent at 0 touches the curve: every other line lies strictly
-  // below it.
-  const TheoryLit l = intercept == QNumber(1) ? leq(line, p) : ~leq(p, line);
+  auto below = [&](const QNumber& b) {
+    const Term_* line = manager->make_plus(manager->make_times(number(slope), x), number(b));
+    // Only the tangent at 0 touches the curve: every other line lies
+    // strictly below it.
+    return b == QNumber(1) ? leq(line, p) : ~leq(p, line);
+  };
+  // The intercept holds the enclosure's exact partial sum, whose
+  // denominator grows with every term of the series, and the next model
+  // solved from the line inherits it. Lowered to a short rational within
+  // half the enclosure's width the line stays below the curve; it is kept
+  // only when it still excludes the model.
+  const QNumber width = value.second - value.first;
+  if (QNumber(0) < width) {
+    const QNumber lowered = PowerSeriesApproximator::round_within(intercept, width, false);
+    // Far from 0 a shortened convergent of the slope still has a
+    // denominator about as long as e^-c is small, and no factor in common
+    // with the lowered intercept: the line's coefficients take both. The
+    // slope rounded as short on the intercept's grid is taken instead when
+    // that line is shorter and still stays below the curve.
+    const QNumber dwidth = derivative.second - derivative.first;
+    if (precision != 0 && QNumber(0) < dwidth) {
+      const QNumber grid_slope =
+          PowerSeriesApproximator::round_within(derivative.first, dwidth, QNumber(0) < intercept);
+      if (line_bits(grid_slope, lowered) < line_bits(slope, lowered) &&
+          no_exp_intersection(grid_slope, lowered)) {
+        const QNumber kept = std::exchange(slope, grid_slope);
+        const TheoryLit l = below(lowered);
+        if (default_test({l})) return emit_if<ExpLemma>(true, {l}, out, proofs, num_tangent_lemmas);
+        slope = kept;
+      }
+    }
+    const TheoryLit l = below(lowered);
+    if (lowered != intercept && default_test({l})) {
+      return emit_if<ExpLemma>(true, {l}, out, proofs, num_tangent_lemmas);
+    }
+  }
+  const TheoryLit l = below(intercept);
   return emit_if<ExpLemma>(default_test({l}), {l}, out, proofs, num_tangent_lemmas);
 }
 

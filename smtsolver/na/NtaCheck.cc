@@ -439,6 +439,11 @@ bool NtaSolver::check(bool full, const std::vector<TheoryLit>& trail, LemmaList&
                       ProofList* proofs) {
   if (!needed()) return true;
   log(2) << "checking consistency of transcendental functions" << endlog;
+  check_trail = &trail;
+  struct Forget {
+    const std::vector<TheoryLit>*& trail;
+    ~Forget() { trail = nullptr; }
+  } forget{check_trail};
   const size_t base = lemmas.size();
   ++num_axiom_checks;
   bool done = true;

@@ -120,6 +120,53 @@ uint64_t NtaSolver::get_tangent_lemmas(const Term_* t, const TermInfo& info, Lem
   return 0;
 }
 
+NtaSolver::Range NtaSolver::trail_range(const Term_* u) const {
+  Range r;
+  if (check_trail == nullptr) return r;
+  auto numeral = [this](const Term_* t, QNumber& q) {
+    auto it = manager->number_values.find(t->get_symbol());
+    if (it == manager->number_values.end()) return false;
+    q = it->second;
+    return true;
+  };
+  auto lower = [&r](const QNumber& q) {
+    if (!r.lo || *r.lo < q) r.lo = q;
+  };
+  auto upper = [&r](const QNumber& q) {
+    if (!r.hi || q < *r.hi) r.hi = q;
+  };
+  for (TheoryLit l : *check_trail) {
+    const Term_* atom = l.atom();
+    const Symbol* s = atom->get_symbol();
+    const bool leq = s == manager->rat_leq_symbol || s == manager->int_leq_symbol;
+    const bool eq = !leq && !l.negative() && manager->equality_symbol_set.contains(s);
+    if ((!leq && !eq) || atom->get_arity() != 2) continue;
+    QNumber c;
+    if (atom->get_child(0) == u && numeral(atom->get_child(1), c)) {
+      // u <= c, u > c or u = c.
+      if (eq || !l.negative()) upper(c);
+      if (eq || l.negative()) lower(c);
+    } else if (atom->get_child(1) == u && numeral(atom->get_child(0), c)) {
+      if (eq || !l.negative()) lower(c);
+      if (eq || l.negative()) upper(c);
+    }
+  }
+  return r;
+}
+
+NtaSolver::Range NtaSolver::argument_range(const Term_* t) {
+  const Term_* a = t->get_child(0);
+  Range r = trail_range(a);
+  if (!is_shift(a)) return r;
+  QNumber s;
+  QNumber x;
+  if (!value(a, s) || !value(a->get_child(0), x) || s != x) return r;
+  const Range own = trail_range(a->get_child(0));
+  if (own.lo && (!r.lo || *r.lo < *own.lo)) r.lo = own.lo;
+  if (own.hi && (!r.hi || *own.hi < *r.hi)) r.hi = own.hi;
+  return r;
+}
+
 uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, LemmaList& lemmas,
                                       ProofList* proofs) {
   std::set<QNumber>& known = secant_points[t];
@@ -127,23 +174,40 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
   if (is_plain_sine(t) || !value(t->get_child(0), x)) return 0;
   const unsigned n = info.precision;
   const bool is_exp = t->get_symbol() == exp_symbol;
+  // A bound of the argument between p and its neighbour (or the default
+  // end) is the nearer end: a chord out to a far end lies far above the
+  // curve at the bound (e^x up to 4.5 on a chord to 4.5² = 20.25), so each
+  // secant cuts only next to p while the model creeps towards the bound.
+  // Any two points on one side of the curve's convexity make a valid
+  // secant, wherever they come from.
+  const Range range = argument_range(t);
+  std::vector<QNumber> bound_ends;
   // The neighbours of p among the known points, or the defaults, which
   // become known points.
   auto below = [&](const QNumber& p, const QNumber& fallback) {
     auto it = known.lower_bound(p);
-    if (it != known.begin()) return *std::prev(it);
-    known.insert(fallback);
-    return fallback;
+    const QNumber& r = it != known.begin() ? *std::prev(it) : fallback;
+    if (range.lo && *range.lo < p && r < *range.lo) {
+      bound_ends.push_back(*range.lo);
+      return *range.lo;
+    }
+    if (it == known.begin()) known.insert(fallback);
+    return r;
   };
   auto above = [&](const QNumber& p, const QNumber& fallback) {
     auto it = known.upper_bound(p);
-    if (it != known.end()) return *it;
-    known.insert(fallback);
-    return fallback;
+    const QNumber& r = it != known.end() ? *it : fallback;
+    if (range.hi && p < *range.hi && *range.hi < r) {
+      bound_ends.push_back(*range.hi);
+      return *range.hi;
+    }
+    if (it == known.end()) known.insert(fallback);
+    return r;
   };
   for (const auto& [p, order] : lemma_points(x)) {
     QNumber l;
     QNumber h;
+    bound_ends.clear();
     auto enclose = [&](const QNumber& y) {
       return is_exp ? power_series.maclaurin_exp_bounds(y, n)
                     : power_series.maclaurin_sin_bounds(y, n);
@@ -157,14 +221,16 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
       // e^(p·p) (e^256 from p = 200: 369 bits in every coefficient), and
       // one back to 0 lies far above the curve; either cuts only next to
       // p. Past the reach of exp no default end is tractable: the point
-      // gets no secant, and the check ends at the precision limit.
+      // gets no secant, and the check ends at the precision limit; a bound
+      // of the argument within reach stands in for it.
       const bool far = QNumber(max_secant_end) < sq;
       const QNumber end = far ? abs(p) + QNumber(1) : sq;
       const bool needs_default =
           s < 0 ? known.lower_bound(p) == known.begin() : known.upper_bound(p) == known.end();
-      if (big && needs_default && QNumber(PowerSeriesApproximator::max_exp_argument) < end) {
-        continue;
-      }
+      const QNumber reach(PowerSeriesApproximator::max_exp_argument);
+      const std::optional<QNumber>& side = s < 0 ? range.lo : range.hi;
+      const bool bounded = side && (s < 0 ? *side < p : p < *side) && !(reach < abs(*side));
+      if (big && needs_default && !bounded && reach < end) continue;
       const QNumber near_end = far ? p + QNumber(s < 0 ? 1 : -1) : QNumber(0);
       l = below(p, s < 0 ? (big ? end.neg() : QNumber(-1)) : s == 0 ? QNumber(-1) : near_end);
       h = above(p, s < 0 ? near_end : s == 0 ? QNumber(1) : (big ? end : QNumber(1)));
@@ -188,30 +254,48 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
       if (p.sign() < 0 && QNumber(0) < h) h = QNumber(0);
       if (p.sign() > 0 && l < QNumber(0)) l = QNumber(0);
     }
-    const Bounds at_p = enclose(p);
     // The order is copied in: a lambda that names a structured binding does
     // not compile with every compiler the fuzz tree takes.
-    auto secant = [&, order = order](const QNumber& a, const Bounds& fa, const QNumber& b,
-                                     const Bounds& fb, bool always) {
-      return is_exp ? exp_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs, always)
-                    : sin_axioms.make_secant_lemma(t, a, fa, b, fb, order, lemmas, proofs, always);
+    auto draw = [&, order = order](bool rounded) -> uint64_t {
+      // The enclosures' exact partial sums carry denominators that grow
+      // with every term, and a secant between two of them carries their
+      // product into the next model: far from 0 that alone passes the size
+      // limit of model points. Widened outwards to short rationals the
+      // chord still lies on the right side of the curve.
+      auto at = [&](const QNumber& y) {
+        const Bounds b = enclose(y);
+        return rounded ? PowerSeriesApproximator::round_outwards(b) : b;
+      };
+      const int shorten = rounded ? 0 : order;
+      auto secant = [&](const QNumber& a, const Bounds& fa, const QNumber& b, const Bounds& fb,
+                        bool always) {
+        return is_exp
+                   ? exp_axioms.make_secant_lemma(t, a, fa, b, fb, shorten, lemmas, proofs, always)
+                   : sin_axioms.make_secant_lemma(t, a, fa, b, fb, shorten, lemmas, proofs, always);
+      };
+      const Bounds at_p = at(p);
+      const uint64_t left = l != p ? secant(l, at(l), p, at_p, false) : 0;
+      const uint64_t right = h != p ? secant(p, at_p, h, at(h), false) : 0;
+      uint64_t k = left + right;
+      // A shortened p leaves the model's argument on one side of it, and
+      // only that side's secant excludes the model. Without the other one
+      // the next model steps just across p, where nothing bounds the value
+      // yet, and each secant spans a sliver between two points ever closer
+      // together: the model creeps towards a bound and the check ends at
+      // the precision or round limit. Both secants hold; the other is added
+      // too, but for exp's to the right of p: its slope grows with h
+      // without bound (h is p squared by default), so just past p it
+      // bounds almost nothing, and it would hold the next model there
+      // instead.
+      if (left > 0 && right == 0 && h != p && !is_exp) k += secant(p, at_p, h, at(h), true);
+      if (right > 0 && left == 0 && l != p) k += secant(l, at(l), p, at_p, true);
+      return k;
     };
-    const uint64_t left = l != p ? secant(l, enclose(l), p, at_p, false) : 0;
-    const uint64_t right = h != p ? secant(p, at_p, h, enclose(h), false) : 0;
-    uint64_t k = left + right;
-    // A shortened p leaves the model's argument on one side of it, and only
-    // that side's secant excludes the model. Without the other one the next
-    // model steps just across p, where nothing bounds the value yet, and
-    // each secant spans a sliver between two points ever closer together:
-    // the model creeps towards a bound and the check ends at the precision
-    // or round limit. Both secants hold; the other is added too, but for
-    // exp's to the right of p: its slope grows with h without bound (h is
-    // p squared by default), so just past p it bounds almost nothing, and
-    // it would hold the next model there instead.
-    if (left > 0 && right == 0 && h != p && !is_exp) k += secant(p, at_p, h, enclose(h), true);
-    if (right > 0 && left == 0 && l != p) k += secant(l, enclose(l), p, at_p, true);
+    uint64_t k = draw(true);
+    if (k == 0) k = draw(false);
     if (k > 0) {
       known.insert(p);
+      known.insert(bound_ends.begin(), bound_ends.end());
       return k;
     }
   }

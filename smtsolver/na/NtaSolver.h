@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -190,6 +191,17 @@ class NtaSolver {
   void force_pi_increase();
   // The points a tangent or secant is tried at: (point, shortening order).
   std::vector<std::pair<QNumber, int>> lemma_points(const QNumber& x);
+  // The tightest numeral bounds the trail of the running check puts on u
+  // (each unset when there is none); non-strict and strict alike.
+  struct Range {
+    std::optional<QNumber> lo;
+    std::optional<QNumber> hi;
+  };
+  Range trail_range(const Term_* u) const;
+  // The range of t's argument: for a shifted sine that of its shift
+  // variable, and that of the sine's own argument as well while the model
+  // gives both the same value.
+  Range argument_range(const Term_* t);
   // The enclosure of a tracked term for the satisfiability check, valid at
   // the model point of its argument.
   Bounds sat_check_bounds(const Term_* t, const TermInfo& info);
@@ -220,6 +232,9 @@ class NtaSolver {
   SinAxioms sin_axioms;
   PiAxioms pi_axioms;
   hsh::HashMap<const Term_*, std::set<QNumber>> secant_points;
+  // The trail of the running check, for the ranges of secant ends; null
+  // outside a check.
+  const std::vector<TheoryLit>* check_trail = nullptr;
   // The equalities of the shift lemmas that pin the argument to its
   // period.
   hsh::HashSet<const Term_*> pinned_shift_eqs;

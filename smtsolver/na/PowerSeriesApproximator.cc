@@ -1,5 +1,6 @@
 #include "smtsolver/na/PowerSeriesApproximator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -60,6 +61,10 @@ constexpr int64_t kSeriesReach = 64;
 // terms, leaves e^x (e^-36 is 2.3·10^-16) no digit at any precision the
 // solver takes; 1/e^-x keeps as many digits as e^-x has.
 constexpr int64_t kSeriesFloor = -16;
+
+// The significant bits a value keeps at least when it is rounded to a
+// short rational: more than the finest enclosure the solver asks for.
+constexpr int64_t kRoundBits = 64;
 
 // The halvings before the sum: they bring the point below 2^-8, where
 // each term of the series adds at least 8 bits.
@@ -128,6 +133,57 @@ PowerSeriesApproximator::Bounds PowerSeriesApproximator::maclaurin_sin_bounds(co
 PowerSeriesApproximator::Bounds PowerSeriesApproximator::maclaurin_sin_der_bounds(const QNumber& x,
                                                                                   unsigned n) {
   return sin_entry(x, n).der_bounds;
+}
+
+QNumber PowerSeriesApproximator::round_within(const QNumber& v, const QNumber& width, bool up) {
+  // 2^-k <= width / 2, with k as small as that allows (negative for widths
+  // above 2).
+  const mpq_class half = width.to_mpq() / 2;
+  int64_t k =
+      static_cast<int64_t>(bits_of(half.get_den())) - static_cast<int64_t>(bits_of(half.get_num()));
+  // Now 2^(k-1) < den/num < 2^(k+1): one of k, k + 1 is the least with
+  // 2^-k <= half.
+  auto fits = [&half](int64_t e) {
+    mpq_class g(1);
+    if (e >= 0) {
+      mpz_mul_2exp(g.get_den_mpz_t(), g.get_den_mpz_t(), static_cast<mp_bitcnt_t>(e));
+    } else {
+      mpz_mul_2exp(g.get_num_mpz_t(), g.get_num_mpz_t(), static_cast<mp_bitcnt_t>(-e));
+    }
+    return g <= half;
+  };
+  while (!fits(k)) ++k;
+  while (fits(k - 1)) --k;
+  const mpq_class q = v.to_mpq();
+  // Far below 1 an enclosure can be far finer than any use of it (e^-185
+  // from the inverse of e^185 held to 10^-n is 2^-570 wide): such a value
+  // keeps kRoundBits significant bits.
+  if (sgn(q) != 0) {
+    const int64_t below_one =
+        static_cast<int64_t>(bits_of(q.get_den())) - static_cast<int64_t>(bits_of(q.get_num()));
+    k = std::min(k, kRoundBits + std::max<int64_t>(below_one, 0));
+  }
+  mpz_class a = q.get_num();
+  mpz_class b = q.get_den();
+  if (k >= 0) {
+    a <<= static_cast<mp_bitcnt_t>(k);
+  } else {
+    b <<= static_cast<mp_bitcnt_t>(-k);
+  }
+  mpz_class r;
+  if (up) {
+    mpz_cdiv_q(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+  } else {
+    mpz_fdiv_q(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+  }
+  if (k <= 0) return QNumber(mpz_class(r << static_cast<mp_bitcnt_t>(-k)), mpz_class(1));
+  return QNumber(r, mpz_class(mpz_class(1) << static_cast<mp_bitcnt_t>(k)));
+}
+
+PowerSeriesApproximator::Bounds PowerSeriesApproximator::round_outwards(const Bounds& b) {
+  if (!(b.first < b.second)) return b;
+  const QNumber width = b.second - b.first;
+  return {round_within(b.first, width, false), round_within(b.second, width, true)};
 }
 
 PowerSeriesApproximator::Bounds PowerSeriesApproximator::machin_pi_bounds(unsigned n) {

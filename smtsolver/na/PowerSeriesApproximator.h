@@ -57,6 +57,15 @@ class PowerSeriesApproximator {
   Bounds maclaurin_sin_bounds(const QNumber& x, unsigned n);
   Bounds maclaurin_sin_der_bounds(const QNumber& x, unsigned n);
   Bounds machin_pi_bounds(unsigned n);
+  // v rounded down (up) to a multiple of the largest power of 2 not above
+  // width / 2, for width > 0 (far below 1, to 64 significant bits where
+  // that is coarser): a short rational within width / 2 of v. The
+  // exact partial sums carry denominators that grow with every term, and
+  // lemmas made from them carry them into the next model.
+  static QNumber round_within(const QNumber& v, const QNumber& width, bool up);
+  // b widened outwards by round_within at its own width; an exact
+  // enclosure (width 0) stays as it is.
+  static Bounds round_outwards(const Bounds& b);
 
   void maclaurin_exp_compute(const QNumber& x, unsigned n);
   void maclaurin_sin_compute(const QNumber& x, unsigned n);

@@ -276,6 +276,43 @@ TEST(PowerSeriesApproximator, FarOutEnclosuresHoldAndStayShort) {
   }
 }
 
+// Values rounded for lemmas keep to their side, move by at most half the
+// width, and land on a power-of-2 grid; far below 1 an enclosure much
+// finer than its value's digits is rounded to 64 significant bits.
+TEST(PowerSeriesApproximator, RoundWithinKeepsSideAndShortens) {
+  brox::na::RationalApproximator r;
+  brox::na::PowerSeriesApproximator p(r);
+  const Bounds tiny = p.maclaurin_exp_bounds(QNumber(-926, 5), 12);
+  const struct {
+    QNumber v;
+    QNumber width;
+    size_t max_bits;
+  } cases[] = {
+      {p.maclaurin_exp_bounds(QNumber(43, 10), 12).first, QNumber(1, 1000000000), 40},
+      {p.maclaurin_exp_bounds(-8, 6).second, QNumber(1, 1000000), 24},
+      {QNumber(-7, 3), QNumber(1, 10), 8},
+      {QNumber(1, 3), 8, 3},
+      {QNumber(0), QNumber(1, 100), 1},
+      {tiny.first, tiny.second - tiny.first, 64 + 268 + 2},
+  };
+  for (const auto& c : cases) {
+    for (bool up : {false, true}) {
+      const QNumber got = brox::na::PowerSeriesApproximator::round_within(c.v, c.width, up);
+      const std::string at = c.v.to_mpq().get_str().substr(0, 40) + (up ? " up" : " down");
+      EXPECT_TRUE(up ? !(got < c.v) : !(c.v < got)) << at;
+      // The far value moves by less than 2^-63 of itself instead.
+      const QNumber allowed = c.v == tiny.first ? c.v * QNumber(1, int64_t{1} << 62) / QNumber(2)
+                                                : c.width / QNumber(2);
+      EXPECT_FALSE(allowed < abs(got - c.v)) << at;
+      const mpz_class den = got.to_mpq().get_den();
+      EXPECT_EQ(mpz_popcount(den.get_mpz_t()), 1u) << at;
+      EXPECT_LE(brox::na::point_bits(got), c.max_bits) << at;
+    }
+  }
+  const Bounds exact{1, 1};
+  EXPECT_EQ(brox::na::PowerSeriesApproximator::round_outwards(exact), exact);
+}
+
 TEST(PowerSeriesApproximator, StopRequestEndsALongSeries) {
   struct StopAfter : brox::TerminationTest {
     explicit StopAfter(int n) : left(n) {}
