@@ -109,6 +109,11 @@ void product(BddFsm_ptr self, const BddFsm_ptr other, bool with_init) {
 
 }  // namespace
 
+bdd_ptr bdd_fsm_step_source(const BddFsm_ptr self, bdd_ptr frontier, bdd_ptr reached) {
+  DDMgr_ptr dd = self->dd;
+  return bdd_dup(bdd_size(dd, reached) < bdd_size(dd, frontier) ? reached : frontier);
+}
+
 KorvuEnv_ptr bdd_fsm_env(const BddFsm_ptr self) {
   return DDMgr_get_environment(self->dd);
 }
@@ -423,7 +428,9 @@ bool BddFsm_expand_cached_reachable_states(BddFsm_ptr self, int k, int max_secon
                   bdd_size(dd, reached), bdd_size(dd, frontier),
                   BddEnc_count_states_of_bdd(self->enc, reached));
     }
-    bdd_ptr image = BddFsm_get_forward_image(self, frontier);
+    bdd_ptr source = bdd_fsm_step_source(self, frontier, reached);
+    bdd_ptr image = BddFsm_get_forward_image(self, source);
+    bdd_free(dd, source);
     bdd_or_accumulate(dd, &reached, image);
     bdd_free(dd, image);
     if (verbose) bdd_fsm_log(self, "  forward step done, size = %d\n", bdd_size(dd, reached));

@@ -66,7 +66,9 @@ bdd_ptr fair_states_inputs(BddFsm_ptr self, BddFsm_dir dir) {
           bdd_fsm_log(self, "    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n", inner,
                       BddEnc_count_states_inputs_of_bdd(self->enc, r), bdd_size(dd, r));
         }
-        bdd_ptr next = step(self, frontier, dir, reachable);
+        bdd_ptr source = bdd_fsm_step_source(self, frontier, r);
+        bdd_ptr next = step(self, source, dir, reachable);
+        bdd_free(dd, source);
         bdd_and_accumulate(dd, &next, constraint);
         bdd_ptr grown = bdd_or(dd, r, next);
         bdd_free(dd, next);

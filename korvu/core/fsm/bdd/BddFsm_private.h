@@ -29,4 +29,12 @@ KorvuEnv_ptr bdd_fsm_env(const BddFsm_ptr self);
 OptsHandler_ptr bdd_fsm_opts(const BddFsm_ptr self);
 void bdd_fsm_log(const BddFsm_ptr self, const char* fmt, ...);
 
+// The set whose image a fixpoint step takes: of its frontier and the whole
+// set reached so far, the one with the smaller diagram (a new reference).
+// Images distribute over union and the rest of the reached set was expanded
+// by an earlier step, so either adds exactly the same states; but the
+// frontier, a difference of two sets, often has a far larger diagram than
+// the set itself, and an image costs with the size of its argument.
+bdd_ptr bdd_fsm_step_source(const BddFsm_ptr self, bdd_ptr frontier, bdd_ptr reached);
+
 #endif

@@ -75,6 +75,41 @@ TEST_F(BddFsmTest, BoundedExpansionResumes) {
   EXPECT_TRUE(BddFsm_expand_cached_reachable_states(fsm, 1, -1));
 }
 
+// Four bits that are set one at a time and never cleared: ring k holds the
+// states with at most k bits set and its frontier those with exactly k. From
+// ring 3 on the frontier has the larger diagram, so the forward step expands
+// the whole ring, and the backward fixpoint towards all bits set does the
+// same with its own sets; the results must be those of the frontiers alone.
+TEST_F(BddFsmTest, StepsFromTheSmallerOfFrontierAndReachedSet) {
+  read(
+      "MODULE main\n"
+      "VAR b0 : boolean; b1 : boolean; b2 : boolean; b3 : boolean;\n"
+      "INIT !b0 & !b1 & !b2 & !b3\n"
+      "TRANS (b0 -> next(b0)) & (b1 -> next(b1)) & (b2 -> next(b2)) & (b3 -> next(b3))\n"
+      "TRANS (next(b0) = b0 & next(b1) = b1 & next(b2) = b2) |\n"
+      "      (next(b0) = b0 & next(b1) = b1 & next(b3) = b3) |\n"
+      "      (next(b0) = b0 & next(b2) = b2 & next(b3) = b3) |\n"
+      "      (next(b1) = b1 & next(b2) = b2 & next(b3) = b3)\n"
+      "JUSTICE b0 & b1 & b2 & b3\n");
+  BddFsm_ptr fsm = machine();
+  bdd_ptr all = expr("b0 & b1 & b2 & b3");
+  bdd_ptr three = expr("(b0 & b1 & b2) | (b0 & b1 & b3) | (b0 & b2 & b3) | (b1 & b2 & b3)");
+  EXPECT_EQ(keep(BddFsm_get_reachable_states(fsm)), keep(bdd_true(dd)));
+  EXPECT_EQ(BddFsm_get_diameter(fsm), 5);
+  bdd_ptr* rings = nullptr;
+  int count = 0;
+  EXPECT_TRUE(BddFsm_get_cached_reachable_states(fsm, &rings, &count));
+  ASSERT_EQ(count, 5);
+  EXPECT_EQ(rings[1],
+            expr("!((b0 & b1) | (b0 & b2) | (b0 & b3) | (b1 & b2) | (b1 & b3) | (b2 & b3))"));
+  EXPECT_EQ(rings[3], keep(bdd_not(dd, all)));
+  EXPECT_EQ(BddFsm_get_distance_of_states(fsm, expr("b0 & b1 & !b2 & b3")), 3);
+  EXPECT_EQ(BddFsm_get_distance_of_states(fsm, all), 4);
+  EXPECT_GT(bdd_size(dd, keep(bdd_and(dd, three, rings[3]))), bdd_size(dd, rings[3]));
+  EXPECT_EQ(keep(BddFsm_get_fair_states(fsm)), keep(bdd_true(dd)));
+  EXPECT_EQ(keep(BddFsm_get_revfair_states(fsm)), all);
+}
+
 TEST_F(BddFsmTest, InitialStatesWithoutNewSuccessors) {
   read("MODULE main\nVAR x : boolean;\nINIT x\nTRANS next(x) = x\n");
   BddFsm_ptr fsm = machine();
