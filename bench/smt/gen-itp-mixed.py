@@ -19,12 +19,11 @@ with d < k, so that only tightening gives x <= t. The function is f(x),
 f(x, 0), f(x, x), f(g(x)) or against a shared e (f(x) <= e < f(ty)), and
 over the integers sometimes real-valued over to_real. Every shared term
 takes a value that satisfies all the bounds and the noise at once, so the
-script is unsatisfiable only through x = ty under f, and that equality
-mixes A's and B's symbols.
+script is unsatisfiable (by construction) only through x = ty under f,
+and that equality mixes A's and B's symbols.
 
 Prints the script with its assertions in the groups g1 (A) and g2 (B), one
-check-sat and (get-interpolant (g1)). Every script is unsatisfiable by
-construction.
+check-sat and (get-interpolant (g1)).
 """
 import argparse
 import random
