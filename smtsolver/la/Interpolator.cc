@@ -51,7 +51,13 @@ Interpolator::~Interpolator() {
 
 const Term_* Interpolator::get_interpolant(itp::TheoryAtomClassifier* c, proof::Proof* p) {
   std::optional<itp::TheoryAtomClassifier> flipped;
-  if (mode == SINGLE_NEGATED_FROM_B) {
+  // A half of a divided mixed-equality refutation (a disequality on a fake
+  // constraint at its root) holds its own side's hypotheses and the fake
+  // ones that stand for the other side's part, not that part: summaries of
+  // B read the missing part as true. Such halves take A's summaries.
+  auto* neq = dynamic_cast<LaNeq*>(p);
+  const bool negated = mode == SINGLE_NEGATED_FROM_B && (neq == nullptr || neq->constraint >= -1);
+  if (negated) {
     flipped.emplace(c->flip());
     classifier = &*flipped;
   } else {
@@ -69,7 +75,7 @@ const Term_* Interpolator::get_interpolant(itp::TheoryAtomClassifier* c, proof::
     in_bb_proof = false;
     result = do_get_interpolant(p);
   }
-  if (mode != SINGLE_NEGATED_FROM_B) return result;
+  if (!negated) return result;
   NoSimplify off(term_manager);
   return term_manager->make_not(result);
 }

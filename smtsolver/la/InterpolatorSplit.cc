@@ -430,6 +430,16 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
     NoSimplify off(term_manager);
     t = build_leq_term(ea, false);
     if (!ok) t = term_manager->make_times(term_manager->make_number(-1), t);
+    // Between integers the shared term can still have fractional
+    // coefficients (read off a combination with rational factors), which
+    // makes it a Real term where the halves are integer equalities: an
+    // integer function over it in the other theories' proofs would not be
+    // well typed. Where x = t or t = y holds, t is an integer and equals
+    // its floor (not so if either of x and y is a Real).
+    const DataType* int_type = term_manager->int_type;
+    if (x->get_type() == int_type && y->get_type() == int_type && t->get_type() != int_type) {
+      t = term_manager->make_floor(t);
+    }
   }
   const auto [f1a, f1b] = make_fake_hyp(x, y, t, split_walk.h2, &ea, &eb);
   const auto [f2a, f2b] = make_fake_hyp(x, y, t, split_walk.h1, &ea, &eb);
