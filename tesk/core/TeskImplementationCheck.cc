@@ -197,8 +197,9 @@ int verify_hybrid(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
   return res;
 }
 
-// 0 when the engine ran (its verdict in the property). The SMT IC3 engine
-// says why it failed in reason: its own message went to the silenced output.
+// 0 when the engine ran (its verdict in the property). The SMT IC3 engine,
+// alone or under k-zeno, says why it failed in reason: its own message went
+// to the silenced output.
 int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l, std::string* reason) {
   KorvuEnv_ptr env = node_env_of(spec);
   OptsHandler_ptr opts = node_env_options(env);
@@ -251,7 +252,7 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l, std::s
       if (port != nullptr) options.time_var = Compile_FlattenSexp(table, port, nullptr);
       options.bmc_max_k = k;
       options.k_zeno_max_k = l;
-      return hasdel_check_ltl_property_kzeno(env, prop, nullptr, options);
+      return hasdel_check_ltl_property_kzeno_with_reason(env, prop, nullptr, options, reason);
     }
     default:
       UTIL_REACHED_INVALID_CODE();
