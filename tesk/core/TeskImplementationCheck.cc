@@ -2,6 +2,7 @@
 // environment of its own, verified against each contract's normalized
 // guarantee as an LTL property.
 #include <cstdio>
+#include <string>
 
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/bmc/bmcUtils.h"
@@ -140,19 +141,26 @@ struct SilencedOutput {
   ~SilencedOutput() { StreamMgr_set_output_stream(streams, saved); }
 };
 
-// The engine that failed, named in the error a failed verification gives.
-const char* failure_text(int domain, int algorithm) {
+// The engine that failed, named in the error a failed verification gives,
+// with the engine's reason when it gave one (on one line).
+std::string failure_text(int domain, int algorithm, const std::string& reason) {
+  std::string text;
   if (domain == TESK_TIME_DOMAIN_TIMED) {
-    return "Error: something went wrong during tesk_check_implementation with timed domain\n";
+    text = "Error: something went wrong during tesk_check_implementation with timed domain";
+  } else {
+    switch (algorithm) {
+      case TESK_ALGO_IC3:
+        text = "\nError: something went wrong during the kliveness check";
+        break;
+      case TESK_ALGO_KZENO:
+        text = "Error: something went wrong during the kzeno check";
+        break;
+      default:
+        text = "Error: something went wrong during tesk_check_implementation with bmc algorithm";
+    }
   }
-  switch (algorithm) {
-    case TESK_ALGO_IC3:
-      return "\nError: something went wrong during the kliveness check\n";
-    case TESK_ALGO_KZENO:
-      return "Error: something went wrong during the kzeno check\n";
-    default:
-      return "Error: something went wrong during tesk_check_implementation with bmc algorithm\n";
-  }
+  if (!reason.empty()) text += ": " + reason;
+  return text + "\n";
 }
 
 // A zemo implementation is checked through its translation into one
@@ -189,8 +197,10 @@ int verify_hybrid(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
   return res;
 }
 
-// 0 when the engine ran (its verdict in the property).
-int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
+// 0 when the engine ran (its verdict in the property). The SMT IC3 engine,
+// alone or under k-zeno, says why it failed in reason: its own message went
+// to the silenced output.
+int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l, std::string* reason) {
   KorvuEnv_ptr env = node_env_of(spec);
   OptsHandler_ptr opts = node_env_options(env);
   SilencedOutput silenced(node_env_streams(env));
@@ -225,7 +235,7 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
       Ic3_broxic3_opts_init_ltl(&options, env);
       options.max_frames = k;
       options.klive_max_k = l;
-      const int res = Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+      const int res = Ic3_smt_check_property_with_reason(env, prop, &options, reason);
       // IC3 gives up at its bounds, and finds only counterexamples that
       // end in a loop, which a model with no loop on its way to the
       // violation lacks. An undecided property is searched by BMC too, so
@@ -242,7 +252,7 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l) {
       if (port != nullptr) options.time_var = Compile_FlattenSexp(table, port, nullptr);
       options.bmc_max_k = k;
       options.k_zeno_max_k = l;
-      return hasdel_check_ltl_property_kzeno(env, prop, nullptr, options);
+      return hasdel_check_ltl_property_kzeno_with_reason(env, prop, nullptr, options, reason);
     }
     default:
       UTIL_REACHED_INVALID_CODE();
@@ -551,8 +561,9 @@ void TeskImplementation_check_contract(TeskSpec_ptr spec, TeskComponent_ptr comp
       TeskSpec_has_real_constant(spec)) {
     algorithm = TESK_ALGO_IC3;
   }
-  if (verify(spec, prop, algorithm, k, l) != 0) {
-    Tesk_warning_or_error_message(env, 0, "%s", failure_text(domain, algorithm));
+  std::string reason;
+  if (verify(spec, prop, algorithm, k, l, &reason) != 0) {
+    Tesk_warning_or_error_message(env, 0, "%s", failure_text(domain, algorithm, reason).c_str());
   }
   CheckImplementationDumper_print_counterexample(dumper, prop);
   if (opt_counter_examples(node_env_options(env)) && Prop_get_status(prop) == Prop_False) {

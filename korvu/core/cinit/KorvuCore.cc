@@ -323,6 +323,21 @@ void KorvuCore_quit_extended(KorvuEnv_ptr env, bool keep_core_data) {
   KorvuEnv_set_flag(env, CORE_INIT_FLAG, false);
 }
 
+void KorvuCore_copy_options(KorvuEnv_ptr src, KorvuEnv_ptr dst) {
+  OptsHandler_ptr from = node_env_options(src);
+  OptsHandler_ptr to = node_env_options(dst);
+  OptsHandler_copy_except(from, to, OPT_DEFAULT_TRACE_PLUGIN);
+  // Setting a plugin dst lacks would be refused with an error the user
+  // never caused; dst's traces are shown through src's plugins anyway.
+  const int plugin = get_default_trace_plugin(from);
+  TraceMgr_ptr traces = trace_env_trace_mgr(dst);
+  if (plugin == get_default_trace_plugin(to) || traces == nullptr ||
+      plugin >= TraceMgr_get_plugin_size(traces)) {
+    return;
+  }
+  set_default_trace_plugin(to, plugin);
+}
+
 void KorvuCore_reset(KorvuEnv_ptr env) {
   OptsHandler_ptr opts = node_env_options(env);
   Logger_ptr logger = node_env_logger(env);

@@ -59,6 +59,10 @@ void KorvuCore_init(KorvuEnv_ptr env, FP_V_E funs[][2], int count);
 void KorvuCore_quit(KorvuEnv_ptr env);
 void KorvuCore_quit_extended(KorvuEnv_ptr env, bool keep_core_data);
 void KorvuCore_reset(KorvuEnv_ptr env);
+// The options of src copied into dst, an environment of its own core. The
+// default trace plugin goes along only where dst has that plugin: src may
+// name one a package of its own registered, and dst keeps its default then.
+void KorvuCore_copy_options(KorvuEnv_ptr src, KorvuEnv_ptr dst);
 // True when the caller must run KorvuCore_quit; the exit status goes to
 // status.
 bool KorvuCore_main(KorvuEnv_ptr env, int argc, const char** argv, int* status);

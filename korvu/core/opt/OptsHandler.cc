@@ -533,8 +533,13 @@ static ValueRec* copy_values(ValueRec* v) {
 }
 
 void OptsHandler_copy(OptsHandler_ptr src, OptsHandler_ptr dst) {
+  OptsHandler_copy_except(src, dst, nullptr);
+}
+
+void OptsHandler_copy_except(OptsHandler_ptr src, OptsHandler_ptr dst, const char* kept) {
   for (auto& entry : src->table) {
     OptionRec* opt = entry.second;
+    if (kept != nullptr && strcmp(opt->name, kept) == 0) continue;
     OptionRec* mine = find_option(dst, opt->name);
     if (mine == nullptr) {
       opts_handler_register_generic_option(dst, opt->name, opt->default_value,

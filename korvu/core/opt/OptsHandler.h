@@ -125,6 +125,9 @@ void Opts_Gen_deinit(OptsHandler_ptr self);
 void OptsHandler_print_all_options(OptsHandler_ptr self, FILE* fd, bool print_private);
 void OptsHandler_generate_test(OptsHandler_ptr self, FILE* of, bool gen_unset);
 void OptsHandler_copy(OptsHandler_ptr src, OptsHandler_ptr dst);
+// As OptsHandler_copy, except that the option named kept (null for none)
+// keeps dst's value and its triggers do not run.
+void OptsHandler_copy_except(OptsHandler_ptr src, OptsHandler_ptr dst, const char* kept);
 
 // Reading a text as the value of an int option: a whole base-10 number
 // within the range of int; the empty text reads as 0, a null text is not a

@@ -29,7 +29,7 @@ KorvuEnv_ptr sen_vil_env_utils_create(KorvuEnv_ptr env, cmp_struct_ptr* compile_
   KorvuEnv_ptr sub = KorvuEnv_create();
   KorvuCore_init(sub, sub_env_start_up,
                  static_cast<int>(sizeof(sub_env_start_up) / sizeof(sub_env_start_up[0])));
-  OptsHandler_copy(node_env_options(env), node_env_options(sub));
+  KorvuCore_copy_options(env, sub);
   if (compile_state != nullptr) *compile_state = Compile_get_state(sub);
   return sub;
 }

@@ -428,13 +428,18 @@ void HasdelZenoOpts_print(FILE* file, MasterPrinter_ptr printer, HasdelZenoOpts 
 
 int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                     HasdelZenoOpts opts) {
+  return hasdel_check_ltl_property_kzeno_with_reason(env, prop, bound, opts, nullptr);
+}
+
+int hasdel_check_ltl_property_kzeno_with_reason(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
+                                                HasdelZenoOpts opts, std::string* reason) {
   hash_ptr time = opts.time_var != nullptr ? time_divergence(env, prop, opts.time_var) : nullptr;
-  const int res = kzeno_check(env, prop, bound, opts, true, false,
-                              [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
-                                DivergingParam data{param, time};
-                                return Ic3_smt_check_ltl_property(
-                                    env, prop, ic3, kzeno_diverging_vars_init_callback, &data);
-                              });
+  const int res = kzeno_check(
+      env, prop, bound, opts, true, false, [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
+        DivergingParam data{param, time};
+        return Ic3_smt_check_ltl_property_with_reason(
+            env, prop, ic3, kzeno_diverging_vars_init_callback, &data, nullptr, reason);
+      });
   if (time != nullptr) diverging_vars_free_assoc(time);
   return res;
 }

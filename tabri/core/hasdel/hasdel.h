@@ -9,6 +9,7 @@
 #define TABRI_CORE_HASDEL_HASDEL_H
 
 #include <cstdio>
+#include <string>
 
 #include "korvu/core/compile/symb_table/SymbTable.h"
 #include "korvu/core/node/node.h"
@@ -43,6 +44,10 @@ void HasdelZenoOpts_print(FILE* file, MasterPrinter_ptr printer, HasdelZenoOpts 
 // expression is stored there.
 int hasdel_check_ltl_property_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                     HasdelZenoOpts opts);
+// The same; when the SMT IC3 engine itself fails, reason (the caller's)
+// becomes its message on one line, as for Ic3_smt_check_property_with_reason.
+int hasdel_check_ltl_property_kzeno_with_reason(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
+                                                HasdelZenoOpts opts, std::string* reason);
 // The same, the engine told which variables may diverge along a lasso
 // (diverging maps a variable name to a NodeList of conditions on it) and
 // also counting frozen variables as bound candidates; the variables that

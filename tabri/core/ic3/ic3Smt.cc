@@ -937,6 +937,12 @@ int Ic3_smt_check_property_with_reason(KorvuEnv_ptr env, Prop_ptr prop, const Ic
   return check_invar(env, prop, *opts, nullptr, nullptr, nullptr, nullptr, reason);
 }
 
+int Ic3_smt_check_ltl_property_with_reason(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
+                                           Ic3SmtSetupCallback setup, void* setup_data,
+                                           NodeList_ptr diverging, std::string* reason) {
+  return check_ltl(env, prop, *opts, setup, setup_data, diverging, reason);
+}
+
 int Ic3_smt_check_property_portfolio(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts) {
   ErrorMgr_ptr errors = node_env_error_mgr(env);
   // Only invariants and LTL properties have a transition system to send.

@@ -81,6 +81,11 @@ int Ic3_smt_check_ltl_property(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpt
 // is. The message also goes to the output stream, as always.
 int Ic3_smt_check_property_with_reason(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
                                        std::string* reason);
+// An LTL property checked as by Ic3_smt_check_ltl_property_diverging_vars,
+// with reason as for Ic3_smt_check_property_with_reason.
+int Ic3_smt_check_ltl_property_with_reason(KorvuEnv_ptr env, Prop_ptr prop, const Ic3BroxOpts* opts,
+                                           Ic3SmtSetupCallback setup, void* setup_data,
+                                           NodeList_ptr diverging, std::string* reason);
 // The property handed to the portfolio program (see ic3Portfolio.h); 0.
 // Only compute_cex of the record is read. Errors (no program, a program
 // that fails or breaks the protocol) end the command through the error

@@ -235,9 +235,11 @@ void verify_kzeno(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound, const Hasdel
     default:
       ErrorMgr_internal_error(node_env_error_mgr(env), "Invalid property type");
   }
-  if (hasdel_check_ltl_property_kzeno(env, prop, bound, options) != 0) {
+  std::string reason;
+  if (hasdel_check_ltl_property_kzeno_with_reason(env, prop, bound, options, &reason) != 0) {
     StreamMgr_print_error(node_env_streams(env),
-                          "Error: the k-zeno engine could not check the property\n");
+                          "Error: the k-zeno engine could not check the property%s%s\n",
+                          reason.empty() ? "" : ": ", reason.c_str());
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }
   Ic3_print_verification_result(env, prop);

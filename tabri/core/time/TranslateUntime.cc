@@ -364,7 +364,7 @@ void translate_model(TranslateBase_ptr base) {
   KorvuEnv_ptr disc = KorvuEnv_create();
   KorvuCore_init(disc, disc_env_start_up,
                  static_cast<int>(sizeof(disc_env_start_up) / sizeof(disc_env_start_up[0])));
-  OptsHandler_copy(node_env_options(src), node_env_options(disc));
+  KorvuCore_copy_options(src, disc);
   // Empty module tables: the LTL tableau of an engine on the untimed model
   // (SMT IC3's live signal) declares its module there.
   CompileFlatten_init_flattener(disc);

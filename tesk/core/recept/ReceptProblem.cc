@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "korvu/core/compile/FlatHierarchy.h"
 #include "korvu/core/compile/compileWrite.h"
@@ -397,7 +398,15 @@ void check_smt(KorvuEnv_ptr env, Prop_ptr prop) {
   Ic3_broxic3_opts_init_ltl(&options, env);
   int failed = 0;
   if (Ic3_smt_check_theory_fsm_constraints(env, Prop_get_scalar_sexp_fsm(prop), &options, false)) {
-    failed = Ic3_smt_check_ltl_property(env, prop, &options, nullptr, nullptr);
+    // The engine's own message goes to the output stream, which the
+    // refinement check silences: the error says it.
+    std::string reason;
+    failed = Ic3_smt_check_property_with_reason(env, prop, &options, &reason);
+    if (failed != 0 && !reason.empty()) {
+      StreamMgr_print_error(node_env_streams(env),
+                            "Error: the SMT IC3 engine could not check the property: %s\n",
+                            reason.c_str());
+    }
   } else {
     failed = Quendle_bmc_check_ltl(env, prop, 10, Bmc_Utils_GetAllLoopbacks(), 0, false,
                                    BROX_DUMP_SMTLIB2, nullptr);
