@@ -29,6 +29,7 @@ class ArrSolverInterface : public TheorySolver {
 
   void set_model_computer(arr::ModelComputer* mc);
   bool should_own(const Term_* atom) const;
+  bool is_array_sort(const DataType* s) const;
 
   const char* get_name() const override { return "arr"; }
   bool is_euf_extension() const override { return true; }
@@ -64,7 +65,6 @@ class ArrSolverInterface : public TheorySolver {
  private:
   bool lod() const { return mode == 1; }
   Logger& log(int32_t level);
-  bool is_array_sort(const DataType* s) const;
 
   Configuration::Theory::Arr* config;
   int mode;

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "smtsolver/bv/BVSolverInterface.h"
 #include "smtsolver/bv/BvEngineCommon.h"
+#include "smtsolver/bv/WordBuilder.h"
 #include "smtsolver/arr/ArrSolverInterface.h"
 #include "smtsolver/dpll/DpllSolver.h"
 #include "smtsolver/dpll/Proof.h"
@@ -140,6 +142,41 @@ const char* TheoryManager::disabled_theory_of(const Term_* atom) const {
     return "uninterpreted atom while the EUF solver is disabled";
   }
   return nullptr;
+}
+
+const char* TheoryManager::disabled_theory_below(int first) const {
+  const auto* la = static_cast<const LaSolverInterface*>(solvers[LA]);
+  const auto* arr = static_cast<const ArrSolverInterface*>(solvers[ARR]);
+  for (int v = first; v < la->next_var(); ++v) {
+    const Term_* u = la->var_term(v);
+    if (u == nullptr || u->get_arity() == 0) continue;
+    // The solver's own unspecified functions (a quotient by zero) are tied
+    // to their equals without EUF by whoever made them; a user's are not.
+    const Symbol* s = u->get_symbol();
+    if (enabled[EUF] == 0 && manager->is_uninterpreted_function(s) &&
+        std::string_view(s->get_name()).substr(0, 4) != ".uf.") {
+      return "uninterpreted atom while the EUF solver is disabled";
+    }
+    // An operator over a bit-vector or array argument (a conversion, a
+    // read) is that theory's; a user's function over one is
+    // EUF's, for which the argument is a value like any other.
+    if (!manager->is_interpreted(s)) continue;
+    for (uint64_t i = 0; i < u->get_arity(); ++i) {
+      const DataType* sort = u->get_child(i)->get_type();
+      uint64_t w = 0;
+      if (enabled[BV] == 0 && bv::bv_sort_width(manager, sort, &w)) {
+        return "bit-vector atom while the bit-vector solver is disabled";
+      }
+      if (enabled[ARR] == 0 && arr->is_array_sort(sort)) {
+        return "array atom while the array solver is disabled";
+      }
+    }
+  }
+  return nullptr;
+}
+
+int TheoryManager::next_la_var() const {
+  return static_cast<const LaSolverInterface*>(solvers[LA])->next_var();
 }
 
 size_t TheoryManager::num_la_products() const {

@@ -214,6 +214,12 @@ class TheoryManager {
   const char* disabled_theory_of(const Term_* atom) const;
   // How many products of unknowns the linear solver took as variables.
   size_t num_la_products() const;
+  // The number the linear solver gives its next variable.
+  int next_la_var() const;
+  // Why a term the linear solver took as an unknown, from its variable
+  // first on, cannot be: another theory, switched off, should have
+  // interpreted it (the message of the refusal), or null when none.
+  const char* disabled_theory_below(int first) const;
   struct TLemmaInfo {
     TheorySolver* source = nullptr;
     void* handle = nullptr;

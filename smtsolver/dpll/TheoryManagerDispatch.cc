@@ -58,6 +58,7 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   pure_boolean[v] = 0;
   theory_atoms_told = true;
   const size_t products = num_la_products();
+  const int first_la_var = next_la_var();
   for (size_t i = 0; i < solvers.size(); ++i) {
     if (enabled[i] != 0 && solvers[i]->tell_atom(atom).interested) {
       atom_solvers[v] |= uint64_t(1) << i;
@@ -65,12 +66,14 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   }
   comb_trail.push_back({TCombUndoFrame::ATOM, atom, {nullptr, v}});
   if (!generating && !interface_eq_vars.contains(v)) update_interface_terms(atom);
-  // Only the linear solver's mapping finds the products of unknowns, which
-  // it takes as fresh variables; the atom is told in full first, so that
+  // Only the linear solver's mapping finds the products of unknowns, and
+  // the applications of other theories below an arithmetic atom, which it
+  // takes as fresh variables; the atom is told in full first, so that
   // retracting it undoes a complete telling.
   if (enabled[NA] == 0 && num_la_products() > products) {
     throw Exception("non-linear atom while the non-linear arithmetic solver is disabled");
   }
+  if (const char* why = disabled_theory_below(first_la_var)) throw Exception(why);
 }
 
 void TheoryManager::adopt_atom(const Term_* atom, int32_t v) {

@@ -121,6 +121,10 @@ class LaSolverInterface : public TheorySolver {
   bool has_nonlinear_constraints() const { return !mapper_.nonlinear_vars().empty(); }
   // How many products of unknowns the mapper has taken as variables.
   size_t num_nonlinear_products() const { return mapper_.nonlinear_vars().size(); }
+  // The number the mapper gives its next variable, and the term a variable
+  // stands for (null for a slack, which stands for a sum).
+  int next_var() const { return mapper_.next_var(); }
+  const Term_* var_term(int v) const { return mapper_.term(v); }
   // Builds the model, then whether every product the mapper abstracted as
   // a variable has the value its factors give it.
   bool check_nonlinear_model();

@@ -95,6 +95,7 @@ class LinearTermMapper {
 
   int next_constraint() const { return next_constraint_; }
   int& next_var() { return next_var_; }
+  int next_var() const { return next_var_; }
   const std::vector<int>& nonlinear_vars() const { return nonlinear_vars_; }
 
  private:

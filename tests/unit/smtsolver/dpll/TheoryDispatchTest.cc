@@ -112,12 +112,15 @@ TEST_F(TheoryDispatchTest, OnlyTheoryAtomsReachTheSolvers) {
 
 // With a solver switched off nothing decides its atoms: taken as free
 // Booleans (or as uninterpreted terms by EUF) they were answered wrongly.
-// Such an atom is refused, and only such an atom.
+// Such an atom is refused, and only such an atom, also when the term of
+// that theory lies below an arithmetic atom, where the linear solver would
+// take it as an unknown of its own.
 TEST_F(TheoryDispatchTest, AnAtomOfASwitchedOffTheoryIsRefused) {
   read(
       "(declare-fun u () (_ BitVec 4)) (declare-fun w () (_ BitVec 4))"
       "(declare-fun m () (Array Int Int)) (declare-fun n () (Array Int Int))"
-      "(declare-fun f () Float32) (declare-fun g () Float32)");
+      "(declare-fun f () Float32) (declare-fun g () Float32)"
+      "(declare-fun h (Int) Int) (declare-fun k ((_ BitVec 4)) Int)");
   struct Case {
     void (*off)(brox::Configuration::Theory&);
     std::vector<const char*> refused;
@@ -134,11 +137,11 @@ TEST_F(TheoryDispatchTest, AnAtomOfASwitchedOffTheoryIsRefused) {
        {"(<= (* 2 x) y)"},
        "non-linear atom while the non-linear arithmetic solver is disabled"},
       {[](auto& t) { t.bv.enabled = false; },
-       {"(bvult u w)", "(= (bvadd u w) u)"},
-       {"(<= x y)"},
+       {"(bvult u w)", "(= (bvadd u w) u)", "(<= (ubv_to_int u) x)"},
+       {"(<= x y)", "(<= (k u) x)"},
        "bit-vector atom while the bit-vector solver is disabled"},
       {[](auto& t) { t.arr.enabled = false; },
-       {"(= m n)"},
+       {"(= m n)", "(<= (select (store m x 3) y) 2)", "(= (+ (select m x) 1) y)"},
        {"(<= x y)"},
        "array atom while the array solver is disabled"},
       {[](auto& t) { t.fp.enabled = false; },
@@ -146,8 +149,9 @@ TEST_F(TheoryDispatchTest, AnAtomOfASwitchedOffTheoryIsRefused) {
        {"(<= x y)"},
        "floating-point atom while the floating-point solver is disabled"},
       {[](auto& t) { t.euf.enabled = false; },
-       {"(= a b)", "(p a)"},
-       {"(<= x y)", "(= x y)", "(= u w)"},
+       {"(= a b)", "(p a)", "(<= (h x) 0)", "(= (+ x (h y)) 1)", "(<= (k u) x)"},
+       {"(<= x y)", "(= x y)", "(= u w)", "(= (div x 0) y)", "(<= (mod (+ x 1) 0) y)",
+        "(<= (ubv_to_int u) x)"},
        "uninterpreted atom while the EUF solver is disabled"},
   };
   for (const Case& c : cases) {
