@@ -5,6 +5,7 @@
 #include "smtsolver/foundation/Logger.h"
 #include "smtsolver/na/NaModelEvaluator.h"
 #include "smtsolver/na/NaSolverInterface.h"
+#include "smtsolver/na/TrailBounds.h"
 #include "smtsolver/terms/TermManager.h"
 
 namespace brox {
@@ -60,21 +61,22 @@ uint64_t NaSolverInterface::add_tangent_mul_lemmas(const Term_* p) {
   return lemmas.size() - before;
 }
 
-NaSolverInterface::FactorBounds NaSolverInterface::factor_bounds(const Term_* f) const {
-  FactorBounds b;
-  auto numeral = [this](const Term_* t, QNumber& q) {
-    auto it = manager->number_values.find(t->get_symbol());
+namespace na {
+
+NumeralBounds trail_numeral_bounds(const TermManager* manager, const std::vector<TheoryLit>& trail,
+                                   const Term_* t) {
+  NumeralBounds r;
+  auto numeral = [manager](const Term_* n, QNumber& q) {
+    auto it = manager->number_values.find(n->get_symbol());
     if (it == manager->number_values.end()) return false;
     q = it->second;
     return true;
   };
-  auto lower = [&b](const QNumber& q) {
-    if (!b.has_lo || b.lo < q) b.lo = q;
-    b.has_lo = true;
+  auto lower = [&r](const QNumber& q) {
+    if (!r.lo || *r.lo < q) r.lo = q;
   };
-  auto upper = [&b](const QNumber& q) {
-    if (!b.has_hi || q < b.hi) b.hi = q;
-    b.has_hi = true;
+  auto upper = [&r](const QNumber& q) {
+    if (!r.hi || q < *r.hi) r.hi = q;
   };
   for (TheoryLit l : trail) {
     const Term_* atom = l.atom();
@@ -83,15 +85,27 @@ NaSolverInterface::FactorBounds NaSolverInterface::factor_bounds(const Term_* f)
     const bool eq = !leq && !l.negative() && manager->equality_symbol_set.contains(s);
     if ((!leq && !eq) || atom->get_arity() != 2) continue;
     QNumber c;
-    if (atom->get_child(0) == f && numeral(atom->get_child(1), c)) {
-      // f <= c, f > c or f = c.
+    if (atom->get_child(0) == t && numeral(atom->get_child(1), c)) {
+      // t <= c, t > c or t = c.
       if (eq || !l.negative()) upper(c);
       if (eq || l.negative()) lower(c);
-    } else if (atom->get_child(1) == f && numeral(atom->get_child(0), c)) {
+    } else if (atom->get_child(1) == t && numeral(atom->get_child(0), c)) {
       if (eq || !l.negative()) lower(c);
       if (eq || l.negative()) upper(c);
     }
   }
+  return r;
+}
+
+}  // namespace na
+
+NaSolverInterface::FactorBounds NaSolverInterface::factor_bounds(const Term_* f) const {
+  const na::NumeralBounds n = na::trail_numeral_bounds(manager, trail, f);
+  FactorBounds b;
+  b.has_lo = n.lo.has_value();
+  b.has_hi = n.hi.has_value();
+  if (b.has_lo) b.lo = *n.lo;
+  if (b.has_hi) b.hi = *n.hi;
   return b;
 }
 

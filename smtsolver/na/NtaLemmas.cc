@@ -121,37 +121,8 @@ uint64_t NtaSolver::get_tangent_lemmas(const Term_* t, const TermInfo& info, Lem
 }
 
 NtaSolver::Range NtaSolver::trail_range(const Term_* u) const {
-  Range r;
-  if (check_trail == nullptr) return r;
-  auto numeral = [this](const Term_* t, QNumber& q) {
-    auto it = manager->number_values.find(t->get_symbol());
-    if (it == manager->number_values.end()) return false;
-    q = it->second;
-    return true;
-  };
-  auto lower = [&r](const QNumber& q) {
-    if (!r.lo || *r.lo < q) r.lo = q;
-  };
-  auto upper = [&r](const QNumber& q) {
-    if (!r.hi || q < *r.hi) r.hi = q;
-  };
-  for (TheoryLit l : *check_trail) {
-    const Term_* atom = l.atom();
-    const Symbol* s = atom->get_symbol();
-    const bool leq = s == manager->rat_leq_symbol || s == manager->int_leq_symbol;
-    const bool eq = !leq && !l.negative() && manager->equality_symbol_set.contains(s);
-    if ((!leq && !eq) || atom->get_arity() != 2) continue;
-    QNumber c;
-    if (atom->get_child(0) == u && numeral(atom->get_child(1), c)) {
-      // u <= c, u > c or u = c.
-      if (eq || !l.negative()) upper(c);
-      if (eq || l.negative()) lower(c);
-    } else if (atom->get_child(1) == u && numeral(atom->get_child(0), c)) {
-      if (eq || !l.negative()) lower(c);
-      if (eq || l.negative()) upper(c);
-    }
-  }
-  return r;
+  if (check_trail == nullptr) return {};
+  return trail_numeral_bounds(manager, *check_trail, u);
 }
 
 NtaSolver::Range NtaSolver::argument_range(const Term_* t) {

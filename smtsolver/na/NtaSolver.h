@@ -39,6 +39,7 @@
 #include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/na/SinAxioms.h"
+#include "smtsolver/na/TrailBounds.h"
 #include "smtsolver/terms/TermBank.h"
 
 namespace brox {
@@ -193,10 +194,7 @@ class NtaSolver {
   std::vector<std::pair<QNumber, int>> lemma_points(const QNumber& x);
   // The tightest numeral bounds the trail of the running check puts on u
   // (each unset when there is none); non-strict and strict alike.
-  struct Range {
-    std::optional<QNumber> lo;
-    std::optional<QNumber> hi;
-  };
+  using Range = NumeralBounds;
   Range trail_range(const Term_* u) const;
   // The range of t's argument: for a shifted sine that of its shift
   // variable, and that of the sine's own argument as well while the model
