@@ -175,7 +175,11 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
     if (it == known.end()) known.insert(fallback);
     return r;
   };
-  for (const auto& [p, order] : lemma_points(x)) {
+  for (const auto& point : lemma_points(x)) {
+    // Named, not bound: a lambda below reads them, and a structured
+    // binding cannot be captured with every compiler the fuzz tree takes.
+    const QNumber& p = point.first;
+    const int order = point.second;
     QNumber l;
     QNumber h;
     bound_ends.clear();
@@ -225,9 +229,7 @@ uint64_t NtaSolver::get_secant_lemmas(const Term_* t, const TermInfo& info, Lemm
       if (p.sign() < 0 && QNumber(0) < h) h = QNumber(0);
       if (p.sign() > 0 && l < QNumber(0)) l = QNumber(0);
     }
-    // The order is copied in: a lambda that names a structured binding does
-    // not compile with every compiler the fuzz tree takes.
-    auto draw = [&, order = order](bool rounded) -> uint64_t {
+    auto draw = [&](bool rounded) -> uint64_t {
       // The enclosures' exact partial sums carry denominators that grow
       // with every term, and a secant between two of them carries their
       // product into the next model: far from 0 that alone passes the size
