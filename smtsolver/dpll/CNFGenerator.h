@@ -177,7 +177,8 @@ class TseitinCNFGenerator : public CNFGenerator {
 
   void add_clause_formula(const Term_* t, bool negated) {
     if (test(clause_set, t)) return;
-    set(clause_set, clause_trail, t);
+    // Marked once made: a clause whose literal the theories refused is made
+    // (and refused) again when its formula comes back.
     const Term_* body = negated ? t->get_child(0) : t;
     if (body->get_symbol() == mgr->iff_symbol) {
       const Term_* a = body->get_child(0);
@@ -189,6 +190,7 @@ class TseitinCNFGenerator : public CNFGenerator {
         emit({{a, true}, {b, false}});
         emit({{b, true}, {a, false}});
       }
+      set(clause_set, clause_trail, t);
       return;
     }
     collect.clear();
@@ -221,6 +223,7 @@ class TseitinCNFGenerator : public CNFGenerator {
       }
     }
     sink->end_clause();
+    set(clause_set, clause_trail, t);
   }
 
   // Leaves of the and (or or) node t: nested unconverted nodes of the same

@@ -38,7 +38,16 @@ bool DpllSolver::make_proxy(const Term_* atom, int32_t& var) {
   if (proxy_vars.size() <= id) proxy_vars.resize(id + 1, -1);
   proxy_vars[id] = var;
   log(4) << "proxied term: " << atom << ", with var: " << var << endlog;
-  if (theory_manager != nullptr) theory_manager->tell_atom(atom, var);
+  if (theory_manager != nullptr) {
+    // A refused atom keeps no proxy: found again, it is told (and refused)
+    // again. Its variable stays, in no clause.
+    try {
+      theory_manager->tell_atom(atom, var);
+    } catch (...) {
+      unproxy(var);
+      throw;
+    }
+  }
   if (preprocessor != nullptr && theory_manager != nullptr) {
     // A theory atom must keep its variable: the theories read its value.
     const std::vector<uint8_t>& pure = theory_manager->pure_boolean_flags();
@@ -216,7 +225,8 @@ DpllSolver::Clause* DpllSolver::theory_conflict_clause() {
   for (uint32_t k = 0; k < c->size(); ++k) {
     const Lit l = (*c)[k];
     if (value(l) != l_False) {
-      std::fprintf(stderr, "internal error: theory conflict with literal %d the search does not hold\n",
+      std::fprintf(stderr,
+                   "internal error: theory conflict with literal %d the search does not hold\n",
                    static_cast<int>(lit_neg(l)));
       std::abort();
     }

@@ -208,6 +208,8 @@ class TheoryManager {
   uint64_t get_atom_solvers(int32_t var) const { return atom_solvers[var]; }
 
  private:
+  // Takes the atom of var back from the solvers it was told to.
+  void untell_atom(const Term_* atom, int32_t var);
   friend class TManagerModelComputer;
   // Why an atom cannot be told: it belongs to a theory whose solver is
   // off (the message of the refusal), or null when it can.

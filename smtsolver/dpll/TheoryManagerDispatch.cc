@@ -56,6 +56,7 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   // solver hears of it, the atom stays a plain variable to retract.
   if (const char* why = disabled_theory_of(atom)) throw Exception(why);
   pure_boolean[v] = 0;
+  const bool told_before = theory_atoms_told;
   theory_atoms_told = true;
   const size_t products = num_la_products();
   const int first_la_var = next_la_var();
@@ -68,12 +69,26 @@ void TheoryManager::tell_atom(const Term_* atom, int32_t v) {
   if (!generating && !interface_eq_vars.contains(v)) update_interface_terms(atom);
   // Only the linear solver's mapping finds the products of unknowns, and
   // the applications of other theories below an arithmetic atom, which it
-  // takes as fresh variables; the atom is told in full first, so that
-  // retracting it undoes a complete telling.
-  if (enabled[NA] == 0 && num_la_products() > products) {
-    throw Exception("non-linear atom while the non-linear arithmetic solver is disabled");
+  // takes as fresh variables. The atom is told in full first and then
+  // untold: kept, those variables would let the next atom over the same
+  // term through unrefused.
+  const char* why = enabled[NA] == 0 && num_la_products() > products
+                        ? "non-linear atom while the non-linear arithmetic solver is disabled"
+                        : disabled_theory_below(first_la_var);
+  if (why == nullptr) return;
+  untell_atom(atom, v);
+  pure_boolean[v] = 1;
+  atom_solvers[v] = 0;
+  theory_atoms_told = told_before;
+  throw Exception(why);
+}
+
+void TheoryManager::untell_atom(const Term_* atom, int32_t v) {
+  if (enabled[EUF] != 0) solvers[EUF]->retract_atom(atom);
+  for (size_t i = 1; i < solvers.size(); ++i) {
+    if ((atom_solvers[v] >> i) & 1) solvers[i]->retract_atom(atom);
   }
-  if (const char* why = disabled_theory_below(first_la_var)) throw Exception(why);
+  undo_theory_combination_info(atom, v);
 }
 
 void TheoryManager::adopt_atom(const Term_* atom, int32_t v) {
@@ -88,13 +103,7 @@ void TheoryManager::retract_atom(const Term_* atom, int32_t v) {
     pure_boolean.resize(v + 1);
     atom_solvers.resize(v + 1);
   }
-  if (static_cast<size_t>(v) < pure_boolean.size() && !pure_boolean[v]) {
-    if (enabled[EUF] != 0) solvers[EUF]->retract_atom(atom);
-    for (size_t i = 1; i < solvers.size(); ++i) {
-      if ((atom_solvers[v] >> i) & 1) solvers[i]->retract_atom(atom);
-    }
-    undo_theory_combination_info(atom, v);
-  }
+  if (static_cast<size_t>(v) < pure_boolean.size() && !pure_boolean[v]) untell_atom(atom, v);
   if (static_cast<size_t>(v) < pure_boolean.size()) {
     pure_boolean.resize(v);
     atom_solvers.resize(v);

@@ -481,6 +481,49 @@ TEST_F(Flat, AllSatThroughACallback) {
   EXPECT_EQ(error(), "allsat important symbols might only be Boolean constants");
 }
 
+// An atom refused because its theory is switched off must leave nothing
+// behind: the refusal is found only once the linear solver has taken a term
+// of that theory (or a product) as an unknown of its own, and a second atom
+// over the same term, or the same atom again, was then told unrefused.
+TEST(FlatRefusal, EveryAtomOverATermOfASwitchedOffTheoryIsRefused) {
+  struct Case {
+    const char* option;
+    const char* first;
+    const char* second;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"theory.euf.enabled", "(<= (h x) 0)", "(<= 1 (h x))",
+       "uninterpreted atom while the EUF solver is disabled"},
+      {"theory.na.enabled", "(<= (* x y) 1)", "(<= 2 (* x y))",
+       "non-linear atom while the non-linear arithmetic solver is disabled"},
+      {"theory.arr.enabled", "(<= (select m x) 2)", "(<= 3 (select m x))",
+       "array atom while the array solver is disabled"},
+  };
+  const std::string decls =
+      "(declare-fun x () Int) (declare-fun y () Int) (declare-fun h (Int) Int)"
+      "(declare-fun m () (Array Int Int)) (declare-fun b () Bool)";
+  for (const Case& c : cases) {
+    brox_config cfg = brox_create_config();
+    ASSERT_EQ(brox_set_option(cfg, c.option, "false"), 0) << c.option;
+    brox_env env = brox_create_env(cfg);
+    // Under a disjunction the atom reaches the search as it is.
+    auto refused = [&](const char* atom) {
+      const std::string text = decls + "(assert (or b " + atom + "))";
+      const brox_term f = brox_from_smtlib2(env, text.c_str());
+      EXPECT_FALSE(BROX_ERROR_TERM(f)) << brox_last_error_message(env);
+      EXPECT_EQ(brox_assert_formula(env, f), 0);
+      EXPECT_EQ(brox_solve(env), BROX_UNKNOWN) << c.option << ": " << atom << " was told";
+      EXPECT_STREQ(brox_last_error_message(env), c.message) << atom;
+    };
+    refused(c.first);
+    refused(c.second);
+    refused(c.first);
+    brox_destroy_env(env);
+    brox_destroy_config(cfg);
+  }
+}
+
 struct FlatModels : Flat {
   FlatModels() {
     brox_destroy_env(env);
