@@ -166,7 +166,7 @@ std::string failure_text(int domain, int algorithm, const std::string& reason) {
 // A zemo implementation is checked through its translation into one
 // discrete machine by the HRELTL wrapper: SMT BMC, or k-zeno over the
 // time variable the discretization added.
-int verify_hybrid(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
+int verify_hybrid(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k, std::string* reason) {
   int engine = SENVIL_HRELTL_KZENO;
   switch (algorithm) {
     case TESK_ALGO_BMC:
@@ -182,6 +182,7 @@ int verify_hybrid(KorvuEnv_ptr env, Prop_ptr prop, int algorithm, int k) {
   SenvilHreltlWrapAlgOpts options{0, k, k};
   SenvilHreltlWrap_ptr wrapper =
       SenvilHreltlWrap_create(chain, SenvilGetModelType(env), engine, &options);
+  SenvilMcWrapper_set_reason(SENVIL_MC_WRAPPER(wrapper), reason);
   int res = 1;
   try {
     if (SenvilMcWrapper_is_initialized(SENVIL_MC_WRAPPER(wrapper))) {
@@ -205,12 +206,12 @@ int verify(TeskSpec_ptr spec, Prop_ptr prop, int algorithm, int k, int l, std::s
   OptsHandler_ptr opts = node_env_options(env);
   SilencedOutput silenced(node_env_streams(env));
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_HYBRID) {
-    return verify_hybrid(env, prop, algorithm, k);
+    return verify_hybrid(env, prop, algorithm, k, reason);
   }
   if (TeskTimeDomain_get_time_domain(env) == TESK_TIME_DOMAIN_TIMED) {
     Olist_ptr props = Olist_create();
     Olist_append(props, prop);
-    const int res = TimePkg_check_ltl_properties(env, props, k, algorithm == TESK_ALGO_BMC);
+    const int res = TimePkg_check_ltl_properties(env, props, k, algorithm == TESK_ALGO_BMC, reason);
     Olist_destroy(props);
     return res;
   }

@@ -1,5 +1,7 @@
 #include "senvil/core/reqan/SenvilReqan.h"
 
+#include <string>
+
 #include "korvu/core/bmc/bmc.h"
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/compile/compile_env.h"
@@ -257,6 +259,9 @@ void senvil_reqan_check(SenvilReqan_ptr self, Prop_ptr prop, int engine) {
     wrapper = SenvilHreltlWrap_create(self->translation, SENVIL_MODEL_HYBRID,
                                       wrapper_algorithm(engine), &options);
   }
+  // The engine's own report goes to its silenced output: the error says why.
+  std::string reason;
+  SenvilMcWrapper_set_reason(SENVIL_MC_WRAPPER(wrapper), &reason);
   int status = 1;
   if (SenvilMcWrapper_is_initialized(SENVIL_MC_WRAPPER(wrapper))) {
     try {
@@ -268,10 +273,9 @@ void senvil_reqan_check(SenvilReqan_ptr self, Prop_ptr prop, int engine) {
   }
   SenvilHreltlWrap_destroy(wrapper);
   if (status == 0) return;
-  // The engine's own report went to its silenced output.
   StreamMgr_print_error(node_env_streams(env),
-                        "Error: the hybrid requirement analysis with %s did not complete\n",
-                        engine_name(engine));
+                        "Error: the hybrid requirement analysis with %s did not complete%s%s\n",
+                        engine_name(engine), reason.empty() ? "" : ": ", reason.c_str());
   ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
 }
 

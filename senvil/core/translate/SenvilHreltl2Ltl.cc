@@ -940,6 +940,7 @@ int wrap_call_mc(SenvilMcWrapper_ptr base, Prop_ptr prop) {
         UTIL_REACHED_INVALID_CODE();
     }
     inner->complete_dst_trace = complete_discretized_trace;
+    inner->reason = base->reason;
     // A wrapper whose set-up failed has said why; running it would end in
     // an internal error.
     if (SenvilMcWrapper_is_initialized(inner)) res = SenvilMcWrapper_call_mc(inner, prop);

@@ -146,7 +146,8 @@ int wrap_call_mc_dst(SenvilMcWrapper_ptr base, Prop_ptr prop, SexpFsm_ptr fsm, i
   // Undecided properties name the bound the engine was given.
   *bound = self->klive_max_k;
   return SenvilKZeno_verify(self->checker, prop, self->counterexample, self->klive_use_bmc,
-                            self->max_frames, self->klive_max_k, self->verbosity, self->ic3_mode);
+                            self->max_frames, self->klive_max_k, self->verbosity, self->ic3_mode,
+                            base->reason);
 }
 
 void wrap_finalize(Object_ptr object, void*) {
@@ -191,7 +192,8 @@ void SenvilKZeno_destroy(SenvilKZeno_ptr self) {
 }
 
 int SenvilKZeno_verify(SenvilKZeno_ptr self, Prop_ptr prop, bool counterexample, bool klive_use_bmc,
-                       int max_frames, int klive_max_k, int verbosity, unsigned char ic3_mode) {
+                       int max_frames, int klive_max_k, int verbosity, unsigned char ic3_mode,
+                       std::string* reason) {
   KorvuEnv_ptr env = env_of(self);
   Ic3BroxOpts opts;
   Ic3_broxic3_opts_init_ltl(&opts, env);
@@ -201,7 +203,7 @@ int SenvilKZeno_verify(SenvilKZeno_ptr self, Prop_ptr prop, bool counterexample,
   opts.mode = ic3_mode;
   opts.klive_use_bmc = klive_use_bmc;
   CallbackData data{self->time_var, self->factor, max_bound(self), klive_max_k, env};
-  return Ic3_smt_check_ltl_property(env, prop, &opts, callback, &data);
+  return Ic3_smt_check_ltl_property_with_reason(env, prop, &opts, callback, &data, nullptr, reason);
 }
 
 void SenvilKZeno_write_vmt(SenvilKZeno_ptr self, Prop_ptr prop, OStream_ptr out) {

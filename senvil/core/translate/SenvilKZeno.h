@@ -12,6 +12,8 @@
 #ifndef SENVIL_CORE_TRANSLATE_SENVIL_KZENO_H
 #define SENVIL_CORE_TRANSLATE_SENVIL_KZENO_H
 
+#include <string>
+
 #include "korvu/core/node/node.h"
 #include "korvu/core/utils/Olist.h"
 
@@ -45,8 +47,11 @@ bool SenvilKZenoWrap_write_vmt(SenvilKZenoWrap_ptr self, Prop_ptr prop, OStream_
 // "kzeno_layer" with factor is declared and committed to the encodings.
 SenvilKZeno_ptr SenvilKZeno_create(BroxEnc_ptr enc, node_ptr time_var, Olist_ptr candidates);
 void SenvilKZeno_destroy(SenvilKZeno_ptr self);
+// When the engine itself fails, reason (the caller's, or null) becomes its
+// message on one line.
 int SenvilKZeno_verify(SenvilKZeno_ptr self, Prop_ptr prop, bool counterexample, bool klive_use_bmc,
-                       int max_frames, int klive_max_k, int verbosity, unsigned char ic3_mode);
+                       int max_frames, int klive_max_k, int verbosity, unsigned char ic3_mode,
+                       std::string* reason = nullptr);
 void SenvilKZeno_write_vmt(SenvilKZeno_ptr self, Prop_ptr prop, OStream_ptr out);
 
 #endif

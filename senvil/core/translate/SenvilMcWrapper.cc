@@ -255,6 +255,7 @@ void sen_vil_mc_wrapper_init(SenvilMcWrapper_ptr self, SenvilTranslateBase_ptr t
   self->call_mc = call_mc;
   self->call_mc_dst = call_mc_dst_abstract;
   self->complete_dst_trace = nullptr;
+  self->reason = nullptr;
 }
 
 void sen_vil_mc_wrapper_deinit(SenvilMcWrapper_ptr self) {
@@ -294,6 +295,10 @@ int SenvilMcWrapper_call_mc_list(SenvilMcWrapper_ptr self, lsList props) {
 
 int SenvilMcWrapper_call_mc(SenvilMcWrapper_ptr self, Prop_ptr prop) {
   return self->call_mc(self, prop);
+}
+
+void SenvilMcWrapper_set_reason(SenvilMcWrapper_ptr self, std::string* reason) {
+  self->reason = reason;
 }
 
 bool SenvilMcWrapper_is_initialized(SenvilMcWrapper_ptr self) {

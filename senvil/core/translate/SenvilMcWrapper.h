@@ -16,6 +16,8 @@
 #ifndef SENVIL_CORE_TRANSLATE_SENVIL_MC_WRAPPER_H
 #define SENVIL_CORE_TRANSLATE_SENVIL_MC_WRAPPER_H
 
+#include <string>
+
 #include "korvu/core/utils/list.h"
 
 typedef struct Prop_TAG* Prop_ptr;
@@ -39,6 +41,10 @@ void SenvilMcWrapper_destroy(SenvilMcWrapper_ptr self);
 int SenvilMcWrapper_call_mc_list(SenvilMcWrapper_ptr self, lsList props);
 int SenvilMcWrapper_call_mc(SenvilMcWrapper_ptr self, Prop_ptr prop);
 bool SenvilMcWrapper_is_initialized(SenvilMcWrapper_ptr self);
+// When the SMT IC3 engine of a later check fails, reason (the caller's,
+// which must outlive those checks; null for none) becomes its message on
+// one line. Engines that give no reason leave it as it is.
+void SenvilMcWrapper_set_reason(SenvilMcWrapper_ptr self, std::string* reason);
 
 SenvilMcWrapMono_ptr SenvilMcWrapMono_create(SenvilTranslateBase_ptr translation, int model_type);
 void SenvilMcWrapMono_destroy(SenvilMcWrapMono_ptr self);

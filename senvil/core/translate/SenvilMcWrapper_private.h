@@ -2,6 +2,8 @@
 #ifndef SENVIL_CORE_TRANSLATE_SENVIL_MC_WRAPPER_PRIVATE_H
 #define SENVIL_CORE_TRANSLATE_SENVIL_MC_WRAPPER_PRIVATE_H
 
+#include <string>
+
 #include "korvu/core/utils/EnvObject_private.h"
 #include "senvil/core/translate/SenvilMcWrapper.h"
 
@@ -18,6 +20,9 @@ struct SenvilMcWrapper_TAG {
   // Run on the destination's property after a successful check, before its
   // verdict and trace go back to the source; null for none.
   void (*complete_dst_trace)(SenvilMcWrapper_ptr self, Prop_ptr dst_prop);
+  // The caller's, or null: why the SMT IC3 engine failed, its own message
+  // going to the output the wrapper detaches.
+  std::string* reason;
 };
 
 struct SenvilMcWrapMono_TAG {

@@ -446,12 +446,12 @@ int hasdel_check_ltl_property_kzeno_with_reason(KorvuEnv_ptr env, Prop_ptr prop,
 
 int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                                    hash_ptr diverging, NodeList_ptr out,
-                                                   HasdelZenoOpts opts) {
+                                                   HasdelZenoOpts opts, std::string* reason) {
   return kzeno_check(env, prop, bound, opts, false, true,
                      [&](Ic3BroxOpts* ic3, HasdelZenoCallbackParam* param) {
                        DivergingParam data{param, diverging};
-                       return Ic3_smt_check_ltl_property_diverging_vars(
-                           env, prop, ic3, kzeno_diverging_vars_init_callback, &data, out);
+                       return Ic3_smt_check_ltl_property_with_reason(
+                           env, prop, ic3, kzeno_diverging_vars_init_callback, &data, out, reason);
                      });
 }
 

@@ -51,10 +51,11 @@ int hasdel_check_ltl_property_kzeno_with_reason(KorvuEnv_ptr env, Prop_ptr prop,
 // The same, the engine told which variables may diverge along a lasso
 // (diverging maps a variable name to a NodeList of conditions on it) and
 // also counting frozen variables as bound candidates; the variables that
-// diverge in the counterexample are appended to out, each once.
+// diverge in the counterexample are appended to out, each once. The
+// engine's reason for failing goes to reason (null for none) as above.
 int hasdel_check_ltl_property_kzeno_diverging_vars(KorvuEnv_ptr env, Prop_ptr prop, node_ptr* bound,
                                                    hash_ptr diverging, NodeList_ptr out,
-                                                   HasdelZenoOpts opts);
+                                                   HasdelZenoOpts opts, std::string* reason);
 
 // Verdicts of the zeno-state check.
 enum HasdelZenoStateVerdict {

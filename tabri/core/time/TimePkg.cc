@@ -1,5 +1,6 @@
 #include "tabri/core/time/TimePkg.h"
 
+#include <string>
 #include <vector>
 
 #include "tabri/core/abstraction/utils/e2e.h"
@@ -198,9 +199,9 @@ Ic3BroxOpts invar_ic3_options(KorvuEnv_ptr disc, bool abstraction) {
   return o;
 }
 
-int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed, bool abstraction) {
+int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed, bool abstraction, std::string* reason) {
   const Ic3BroxOpts o = invar_ic3_options(disc, abstraction);
-  return Ic3_smt_check_invar_property(disc, untimed, &o, nullptr, nullptr);
+  return Ic3_smt_check_property_with_reason(disc, untimed, &o, reason);
 }
 
 // LTL by k-zeno: only lassos along which time diverges count, and the
@@ -211,7 +212,8 @@ int check_invar_by_ic3(KorvuEnv_ptr disc, Prop_ptr untimed, bool abstraction) {
 // would close its loops with equal times, so every lasso it finds is Zeno
 // and not a run of the timed model.
 int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untimed,
-                       SymbLayer_ptr layer, int k, bool bmc, NodeList_ptr diverged) {
+                       SymbLayer_ptr layer, int k, bool bmc, NodeList_ptr diverged,
+                       std::string* reason) {
   DivergingMap candidates = translate_untime_get_diverging_map(tr);
   auto* st = compile_env_symb_table(disc);
   SymbLayerIter iter;
@@ -237,8 +239,8 @@ int check_ltl_by_kzeno(KorvuEnv_ptr disc, TranslateUntime_ptr tr, Prop_ptr untim
   z.use_bmc_prover = bmc;
   z.time_var = tabri_translate_untime_get_time_var(tr);
   hash_ptr map = diverging_vars_to_assoc(disc, candidates);
-  const int res =
-      hasdel_check_ltl_property_kzeno_diverging_vars(disc, untimed, nullptr, map, diverged, z);
+  const int res = hasdel_check_ltl_property_kzeno_diverging_vars(disc, untimed, nullptr, map,
+                                                                 diverged, z, reason);
   diverging_vars_free_assoc(map);
   if (opt_verbose_level_gt(node_env_options(disc), 4)) {
     auto* printer = node_env_wff_printer(disc);
@@ -293,7 +295,7 @@ void follow_counter_examples(KorvuEnv_ptr env, KorvuEnv_ptr disc) {
 
 // One property on one translation; non-zero when the engine failed.
 int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int k, bool abstraction,
-                   bool bmc) {
+                   bool bmc, std::string* reason) {
   if (Prop_get_type(prop) != Prop_Invar && Prop_get_type(prop) != Prop_Ltl) {
     StreamMgr_print_error(node_env_streams(env), "Invalid property type\n");
     return 1;
@@ -318,9 +320,9 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
     FILE* shown = StreamMgr_reset_output_stream(streams);
     OptsHandler_register_bool_option(opts, BROX_BMC_SHOW_TRACE_OPTION, false, false);
     if (Prop_get_type(prop) == Prop_Ltl) {
-      res = check_ltl_by_kzeno(disc, tr, untimed, layer, k, bmc, diverged);
+      res = check_ltl_by_kzeno(disc, tr, untimed, layer, k, bmc, diverged, reason);
     } else if (!bmc) {
-      res = check_invar_by_ic3(disc, untimed, abstraction);
+      res = check_invar_by_ic3(disc, untimed, abstraction, reason);
     } else {
       res = Quendle_bmc_check_invar(disc, untimed, k, 1, BROX_BMC_INVAR_FALSIFICATION, true, false,
                                     false, BROX_DUMP_SMTLIB2, nullptr);
@@ -359,7 +361,8 @@ int check_property(KorvuEnv_ptr env, TranslateUntime_ptr tr, Prop_ptr prop, int 
 // Properties without a model of their own are checked on the stored
 // translation; the others on a translation of their own model, after which
 // the stored translation is built again for the environment's model.
-int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction, bool bmc) {
+int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction, bool bmc,
+                     std::string* reason) {
   TranslateUntime_ptr tr = stored(env);
   if (tr == nullptr) return 1;
   bool others = false;
@@ -368,7 +371,7 @@ int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,
     auto* prop = static_cast<Prop_ptr>(Oiter_element(it));
     SexpFsm_ptr own = Prop_get_scalar_sexp_fsm(prop);
     if (own == nullptr) {
-      res = check_property(env, tr, prop, k, abstraction, bmc);
+      res = check_property(env, tr, prop, k, abstraction, bmc, reason);
       continue;
     }
     others = true;
@@ -377,7 +380,8 @@ int check_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,
     const bool done = ErrorMgr_protect(node_env_error_mgr(env), [&] {
       model = TranslateBase_get_dst_model(TRANSLATE_BASE(mine));
     });
-    res = done && model != nullptr ? check_property(env, mine, prop, k, abstraction, bmc) : 1;
+    res =
+        done && model != nullptr ? check_property(env, mine, prop, k, abstraction, bmc, reason) : 1;
     TranslateBase_destroy(TRANSLATE_BASE(mine));
   }
   if (others) TimePkg_setup_time(env);
@@ -533,12 +537,13 @@ int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_propertie
 }
 
 int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,
-                                   bool bmc) {
-  return check_properties(env, props, k, abstraction, bmc);
+                                   bool bmc, std::string* reason) {
+  return check_properties(env, props, k, abstraction, bmc, reason);
 }
 
-int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc) {
-  return check_properties(env, props, k, true, bmc);
+int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc,
+                                 std::string* reason) {
+  return check_properties(env, props, k, true, bmc, reason);
 }
 
 bool TimePkg_can_simulate(KorvuEnv_ptr env) {

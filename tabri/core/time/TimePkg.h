@@ -9,6 +9,7 @@
 #define TABRI_CORE_TIME_TIME_PKG_H
 
 #include <cstdio>
+#include <string>
 
 typedef struct KorvuEnv_TAG* KorvuEnv_ptr;
 typedef struct Olist_TAG* Olist_ptr;
@@ -42,10 +43,13 @@ int TimePkg_write_untimed_model(KorvuEnv_ptr env, FILE* out, bool with_propertie
 // failure on other theories adds the hint "Try with abstraction enabled
 // `-a 1`"), and LTL properties by k-zeno up to k (time must diverge along a
 // counterexample; the property stays unchecked when k is reached). Status,
-// number and trace land in the given properties.
+// number and trace land in the given properties. The engines' output is
+// detached while they run: when the SMT IC3 engine itself fails, reason
+// (the caller's, or null) becomes its message on one line.
 int TimePkg_check_invar_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool abstraction,
-                                   bool bmc);
-int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc);
+                                   bool bmc, std::string* reason = nullptr);
+int TimePkg_check_ltl_properties(KorvuEnv_ptr env, Olist_ptr props, int k, bool bmc,
+                                 std::string* reason = nullptr);
 
 // Timed simulation over the untimed model: a new simulation trace from an
 // initial state meeting the constraint text (null: TRUE), then up to steps

@@ -1,10 +1,13 @@
 #include "tabri/core/time/TimedReqan.h"
 
+#include <string>
+
 #include "korvu/core/cinit/KorvuEnv.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/prob/prop/Prop.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/Olist.h"
+#include "korvu/core/utils/StreamMgr.h"
 #include "tabri/core/ic3/ic3Smt.h"
 #include "tabri/core/reqan/reqan.h"
 #include "tabri/core/time/TimePkg.h"
@@ -17,10 +20,11 @@ Prop_ptr check(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm, bool abstraction
   Olist_append(props, prop);
   const Prop_Type type = Prop_get_type(prop);
   int failed = 0;
+  std::string reason;
   if (type == Prop_Ltl) {
-    failed = TimePkg_check_ltl_properties(env, props, k, bmc);
+    failed = TimePkg_check_ltl_properties(env, props, k, bmc, &reason);
   } else if (type == Prop_Invar) {
-    failed = TimePkg_check_invar_properties(env, props, k, abstraction, bmc);
+    failed = TimePkg_check_invar_properties(env, props, k, abstraction, bmc, &reason);
   } else {
     Olist_destroy(props);
     // The caller never receives the property: it goes before the stop.
@@ -31,8 +35,14 @@ Prop_ptr check(KorvuEnv_ptr env, Prop_ptr prop, bool empty_fsm, bool abstraction
   }
   Olist_destroy(props);
   if (failed != 0) {
-    // The engine has said why; an unchecked property would read as "no
-    // violation within the bound".
+    // An unchecked property would read as "no violation within the bound".
+    // The other failures have said why; the SMT IC3 engine's message went
+    // to the output the check detaches.
+    if (!reason.empty()) {
+      StreamMgr_print_error(node_env_streams(env),
+                            "Error: the SMT IC3 engine could not check the property: %s\n",
+                            reason.c_str());
+    }
     Prop_destroy(prop);
     ErrorMgr_korvu_exit(node_env_error_mgr(env), 1);
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvu/core/compile/compile_env.h"
@@ -444,6 +445,30 @@ TEST_F(TimePkgTest, TimedXmlTransitionsNeedTheirAttributes) {
   }
   std::remove(path.c_str());
   NodeList_destroy(symbols);
+}
+
+// The engines' output is detached while they run: when the SMT IC3 engine
+// fails (its linearization refuses a product over a user's function), the
+// timed requirement analysis says why, by implicit abstraction (an
+// invariant) as by k-zeno (LTL).
+TEST_F(TimePkgTest, AFailedEngineSaysWhy) {
+  ASSERT_TRUE(
+      timed("FUN f : real -> real;\nVAR s : boolean; r : real; c : clock;\n"
+            "INIT !s & c = 0\nINVAR f(r) * r >= 0.0\n"))
+      << errors();
+  ASSERT_EQ(TimePkg_setup_time(env), 0) << errors();
+  for (const auto& [text, type] : {std::pair{"!s", Prop_Invar}, std::pair{"G !s", Prop_Ltl}}) {
+    clear_errors();
+    Prop_ptr prop = Prop_create_from_string(env, text, type);
+    EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+      TimedReqan_check_assertion(env, Set_MakeEmpty(), prop, false, true, false, 4);
+    }));
+    EXPECT_EQ(errors(),
+              "Error: the SMT IC3 engine could not check the property: Linearization abstraction "
+              "failure: unsupported term (f r__AT0)\n")
+        << text;
+    Prop_destroy(prop);
+  }
 }
 
 TEST_F(TimePkgTest, RequirementAnalysesOnTheUntimedModel) {
