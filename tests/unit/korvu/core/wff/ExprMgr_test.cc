@@ -78,11 +78,17 @@ TEST_F(ExprMgrTest, IfThenElse) {
   EXPECT_EQ(ExprMgr_ite(em, c, y, F_, st), and_(c, y));
   EXPECT_EQ(print(ExprMgr_ite(em, c, num(1), num(2), nullptr)), "case\nc : 1;\nTRUE : 2;\nesac");
 
+  // A failure after a constant branch is left for the reader of the case:
+  // folded into the condition it would read as the other constant.
   node_ptr failure = ErrorMgr_failure_make(errmgr, "case conditions are not exhaustive",
                                            FAILURE_CASE_NOT_EXHAUSTIVE, 7);
-  EXPECT_EQ(ExprMgr_ite(em, c, F_, failure, nullptr), nt(c));
-  EXPECT_NE(errors().find("WARNING: line: 7: case conditions are not exhaustive\n"),
-            std::string::npos);
+  for (node_ptr value : {F_, T_}) {
+    EXPECT_EQ(ExprMgr_ite(em, c, value, failure, nullptr), case_(c, value, failure));
+    EXPECT_EQ(ExprMgr_ite(em, c, value, failure, st), case_(c, value, failure));
+  }
+  // A later branch with the same value still merges into the failing case.
+  EXPECT_EQ(ExprMgr_ite(em, c, T_, case_(d, T_, failure), st), case_(find(OR, c, d), T_, failure));
+  EXPECT_EQ(errors(), "");
 }
 
 TEST_F(ExprMgrTest, EqualityAndOrder) {
