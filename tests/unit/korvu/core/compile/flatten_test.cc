@@ -86,26 +86,26 @@ TEST_F(CompileTest, ARefusedVariableDeclarationFreesItsType) {
 TEST_F(CompileTest, VariableIndexBecomesAMultiplexerEndingInTheLastElement) {
   // An index outside the array reads its last element: the chain tests the
   // values below it that the index can take and ends in that element, even
-  // where the index type cannot reach it.
+  // where the index type cannot reach it (w is -2..1).
+  ASSERT_TRUE(
+      load("MODULE main\nVAR a : array 0..5 of boolean; k : 0..7; w : signed word[2];\n"
+           "DEFINE by_k := a[k]; by_w := a[w];\n"))
+      << errors();
   struct Case {
-    const char* index_type;
+    const char* define;
     std::vector<std::string> tests;
   } cases[] = {
-      {"0..7", {"k = 0", "k = 1", "k = 2", "k = 3", "k = 4"}},
-      {"signed word[2]", {"k = 0sd2_0", "k = 0sd2_1"}},
+      {"by_k", {"k = 0", "k = 1", "k = 2", "k = 3", "k = 4"}},
+      {"by_w", {"w = 0sd2_0", "w = 0sd2_1"}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(load(std::string("MODULE main\nVAR a : array 0..5 of boolean; k : ") +
-                     c.index_type + ";\nINVAR a[k]\n"))
-        << errors();
-    node_ptr rest = FlatHierarchy_get_invar(fh());
-    if (node_get_type(rest) == AND) rest = cdr(rest);  // the section's conjunction
+    node_ptr rest = Compile_FlattenSexpExpandDefine(st(), name(c.define), nullptr);
     std::vector<std::string> tests;
     for (; node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE; rest = cdr(rest)) {
       tests.push_back(print(caar(rest)));
     }
-    EXPECT_EQ(tests, c.tests) << c.index_type;
-    EXPECT_EQ(print(rest), "a[5]") << c.index_type;
+    EXPECT_EQ(tests, c.tests) << c.define;
+    EXPECT_EQ(print(rest), "a[5]") << c.define;
   }
 }
 

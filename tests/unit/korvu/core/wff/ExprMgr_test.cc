@@ -87,7 +87,8 @@ TEST_F(ExprMgrTest, IfThenElse) {
     EXPECT_EQ(ExprMgr_ite(em, c, value, failure, st), case_(c, value, failure));
   }
   // A later branch with the same value still merges into the failing case.
-  EXPECT_EQ(ExprMgr_ite(em, c, T_, case_(d, T_, failure), st), case_(find(OR, c, d), T_, failure));
+  EXPECT_EQ(ExprMgr_ite(em, c, T_, case_(d, T_, failure), nullptr),
+            case_(find(OR, c, d), T_, failure));
   EXPECT_EQ(errors(), "");
 }
 
