@@ -266,6 +266,9 @@ Expr_ptr ExprMgr_ite(const ExprMgr_ptr self, const Expr_ptr cond, const Expr_ptr
     if (ExprMgr_is_true(self, c)) return then_e;
     if (ExprMgr_is_false(self, c) || then_e == else_e) return else_e;
     if (ExprMgr_is_true(self, then_e) && ExprMgr_is_false(self, else_e)) return c;
+    // A failure in the else branch folds as the case expansion reads it,
+    // TRUE: ite(c, FALSE, failure) is !c and ite(c, TRUE, failure) is TRUE
+    // (c would read the failure as FALSE, which no engine does).
     if (ExprMgr_is_false(self, then_e)) {
       if (ExprMgr_is_true(self, else_e)) return ExprMgr_not(self, c);
       if (node_get_type(else_e) == FAILURE) {
@@ -277,7 +280,7 @@ Expr_ptr ExprMgr_ite(const ExprMgr_ptr self, const Expr_ptr cond, const Expr_ptr
     if (ExprMgr_is_true(self, then_e)) {
       if (node_get_type(else_e) == FAILURE) {
         ErrorMgr_warning_failure_node(self->errors, else_e);
-        return c;
+        return then_e;
       }
       if (expr_st_is_not_set(st, else_e)) return ExprMgr_or(self, c, else_e);
     }

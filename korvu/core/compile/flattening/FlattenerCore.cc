@@ -251,6 +251,7 @@ static node_ptr flattener_core_construct_array_multiplexer(const Flat& f, node_p
     lo = SymbType_get_array_lower_bound(t);
     hi = SymbType_get_array_upper_bound(t);
   }
+  const int declared_hi = hi;
   SymbType_ptr it = f.type_of(index, nullptr);
   if (it != nullptr && SymbType_is_word(it)) {
     const int w = SymbType_get_word_width(it);
@@ -269,14 +270,19 @@ static node_ptr flattener_core_construct_array_multiplexer(const Flat& f, node_p
     node_ptr r = f.shared(ARRAY, array, ExprMgr_number(f.emgr, static_cast<int>(value)));
     return next ? f.shared(NEXT, r, nullptr) : r;
   }
-  node_ptr result = flattener_out_of_bounds_failure(f);
-  for (int i = hi; i >= lo; --i) {
-    node_ptr c = flattener_index_constant(f, it, i);
-    node_ptr cond = ExprMgr_equal(f.emgr, index, c, f.st);
+  // An index outside the array reads its last element, as the solver
+  // encoding reads the end of the chain. A failure at the end was read
+  // as TRUE by some engines and as an error by others.
+  auto element = [&](node_ptr c) {
     node_ptr elem = f.flat(f.shared(ARRAY, array, c), nullptr);
-    if (next) elem = f.shared(NEXT, elem, nullptr);
-    result = ExprMgr_ite(f.emgr, cond, elem, result, f.st);
-    if (i == INT32_MIN) break;
+    return next ? f.shared(NEXT, elem, nullptr) : elem;
+  };
+  node_ptr result = element(declared_hi <= hi ? flattener_index_constant(f, it, declared_hi)
+                                              : ExprMgr_number(f.emgr, declared_hi));
+  // Counted wide: the lowest index may be the smallest int.
+  for (long long i = std::min<long long>(hi, declared_hi - 1LL); i >= lo; --i) {
+    node_ptr c = flattener_index_constant(f, it, static_cast<int>(i));
+    result = ExprMgr_ite(f.emgr, ExprMgr_equal(f.emgr, index, c, f.st), element(c), result, f.st);
   }
   return result;
 }
@@ -458,7 +464,7 @@ static node_ptr flattener_wrap(const Flat& f, int wrap, node_ptr e) {
 }
 
 // Reads element idx of a structure, a constant index directly, any other
-// as a chain over the elements ending in the out-of-bounds failure.
+// as a chain over the elements ending in the last one.
 static node_ptr flattener_struct_read(const Flat& f, node_ptr s, node_ptr idx, int wrap,
                                       node_ptr ctx) {
   const int lo = Compile_get_internal_array_lower_bound(s);
@@ -471,9 +477,10 @@ static node_ptr flattener_struct_read(const Flat& f, node_ptr s, node_ptr idx, i
     return flattener_wrap(f, wrap, elems[value - lo]);
   }
   SymbType_ptr it = f.type_of(idx, nullptr);
-  node_ptr res = flattener_out_of_bounds_failure(f);
+  // An index outside reads the last element, as in the multiplexer.
+  node_ptr res = flattener_wrap(f, wrap, elems[hi - lo]);
   // Counted wide: the lowest index may be the smallest int.
-  for (long long j = hi; j >= lo; --j) {
+  for (long long j = static_cast<long long>(hi) - 1; j >= lo; --j) {
     node_ptr c = flattener_index_constant(f, it, static_cast<int>(j));
     res = ExprMgr_ite(f.emgr, ExprMgr_equal(f.emgr, idx, c, f.st),
                       flattener_wrap(f, wrap, elems[j - lo]), res, f.st);

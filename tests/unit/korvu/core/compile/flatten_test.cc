@@ -83,18 +83,30 @@ TEST_F(CompileTest, ARefusedVariableDeclarationFreesItsType) {
   EXPECT_NE(errors().find("ambiguous"), std::string::npos) << errors();
 }
 
-TEST_F(CompileTest, VariableIndexBecomesAMultiplexerEndingInAFailure) {
-  ASSERT_TRUE(load("MODULE main\nVAR a : array 0..3 of boolean; k : 0..7;\nINVAR a[k]\n"))
+TEST_F(CompileTest, VariableIndexBecomesAMultiplexerEndingInTheLastElement) {
+  // An index outside the array reads its last element: the chain tests the
+  // values below it that the index can take and ends in that element, even
+  // where the index type cannot reach it (w is -2..1).
+  ASSERT_TRUE(
+      load("MODULE main\nVAR a : array 0..5 of boolean; k : 0..7; w : signed word[2];\n"
+           "DEFINE by_k := a[k]; by_w := a[w];\n"))
       << errors();
-  const std::string flat = print(FlatHierarchy_get_invar(fh()));
-  EXPECT_NE(flat.find("k = 0"), std::string::npos) << flat;
-  EXPECT_NE(flat.find("k = 3"), std::string::npos) << flat;
-  EXPECT_EQ(flat.find("k = 4"), std::string::npos) << flat;
-  // The chain ends in the out-of-bounds failure.
-  node_ptr rest = FlatHierarchy_get_invar(fh());
-  if (node_get_type(rest) == AND) rest = cdr(rest);  // the section's conjunction
-  while (node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE) rest = cdr(rest);
-  EXPECT_EQ(node_get_type(rest), FAILURE);
+  struct Case {
+    const char* define;
+    std::vector<std::string> tests;
+  } cases[] = {
+      {"by_k", {"k = 0", "k = 1", "k = 2", "k = 3", "k = 4"}},
+      {"by_w", {"w = 0sd2_0", "w = 0sd2_1"}},
+  };
+  for (const Case& c : cases) {
+    node_ptr rest = Compile_FlattenSexpExpandDefine(st(), name(c.define), nullptr);
+    std::vector<std::string> tests;
+    for (; node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE; rest = cdr(rest)) {
+      tests.push_back(print(caar(rest)));
+    }
+    EXPECT_EQ(tests, c.tests) << c.define;
+    EXPECT_EQ(print(rest), "a[5]") << c.define;
+  }
 }
 
 TEST_F(CompileTest, WordConstantsAndCasts) {

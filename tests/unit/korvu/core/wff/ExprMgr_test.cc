@@ -78,11 +78,14 @@ TEST_F(ExprMgrTest, IfThenElse) {
   EXPECT_EQ(ExprMgr_ite(em, c, y, F_, st), and_(c, y));
   EXPECT_EQ(print(ExprMgr_ite(em, c, num(1), num(2), nullptr)), "case\nc : 1;\nTRUE : 2;\nesac");
 
+  // A failure after a constant branch reads as TRUE, as the case expansion
+  // reads it, with the failure's warning.
   node_ptr failure = ErrorMgr_failure_make(errmgr, "case conditions are not exhaustive",
                                            FAILURE_CASE_NOT_EXHAUSTIVE, 7);
   EXPECT_EQ(ExprMgr_ite(em, c, F_, failure, nullptr), nt(c));
-  EXPECT_NE(errors().find("WARNING: line: 7: case conditions are not exhaustive\n"),
-            std::string::npos);
+  EXPECT_EQ(ExprMgr_ite(em, c, T_, failure, st), T_);
+  const std::string warning = "WARNING: line: 7: case conditions are not exhaustive\n";
+  EXPECT_EQ(errors(), warning + warning);
 }
 
 TEST_F(ExprMgrTest, EqualityAndOrder) {
