@@ -992,7 +992,8 @@ def interface(ports, inputs, component=None):
     return plain + "".join(line for line, _ in DECLARED.get(component, ()))
 
 
-def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False):
+def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False,
+                next_connections=False):
     """The kyv text, what each validation property's witness satisfies, by
     its name and verdict, for each refinement obligation its formula over
     the system's signals, and the questions of the consistency check."""
@@ -1016,10 +1017,10 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False)
     if counts:
         around = {"x0": "bool", "b.o": "bool", "a.o": TA["o"], "x1": SYSTEM["x1"]}
         if booleans or rng.random() < 0.5:
-            y1 = gen.counted(around, 0, TOP, 0, steps=False)
+            y1 = gen.counted(around, 0, TOP, 0, steps=next_connections)
         if booleans or rng.random() < 0.3:
             b_i = gen.counted({"x0": "bool", "x1": SYSTEM["x1"], "a.o": TA["o"]}, 0, TOP, 0,
-                              steps=False)
+                              steps=next_connections)
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
     props = {}
@@ -2122,6 +2123,9 @@ def main():
                         help="integer terms made only of Booleans (count, toint, ?: between"
                         " constants) in connections, contracts and validation properties;"
                         " with --params also an array parameter of the range ports' type")
+    parser.add_argument("--next-connections", action="store_true",
+                        help="with --counts, connections to y1 and b.i may also read the next"
+                        " value of a Boolean port under toint")
     args = parser.parse_args()
     args.wide = args.wide or args.mode == "timed"
     global SIGNED
@@ -2144,7 +2148,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             kyv, witnesses, obligations, questions, compose = random_spec(
-                rng, args.mode, args.asynchronous, args.wide, args.size, args.counts)
+                rng, args.mode, args.asynchronous, args.wide, args.size, args.counts,
+                args.next_connections)
             replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)
