@@ -113,6 +113,17 @@ built with its model classification as it was then, seed 1 (finite
 its first specification, and finite and integer --counts seeds 1 to 6,
 3 each, fail 9 of the 12 runs, which all pass now.
 
+With --next-connections too (modes whose formulas take single steps), the
+terms of y1 and b.i may read the next value of a Boolean port under toint,
+as the first draft of --counts drew them; the language warns of such a
+connection and accepts it. The subcomponents' formulas then read it under
+next (next, rise, fall, change), a next within a next that looks two steps
+ahead. Every engine of discrete time once read it a step early, so IC3 and
+k-zeno showed lassos that do not satisfy the obligation (seed 778, finite
+--wide --counts --next-connections, specification 0; the ctest
+tesk/engine_diff_next_connections) and the BDD engine and BMC answered
+for the formula one step early.
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.
