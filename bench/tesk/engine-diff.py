@@ -115,14 +115,18 @@ its first specification, and finite and integer --counts seeds 1 to 6,
 
 With --next-connections too (modes whose formulas take single steps), the
 terms of y1 and b.i may read the next value of a Boolean port under toint,
-as the first draft of --counts drew them; the language warns of such a
-connection and accepts it. The subcomponents' formulas then read it under
-next (next, rise, fall, change), a next within a next that looks two steps
-ahead. Every engine of discrete time once read it a step early, so IC3 and
-k-zeno showed lassos that do not satisfy the obligation (seed 778, finite
---wide --counts --next-connections, specification 0; the ctest
-tesk/engine_diff_next_connections) and the BDD engine and BMC answered
-for the formula one step early.
+as the first draft of --counts drew them, and half the specifications
+connect b.i to toint(next(x0)); the language warns of such a connection
+and accepts it. The subcomponents' formulas then read it under next (next,
+rise, fall, change), a next within a next that looks two steps ahead.
+Every engine of discrete time once read it a step early: IC3 and k-zeno
+showed lassos that do not satisfy the obligation (first draft seed 778,
+finite --wide, specification 0; now seed 13, finite --wide --counts
+--next-connections, one specification, the ctest
+tesk/engine_diff_next_connections), and the BDD engine, BMC and IC3
+answered for the formula one step early (tests/regress/tesk/
+next_connection). Seeds 1 to 40 of that mode, 2 each, failed 4 runs
+built as it was then, none now.
 
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
@@ -1029,7 +1033,11 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False,
         around = {"x0": "bool", "b.o": "bool", "a.o": TA["o"], "x1": SYSTEM["x1"]}
         if booleans or rng.random() < 0.5:
             y1 = gen.counted(around, 0, TOP, 0, steps=next_connections)
-        if booleans or rng.random() < 0.3:
+        if next_connections and rng.random() < 0.5:
+            # The connection of the first draft, which b's formulas read
+            # under next, rise, fall and change.
+            b_i = ("toint", ("next", ("var", "x0")))
+        elif booleans or rng.random() < 0.3:
             b_i = gen.counted({"x0": "bool", "x1": SYSTEM["x1"], "a.o": TA["o"]}, 0, TOP, 0,
                               steps=next_connections)
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]

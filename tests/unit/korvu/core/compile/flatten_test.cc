@@ -486,7 +486,7 @@ TEST_F(CompileTest, TemporalRewritings) {
   // or through the choice toint makes. A single next stays in its atom; a
   // number two steps ahead, which no choice holds, is refused.
   node_ptr ahead = choose(n(NEXT, a), one, zero);
-  const std::pair<node_ptr, node_ptr> nested[] = {
+  const std::pair<node_ptr, node_ptr> two_steps[] = {
       {n(NEXT, n(NEXT, a)), n(X, n(NEXT, a))},
       {n(NOT, n(NEXT, n(EQUAL, ahead, one))), n(NOT, n(X, n(EQUAL, ahead, one)))},
       {n(EQUAL, n(NEXT, ahead), one),
@@ -495,7 +495,7 @@ TEST_F(CompileTest, TemporalRewritings) {
       {n(EQUAL, ahead, one), n(EQUAL, ahead, one)},
       {n(G, n(EQUAL, n(NEXT, b), n(NEXT, a))), n(G, n(EQUAL, n(NEXT, b), n(NEXT, a)))},
   };
-  for (const auto& [formula, expected] : nested) {
+  for (const auto& [formula, expected] : two_steps) {
     EXPECT_EQ(Compile_temporal_out_of_atoms(env, formula), expected) << print(formula);
   }
   EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
