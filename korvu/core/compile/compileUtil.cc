@@ -361,6 +361,13 @@ struct TemporalOutOfAtoms {
     return res;
   }
 
+  // Constants hold values rather than operands, and a bit its index: names
+  // and constants hold no operator.
+  static bool is_name_or_constant(node_ptr n) {
+    const int kind = node_get_type(n);
+    return node_is_leaf(n) || kind == ATOM || kind == DOT || kind == BIT || kind == SELF;
+  }
+
   // Whether an expression has a temporal operator anywhere, inside its
   // atoms too. Names and constants hold none. A next within a next (a
   // connection to a next value read under next) looks two steps ahead,
@@ -368,9 +375,8 @@ struct TemporalOutOfAtoms {
   bool has_temporal_inside(node_ptr n, bool under_next = false) {
     if (n == nullptr) return false;
     if (Node_is_temporal_op(n)) return true;
-    // Constants hold values rather than operands, and a bit its index.
+    if (is_name_or_constant(n)) return false;
     const int kind = node_get_type(n);
-    if (node_is_leaf(n) || kind == ATOM || kind == DOT || kind == BIT || kind == SELF) return false;
     if (kind == NEXT) {
       if (under_next) return true;
       under_next = true;
@@ -387,9 +393,8 @@ struct TemporalOutOfAtoms {
   // Whether an expression holds next anywhere, inside its atoms too.
   bool has_next_inside(node_ptr n) {
     if (n == nullptr) return false;
-    const int kind = node_get_type(n);
-    if (kind == NEXT) return true;
-    if (node_is_leaf(n) || kind == ATOM || kind == DOT || kind == BIT || kind == SELF) return false;
+    if (node_get_type(n) == NEXT) return true;
+    if (is_name_or_constant(n)) return false;
     auto known = nexts.find(n);
     if (known != nexts.end()) return known->second;
     const bool res = has_next_inside(car(n)) || has_next_inside(cdr(n));
@@ -401,7 +406,7 @@ struct TemporalOutOfAtoms {
   bool has_nested_next(node_ptr n) {
     if (n == nullptr) return false;
     const int kind = node_get_type(n);
-    if (node_is_leaf(n) || kind == ATOM || kind == DOT || kind == BIT || kind == SELF) return false;
+    if (is_name_or_constant(n)) return false;
     auto known = nested.find(n);
     if (known != nested.end()) return known->second;
     const bool res =
