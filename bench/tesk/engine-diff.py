@@ -661,6 +661,19 @@ language warns of ("CONNECTION between a non event and a next/event
 expression"), gave IC3 and k-zeno counterexamples that the lassos do not
 replay (seed 778, finite --wide, specification 0); connections now read
 one state.
+
+Seeds 89101 to 89300 (release build), 2 specifications each: one mode by
+seed modulo 11 over the modes above, with --counts but in word and
+word-domains and with --wide for every other eleven seeds; then finite,
+integer, real and hybrid by seed modulo 4, all with --counts
+--next-connections, --wide for every other four seeds (227 of those 400
+specifications connect to a next value, about 56 read it under a step).
+0 disagreements in 400 and 398 specifications (5,162 counterexamples and
+6,458 witnesses replayed), no time-out (the slowest seed 87 s). The other
+two (hybrid --wide, seeds 89111 and 89255, specification 1) every hybrid
+engine refuses as a nested next, as it did before the atoms read a next
+within a next: there a term reads the connected port under next, and the
+hybrid check meets toint(next(x0)) before it is a choice.
 """
 import argparse
 import collections
