@@ -113,6 +113,21 @@ built with its model classification as it was then, seed 1 (finite
 its first specification, and finite and integer --counts seeds 1 to 6,
 3 each, fail 9 of the 12 runs, which all pass now.
 
+With --next-connections too (modes whose formulas take single steps), the
+terms of y1 and b.i may read the next value of a Boolean port under toint,
+as the first draft of --counts drew them, and half the specifications
+connect b.i to toint(next(x0)); the language warns of such a connection
+and accepts it. The subcomponents' formulas then read it under next (next,
+rise, fall, change), a next within a next that looks two steps ahead.
+Every engine of discrete time once read it a step early: IC3 and k-zeno
+showed lassos that do not satisfy the obligation (first draft seed 778,
+finite --wide, specification 0; now seed 13, finite --wide --counts
+--next-connections, one specification, the ctest
+tesk/engine_diff_next_connections), and the BDD engine, BMC and IC3
+answered for the formula one step early (tests/regress/tesk/
+next_connection). Seeds 1 to 40 of that mode, 2 each, failed 4 runs
+built as it was then, none now.
+
 With --wide the formulas also use xor, <->, never, next, rise, fall,
 change, terms with -, *, min, max, abs and ?:, and (in discrete and timed
 time) bounded temporal operators; timed implies it.
@@ -646,6 +661,19 @@ language warns of ("CONNECTION between a non event and a next/event
 expression"), gave IC3 and k-zeno counterexamples that the lassos do not
 replay (seed 778, finite --wide, specification 0); connections now read
 one state.
+
+Seeds 89101 to 89300 (release build), 2 specifications each: one mode by
+seed modulo 11 over the modes above, with --counts but in word and
+word-domains and with --wide for every other eleven seeds; then finite,
+integer, real and hybrid by seed modulo 4, all with --counts
+--next-connections, --wide for every other four seeds (227 of those 400
+specifications connect to a next value, about 56 read it under a step).
+0 disagreements in 400 and 398 specifications (5,162 counterexamples and
+6,458 witnesses replayed), no time-out (the slowest seed 87 s). The other
+two (hybrid --wide, seeds 89111 and 89255, specification 1) every hybrid
+engine refuses as a nested next, as it did before the atoms read a next
+within a next: there a term reads the connected port under next, and the
+hybrid check meets toint(next(x0)) before it is a choice.
 """
 import argparse
 import collections
@@ -992,7 +1020,8 @@ def interface(ports, inputs, component=None):
     return plain + "".join(line for line, _ in DECLARED.get(component, ()))
 
 
-def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False):
+def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False,
+                next_connections=False):
     """The kyv text, what each validation property's witness satisfies, by
     its name and verdict, for each refinement obligation its formula over
     the system's signals, and the questions of the consistency check."""
@@ -1016,10 +1045,14 @@ def random_spec(rng, mode, asynchronous=False, wide=False, size=0, counts=False)
     if counts:
         around = {"x0": "bool", "b.o": "bool", "a.o": TA["o"], "x1": SYSTEM["x1"]}
         if booleans or rng.random() < 0.5:
-            y1 = gen.counted(around, 0, TOP, 0, steps=False)
-        if booleans or rng.random() < 0.3:
+            y1 = gen.counted(around, 0, TOP, 0, steps=next_connections)
+        if next_connections and rng.random() < 0.5:
+            # The connection of the first draft, which b's formulas read
+            # under next, rise, fall and change.
+            b_i = ("toint", ("next", ("var", "x0")))
+        elif booleans or rng.random() < 0.3:
             b_i = gen.counted({"x0": "bool", "x1": SYSTEM["x1"], "a.o": TA["o"]}, 0, TOP, 0,
-                              steps=False)
+                              steps=next_connections)
     premises = ["c.ASSUMPTION", "c.GUARANTEE", "c2.ASSUMPTION", "c2.GUARANTEE"]
     declared = ""
     props = {}
@@ -2122,6 +2155,9 @@ def main():
                         help="integer terms made only of Booleans (count, toint, ?: between"
                         " constants) in connections, contracts and validation properties;"
                         " with --params also an array parameter of the range ports' type")
+    parser.add_argument("--next-connections", action="store_true",
+                        help="with --counts, connections to y1 and b.i may also read the next"
+                        " value of a Boolean port under toint")
     args = parser.parse_args()
     args.wide = args.wide or args.mode == "timed"
     global SIGNED
@@ -2144,7 +2180,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n in range(args.count):
             kyv, witnesses, obligations, questions, compose = random_spec(
-                rng, args.mode, args.asynchronous, args.wide, args.size, args.counts)
+                rng, args.mode, args.asynchronous, args.wide, args.size, args.counts,
+                args.next_connections)
             replayed_on = {**obligations, **{("validation",) + k: f for k, f in witnesses.items()}}
             with open(os.path.join(work, "s.kyv"), "w") as f:
                 f.write(kyv)

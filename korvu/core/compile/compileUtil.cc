@@ -340,8 +340,12 @@ namespace {
 // a chain of defines) is walked once per node rather than once per path.
 struct TemporalOutOfAtoms {
   NodeMgr_ptr nodes;
+  ErrorMgr_ptr errors;
   std::unordered_map<node_ptr, bool> temporal;
   std::unordered_map<node_ptr, bool> deep;
+  std::unordered_map<node_ptr, bool> deep_under_next;
+  std::unordered_map<node_ptr, bool> nexts;
+  std::unordered_map<node_ptr, bool> nested;
   cu_memo rewritten;
 
   // Whether a formula has a temporal operator outside its atoms.
@@ -357,18 +361,57 @@ struct TemporalOutOfAtoms {
     return res;
   }
 
+  // Constants hold values rather than operands, and a bit its index: names
+  // and constants hold no operator.
+  static bool is_name_or_constant(node_ptr n) {
+    const int kind = node_get_type(n);
+    return node_is_leaf(n) || kind == ATOM || kind == DOT || kind == BIT || kind == SELF;
+  }
+
   // Whether an expression has a temporal operator anywhere, inside its
-  // atoms too. Names and constants hold none.
-  bool has_temporal_inside(node_ptr n) {
+  // atoms too. Names and constants hold none. A next within a next (a
+  // connection to a next value read under next) looks two steps ahead,
+  // which no atom can: it counts as temporal too.
+  bool has_temporal_inside(node_ptr n, bool under_next = false) {
     if (n == nullptr) return false;
     if (Node_is_temporal_op(n)) return true;
-    // Constants hold values rather than operands, and a bit its index.
+    if (is_name_or_constant(n)) return false;
     const int kind = node_get_type(n);
-    if (node_is_leaf(n) || kind == ATOM || kind == DOT || kind == BIT || kind == SELF) return false;
-    auto known = deep.find(n);
-    if (known != deep.end()) return known->second;
-    const bool res = has_temporal_inside(car(n)) || has_temporal_inside(cdr(n));
-    deep.emplace(n, res);
+    if (kind == NEXT) {
+      if (under_next) return true;
+      under_next = true;
+    }
+    auto& memo = under_next && kind != NEXT ? deep_under_next : deep;
+    auto known = memo.find(n);
+    if (known != memo.end()) return known->second;
+    const bool res =
+        has_temporal_inside(car(n), under_next) || has_temporal_inside(cdr(n), under_next);
+    memo.emplace(n, res);
+    return res;
+  }
+
+  // Whether an expression holds next anywhere, inside its atoms too.
+  bool has_next_inside(node_ptr n) {
+    if (n == nullptr) return false;
+    if (node_get_type(n) == NEXT) return true;
+    if (is_name_or_constant(n)) return false;
+    auto known = nexts.find(n);
+    if (known != nexts.end()) return known->second;
+    const bool res = has_next_inside(car(n)) || has_next_inside(cdr(n));
+    nexts.emplace(n, res);
+    return res;
+  }
+
+  // Whether an expression holds a next within a next.
+  bool has_nested_next(node_ptr n) {
+    if (n == nullptr) return false;
+    const int kind = node_get_type(n);
+    if (is_name_or_constant(n)) return false;
+    auto known = nested.find(n);
+    if (known != nested.end()) return known->second;
+    const bool res =
+        kind == NEXT ? has_next_inside(car(n)) : has_nested_next(car(n)) || has_nested_next(cdr(n));
+    nested.emplace(n, res);
     return res;
   }
 
@@ -382,7 +425,7 @@ struct TemporalOutOfAtoms {
   // condition, or in a value where the choice stands for a formula), and
   // whether it stands under next.
   node_ptr temporal_choice(node_ptr n, bool under_next, bool* at_next) {
-    if (n == nullptr || !has_temporal_inside(n)) return nullptr;
+    if (n == nullptr || !has_temporal_inside(n, under_next)) return nullptr;
     if (is_choice(n)) {
       *at_next = under_next;
       return n;
@@ -398,7 +441,7 @@ struct TemporalOutOfAtoms {
                    cu_memo& memo) {
     if (n == nullptr) return n;
     if (n == choice && under_next == at_next) return value;
-    if (!has_temporal_inside(n)) return n;
+    if (!has_temporal_inside(n, under_next)) return n;
     auto known = memo.find(n);
     if (known != memo.end()) return known->second;
     const bool next = under_next || node_get_type(n) == NEXT;
@@ -417,7 +460,12 @@ struct TemporalOutOfAtoms {
   node_ptr lift(node_ptr atom) {
     bool at_next = false;
     node_ptr choice = temporal_choice(atom, false, &at_next);
-    if (choice == nullptr) return atom;
+    if (choice == nullptr) {
+      // A value two steps ahead that no choice by a formula holds (next
+      // over next of a number) has no reading in a step's atom.
+      if (has_nested_next(atom)) ErrorMgr_rpterr(errors, "Nested next operator.\n");
+      return atom;
+    }
     node_ptr condition = rewrite(car(car(choice)));
     if (at_next) condition = NodeMgr_find_node(nodes, X, condition, nullptr);
     cu_memo then_memo;
@@ -431,17 +479,18 @@ struct TemporalOutOfAtoms {
                           else_atom));
   }
 
-  // next over a formula with temporal operators is that formula one step
-  // later, X. Taken as an atom, it went into a monitor's transition or a
-  // tableau's atom, which the encoders cannot evaluate. A context keeps
-  // what is lifted within it.
+  // next over a formula with temporal operators, or with next inside, is
+  // that formula one step later, X. Taken as an atom, it went into a
+  // monitor's transition or a tableau's atom, which the encoders cannot
+  // evaluate, and a next within it was read one step early. A context
+  // keeps what is lifted within it.
   node_ptr rewrite(node_ptr n) {
     if (n == nullptr || !has_temporal_inside(n)) return n;
     auto known = rewritten.find(n);
     if (known != rewritten.end()) return known->second;
     const int kind = node_get_type(n);
     node_ptr res;
-    if (kind == NEXT && has_temporal(car(n))) {
+    if (kind == NEXT && (has_temporal(car(n)) || has_next_inside(car(n)))) {
       res = NodeMgr_find_node(nodes, X, rewrite(car(n)), nullptr);
     } else if (Node_is_temporal_op(n) || node_kind_is_binary_boolean(kind) || kind == NOT ||
                kind == CONTEXT) {
@@ -457,7 +506,7 @@ struct TemporalOutOfAtoms {
 }  // namespace
 
 node_ptr Compile_temporal_out_of_atoms(KorvuEnv_ptr env, node_ptr formula) {
-  TemporalOutOfAtoms walk{node_env_node_mgr(env), {}, {}, {}};
+  TemporalOutOfAtoms walk{node_env_node_mgr(env), node_env_error_mgr(env), {}, {}, {}, {}, {}, {}};
   return walk.rewrite(formula);
 }
 

@@ -493,6 +493,28 @@ TEST_F(CompileTest, TemporalRewritings) {
   EXPECT_EQ(Compile_temporal_out_of_atoms(env, chain(n(EQUAL, counted, one))),
             chain(lifted(n(X, a), n(EQUAL, one, one), n(EQUAL, zero, one))));
 
+  // A next within a next (a port connected to toint(next(a)), read under
+  // next) reads a two steps ahead: the outer next becomes X, over a formula
+  // or through the choice toint makes. A single next stays in its atom; a
+  // number two steps ahead, which no choice holds, is refused.
+  node_ptr ahead = choose(n(NEXT, a), one, zero);
+  const std::pair<node_ptr, node_ptr> two_steps[] = {
+      {n(NEXT, n(NEXT, a)), n(X, n(NEXT, a))},
+      {n(NOT, n(NEXT, n(EQUAL, ahead, one))), n(NOT, n(X, n(EQUAL, ahead, one)))},
+      {n(EQUAL, n(NEXT, ahead), one),
+       lifted(n(X, n(NEXT, a)), n(EQUAL, n(NEXT, one), one), n(EQUAL, n(NEXT, zero), one))},
+      {n(AND, b, n(NEXT, n(AND, n(NEXT, a), b))), n(AND, b, n(X, n(AND, n(NEXT, a), b)))},
+      {n(EQUAL, ahead, one), n(EQUAL, ahead, one)},
+      {n(G, n(EQUAL, n(NEXT, b), n(NEXT, a))), n(G, n(EQUAL, n(NEXT, b), n(NEXT, a)))},
+  };
+  for (const auto& [formula, expected] : two_steps) {
+    EXPECT_EQ(Compile_temporal_out_of_atoms(env, formula), expected) << print(formula);
+  }
+  EXPECT_FALSE(ErrorMgr_protect(errmgr(), [&] {
+    Compile_temporal_out_of_atoms(env, n(G, n(EQUAL, n(NEXT, n(NEXT, a)), one)));
+  }));
+  EXPECT_NE(errors().find("Nested next operator."), std::string::npos) << errors();
+
   // An expansion as long as a bound near 2^31 could not be walked by
   // anything after it: it is refused at once, before its chain is built.
   auto range = [&](int low, int high) {
