@@ -612,19 +612,21 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   clause_sink->recording_core = user;
   (*cnf_converter)(f);
   logger("") << loglevel(2) << "done" << endlog;
-  if (encode && atom_classifier != nullptr) record_shared_atoms(formula, f);
+  if (encode && atom_classifier != nullptr) record_shared_atoms(formula);
 }
 
 // The CNF conversion and the encoders give a clause or a definition once: a
 // formula that repeats parts of one in another group (the same formula again,
 // or guarded by a shallow point's label, or a shared term-level
 // if-then-else) reuses them, and their atoms would stay in the older group
-// alone. An atom of a formula belongs to its group all the same.
-void Environment::record_shared_atoms(const Term_* formula, const Term_* encoded) {
+// alone. An atom of a formula belongs to its group all the same. Only the
+// formula as written is walked: the encoders' own atoms (over their fresh
+// symbols) stay where their clauses are.
+void Environment::record_shared_atoms(const Term_* formula) {
   const int32_t group = atom_classifier->current_group;
   if (group < 0 || group == itp::AtomClassifier::ASSUMED_GROUP) return;
   hsh::HashSet<const Term_*> seen;
-  std::vector<const Term_*> todo{formula, encoded};
+  std::vector<const Term_*> todo{formula};
   while (!todo.empty()) {
     const Term_* t = todo.back();
     todo.pop_back();
