@@ -619,9 +619,10 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
 // formula that repeats parts of one in another group (the same formula again,
 // or guarded by a shallow point's label, or a shared term-level
 // if-then-else) reuses them, and their atoms would stay in the older group
-// alone. An atom of a formula belongs to its group all the same. Only the
-// formula as written is walked: the encoders' own atoms (over their fresh
-// symbols) stay where their clauses are.
+// alone. An assumption over such an atom must still go with the formula's
+// side too, so the classifier is told that the group's formulas hold it.
+// Only the formula as written is walked: the encoders' own atoms (over
+// their fresh symbols) stay where their clauses are.
 void Environment::record_shared_atoms(const Term_* formula) {
   const int32_t group = atom_classifier->current_group;
   if (group < 0 || group == itp::AtomClassifier::ASSUMED_GROUP) return;
@@ -633,9 +634,7 @@ void Environment::record_shared_atoms(const Term_* formula) {
     if (!seen.insert(t).second) continue;
     for (uint64_t i = 0; i < t->get_arity(); ++i) todo.push_back(t->get_child(i));
     const int32_t var = dpll->proxy_var(t);
-    if (var >= 0 && atom_classifier->has_atom(var) && !atom_classifier->has_atom(var, group)) {
-      atom_classifier->add_atom(var, -1);
-    }
+    if (var >= 0 && atom_classifier->has_atom(var)) atom_classifier->add_formula_atom(var);
   }
 }
 

@@ -51,6 +51,10 @@ class AtomClassifier {
     // those, the ones a clause the pop left behind holds.
     hsh::HashSet<int32_t> lemma_atoms;
     hsh::HashSet<int32_t> stray_clause_atoms;
+    // Atoms that a formula of the group holds although the clauses and
+    // definitions over them were made for another group (see
+    // add_formula_atom).
+    hsh::HashSet<int32_t> formula_atoms;
   };
 
   // One undoable change; `tag` holds the group with the flag bits that tell
@@ -96,6 +100,13 @@ class AtomClassifier {
   // symbols, and the refutation takes them with B where no formula holds
   // them (see place_unheld_atoms).
   void set_assumed_atoms(const std::vector<dpll::Lit>& assumed);
+  // A formula asserted in the current group holds the atom, but the clauses
+  // or definitions over it were made once, for another group, and recorded
+  // there. Only an assumption's side reads this (place_unheld_atoms): the
+  // clauses of a refutation and their atoms keep the groups that made them,
+  // which already give sound interpolants, while an assumption over such an
+  // atom must go with every side whose formulas hold it.
+  void add_formula_atom(int32_t atom);
   void add_temporary_A_atom(int32_t atom) { temporary_A_atoms.insert(atom); }
   void add_temporary_B_atom(int32_t atom) { temporary_B_atoms.insert(atom); }
   void clear_temporary_atoms();
@@ -209,7 +220,8 @@ class AtomClassifier {
                             const std::function<bool(proof::Proof*, const dpll::Clause&)>& visit);
   uint64_t changes = 0;
   static constexpr uint32_t ATOM_FLAG = 1u << 31;  // atoms and new groups
-  static constexpr uint32_t MARK_FLAG = 1u << 30;  // with ATOM_FLAG: marks, btpoint atoms
+  // With ATOM_FLAG: marks, btpoint atoms; alone: formula atoms.
+  static constexpr uint32_t MARK_FLAG = 1u << 30;
   static constexpr uint64_t NO_VALUE = static_cast<uint32_t>(-1);
 
   bool atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<int32_t>& temporary,
