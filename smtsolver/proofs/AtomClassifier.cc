@@ -481,11 +481,7 @@ void AtomClassifier::place_strays() {
       stray_atoms.erase(atom);
       continue;
     }
-    std::vector<int32_t> fits = get_compatible_groups(t, false);
-    if (fits.empty()) {
-      const int32_t g = get_group_for_new_symbols(t, {});
-      if (g >= 0) fits.push_back(g);
-    }
+    const std::vector<int32_t> fits = get_compatible_groups(t, false);
     if (fits.empty()) continue;
     for (int32_t g : fits) add_lemma_atom(atom, g);
     stray_atoms.erase(atom);

@@ -170,9 +170,11 @@ class AtomClassifier {
   // them. Stray clauses hold one reference each.
   void pop_backtrack_point(bool solver_keeps_atoms = false);
   // Each stray atom joins every group whose symbols it is made of, as a new
-  // atom of a theory lemma does, or else the group that its known symbols
-  // fit; then each stray clause joins the first group that holds all of
-  // its atoms. What fits no group stays a stray.
+  // atom of a theory lemma does; then each stray clause joins the first
+  // group that holds all of its atoms. What fits no group stays a stray,
+  // also an atom over a symbol that no group knows: its symbols would join
+  // that group for good, and once a later formula of another group speaks
+  // them they would look shared although no formula of the first one does.
   void place_strays();
   bool is_stray_atom(int32_t atom) const { return stray_atoms.contains(atom); }
   // After a pop that kept the solver's atoms: whether every clause the

@@ -119,7 +119,9 @@ TEST_F(ItpParts, PopThatKeepsTheSolversAtomsLeavesStraysPlacedOnlyWhereTheyFit) 
   classifier.add_atom(popped, 1);
   brox::dpll::Clause* popped_clause = clause({mk_lit(popped)});
   classifier.add_clause(popped_clause, 1);
-  const int32_t made = var("(= c e)");  // made inside the point, in no group
+  const int32_t made = var("(= c e)");   // made inside the point, in no group
+  const int32_t only_popped = var("x");  // over a symbol of the popped point alone
+  classifier.add_atom(only_popped, 1);
   classifier.pop_backtrack_point(true);
   const brox::Symbol* f = tm.signature->get_symbol("f");
   EXPECT_FALSE(classifier.groups[1].symbols.contains(f));
@@ -137,9 +139,15 @@ TEST_F(ItpParts, PopThatKeepsTheSolversAtomsLeavesStraysPlacedOnlyWhereTheyFit) 
 
   // A later formula of the second group over f, a and e: the popped atom
   // fits there, and so does its clause, whose atoms are then all of that
-  // group; c = e keeps to neither group's symbols.
+  // group; c = e keeps to neither group's symbols. x, known to no group,
+  // joins none: its symbol would look shared once a formula of another
+  // group speaks it.
   classifier.add_atom(var("(= (f e) a)"), 1);
   classifier.place_strays();
+  EXPECT_TRUE(classifier.is_stray_atom(only_popped));
+  for (const AtomClassifier::Group& g : classifier.groups) {
+    EXPECT_FALSE(g.symbols.contains(tm.signature->get_symbol("x")));
+  }
   EXPECT_TRUE(classifier.has_atom(popped, 1));
   EXPECT_FALSE(classifier.has_atom(popped, 0));
   EXPECT_TRUE(classifier.groups[1].clauses.contains(popped_clause));
@@ -208,6 +216,40 @@ TEST_F(ItpParts, AssumedAtomPlacedByALemmaAloneIsOfB) {
     classifier.place_unheld_atoms(root, assumed);
     EXPECT_EQ(classifier.atom_is_of_A(v), c.of_A) << c.formula_holds;
     EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.formula_holds;
+  }
+  brox::proof::unref(root);
+}
+
+// A formula of B that repeats one of A makes no clause of its own: its
+// atoms are of B for an assumption over them, and for nothing else (the
+// refutation's clauses are A's), until a pop takes the formula back.
+TEST_F(ItpParts, AtomOfARepeatedFormulaGoesWithBForAnAssumptionOnly) {
+  using brox::dpll::mk_lit;
+  classifier.new_group_index();
+  classifier.new_group_index();
+  const int32_t v = var("(= a c)");
+  const int32_t other = var("(= c e)");
+  classifier.add_atom(v, 0);
+  classifier.add_atom(other, 0);
+  classifier.push_backtrack_point();
+  classifier.current_group = 1;
+  classifier.add_formula_atom(v);
+  classifier.add_formula_atom(other);
+  auto* root = new dp::AssumptionHyp(clause({mk_lit(v)}));
+  const std::vector<brox::dpll::Lit> assumed{mk_lit(v)};
+  struct Case {
+    bool popped;
+    bool of_B;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    if (c.popped) classifier.pop_backtrack_point();
+    classifier.set_assumed_atoms(assumed);
+    classifier.set_A_groups({0});
+    classifier.place_unheld_atoms(root, assumed);
+    EXPECT_TRUE(classifier.atom_is_of_A(v)) << c.popped;
+    EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.popped;
+    EXPECT_FALSE(classifier.atom_is_of_B(other)) << c.popped;
+    EXPECT_FALSE(classifier.has_atom(v, 1)) << c.popped;
   }
   brox::proof::unref(root);
 }
