@@ -634,7 +634,7 @@ void Environment::record_shared_atoms(const Term_* formula) {
     if (!seen.insert(t).second) continue;
     for (uint64_t i = 0; i < t->get_arity(); ++i) todo.push_back(t->get_child(i));
     const int32_t var = dpll->proxy_var(t);
-    if (var >= 0 && atom_classifier->has_atom(var)) atom_classifier->add_formula_atom(var);
+    if (var >= 0 && atom_classifier->has_atom(var)) atom_classifier->add_formula_atom(var, group);
   }
 }
 

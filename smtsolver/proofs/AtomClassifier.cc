@@ -92,8 +92,17 @@ void AtomClassifier::set_assumed_atoms(const std::vector<dpll::Lit>& assumed) {
   ++changes;
 }
 
-void AtomClassifier::add_formula_atom(int32_t atom) {
-  const int32_t group = current_group;
+void AtomClassifier::hold_lemma_atom(int32_t atom, int32_t group) {
+  if (group != ASSUMED_GROUP) {
+    add_formula_atom(atom, group);
+    return;
+  }
+  assumption_definitions.lemma_atoms.erase(atom);
+  assumption_definitions.stray_clause_atoms.erase(atom);
+}
+
+void AtomClassifier::add_formula_atom(int32_t atom, int32_t group) {
+  if (group < 0) group = current_group;
   if (group < 0 || group == ASSUMED_GROUP) return;
   ensure_group(group);
   Group& g = groups[group];

@@ -89,24 +89,24 @@ class AtomClassifier {
   // An atom a theory lemma made, placed in a group by its symbols alone:
   // no formula of that group holds it until one records it there.
   void add_lemma_atom(int32_t atom, int32_t group);
-  // A formula of the group holds the atom that a lemma placed there.
-  void hold_lemma_atom(int32_t atom, int32_t group) {
-    Group& g = group_at(group);
-    g.lemma_atoms.erase(atom);
-    g.stray_clause_atoms.erase(atom);
-  }
+  // A formula of the group holds the atom that a lemma placed there. The
+  // lemma's placement stays apart (see add_formula_atom), so that a pop
+  // that takes the formula back leaves the atom held by no formula again.
+  void hold_lemma_atom(int32_t atom, int32_t group);
   // The atoms of the assumptions of the check under way (none for a plain
   // check). They count as held, so that no lemma places them by their
   // symbols, and the refutation takes them with B where no formula holds
   // them (see place_unheld_atoms).
   void set_assumed_atoms(const std::vector<dpll::Lit>& assumed);
-  // A formula asserted in the current group holds the atom, but the clauses
-  // or definitions over it were made once, for another group, and recorded
-  // there. Only an assumption's side reads this (place_unheld_atoms): the
-  // clauses of a refutation and their atoms keep the groups that made them,
-  // which already give sound interpolants, while an assumption over such an
-  // atom must go with every side whose formulas hold it.
-  void add_formula_atom(int32_t atom);
+  // A formula asserted in the group (the current one when negative) holds
+  // the atom, but the clauses or definitions over it were made once, for
+  // another group, and recorded there, or a lemma placed it in this group
+  // by its symbols. Only an assumption's side reads this
+  // (place_unheld_atoms): the clauses of a refutation and their atoms keep
+  // the groups that made them, which already give sound interpolants, while
+  // an assumption over such an atom must go with every side whose formulas
+  // hold it. A pop takes it back with the formula.
+  void add_formula_atom(int32_t atom, int32_t group);
   void add_temporary_A_atom(int32_t atom) { temporary_A_atoms.insert(atom); }
   void add_temporary_B_atom(int32_t atom) { temporary_B_atoms.insert(atom); }
   void clear_temporary_atoms();

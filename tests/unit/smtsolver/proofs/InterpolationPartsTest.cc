@@ -196,26 +196,39 @@ TEST_F(ItpParts, AssumptionDefinitionsAreOfBOutsideTheNumberedGroups) {
 }
 
 // An assumed atom takes the sides of the formulas that hold it: a lemma that
-// placed it in a group by its symbols holds it for no formula there.
+// placed it in a group by its symbols holds it for no formula there, and
+// neither does a formula that a pop took back.
 TEST_F(ItpParts, AssumedAtomPlacedByALemmaAloneIsOfB) {
   using brox::dpll::mk_lit;
   put_a_in_A_and_e_in_B();
   const int32_t v = var("(= (f a) c)");
   classifier.add_lemma_atom(v, 0);
   const std::vector<brox::dpll::Lit> assumed{mk_lit(v)};
-  classifier.set_assumed_atoms(assumed);
   auto* root = new dp::AssumptionHyp(clause({mk_lit(v)}));
   struct Case {
-    bool formula_holds;
+    const char* name;
+    std::function<void()> step;
     bool of_A;
     bool of_B;
   };
-  for (const Case& c : {Case{false, false, true}, Case{true, true, false}}) {
-    if (c.formula_holds) classifier.hold_lemma_atom(v, 0);
+  const Case cases[] = {
+      {"lemma alone", [] {}, false, true},
+      {"held inside a point, popped",
+       [&] {
+         classifier.push_backtrack_point();
+         classifier.hold_lemma_atom(v, 0);
+         classifier.pop_backtrack_point();
+       },
+       false, true},
+      {"held", [&] { classifier.hold_lemma_atom(v, 0); }, true, false},
+  };
+  for (const Case& c : cases) {
+    c.step();
+    classifier.set_assumed_atoms(assumed);
     classifier.set_A_groups({0});
     classifier.place_unheld_atoms(root, assumed);
-    EXPECT_EQ(classifier.atom_is_of_A(v), c.of_A) << c.formula_holds;
-    EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.formula_holds;
+    EXPECT_EQ(classifier.atom_is_of_A(v), c.of_A) << c.name;
+    EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.name;
   }
   brox::proof::unref(root);
 }
@@ -233,8 +246,8 @@ TEST_F(ItpParts, AtomOfARepeatedFormulaGoesWithBForAnAssumptionOnly) {
   classifier.add_atom(other, 0);
   classifier.push_backtrack_point();
   classifier.current_group = 1;
-  classifier.add_formula_atom(v);
-  classifier.add_formula_atom(other);
+  classifier.add_formula_atom(v, -1);
+  classifier.add_formula_atom(other, -1);
   auto* root = new dp::AssumptionHyp(clause({mk_lit(v)}));
   const std::vector<brox::dpll::Lit> assumed{mk_lit(v)};
   struct Case {
