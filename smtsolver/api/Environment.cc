@@ -612,6 +612,30 @@ void Environment::do_assert_formula(const Term_* formula, bool encode) {
   clause_sink->recording_core = user;
   (*cnf_converter)(f);
   logger("") << loglevel(2) << "done" << endlog;
+  if (encode && atom_classifier != nullptr) record_shared_atoms(formula);
+}
+
+// The CNF conversion and the encoders give a clause or a definition once: a
+// formula that repeats parts of one in another group (the same formula again,
+// or guarded by a shallow point's label, or a shared term-level
+// if-then-else) reuses them, and their atoms would stay in the older group
+// alone. An assumption over such an atom must still go with the formula's
+// side too, so the classifier is told that the group's formulas hold it.
+// Only the formula as written is walked: the encoders' own atoms (over
+// their fresh symbols) stay where their clauses are.
+void Environment::record_shared_atoms(const Term_* formula) {
+  const int32_t group = atom_classifier->current_group;
+  if (group < 0 || group == itp::AtomClassifier::ASSUMED_GROUP) return;
+  hsh::HashSet<const Term_*> seen;
+  std::vector<const Term_*> todo{formula};
+  while (!todo.empty()) {
+    const Term_* t = todo.back();
+    todo.pop_back();
+    if (!seen.insert(t).second) continue;
+    for (uint64_t i = 0; i < t->get_arity(); ++i) todo.push_back(t->get_child(i));
+    const int32_t var = dpll->proxy_var(t);
+    if (var >= 0 && atom_classifier->has_atom(var)) atom_classifier->add_formula_atom(var, group);
+  }
 }
 
 void Environment::do_push_backtrack_point() {

@@ -299,6 +299,7 @@ class Environment {
   void setup_tracer();
   void do_assert_stack();
   void do_assert_formula(const Term_* formula, bool encode);
+  void record_shared_atoms(const Term_* formula);
   void do_push_backtrack_point();
   void do_pop_backtrack_point();
   int32_t do_push_shallow_backtrack_point();

@@ -37,6 +37,7 @@ void AtomClassifier::reset_group(int32_t group) {
   g.symbols.clear();
   g.lemma_atoms.clear();
   g.stray_clause_atoms.clear();
+  g.formula_atoms.clear();
   symbols_built = false;
   ++changes;
 }
@@ -89,6 +90,30 @@ void AtomClassifier::set_assumed_atoms(const std::vector<dpll::Lit>& assumed) {
   assumed_atoms.clear();
   for (dpll::Lit l : assumed) assumed_atoms.insert(dpll::lit_var(l));
   ++changes;
+}
+
+void AtomClassifier::hold_lemma_atom(int32_t atom, int32_t group) {
+  if (group != ASSUMED_GROUP) {
+    add_formula_atom(atom, group);
+    return;
+  }
+  assumption_definitions.lemma_atoms.erase(atom);
+  assumption_definitions.stray_clause_atoms.erase(atom);
+}
+
+void AtomClassifier::add_formula_atom(int32_t atom, int32_t group) {
+  if (group < 0) group = current_group;
+  if (group < 0 || group == ASSUMED_GROUP) return;
+  ensure_group(group);
+  Group& g = groups[group];
+  // Held already by a clause of the group; one that a lemma placed here by
+  // its symbols is held by no formula.
+  if (g.atoms.contains(atom) && !g.lemma_atoms.contains(atom)) return;
+  if (!g.formula_atoms.insert(atom).second) return;
+  ++changes;
+  if (!undo_stack.empty()) {
+    undo_stack.push_back({static_cast<uint32_t>(atom), MARK_FLAG | static_cast<uint32_t>(group)});
+  }
 }
 
 void AtomClassifier::add_clause(const dpll::Clause* c, int32_t group) {
@@ -427,6 +452,12 @@ void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
       if (solver_keeps_atoms) removed.push_back(atom);
       continue;
     }
+    if ((cell.tag & MARK_FLAG) != 0) {
+      const auto group = static_cast<int32_t>(cell.tag & ~MARK_FLAG);
+      if (!fresh.contains(group))
+        groups[group].formula_atoms.erase(static_cast<int32_t>(cell.value));
+      continue;
+    }
     const auto group = static_cast<int32_t>(cell.tag);
     if (fresh.contains(group) || (group == ASSUMED_GROUP && solver_keeps_atoms)) continue;
     auto* c = reinterpret_cast<dpll::Clause*>(static_cast<uintptr_t>(cell.value));
@@ -459,11 +490,7 @@ void AtomClassifier::place_strays() {
       stray_atoms.erase(atom);
       continue;
     }
-    std::vector<int32_t> fits = get_compatible_groups(t, false);
-    if (fits.empty()) {
-      const int32_t g = get_group_for_new_symbols(t, {});
-      if (g >= 0) fits.push_back(g);
-    }
+    const std::vector<int32_t> fits = get_compatible_groups(t, false);
     if (fits.empty()) continue;
     for (int32_t g : fits) add_lemma_atom(atom, g);
     stray_atoms.erase(atom);
@@ -562,18 +589,28 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
     if (v < 0 || static_cast<size_t>(v) >= atom_sides.size() || is_btpoint_atom(v)) continue;
     uint8_t held = 0;
     uint8_t in_clauses = assumption_definitions.atoms.contains(v) ? 2 : 0;
+    uint8_t in_formulas = 0;
     for (size_t g = 0; g < groups.size(); ++g) {
       const Group& group = groups[g];
-      if (!group.atoms.contains(v)) continue;
       const uint8_t side = is_A_side(g) ? 1 : 2;
+      if (group.formula_atoms.contains(v)) in_formulas |= side;
+      if (!group.atoms.contains(v)) continue;
       if (!group.lemma_atoms.contains(v)) {
         held |= side;
       } else if (group.stray_clause_atoms.contains(v)) {
         in_clauses |= side;
       }
     }
-    atom_sides[v] = held != 0 ? held | in_clauses : in_clauses | 2;
+    // A formula that holds the atom speaks its symbols as well.
     const Term_* t = atom_term(v);
+    if (t != nullptr && (in_formulas & ~held) != 0) {
+      for (const Symbol* s : get_term_symbols(t)) {
+        if ((in_formulas & ~held & 1) != 0) A_symbols.insert(s);
+        if ((in_formulas & ~held & 2) != 0) B_symbols.insert(s);
+      }
+    }
+    held |= in_formulas;
+    atom_sides[v] = held != 0 ? held | in_clauses : in_clauses | 2;
     if (held != 0 || in_clauses != 0 || t == nullptr) continue;
     for (const Symbol* s : get_term_symbols(t)) B_symbols.insert(s);
   }

@@ -51,6 +51,10 @@ class AtomClassifier {
     // those, the ones a clause the pop left behind holds.
     hsh::HashSet<int32_t> lemma_atoms;
     hsh::HashSet<int32_t> stray_clause_atoms;
+    // Atoms that a formula of the group holds although the clauses and
+    // definitions over them were made for another group (see
+    // add_formula_atom).
+    hsh::HashSet<int32_t> formula_atoms;
   };
 
   // One undoable change; `tag` holds the group with the flag bits that tell
@@ -85,17 +89,24 @@ class AtomClassifier {
   // An atom a theory lemma made, placed in a group by its symbols alone:
   // no formula of that group holds it until one records it there.
   void add_lemma_atom(int32_t atom, int32_t group);
-  // A formula of the group holds the atom that a lemma placed there.
-  void hold_lemma_atom(int32_t atom, int32_t group) {
-    Group& g = group_at(group);
-    g.lemma_atoms.erase(atom);
-    g.stray_clause_atoms.erase(atom);
-  }
+  // A formula of the group holds the atom that a lemma placed there. The
+  // lemma's placement stays apart (see add_formula_atom), so that a pop
+  // that takes the formula back leaves the atom held by no formula again.
+  void hold_lemma_atom(int32_t atom, int32_t group);
   // The atoms of the assumptions of the check under way (none for a plain
   // check). They count as held, so that no lemma places them by their
   // symbols, and the refutation takes them with B where no formula holds
   // them (see place_unheld_atoms).
   void set_assumed_atoms(const std::vector<dpll::Lit>& assumed);
+  // A formula asserted in the group (the current one when negative) holds
+  // the atom, but the clauses or definitions over it were made once, for
+  // another group, and recorded there, or a lemma placed it in this group
+  // by its symbols. Only an assumption's side reads this
+  // (place_unheld_atoms): the clauses of a refutation and their atoms keep
+  // the groups that made them, which already give sound interpolants, while
+  // an assumption over such an atom must go with every side whose formulas
+  // hold it. A pop takes it back with the formula.
+  void add_formula_atom(int32_t atom, int32_t group);
   void add_temporary_A_atom(int32_t atom) { temporary_A_atoms.insert(atom); }
   void add_temporary_B_atom(int32_t atom) { temporary_B_atoms.insert(atom); }
   void clear_temporary_atoms();
@@ -159,9 +170,11 @@ class AtomClassifier {
   // them. Stray clauses hold one reference each.
   void pop_backtrack_point(bool solver_keeps_atoms = false);
   // Each stray atom joins every group whose symbols it is made of, as a new
-  // atom of a theory lemma does, or else the group that its known symbols
-  // fit; then each stray clause joins the first group that holds all of
-  // its atoms. What fits no group stays a stray.
+  // atom of a theory lemma does; then each stray clause joins the first
+  // group that holds all of its atoms. What fits no group stays a stray,
+  // also an atom over a symbol that no group knows: its symbols would join
+  // that group for good, and once a later formula of another group speaks
+  // them they would look shared although no formula of the first one does.
   void place_strays();
   bool is_stray_atom(int32_t atom) const { return stray_atoms.contains(atom); }
   // After a pop that kept the solver's atoms: whether every clause the
@@ -209,7 +222,8 @@ class AtomClassifier {
                             const std::function<bool(proof::Proof*, const dpll::Clause&)>& visit);
   uint64_t changes = 0;
   static constexpr uint32_t ATOM_FLAG = 1u << 31;  // atoms and new groups
-  static constexpr uint32_t MARK_FLAG = 1u << 30;  // with ATOM_FLAG: marks, btpoint atoms
+  // With ATOM_FLAG: marks, btpoint atoms; alone: formula atoms.
+  static constexpr uint32_t MARK_FLAG = 1u << 30;
   static constexpr uint64_t NO_VALUE = static_cast<uint32_t>(-1);
 
   bool atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<int32_t>& temporary,

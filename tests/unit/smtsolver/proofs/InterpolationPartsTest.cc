@@ -119,7 +119,9 @@ TEST_F(ItpParts, PopThatKeepsTheSolversAtomsLeavesStraysPlacedOnlyWhereTheyFit) 
   classifier.add_atom(popped, 1);
   brox::dpll::Clause* popped_clause = clause({mk_lit(popped)});
   classifier.add_clause(popped_clause, 1);
-  const int32_t made = var("(= c e)");  // made inside the point, in no group
+  const int32_t made = var("(= c e)");   // made inside the point, in no group
+  const int32_t only_popped = var("x");  // over a symbol of the popped point alone
+  classifier.add_atom(only_popped, 1);
   classifier.pop_backtrack_point(true);
   const brox::Symbol* f = tm.signature->get_symbol("f");
   EXPECT_FALSE(classifier.groups[1].symbols.contains(f));
@@ -137,9 +139,15 @@ TEST_F(ItpParts, PopThatKeepsTheSolversAtomsLeavesStraysPlacedOnlyWhereTheyFit) 
 
   // A later formula of the second group over f, a and e: the popped atom
   // fits there, and so does its clause, whose atoms are then all of that
-  // group; c = e keeps to neither group's symbols.
+  // group; c = e keeps to neither group's symbols. x, known to no group,
+  // joins none: its symbol would look shared once a formula of another
+  // group speaks it.
   classifier.add_atom(var("(= (f e) a)"), 1);
   classifier.place_strays();
+  EXPECT_TRUE(classifier.is_stray_atom(only_popped));
+  for (const AtomClassifier::Group& g : classifier.groups) {
+    EXPECT_FALSE(g.symbols.contains(tm.signature->get_symbol("x")));
+  }
   EXPECT_TRUE(classifier.has_atom(popped, 1));
   EXPECT_FALSE(classifier.has_atom(popped, 0));
   EXPECT_TRUE(classifier.groups[1].clauses.contains(popped_clause));
@@ -188,26 +196,73 @@ TEST_F(ItpParts, AssumptionDefinitionsAreOfBOutsideTheNumberedGroups) {
 }
 
 // An assumed atom takes the sides of the formulas that hold it: a lemma that
-// placed it in a group by its symbols holds it for no formula there.
+// placed it in a group by its symbols holds it for no formula there, and
+// neither does a formula that a pop took back.
 TEST_F(ItpParts, AssumedAtomPlacedByALemmaAloneIsOfB) {
   using brox::dpll::mk_lit;
   put_a_in_A_and_e_in_B();
   const int32_t v = var("(= (f a) c)");
   classifier.add_lemma_atom(v, 0);
   const std::vector<brox::dpll::Lit> assumed{mk_lit(v)};
-  classifier.set_assumed_atoms(assumed);
   auto* root = new dp::AssumptionHyp(clause({mk_lit(v)}));
   struct Case {
-    bool formula_holds;
+    const char* name;
+    std::function<void()> step;
     bool of_A;
     bool of_B;
   };
-  for (const Case& c : {Case{false, false, true}, Case{true, true, false}}) {
-    if (c.formula_holds) classifier.hold_lemma_atom(v, 0);
+  const Case cases[] = {
+      {"lemma alone", [] {}, false, true},
+      {"held inside a point, popped",
+       [&] {
+         classifier.push_backtrack_point();
+         classifier.hold_lemma_atom(v, 0);
+         classifier.pop_backtrack_point();
+       },
+       false, true},
+      {"held", [&] { classifier.hold_lemma_atom(v, 0); }, true, false},
+  };
+  for (const Case& c : cases) {
+    c.step();
+    classifier.set_assumed_atoms(assumed);
     classifier.set_A_groups({0});
     classifier.place_unheld_atoms(root, assumed);
-    EXPECT_EQ(classifier.atom_is_of_A(v), c.of_A) << c.formula_holds;
-    EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.formula_holds;
+    EXPECT_EQ(classifier.atom_is_of_A(v), c.of_A) << c.name;
+    EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.name;
+  }
+  brox::proof::unref(root);
+}
+
+// A formula of B that repeats one of A makes no clause of its own: its
+// atoms are of B for an assumption over them, and for nothing else (the
+// refutation's clauses are A's), until a pop takes the formula back.
+TEST_F(ItpParts, AtomOfARepeatedFormulaGoesWithBForAnAssumptionOnly) {
+  using brox::dpll::mk_lit;
+  classifier.new_group_index();
+  classifier.new_group_index();
+  const int32_t v = var("(= a c)");
+  const int32_t other = var("(= c e)");
+  classifier.add_atom(v, 0);
+  classifier.add_atom(other, 0);
+  classifier.push_backtrack_point();
+  classifier.current_group = 1;
+  classifier.add_formula_atom(v, -1);
+  classifier.add_formula_atom(other, -1);
+  auto* root = new dp::AssumptionHyp(clause({mk_lit(v)}));
+  const std::vector<brox::dpll::Lit> assumed{mk_lit(v)};
+  struct Case {
+    bool popped;
+    bool of_B;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    if (c.popped) classifier.pop_backtrack_point();
+    classifier.set_assumed_atoms(assumed);
+    classifier.set_A_groups({0});
+    classifier.place_unheld_atoms(root, assumed);
+    EXPECT_TRUE(classifier.atom_is_of_A(v)) << c.popped;
+    EXPECT_EQ(classifier.atom_is_of_B(v), c.of_B) << c.popped;
+    EXPECT_FALSE(classifier.atom_is_of_B(other)) << c.popped;
+    EXPECT_FALSE(classifier.has_atom(v, 1)) << c.popped;
   }
   brox::proof::unref(root);
 }

@@ -1,0 +1,20 @@
+; g2 asserts a clause of g1 again, so no clause is made for it, yet its atom
+; (p c4) occurs in g2: the assumption of (p c4) goes with B, and the
+; interpolant of g1 is (not (p c4)), not false.
+(set-option :config interpolation=true)
+(set-logic QF_UF)
+(declare-sort U 0)
+(declare-fun c0 () U)
+(declare-fun c4 () U)
+(declare-fun b0 () Bool)
+(declare-fun p (U) Bool)
+(assert (! (not (p c4)) :interpolation-group g1))
+(assert (! (or b0 (p c4)) :interpolation-group g1))
+(push 1)
+(assert (! (or b0 (p c4)) :interpolation-group g2))
+(check-sat-assuming ((p c0) (p c4)))
+(get-interpolant (g1))
+(set-option :config dpll.interpolation_mode=1)
+(get-interpolant (g1))
+(set-option :config dpll.interpolation_mode=2)
+(get-interpolant (g1))
