@@ -359,16 +359,18 @@ bool NtaSolver::refine_pi(LemmaList& lemmas, ProofList* proofs) {
 // pass, never rises. A product of such values stays on the wrong side of
 // its bound for ever (exp x · sin x < 5.38 near x = 1.72, both values a few
 // hundredths low). The term's precision rises with its lemma instead, and
-// pi's with a sine's: the shift variable is the argument less a multiple of
-// pi's model value, which pi's enclosure bounds no closer.
+// pi's with it: the shift variable of a sine is the argument less a
+// multiple of pi's model value, which pi's enclosure bounds no closer, and
+// the point an exp term's model closes in on may be set by pi's model value
+// (pi·exp x > 18.72 with pi at the upper end of a coarse enclosure, above
+// the true value, holds the model where the true values fail). pi's value
+// stays inside its enclosure, so nothing else would ever refine it.
 void NtaSolver::raise_precision(const Term_* t, TermInfo& info) {
   if (info.precision >= max_precision) return;
   ++info.precision;
   log(4) << "increased precision for " << outterm(manager, t) << " to " << info.precision << endlog;
   auto p = terms.find(pi);
-  if (t->get_symbol() != sin_symbol || p == terms.end() || p->second.precision >= info.precision) {
-    return;
-  }
+  if (p == terms.end() || p->second.precision >= info.precision) return;
   p->second.precision = info.precision;
   log(4) << "increased precision for " << outterm(manager, pi) << " to " << info.precision
          << endlog;

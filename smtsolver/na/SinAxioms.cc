@@ -1,6 +1,7 @@
 #include "smtsolver/na/SinAxioms.h"
 
 #include "smtsolver/na/NaProof.h"
+#include "smtsolver/na/PowerSeriesApproximator.h"
 #include "smtsolver/na/RationalApproximator.h"
 #include "smtsolver/terms/TermManager.h"
 
@@ -167,22 +168,59 @@ uint64_t SinAxioms::make_tangent_lemma(const Term_* p, const QNumber& c, const B
   }
   // Above sine on the concave half (c > 0), below it on the convex one.
   const bool above = QNumber(0) < c;
-  QNumber m = cos_c.second;
-  QNumber q = (above ? sin_c.second : sin_c.first) - m * c;
+  const QNumber exact_m = cos_c.second;
+  const QNumber exact_q = (above ? sin_c.second : sin_c.first) - exact_m * c;
+  auto lemma = [&](const QNumber& m, const QNumber& q) {
+    const Term_* line = manager->make_plus(manager->make_times(number(m), x), number(q));
+    Clause lits;
+    if (!(m < QNumber(0))) lits.push_back(above ? leq(x, zero) : leq(zero, x));
+    lits.push_back(above ? ~leq(line, p) : ~leq(p, line));
+    return lits;
+  };
   if (precision != 0) {
     const auto order = static_cast<unsigned>(precision);
-    q = approximator->approx(q, order, above ? 1 : -1);
+    const QNumber q = approximator->approx(exact_q, order, above ? 1 : -1);
     // Upwards, whatever its sign: with the intercept moved outwards, a
     // line turned upwards stays above the curve for x > 0 (the upper line)
     // and below it for x < 0 (the lower one); a negative slope rounded away
     // from 0 would cut the curve there (sin 2 > 0.9 was refuted).
-    m = approximator->approx(m, order, 1);
+    const QNumber m = approximator->approx(exact_m, order, 1);
+    const Clause lits = lemma(m, q);
+    return emit(default_test(lits), lits, out, proofs, count);
   }
-  const Term_* line = manager->make_plus(manager->make_times(number(m), x), number(q));
-  const TheoryLit bound = above ? ~leq(line, p) : ~leq(p, line);
-  Clause lits;
-  if (!(m < QNumber(0))) lits.push_back(above ? leq(x, zero) : leq(zero, x));
-  lits.push_back(bound);
+  // At the model's own point the exact line carries the enclosure's partial
+  // sums, whose denominators hold the point's to the power of every term:
+  // from a model point of 100 bits the next model passes the size limit of
+  // points. Moved the same ways, outwards and upwards, by less than the
+  // enclosure's width at c, the line stays on its side of the curve and
+  // keeps a few bits more than that width needs; it is kept when it still
+  // excludes the model.
+  const QNumber width = sin_c.second - sin_c.first;
+  QNumber xv;
+  QNumber yv;
+  if (QNumber(0) < width && evaluator->get_model(x, xv) && evaluator->get_model(p, yv)) {
+    const QNumber reach = QNumber(1) < abs(xv) ? abs(xv) : QNumber(1);
+    auto rounded = [&](const QNumber& w) {
+      return lemma(PowerSeriesApproximator::round_within(exact_m, w / reach, true),
+                   PowerSeriesApproximator::round_within(exact_q, w, above));
+    };
+    if (const Clause lits = rounded(width); default_test(lits)) {
+      return emit(true, lits, out, proofs, count);
+    }
+    // A value that misses the enclosure by less than that (the model closing
+    // in on an irrational point) is kept off by a line moved by less than
+    // half the room the exact line leaves it. At the model's point the room
+    // is the miss, and the solver raises the precision with every lemma at
+    // so close a miss, which bounds their number: the model does not creep
+    // across a room halved by each lemma.
+    const QNumber room = above ? yv - (exact_m * xv + exact_q) : exact_m * xv + exact_q - yv;
+    if (QNumber(0) < room && room < width) {
+      if (const Clause lits = rounded(room / QNumber(2)); default_test(lits)) {
+        return emit(true, lits, out, proofs, count);
+      }
+    }
+  }
+  const Clause lits = lemma(exact_m, exact_q);
   return emit(default_test(lits), lits, out, proofs, count);
 }
 

@@ -49,7 +49,9 @@ class SinAxioms : public AxiomsProvider {
   uint64_t make_monotonicity_lemma(const Term_* p1, const Term_* p2, LemmaList& out,
                                    ProofList* proofs);
   // p = sin(x) for a shift term x; the bounds enclose sin c and cos c. A
-  // non-zero precision shortens the line's coefficients.
+  // non-zero precision shortens the line's coefficients to convergents; at
+  // precision 0 (c the model's point) they are rounded outwards to short
+  // binary fractions where that still excludes the model.
   uint64_t make_tangent_lemma(const Term_* p, const QNumber& c, const Bounds& sin_c,
                               const Bounds& cos_c, int precision, LemmaList& out,
                               ProofList* proofs);

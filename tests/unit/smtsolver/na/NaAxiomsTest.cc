@@ -760,6 +760,66 @@ TEST(SinAxioms, PeriodLemmasHoldOnThePeriod) {
   EXPECT_EQ(stats[6].second, "4");
 }
 
+// The bits of the longest numerator or denominator among t's numerals.
+size_t numeral_bits(const brox::TermManager& m, const Term_* t) {
+  const auto n = m.number_values.find(t->get_symbol());
+  if (n != m.number_values.end()) {
+    const mpq_class q = n->second.to_mpq();
+    return std::max(mpz_sizeinbase(q.get_num_mpz_t(), 2), mpz_sizeinbase(q.get_den_mpz_t(), 2));
+  }
+  size_t bits = 0;
+  for (uint64_t i = 0; i < t->get_arity(); ++i) {
+    bits = std::max(bits, numeral_bits(m, t->get_child(i)));
+  }
+  return bits;
+}
+
+TEST(SinAxioms, TangentAtALongModelPointIsShort) {
+  // A model point of about 100 bits whose sine value misses the enclosure
+  // at precision 4 by twice its width, or by a twentieth of it (the model
+  // closing in on the point where sin is 0.91): either way the line at the
+  // exact point cuts the model off with coefficients of a few dozen bits,
+  // where the enclosure's partial sums have hundreds, and it stays on its
+  // side of the enclosure at the point and of the curve next to it, where
+  // a line moved the wrong way by a sliver would cross them.
+  brox::na::RationalApproximator approx;
+  brox::na::PowerSeriesApproximator series(approx);
+  const QNumber c =
+      QNumber(mpq_class("171527689254973137523741774423/150047180854623935969492494130"));
+  for (const QNumber& x : {c, c.neg()}) {
+    for (const QNumber& miss : {QNumber(2), QNumber(1, 20)}) {
+      SinFixture f;
+      const bool above = QNumber(0) < x;
+      const Bounds e = series.maclaurin_sin_bounds(x, 4);
+      const QNumber off = miss * (e.second - e.first);
+      f.model.values = {{f.s, x}, {f.q, above ? e.second + off : e.first - off}};
+      brox::na::LemmaList out;
+      ASSERT_EQ(f.axioms.make_tangent_lemma(f.q, x, e, series.maclaurin_sin_der_bounds(x, 4), 0,
+                                            out, nullptr),
+                1u)
+          << x << " " << miss;
+      EXPECT_EQ(f.value(out[0]), Truth::FALSE);
+      size_t bits = 0;
+      for (const brox::TheoryLit l : out[0]) bits = std::max(bits, numeral_bits(f.m, l.atom()));
+      EXPECT_LT(bits, 64u) << x << " " << miss;
+      // At the point itself the line lies on the far side of the enclosure
+      // it was made from: outwards rounding only moves it farther.
+      const QNumber tiny(QNumber(1, 1000000000) * QNumber(1, 1000000000));
+      f.model.values = {{f.s, x}, {f.q, above ? e.second - tiny : e.first + tiny}};
+      EXPECT_EQ(f.value(out[0]), Truth::TRUE) << x << " " << miss;
+      for (int k = -4; k <= 4; ++k) {
+        const QNumber vs = x + QNumber(k, 1000);
+        const Bounds fine = series.maclaurin_sin_bounds(vs, 16);
+        for (const QNumber& vq : {fine.first, fine.second}) {
+          f.model.values = {{f.s, vs}, {f.q, vq}};
+          EXPECT_EQ(f.value(out[0]), Truth::TRUE) << x << " " << miss << " " << k;
+        }
+      }
+      f.expect_valid(out);
+    }
+  }
+}
+
 TEST(SinAxioms, ShiftTiesATermToItsPeriod) {
   SinFixture f;
   brox::na::LemmaList out;
