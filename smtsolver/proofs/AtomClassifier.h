@@ -185,8 +185,10 @@ class AtomClassifier {
   void debug_dump();
 
   std::vector<Group> groups;
-  // What was recorded under ASSUMED_GROUP.
+  // What was recorded under ASSUMED_GROUP, and those of its clauses that go
+  // with A for the chosen partition (see place_assumption_definitions).
   Group assumption_definitions;
+  hsh::HashSet<const dpll::Clause*> definitions_with_A;
   hsh::HashSet<int32_t> assumed_atoms;
   hsh::HashSet<int32_t> btpoint_atoms;
   hsh::HashSet<int32_t> stray_atoms;
@@ -219,6 +221,7 @@ class AtomClassifier {
     return group == ASSUMED_GROUP ? assumption_definitions : groups[group];
   }
   void ensure_group(int32_t group);
+  void place_assumption_definitions();
   void release_clauses(Group& g);
   const Term_* atom_term(int32_t atom) const;
   bool in_numbered_group(int32_t atom) const;
