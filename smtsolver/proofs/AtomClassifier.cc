@@ -85,6 +85,18 @@ void AtomClassifier::add_lemma_atom(int32_t atom, int32_t group) {
   if (!held) group_at(group).lemma_atoms.insert(atom);
 }
 
+void AtomClassifier::hold_lemma_atom(int32_t atom, int32_t group) {
+  Group& g = group_at(group);
+  const bool lemma = g.lemma_atoms.erase(atom);
+  const bool stray = g.stray_clause_atoms.erase(atom);
+  // Popped, the formula holds it no more: an assumption of the atom after
+  // the pop would be taken with the group's side.
+  if (lemma && !undo_stack.empty()) {
+    undo_stack.push_back({static_cast<uint32_t>(atom) | (stray ? STRAY_HELD : 0),
+                          MARK_FLAG | static_cast<uint32_t>(group)});
+  }
+}
+
 void AtomClassifier::set_assumed_atoms(const std::vector<dpll::Lit>& assumed) {
   assumed_atoms.clear();
   for (dpll::Lit l : assumed) assumed_atoms.insert(dpll::lit_var(l));
@@ -453,6 +465,15 @@ void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
       if (cell.value == NO_VALUE) break;
       // A shallow point's label stays in the solver, true for good.
       if (!solver_keeps_atoms) btpoint_atoms.erase(static_cast<int32_t>(cell.value));
+      continue;
+    }
+    if ((cell.tag & (ATOM_FLAG | MARK_FLAG)) == MARK_FLAG) {
+      const auto group = static_cast<int32_t>(cell.tag & ~MARK_FLAG);
+      const auto atom = static_cast<int32_t>(cell.value & ~STRAY_HELD);
+      Group& g = group_at(group);
+      if (fresh.contains(group) || !g.atoms.contains(atom)) continue;
+      g.lemma_atoms.insert(atom);
+      if ((cell.value & STRAY_HELD) != 0) g.stray_clause_atoms.insert(atom);
       continue;
     }
     if ((cell.tag & ATOM_FLAG) != 0) {

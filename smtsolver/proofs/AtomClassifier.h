@@ -85,12 +85,9 @@ class AtomClassifier {
   // An atom a theory lemma made, placed in a group by its symbols alone:
   // no formula of that group holds it until one records it there.
   void add_lemma_atom(int32_t atom, int32_t group);
-  // A formula of the group holds the atom that a lemma placed there.
-  void hold_lemma_atom(int32_t atom, int32_t group) {
-    Group& g = group_at(group);
-    g.lemma_atoms.erase(atom);
-    g.stray_clause_atoms.erase(atom);
-  }
+  // A formula of the group holds the atom that a lemma placed there, until
+  // the pop of the backtrack point it was asserted in.
+  void hold_lemma_atom(int32_t atom, int32_t group);
   // The atoms of the assumptions of the check under way (none for a plain
   // check). They count as held, so that no lemma places them by their
   // symbols, and the refutation takes them with B where no formula holds
@@ -212,6 +209,9 @@ class AtomClassifier {
   uint64_t changes = 0;
   static constexpr uint32_t ATOM_FLAG = 1u << 31;  // atoms and new groups
   static constexpr uint32_t MARK_FLAG = 1u << 30;  // with ATOM_FLAG: marks, btpoint atoms
+  // A MARK_FLAG cell without ATOM_FLAG: a lemma atom held inside a point;
+  // this bit of its value says a stray clause held it too.
+  static constexpr uint64_t STRAY_HELD = 1ull << 32;
   static constexpr uint64_t NO_VALUE = static_cast<uint32_t>(-1);
 
   bool atom_is_of(int32_t atom, uint8_t bit, const hsh::HashSet<int32_t>& temporary,
