@@ -64,8 +64,9 @@ class AtomClassifier {
   // assumption are recorded (set it as current_group while feeding them).
   // They are no formula of any numbered group: an assumption is of B, the
   // side a query does not name, and so are its definitions, whichever group
-  // is current at the check; they leave with a pop as the solver's clauses
-  // do. The index is outside the numbered groups and never of A.
+  // is current at the check, unless only A's words cover them at a later
+  // one; they leave with a pop as the solver's clauses do. The index is
+  // outside the numbered groups and never of A.
   static constexpr int32_t ASSUMED_GROUP = 0x3fffffff;
 
   AtomClassifier() = default;
