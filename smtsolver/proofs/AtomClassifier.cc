@@ -200,15 +200,57 @@ void AtomClassifier::build_symbols_sets() {
       if (atom >= 0 && static_cast<size_t>(atom) < atom_sides.size()) atom_sides[atom] |= bit;
     }
   }
-  for (int32_t atom : assumption_definitions.atoms) {
-    if (atom >= 0 && static_cast<size_t>(atom) < atom_sides.size()) atom_sides[atom] |= 2;
-  }
+  place_assumption_definitions();
   clear_temporary_atoms();
   symbols_built = true;
 }
 
+// The encoding defines a term once: a formula asserted after a check that
+// assumed an atom over the same terms rests on that check's definitions and
+// has none of its own. Those definitions hold in every model, so either side
+// may take them; with B's words not covering them (the assumption that
+// brought them gone), B would lend A's symbols to the interpolant, and A
+// takes them where its words do.
+void AtomClassifier::place_assumption_definitions() {
+  definitions_with_A.clear();
+  if (assumption_definitions.atoms.empty()) return;
+  SymbolSet b_words = B_symbols;
+  for (int32_t atom : assumed_atoms) {
+    const Term_* t = atom_term(atom);
+    if (t == nullptr) continue;
+    for (const Symbol* s : get_term_symbols(t)) b_words.insert(s);
+  }
+  // Per atom: bit 1 when A's words cover it, bit 2 when B's do.
+  hsh::HashMap<int32_t, uint8_t> cover;
+  auto covered_by = [&](int32_t atom) {
+    auto known = cover.find(atom);
+    if (known != cover.end()) return known->second;
+    const Term_* t = atom_term(atom);
+    const uint8_t bits = t == nullptr
+                             ? 3
+                             : static_cast<uint8_t>((term_is_pure(t, A_symbols, false) ? 1 : 0) |
+                                                    (term_is_pure(t, b_words, false) ? 2 : 0));
+    cover.insert({atom, bits});
+    return bits;
+  };
+  hsh::HashMap<int32_t, uint8_t> sides;
+  for (const dpll::Clause* c : assumption_definitions.clauses) {
+    uint8_t all = 3;
+    for (uint32_t i = 0; i < c->size(); ++i) all &= covered_by(dpll::lit_var((*c)[i]));
+    const uint8_t side = all == 1 ? 1 : 2;
+    if (side == 1) definitions_with_A.insert(c);
+    for (uint32_t i = 0; i < c->size(); ++i) sides[dpll::lit_var((*c)[i])] |= side;
+  }
+  for (int32_t atom : assumption_definitions.atoms) {
+    if (atom < 0 || static_cast<size_t>(atom) >= atom_sides.size()) continue;
+    auto side = sides.find(atom);
+    atom_sides[atom] |= side == sides.end() ? 2 : side->second;
+  }
+}
+
 void AtomClassifier::gc(bool full) {
   symbols_built = false;
+  definitions_with_A.clear();
   ++changes;
   A_symbols.clear();
   B_symbols.clear();
@@ -237,6 +279,7 @@ void AtomClassifier::gc(bool full) {
 }
 
 bool AtomClassifier::is_of_A(const dpll::Clause* c) const {
+  if (definitions_with_A.contains(c)) return true;
   for (int32_t g : A_groups) {
     if (g < num_groups() && groups[g].clauses.contains(c)) return true;
   }
@@ -244,7 +287,7 @@ bool AtomClassifier::is_of_A(const dpll::Clause* c) const {
 }
 
 bool AtomClassifier::is_of_B(const dpll::Clause* c) const {
-  if (assumption_definitions.clauses.contains(c)) return true;
+  if (assumption_definitions.clauses.contains(c)) return !definitions_with_A.contains(c);
   for (size_t g = 0; g < groups.size(); ++g) {
     if (!is_A_side(g) && groups[g].clauses.contains(c)) return true;
   }
@@ -472,6 +515,7 @@ void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
   }
   kept_popped_atoms = kept_popped_atoms || solver_keeps_atoms;
   symbols_built = false;
+  definitions_with_A.clear();
   ++changes;
 }
 

@@ -68,8 +68,9 @@ class AtomClassifier {
   // assumption are recorded (set it as current_group while feeding them).
   // They are no formula of any numbered group: an assumption is of B, the
   // side a query does not name, and so are its definitions, whichever group
-  // is current at the check; they leave with a pop as the solver's clauses
-  // do. The index is outside the numbered groups and never of A.
+  // is current at the check, unless only A's words cover them at a later
+  // one; they leave with a pop as the solver's clauses do. The index is
+  // outside the numbered groups and never of A.
   static constexpr int32_t ASSUMED_GROUP = 0x3fffffff;
 
   AtomClassifier() = default;
@@ -198,8 +199,10 @@ class AtomClassifier {
   void debug_dump();
 
   std::vector<Group> groups;
-  // What was recorded under ASSUMED_GROUP.
+  // What was recorded under ASSUMED_GROUP, and those of its clauses that go
+  // with A for the chosen partition (see place_assumption_definitions).
   Group assumption_definitions;
+  hsh::HashSet<const dpll::Clause*> definitions_with_A;
   hsh::HashSet<int32_t> assumed_atoms;
   hsh::HashSet<int32_t> btpoint_atoms;
   hsh::HashSet<int32_t> stray_atoms;
@@ -233,6 +236,7 @@ class AtomClassifier {
     return group == ASSUMED_GROUP ? assumption_definitions : groups[group];
   }
   void ensure_group(int32_t group);
+  void place_assumption_definitions();
   void release_clauses(Group& g);
   const Term_* atom_term(int32_t atom) const;
   bool in_numbered_group(int32_t atom) const;
