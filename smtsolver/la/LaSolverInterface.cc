@@ -261,6 +261,7 @@ void LaSolverInterface::retract_atom(const Term_* t) {
     mixed_eqs_known_ = std::min(mixed_eqs_known_, int_eq_atoms_.size());
   }
   if (is_equality(t)) {
+    std::erase_if(value_lemmas_, [t](const auto& v) { return v.first == t; });
     for (size_t i = split_queue_.size(); i-- > 0;) {
       if (split_queue_[i] != t) continue;
       split_queued_.erase(t);
@@ -640,7 +641,83 @@ void LaSolverInterface::ensure_int_solver() {
   }
 }
 
+// An AB-mixed integer disequality stays out of the integer steps: refuted
+// there, it stood under integer branches and tightenings, where its proof
+// cannot be divided into an A and a B part, and the refinement that needed
+// it failed. The rational check keeps it (its refutation divides), and an
+// integer model that joins its sides gets a value lemma instead, whose new
+// atoms each have one side.
 bool LaSolverInterface::check_integers(bool approx) {
+  const std::vector<int> held = mixed_int_diseqs();
+  if (held.empty()) return check_integers(approx, {});
+  hsh::HashSet<TheoryLit> skipped;
+  for (int d : held) skipped.insert(mapper_.constraint_to_lit(d));
+  struct Release {
+    la::Solver* s;
+    ~Release() { s->hold_diseqs({}); }
+  } release{simplex_};
+  simplex_->hold_diseqs(held);
+  if (!check_integers(approx, skipped)) return false;
+  if (approx) return true;
+  // Without a value lemma (no model to read, or a side of no single group),
+  // a joined equality is split as before: no answer may stand on a model
+  // that breaks a disequality in force.
+  hsh::HashSet<int> active;
+  for (int d : held) active.insert(d);
+  for (int d : held) {
+    const Term_* t = mapper_.constraint_to_lit(d).atom();
+    if (queue_value_lemma(t) || !mixed_eq_joined(t, active)) continue;
+    split_info_[t] = 3;
+    queue_split(t);
+  }
+  return true;
+}
+
+std::vector<int> LaSolverInterface::mixed_int_diseqs() {
+  std::vector<int> out;
+  if (!config_->interpolation_laz_split_mixed_eq || classifier == nullptr) return out;
+  for (int d : simplex_->diseqs()) {
+    const TheoryLit l = mapper_.constraint_to_lit(d);
+    if (l.empty() || !is_equality(l.atom()) || !classifier->term_is_mixed(l.atom())) continue;
+    la::LinearTerm lt;
+    if (mapper_.get_linear(l.atom(), lt) && check_int(lt)) out.push_back(d);
+  }
+  return out;
+}
+
+// The lemma x = y | !(x = k) | !(y = k) on the model's value k of both
+// sides: where the disequality holds, the search must move x or y off k,
+// and x = k has only x's side, y = k only y's. Splitting x = y into
+// x <= y and y <= x instead made two atoms over both sides, which no
+// interpolant can name.
+bool LaSolverInterface::queue_value_lemma(const Term_* t) {
+  if (euf_mode_ || classifier == nullptr) return false;
+  const Term_* x = t->get_child(0);
+  const Term_* y = t->get_child(1);
+  // Each new atom has the groups of its side: a side of no single group
+  // would make it as mixed as t.
+  if (classifier->get_compatible_groups(x, false).empty() ||
+      classifier->get_compatible_groups(y, false).empty()) {
+    return false;
+  }
+  la::LinearTerm lt;
+  la::LinearTerm lx;
+  la::DNumber diff;
+  la::DNumber value;
+  if (!mapper_.get_linear(t, lt) || !model_excess(lt, diff) || !diff.value().is_zero() ||
+      !diff.delta().is_zero() || !mapper_.get_linear(x, lx) || !model_excess(lx, value) ||
+      !value.delta().is_zero() || !value.value().is_integer()) {
+    return false;
+  }
+  const Term_* k = manager->make_number(value.value());
+  for (const auto& [u, v] : value_lemmas_) {
+    if (u == t && v == k) return true;
+  }
+  value_lemmas_.emplace_back(t, k);
+  return true;
+}
+
+bool LaSolverInterface::check_integers(bool approx, const hsh::HashSet<TheoryLit>& skipped) {
   ensure_int_solver();
   if (laz_->model_is_integral()) return true;
   ++num_int_checks_;
@@ -656,7 +733,7 @@ bool LaSolverInterface::check_integers(bool approx) {
     // unbounded variables never ended. So are the halves of split
     // equalities: a later assertion may name the same atom without the
     // equality, and left out, its bound was missing from the integer model.
-    const lbool r = laz_->check_substitute_equalities({}, !approx);
+    const lbool r = laz_->check_substitute_equalities(skipped, !approx);
     if (r == l_True) return true;
     if (r == l_False) {
       int_conflict_ = true;
@@ -785,7 +862,8 @@ proof::Proof* LaSolverInterface::get_implied_proof(TheoryLit l) {
 
 bool LaSolverInterface::has_lemmas() {
   if (dl_solver_ != nullptr && dl_solver_->has_lemmas()) return true;
-  return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty() || !bb_lemma_.empty());
+  return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty() || !bb_lemma_.empty() ||
+                             !value_lemmas_.empty());
 }
 
 TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
@@ -813,6 +891,20 @@ TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
       last_proof_ = new laz::LaZBBLemma(out[0], out.size() > 1 ? out[1] : TheoryLit(),
                                         out.size() > 2 ? out[2] : TheoryLit());
     }
+    info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
+    return info;
+  }
+  if (!value_lemmas_.empty()) {
+    const auto [t, k] = value_lemmas_.back();
+    value_lemmas_.pop_back();
+    // As the split of a mixed equality names its halves, so that the
+    // interpolant resolves on these very atoms.
+    const Term_* first = make_interface_equality(manager, t->get_child(0), k);
+    const Term_* second = make_interface_equality(manager, t->get_child(1), k);
+    out.assign({TheoryLit(t), TheoryLit(first, true), TheoryLit(second, true)});
+    if (proofs_) last_proof_ = new la::LaEqValueLemma(t, first, second, k);
+    // No handle: retracted, the lemma is not due again (its model is gone),
+    // and an equality handle would queue the split of t.
     info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
     return info;
   }
@@ -882,9 +974,10 @@ void LaSolverInterface::check_split_eqs() {
     known = std::min(mixed_eqs_known_, int_eq_atoms_.size());
   }
   // The split halves of an AB-mixed equality are AB-mixed inequalities,
-  // which no interpolant can name: such an equality is split only when it
-  // must be, when its disequality holds and the integer model still joins
-  // its sides. Split at once, so that no answer is given before its lemma.
+  // which no interpolant can name: when its disequality holds and the
+  // integer model still joins its sides, such an equality gets a value
+  // lemma, and is split only when it cannot have one (no model to read).
+  // Queued at once, so that no answer is given before its lemma.
   hsh::HashSet<int> active;
   if (config_->interpolation_laz_split_mixed_eq && classifier != nullptr) {
     for (int c : simplex_->diseqs()) active.insert(c);
@@ -895,7 +988,8 @@ void LaSolverInterface::check_split_eqs() {
     const bool mixed = classifier != nullptr && (i < known || classifier->term_is_mixed(t));
     if (!mixed) {
       split_info_[t] = 3;
-    } else if (!config_->interpolation_laz_split_mixed_eq || !mixed_eq_joined(t, active)) {
+    } else if (!config_->interpolation_laz_split_mixed_eq || !mixed_eq_joined(t, active) ||
+               queue_value_lemma(t)) {
       kept.push_back(t);
     } else {
       split_info_[t] = 3;
