@@ -709,12 +709,38 @@ bool LaSolverInterface::queue_value_lemma(const Term_* t) {
       !value.delta().is_zero() || !value.value().is_integer()) {
     return false;
   }
-  const Term_* k = manager->make_number(value.value());
+  const Term_* k = shared_term_of_value(x, y, value);
   for (const auto& [u, v] : value_lemmas_) {
     if (u == t && v == k) return true;
   }
   value_lemmas_.emplace_back(t, k);
   return true;
+}
+
+// A term of the model's value k that shares a group with x and one with y,
+// else the numeral k. Over a shared term the lemma's atoms say what both
+// sides' own constraints decide: with c shared and x = c forced in A and
+// y = c in B, x != c and y != c are refuted at once, where x != k only
+// moved c, and every other value of c was tried in turn without end.
+const Term_* LaSolverInterface::shared_term_of_value(const Term_* x, const Term_* y,
+                                                   const la::DNumber& k) {
+  for (int v = 1; v < mapper_.next_var(); ++v) {
+    const Term_* u = mapper_.term(v);
+    if (u == nullptr || u == x || u == y || u->get_type() != x->get_type() ||
+        manager->number_values.contains(u->get_symbol())) {
+      continue;
+    }
+    la::DNumber d;
+    const bool known =
+        laz_model() ? laz_->get_abstract_model_value(v, &d) : simplex_->get_abstract_value(v, d);
+    if (!known || !(d == k)) continue;
+    if (classifier->get_compatible_groups(make_interface_equality(manager, x, u), false).empty() ||
+        classifier->get_compatible_groups(make_interface_equality(manager, y, u), false).empty()) {
+      continue;
+    }
+    return u;
+  }
+  return manager->make_number(k.value());
 }
 
 bool LaSolverInterface::check_integers(bool approx, const hsh::HashSet<TheoryLit>& skipped) {

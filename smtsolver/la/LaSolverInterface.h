@@ -221,6 +221,7 @@ class LaSolverInterface : public TheorySolver {
   // Queues the value lemma of t when the model joins its sides; false when
   // it does not, or cannot (a side without a value or of both sides).
   bool queue_value_lemma(const Term_* t);
+  const Term_* shared_term_of_value(const Term_* x, const Term_* y, const la::DNumber& k);
   void push_euf_fragment();
   void tell_constraint(int id, la::LinearTerm& lt);
   Logger& log();
