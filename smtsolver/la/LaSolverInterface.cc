@@ -675,7 +675,12 @@ bool LaSolverInterface::check_integers(bool approx) {
 
 std::vector<int> LaSolverInterface::mixed_int_diseqs() {
   std::vector<int> out;
-  if (!config_->interpolation_laz_split_mixed_eq || classifier == nullptr) return out;
+  // The AB-mixed integer equalities that are not split wait in
+  // int_eq_atoms_: without one there is nothing to hold.
+  if (!config_->interpolation_laz_split_mixed_eq || classifier == nullptr ||
+      int_eq_atoms_.empty()) {
+    return out;
+  }
   for (int d : simplex_->diseqs()) {
     const TheoryLit l = mapper_.constraint_to_lit(d);
     if (l.empty() || !is_equality(l.atom()) || !classifier->term_is_mixed(l.atom())) continue;
@@ -723,7 +728,7 @@ bool LaSolverInterface::queue_value_lemma(const Term_* t) {
 // y = c in B, x != c and y != c are refuted at once, where x != k only
 // moved c, and every other value of c was tried in turn without end.
 const Term_* LaSolverInterface::shared_term_of_value(const Term_* x, const Term_* y,
-                                                   const la::DNumber& k) {
+                                                     const la::DNumber& k) {
   for (int v = 1; v < mapper_.next_var(); ++v) {
     const Term_* u = mapper_.term(v);
     if (u == nullptr || u == x || u == y || u->get_type() != x->get_type() ||
