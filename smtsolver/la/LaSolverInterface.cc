@@ -262,6 +262,7 @@ void LaSolverInterface::retract_atom(const Term_* t) {
   }
   if (is_equality(t)) {
     std::erase_if(value_lemmas_, [t](const auto& v) { return v.first == t; });
+    value_lemma_counts_.erase(t);
     for (size_t i = split_queue_.size(); i-- > 0;) {
       if (split_queue_[i] != t) continue;
       split_queued_.erase(t);
@@ -641,15 +642,24 @@ void LaSolverInterface::ensure_int_solver() {
   }
 }
 
-// An AB-mixed integer disequality stays out of the integer steps: refuted
-// there, it stood under integer branches and tightenings, where its proof
-// cannot be divided into an A and a B part, and the refinement that needed
-// it failed. The rational check keeps it (its refutation divides), and an
-// integer model that joins its sides gets a value lemma instead, whose new
-// atoms each have one side.
+// An AB-mixed integer disequality refuted by the integer steps stood under
+// integer branches and tightenings, where its proof cannot be divided into
+// an A and a B part, and the refinement that needed it failed. Such a
+// conflict is set aside and the steps run again with those disequalities
+// held out (the rational check keeps them, and its refutations divide); a
+// model of theirs that joins the sides of one gets a value lemma instead,
+// whose new atoms each have one side.
 bool LaSolverInterface::check_integers(bool approx) {
+  if (check_integers(approx, {})) return true;
   const std::vector<int> held = mixed_int_diseqs();
-  if (held.empty()) return check_integers(approx, {});
+  const std::vector<int>& used = laz_->conflict_ids();
+  if (std::none_of(held.begin(), held.end(),
+                   [&](int d) { return std::find(used.begin(), used.end(), d) != used.end(); })) {
+    return false;
+  }
+  std::vector<int> dropped;
+  laz_->get_conflict(&dropped);
+  int_conflict_ = false;
   hsh::HashSet<TheoryLit> skipped;
   for (int d : held) skipped.insert(mapper_.constraint_to_lit(d));
   struct Release {
@@ -659,9 +669,9 @@ bool LaSolverInterface::check_integers(bool approx) {
   simplex_->hold_diseqs(held);
   if (!check_integers(approx, skipped)) return false;
   if (approx) return true;
-  // Without a value lemma (no model to read, or a side of no single group),
-  // a joined equality is split as before: no answer may stand on a model
-  // that breaks a disequality in force.
+  // Without a value lemma (no model to read, a side of no single group, or
+  // too many already), a joined equality is split as before: no answer may
+  // stand on a model that breaks a disequality in force.
   hsh::HashSet<int> active;
   for (int d : held) active.insert(d);
   for (int d : held) {
@@ -696,7 +706,13 @@ std::vector<int> LaSolverInterface::mixed_int_diseqs() {
 // x <= y and y <= x instead made two atoms over both sides, which no
 // interpolant can name.
 bool LaSolverInterface::queue_value_lemma(const Term_* t) {
-  if (euf_mode_ || classifier == nullptr) return false;
+  // Each lemma moves one side off one value: a model that joins the sides
+  // at value after value would never end. After a few the equality is
+  // split on its order instead, as it was without them.
+  constexpr uint32_t max_value_lemmas = 8;
+  if (euf_mode_ || classifier == nullptr || value_lemma_counts_[t] >= max_value_lemmas) {
+    return false;
+  }
   const Term_* x = t->get_child(0);
   const Term_* y = t->get_child(1);
   // Each new atom has the groups of its side: a side of no single group
@@ -719,6 +735,7 @@ bool LaSolverInterface::queue_value_lemma(const Term_* t) {
     if (u == t && v == k) return true;
   }
   value_lemmas_.emplace_back(t, k);
+  ++value_lemma_counts_[t];
   return true;
 }
 

@@ -271,6 +271,7 @@ class LaSolverInterface : public TheorySolver {
   std::vector<TheoryLit> unit_lemmas_;
   // Value lemmas due: an AB-mixed equality and the value of its sides.
   std::vector<std::pair<const Term_*, const Term_*>> value_lemmas_;
+  hsh::HashMap<const Term_*, uint32_t> value_lemma_counts_;
   std::vector<la::Equation> model_equations_;
   bool euf_mode_;
   int euf_exit_constraint_ = -1;

@@ -572,7 +572,7 @@ TEST_F(LaSplit, ValueLemmaOnAMixedEqualitySplitsThroughItsValue) {
   EXPECT_TRUE(equivalent(interpolant_of(b), tm.true_term));
   // Through another term the halves would not match the resolution steps
   // already read through z.
-  const Term_* zero = term("0");
+  const Term_* zero = tm.make_number(QNumber(0));
   Owned other{new brox::la::LaEqValueLemma(eq, brox::make_interface_equality(&tm, con("x"), zero),
                                            brox::make_interface_equality(&tm, con("y"), zero),
                                            zero)};
