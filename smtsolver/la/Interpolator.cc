@@ -86,6 +86,8 @@ const Term_* Interpolator::do_get_interpolant(proof::Proof* root) {
   proof_stack.clear();
   if (auto* split = dynamic_cast<LaEqSplitLemma*>(root))
     return get_interpolant_from_split_lemma(split);
+  if (auto* value = dynamic_cast<LaEqValueLemma*>(root))
+    return get_interpolant_from_value_lemma(value);
   if (auto* eq = dynamic_cast<laz::LaZEqSubProof*>(root))
     return get_interpolant_from_laz_eqproof(eq);
   if (auto* bb = dynamic_cast<laz::LaZBBLemma*>(root)) return get_interpolant_from_laz_bb_lemma(bb);
@@ -268,32 +270,44 @@ void Interpolator::handle_neq(LaNeq* p) {
 }
 
 const Term_* Interpolator::get_interpolant_from_split_lemma(LaEqSplitLemma* p) {
-  auto in_A = [this](const Term_* atom) {
+  return lemma_interpolant(p->eq, p->leq, p->geq, "AB-mixed term in LaEqSplitLemma");
+}
+
+const Term_* Interpolator::get_interpolant_from_value_lemma(LaEqValueLemma* p) {
+  return lemma_interpolant(p->eq, p->first, p->second, "AB-mixed term in LaEqValueLemma");
+}
+
+// Both lemmas refute !eq & l1 & l2 and need all three literals. A missing
+// l2 counts as the B literal true.
+const Term_* Interpolator::lemma_interpolant(const Term_* eq, const Term_* leq, const Term_* geq,
+                                             const char* lemma) {
+  auto in_A = [&](const Term_* atom) {
+    if (atom == nullptr) return false;
     const Status s = classify(atom);
     if (classifier->is_A_colorable(s)) return true;
     if (classifier->is_B_colorable(s)) return false;
-    throw error("AB-mixed term in LaEqSplitLemma");
+    throw error(lemma);
   };
-  const bool e = in_A(p->eq);
-  const bool l1 = in_A(p->leq);
-  const bool l2 = in_A(p->geq);
+  const bool e = in_A(eq);
+  const bool l1 = in_A(leq);
+  const bool l2 = in_A(geq);
   NoSimplify off(term_manager);
   TermManager* m = term_manager;
   const Term_* result;
   if (e == l1 && l1 == l2) {
     result = e ? m->false_term : m->true_term;
   } else if (e && l1) {
-    result = m->make_not(p->geq);
+    result = geq != nullptr ? m->make_not(geq) : m->false_term;
   } else if (e && l2) {
-    result = m->make_not(p->leq);
+    result = m->make_not(leq);
   } else if (l1 && l2) {
-    result = p->eq;
+    result = eq;
   } else if (e) {
-    result = m->make_not(p->eq);
+    result = m->make_not(eq);
   } else if (l1) {
-    result = p->leq;
+    result = leq;
   } else {
-    result = p->geq;
+    result = geq;
   }
   clear_cache();
   return result;

@@ -69,6 +69,7 @@ class ItpLinearTermMapper;
 class LaComb;
 class LaCombImp;
 class LaEqSplitLemma;
+class LaEqValueLemma;
 class LaFakeHyp;
 class LaHyp;
 class LaNeq;
@@ -179,6 +180,7 @@ class Interpolator {
   void split_mixed_handle_fakehyp(LaFakeHyp* f, TheoryLit root, bool mixed, itp::EqItpMap& map);
   void split_mixed_handle_comb_imp(LaCombImp* p, TheoryLit root, bool mixed, itp::EqItpMap& map);
   std::pair<proof::Proof*, proof::Proof*> mixed_split_result(LaNeq* root, itp::EqItpMap& map);
+  std::pair<proof::Proof*, proof::Proof*> split_value_lemma(LaEqValueLemma* p, itp::EqItpMap& map);
   proof::Proof* b_half_of_second(const Term_* y, LaNeq* root, const Equation& f2b);
   bool refutes_with_bounds_on(const Term_* y, proof::Proof* premise, const Equation& f2b);
   bool refutes(const Equation& e) const;
@@ -207,6 +209,10 @@ class Interpolator {
   void handle_tightproof(laz::LaZTighteningProof* p, TermSet& bvars);
   void handle_tightproof_floor(laz::LaZTighteningProof* p);
   const Term_* get_interpolant_from_split_lemma(LaEqSplitLemma* p);
+  const Term_* get_interpolant_from_value_lemma(LaEqValueLemma* p);
+  // The interpolant of the conflict !eq & l1 & l2 (l2 may be null: none).
+  const Term_* lemma_interpolant(const Term_* eq, const Term_* l1, const Term_* l2,
+                                 const char* lemma);
   const Term_* get_interpolant_from_laz_eqproof(laz::LaZEqSubProof* p);
   const Term_* build_laz_mod_eq_term(const Equation& e);
   const Term_* get_interpolant_from_laz_bb_lemma(laz::LaZBBLemma* p);

@@ -169,6 +169,8 @@ void Interpolator::debug_dump_interpolation_check(proof::Proof* p, const Term_* 
       if (!l.empty()) sides.add(l.atom(), term_manager->make_not(l.atom()));
     } else if (auto* s = dynamic_cast<LaEqSplitLemma*>(n)) {
       sides.refute(s->eq);
+    } else if (auto* v = dynamic_cast<LaEqValueLemma*>(n)) {
+      sides.refute(v->eq);
     }
   }
   const int number = dump_counter++;

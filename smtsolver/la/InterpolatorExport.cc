@@ -68,6 +68,10 @@ ExternalProof* Interpolator::get_external_proof(ProofManager* pm, proof::Proof* 
                     {leaf(lit_term(lit_of(n->constraint))), cached(n->below), cached(n->above)});
       } else if (auto* s = dynamic_cast<LaEqSplitLemma*>(p)) {
         made = node("la-spliteq", {leaf(s->eq), leaf(s->leq), leaf(s->geq)});
+      } else if (auto* v = dynamic_cast<LaEqValueLemma*>(p)) {
+        std::vector<ExternalProof*> children{leaf(v->eq), leaf(v->first)};
+        if (v->second != nullptr) children.push_back(leaf(v->second));
+        made = node("la-valueeq", children);
       } else if (auto* u = dynamic_cast<LaUnitLemma*>(p)) {
         made = node("la-unit", {leaf(lit_term(u->lit))});
       } else if (auto* b = dynamic_cast<laz::LaZInternalBBProof*>(p)) {

@@ -12,6 +12,7 @@
 #include "smtsolver/la/Interpolator.h"
 #include "smtsolver/la/ItpMapper.h"
 #include "smtsolver/la/LaProof.h"
+#include "smtsolver/la/LaSolverInterface.h"
 #include "smtsolver/la/LaZProof.h"
 #include "smtsolver/proofs/EqItpMap.h"
 #include "smtsolver/terms/TermManager.h"
@@ -93,6 +94,7 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::split_la_proof(itp::Theory
   clear_split_cache();
   proof_stack.clear();
   split_walk = SplitWalk();
+  if (auto* value = dynamic_cast<LaEqValueLemma*>(p)) return split_value_lemma(value, map);
   auto* root_neq = dynamic_cast<LaNeq*>(p);
   if (root_neq != nullptr) {
     split_walk.root_lit = lookup_lit(root_neq->constraint);
@@ -469,6 +471,38 @@ std::pair<proof::Proof*, proof::Proof*> Interpolator::mixed_split_result(LaNeq* 
   classifier->add_A_atom(make_interface_equality(term_manager, x, t));
   classifier->add_B_atom(make_interface_equality(term_manager, y, t));
   return {a, b};
+}
+
+// A value lemma x = y | !(x = k) | !(y = k) on an AB-mixed x = y splits
+// through k itself: x = k is the A half, y = k the B half, each a lemma of
+// its side alone (x = k | !(x = k)). Any other value lemma has coloured
+// atoms and stays whole.
+std::pair<proof::Proof*, proof::Proof*> Interpolator::split_value_lemma(LaEqValueLemma* p,
+                                                                        itp::EqItpMap& map) {
+  const Term_* e = p->eq;
+  const Status s = classify(e);
+  if (s == itp::TheoryAtomClassifier::UNKNOWN) throw error("atom unknown to the classifier");
+  if (s != itp::TheoryAtomClassifier::AB_MIXED || p->second == nullptr) {
+    return {proof::ref(p), nullptr};
+  }
+  const Term_* x = e->get_child(0);
+  const Term_* y = e->get_child(1);
+  const Term_* ax = p->first;
+  const Term_* by = p->second;
+  if (classifier->is_B_colorable(classify(x))) {
+    std::swap(x, y);
+    std::swap(ax, by);
+  }
+  // Choice: lemmas already interpolated through another shared term would
+  // no longer match the resolution steps on x = y; refuse rather than mix.
+  if (const itp::EqItpInfo* info = map.find(e); info != nullptr && info->C != p->value) {
+    throw error("AB-mixed equality split through two terms");
+  }
+  map.insert(e, itp::EqItpInfo{x, y, p->value});
+  classifier->add_A_atom(ax);
+  classifier->add_B_atom(by);
+  return {new LaEqValueLemma(ax, ax, nullptr, p->value),
+          new LaEqValueLemma(by, by, nullptr, p->value)};
 }
 
 // t is read off the first premise, where A bounds x by t on one side and B

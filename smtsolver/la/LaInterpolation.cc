@@ -153,6 +153,10 @@ TheorySolver::ProofPair LaSolverInterface::split_mixed_proof(itp::TheoryAtomClas
                                                              proof::Proof* p, itp::EqItpMap& map) {
   get_interpolator();
   refuse_retracted(p);
+  // A value lemma names its atoms as terms, not as constraints.
+  if (dynamic_cast<la::LaEqValueLemma*>(p) != nullptr) {
+    return interpolator_->split_mixed_proof(c, p, map);
+  }
   std::vector<int> ids;
   proof_constraints(p, ids);
   for (int id : ids) {

@@ -261,6 +261,8 @@ void LaSolverInterface::retract_atom(const Term_* t) {
     mixed_eqs_known_ = std::min(mixed_eqs_known_, int_eq_atoms_.size());
   }
   if (is_equality(t)) {
+    std::erase_if(value_lemmas_, [t](const auto& v) { return v.first == t; });
+    value_lemma_counts_.erase(t);
     for (size_t i = split_queue_.size(); i-- > 0;) {
       if (split_queue_[i] != t) continue;
       split_queued_.erase(t);
@@ -640,7 +642,130 @@ void LaSolverInterface::ensure_int_solver() {
   }
 }
 
+// An AB-mixed integer disequality refuted by the integer steps stood under
+// integer branches and tightenings, where its proof cannot be divided into
+// an A and a B part, and the refinement that needed it failed. Such a
+// conflict is set aside and the steps run again with those disequalities
+// held out (the rational check keeps them, and its refutations divide); a
+// model of theirs that joins the sides of one gets a value lemma instead,
+// whose new atoms each have one side.
 bool LaSolverInterface::check_integers(bool approx) {
+  if (check_integers(approx, {})) return true;
+  const std::vector<int> held = mixed_int_diseqs();
+  const std::vector<int>& used = laz_->conflict_ids();
+  if (std::none_of(held.begin(), held.end(),
+                   [&](int d) { return std::find(used.begin(), used.end(), d) != used.end(); })) {
+    return false;
+  }
+  std::vector<int> dropped;
+  laz_->get_conflict(&dropped);
+  int_conflict_ = false;
+  hsh::HashSet<TheoryLit> skipped;
+  for (int d : held) skipped.insert(mapper_.constraint_to_lit(d));
+  struct Release {
+    la::Solver* s;
+    ~Release() { s->hold_diseqs({}); }
+  } release{simplex_};
+  simplex_->hold_diseqs(held);
+  if (!check_integers(approx, skipped)) return false;
+  if (approx) return true;
+  // Without a value lemma (no model to read, a side of no single group, or
+  // too many already), a joined equality is split as before: no answer may
+  // stand on a model that breaks a disequality in force.
+  hsh::HashSet<int> active;
+  for (int d : held) active.insert(d);
+  for (int d : held) {
+    const Term_* t = mapper_.constraint_to_lit(d).atom();
+    if (queue_value_lemma(t) || !mixed_eq_joined(t, active)) continue;
+    split_info_[t] = 3;
+    queue_split(t);
+  }
+  return true;
+}
+
+std::vector<int> LaSolverInterface::mixed_int_diseqs() {
+  std::vector<int> out;
+  // The AB-mixed integer equalities that are not split wait in
+  // int_eq_atoms_: without one there is nothing to hold.
+  if (!config_->interpolation_laz_split_mixed_eq || classifier == nullptr ||
+      int_eq_atoms_.empty()) {
+    return out;
+  }
+  for (int d : simplex_->diseqs()) {
+    const TheoryLit l = mapper_.constraint_to_lit(d);
+    if (l.empty() || !is_equality(l.atom()) || !classifier->term_is_mixed(l.atom())) continue;
+    la::LinearTerm lt;
+    if (mapper_.get_linear(l.atom(), lt) && check_int(lt)) out.push_back(d);
+  }
+  return out;
+}
+
+// The lemma x = y | !(x = k) | !(y = k) on the model's value k of both
+// sides: where the disequality holds, the search must move x or y off k,
+// and x = k has only x's side, y = k only y's. Splitting x = y into
+// x <= y and y <= x instead made two atoms over both sides, which no
+// interpolant can name.
+bool LaSolverInterface::queue_value_lemma(const Term_* t) {
+  // Each lemma moves one side off one value: a model that joins the sides
+  // at value after value would never end. After a few the equality is
+  // split on its order instead, as it was without them.
+  constexpr uint32_t max_value_lemmas = 8;
+  if (euf_mode_ || classifier == nullptr || value_lemma_counts_[t] >= max_value_lemmas) {
+    return false;
+  }
+  const Term_* x = t->get_child(0);
+  const Term_* y = t->get_child(1);
+  // Each new atom has the groups of its side: a side of no single group
+  // would make it as mixed as t.
+  if (classifier->get_compatible_groups(x, false).empty() ||
+      classifier->get_compatible_groups(y, false).empty()) {
+    return false;
+  }
+  la::LinearTerm lt;
+  la::LinearTerm lx;
+  la::DNumber diff;
+  la::DNumber value;
+  if (!mapper_.get_linear(t, lt) || !model_excess(lt, diff) || !diff.value().is_zero() ||
+      !diff.delta().is_zero() || !mapper_.get_linear(x, lx) || !model_excess(lx, value) ||
+      !value.delta().is_zero() || !value.value().is_integer()) {
+    return false;
+  }
+  const Term_* k = shared_term_of_value(x, y, value);
+  for (const auto& [u, v] : value_lemmas_) {
+    if (u == t && v == k) return true;
+  }
+  value_lemmas_.emplace_back(t, k);
+  ++value_lemma_counts_[t];
+  return true;
+}
+
+// A term of the model's value k that shares a group with x and one with y,
+// else the numeral k. Over a shared term the lemma's atoms say what both
+// sides' own constraints decide: with c shared and x = c forced in A and
+// y = c in B, x != c and y != c are refuted at once, where x != k only
+// moved c, and every other value of c was tried in turn without end.
+const Term_* LaSolverInterface::shared_term_of_value(const Term_* x, const Term_* y,
+                                                     const la::DNumber& k) {
+  for (int v = 1; v < mapper_.next_var(); ++v) {
+    const Term_* u = mapper_.term(v);
+    if (u == nullptr || u == x || u == y || u->get_type() != x->get_type() ||
+        manager->number_values.contains(u->get_symbol())) {
+      continue;
+    }
+    la::DNumber d;
+    const bool known =
+        laz_model() ? laz_->get_abstract_model_value(v, &d) : simplex_->get_abstract_value(v, d);
+    if (!known || !(d == k)) continue;
+    if (classifier->get_compatible_groups(make_interface_equality(manager, x, u), false).empty() ||
+        classifier->get_compatible_groups(make_interface_equality(manager, y, u), false).empty()) {
+      continue;
+    }
+    return u;
+  }
+  return manager->make_number(k.value());
+}
+
+bool LaSolverInterface::check_integers(bool approx, const hsh::HashSet<TheoryLit>& skipped) {
   ensure_int_solver();
   if (laz_->model_is_integral()) return true;
   ++num_int_checks_;
@@ -656,7 +781,7 @@ bool LaSolverInterface::check_integers(bool approx) {
     // unbounded variables never ended. So are the halves of split
     // equalities: a later assertion may name the same atom without the
     // equality, and left out, its bound was missing from the integer model.
-    const lbool r = laz_->check_substitute_equalities({}, !approx);
+    const lbool r = laz_->check_substitute_equalities(skipped, !approx);
     if (r == l_True) return true;
     if (r == l_False) {
       int_conflict_ = true;
@@ -785,7 +910,8 @@ proof::Proof* LaSolverInterface::get_implied_proof(TheoryLit l) {
 
 bool LaSolverInterface::has_lemmas() {
   if (dl_solver_ != nullptr && dl_solver_->has_lemmas()) return true;
-  return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty() || !bb_lemma_.empty());
+  return last_check_sat_ && (!split_queue_.empty() || !unit_lemmas_.empty() || !bb_lemma_.empty() ||
+                             !value_lemmas_.empty());
 }
 
 TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
@@ -813,6 +939,20 @@ TheorySolver::LemmaInfo LaSolverInterface::get_lemma(LitList& out) {
       last_proof_ = new laz::LaZBBLemma(out[0], out.size() > 1 ? out[1] : TheoryLit(),
                                         out.size() > 2 ? out[2] : TheoryLit());
     }
+    info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
+    return info;
+  }
+  if (!value_lemmas_.empty()) {
+    const auto [t, k] = value_lemmas_.back();
+    value_lemmas_.pop_back();
+    // As the split of a mixed equality names its halves, so that the
+    // interpolant resolves on these very atoms.
+    const Term_* first = make_interface_equality(manager, t->get_child(0), k);
+    const Term_* second = make_interface_equality(manager, t->get_child(1), k);
+    out.assign({TheoryLit(t), TheoryLit(first, true), TheoryLit(second, true)});
+    if (proofs_) last_proof_ = new la::LaEqValueLemma(t, first, second, k);
+    // No handle: retracted, the lemma is not due again (its model is gone),
+    // and an equality handle would queue the split of t.
     info.flags = LEMMA_FIRST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
     return info;
   }
@@ -882,9 +1022,10 @@ void LaSolverInterface::check_split_eqs() {
     known = std::min(mixed_eqs_known_, int_eq_atoms_.size());
   }
   // The split halves of an AB-mixed equality are AB-mixed inequalities,
-  // which no interpolant can name: such an equality is split only when it
-  // must be, when its disequality holds and the integer model still joins
-  // its sides. Split at once, so that no answer is given before its lemma.
+  // which no interpolant can name: when its disequality holds and the
+  // integer model still joins its sides, such an equality gets a value
+  // lemma, and is split only when it cannot have one (no model to read).
+  // Queued at once, so that no answer is given before its lemma.
   hsh::HashSet<int> active;
   if (config_->interpolation_laz_split_mixed_eq && classifier != nullptr) {
     for (int c : simplex_->diseqs()) active.insert(c);
@@ -895,7 +1036,8 @@ void LaSolverInterface::check_split_eqs() {
     const bool mixed = classifier != nullptr && (i < known || classifier->term_is_mixed(t));
     if (!mixed) {
       split_info_[t] = 3;
-    } else if (!config_->interpolation_laz_split_mixed_eq || !mixed_eq_joined(t, active)) {
+    } else if (!config_->interpolation_laz_split_mixed_eq || !mixed_eq_joined(t, active) ||
+               queue_value_lemma(t)) {
       kept.push_back(t);
     } else {
       split_info_[t] = 3;

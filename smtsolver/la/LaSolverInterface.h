@@ -52,6 +52,21 @@ class LaEqSplitLemma : public LaProof {
   const Term_* geq;
 };
 
+// Proof of the value lemma x = y | !(x = k) | !(y = k) for an equality
+// x = y (eq) and a numeral k (value): first is x = k, second y = k. Where
+// x = y is AB-mixed, each new atom has one side. A lemma without second is
+// the half x = k | !(x = k) that a split of such a lemma leaves to one
+// side. Nothing is owned.
+class LaEqValueLemma : public LaProof {
+ public:
+  LaEqValueLemma(const Term_* eq, const Term_* first, const Term_* second, const Term_* value)
+      : eq(eq), first(first), second(second), value(value) {}
+  const Term_* eq;
+  const Term_* first;
+  const Term_* second;
+  const Term_* value;
+};
+
 // Proof of a literal valid by its own linear form (5 <= 7).
 class LaUnitLemma : public LaProof {
  public:
@@ -200,11 +215,19 @@ class LaSolverInterface : public TheorySolver {
   void split_told_equalities(const Term_* told);
   void check_split_eqs();
   bool mixed_eq_joined(const Term_* t, const hsh::HashSet<int>& active);
+  // The active disequalities of AB-mixed integer equalities, when
+  // interpolating with mixed equalities split.
+  std::vector<int> mixed_int_diseqs();
+  // Queues the value lemma of t when the model joins its sides; false when
+  // it does not, or cannot (a side without a value or of both sides).
+  bool queue_value_lemma(const Term_* t);
+  const Term_* shared_term_of_value(const Term_* x, const Term_* y, const la::DNumber& k);
   void push_euf_fragment();
   void tell_constraint(int id, la::LinearTerm& lt);
   Logger& log();
   void set_last_proof(proof::Proof* p);
   bool check_integers(bool approx);
+  bool check_integers(bool approx, const hsh::HashSet<TheoryLit>& skipped);
   // Whether a satisfiable rational check goes on to the integer steps.
   bool integer_checks_due(bool approx);
   bool laz_model() const { return laz_ != nullptr && laz_->get_model_state() != 0; }
@@ -246,6 +269,9 @@ class LaSolverInterface : public TheorySolver {
   hsh::HashSet<const Term_*> split_queued_;
   uint64_t num_eq_splits_ = 0;
   std::vector<TheoryLit> unit_lemmas_;
+  // Value lemmas due: an AB-mixed equality and the value of its sides.
+  std::vector<std::pair<const Term_*, const Term_*>> value_lemmas_;
+  hsh::HashMap<const Term_*, uint32_t> value_lemma_counts_;
   std::vector<la::Equation> model_equations_;
   bool euf_mode_;
   int euf_exit_constraint_ = -1;

@@ -302,6 +302,9 @@ class Solver {
   uint64_t pushed_count() const { return pushed_count_; }
   VarSet& interface_vars() { return interface_vars_; }
   const std::vector<int>& diseqs() const { return diseqs_; }
+  // Disequalities that checks leave out while held (the integer checks of
+  // an interpolating solver hold the AB-mixed ones aside).
+  void hold_diseqs(std::vector<int> ids) { held_diseqs_ = std::move(ids); }
   int pivot_count() const { return pivot_count_; }
   uint64_t auto_pivot_threshold() const { return auto_pivot_threshold_; }
   size_t num_implied() const { return num_implied_; }
@@ -365,6 +368,7 @@ class Solver {
   std::vector<std::pair<int, int>> constraint_stack_;
   uint64_t pushed_count_ = 0;
   std::vector<int> diseqs_;
+  std::vector<int> held_diseqs_;
   VarMap<std::vector<int>, true, true> var_constraints_;
   // Allocated on the first bound told on the variable: most variables
   // (slacks of long chains) get none, and an index is four kinds wide.

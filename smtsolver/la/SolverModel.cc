@@ -48,6 +48,7 @@ bool Solver::do_check_disequalities() {
   const DNumber delta(0, 1);
   for (size_t i = diseqs_.size(); i-- > 0 && result;) {
     const int d = diseqs_[i];
+    if (std::find(held_diseqs_.begin(), held_diseqs_.end(), d) != held_diseqs_.end()) continue;
     const RangeConstraint r = constraints_[d];
     const int x = r.var;
     if (verbosity_ > 1) {

@@ -128,6 +128,8 @@ class Solver {
   bool branch_and_bound(const hsh::HashSet<TheoryLit>& lits, itp::AtomClassifier* classifier);
   bool get_branch_and_bound_clause(std::vector<const Term_*>* out, bool* extended);
   bool get_conflict(std::vector<int>* out);
+  // The constraint ids of the pending conflict, left in place.
+  const std::vector<int>& conflict_ids() const { return conflict; }
   proof::Proof* get_conflict_proof();
   void get_stats(std::vector<std::pair<std::string, std::string>>& out) const;
   bool constr_is_int(int id);

@@ -550,6 +550,46 @@ TEST_F(LaSplit, LaterHypothesesOnASplitEqualityBecomeItsTwoHalves) {
   EXPECT_EQ(split_error(nested.p), "Unexpected proof rule to split: a disequality below the root");
 }
 
+TEST_F(LaSplit, ValueLemmaOnAMixedEqualitySplitsThroughItsValue) {
+  // x = y | !(x = z) | !(y = z), z shared: x = z is the A half, y = z the
+  // B half, each a lemma of its side alone.
+  const Term_* eq = term("(= x y)");
+  const Term_* xz = brox::make_interface_equality(&tm, con("x"), con("z"));
+  const Term_* yz = brox::make_interface_equality(&tm, con("y"), con("z"));
+  Owned lemma{new brox::la::LaEqValueLemma(eq, xz, yz, con("z"))};
+  auto [a, b] = split(lemma.p);
+  Owned ao{a};
+  Owned bo{b};
+  ASSERT_NE(b, nullptr);
+  const brox::itp::EqItpInfo* info = map.find(eq);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->A, con("x"));
+  EXPECT_EQ(info->B, con("y"));
+  EXPECT_EQ(info->C, con("z"));
+  EXPECT_EQ(tc.classify_atom(xz), TheoryAtomClassifier::A_LOCAL);
+  EXPECT_EQ(tc.classify_atom(yz), TheoryAtomClassifier::B_LOCAL);
+  EXPECT_TRUE(equivalent(interpolant_of(a), tm.false_term));
+  EXPECT_TRUE(equivalent(interpolant_of(b), tm.true_term));
+  // Through another term the halves would not match the resolution steps
+  // already read through z.
+  const Term_* zero = tm.make_number(QNumber(0));
+  Owned other{new brox::la::LaEqValueLemma(eq, brox::make_interface_equality(&tm, con("x"), zero),
+                                           brox::make_interface_equality(&tm, con("y"), zero),
+                                           zero)};
+  EXPECT_EQ(split_error(other.p), "AB-mixed equality split through two terms");
+  // A value lemma over coloured atoms stays whole and is interpolated by
+  // the sides of its three atoms: all of A here.
+  const Term_* az = term("(= x z)");
+  Owned whole{new brox::la::LaEqValueLemma(az, brox::make_interface_equality(&tm, con("x"), zero),
+                                           brox::make_interface_equality(&tm, con("z"), zero),
+                                           zero)};
+  auto [same, none] = split(whole.p);
+  Owned same_owned{same};
+  EXPECT_EQ(same, whole.p);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_TRUE(equivalent(interpolant_of(whole.p), tm.false_term));
+}
+
 TEST_F(LaSplit, TighteningOverASplitEqualityTakesItsTwoHalves) {
   // i = j, split through n: i = n is the A half, j = n the B half.
   read("(declare-fun n () Int)");
