@@ -234,7 +234,8 @@ the sanitizer build, no sanitizer report. All three are seed 380176
 OK, the kind of 376736: psi asks der(x) in (3/2, 2] in every step and
 next(x) > x in every discrete step (a comparison of a next state holds in
 discrete steps only, so its negation holds in every continuous one), so x
-only grows and no counterexample is a lasso. No answer is wrong.
+only grows and no counterexample is a lasso; with next(x) > x - 5 in its
+place (x may fall back) the case is NOT OK. No answer is wrong.
 """
 import argparse
 import os
