@@ -317,6 +317,16 @@ setting each by seed modulo 10 (the rotation of 375587 to 375800), then 1
 each with the rotation shifted by five, then 1 each shifted by three: 0
 disagreements in 240 hierarchies (20,258 counterexamples replayed, 8,391
 of them of -j), no time-out (the slowest seed 145 s).
+
+Seeds 379331 to 379450 (release build): 1 hierarchy each, one setting by
+seed modulo 10 (the rotation of 375587 to 375800); then 2 each with the
+rotation shifted by three; then 1 each by seed plus one modulo 4 finite
+--async --size 1, integer --depth 4 --size 1, domains --async --size 1
+and finite --depth 4 --size 1; and 379335, 379355, ..., 379445 on the
+sanitizer build by the first rotation: 0 disagreements in 480 hierarchies
+on the release build (23,951 counterexamples replayed) and 6 on the
+sanitizer build, no time-out (the slowest seed 104 s), no sanitizer
+report.
 """
 import argparse
 import collections

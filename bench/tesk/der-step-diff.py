@@ -223,6 +223,19 @@ modulo 7 plain, --choices, --next, --connect, --defines, --choices --next
 and --connect --defines, then 10 each with the rotation shifted by three,
 then (379951 to 380013 before it was stopped for time) 8 each with it
 shifted by five: 0 wrong verdicts in 2,004 cases on the release build.
+
+Seeds 380051 to 380200 (release build), twice: 5 cases each, by seed
+modulo 7 plain, --choices, --next, --connect, --defines, --choices --next
+and --connect --defines, then 10 each with the rotation shifted by three;
+and 380055, 380065, ..., 380145 on the sanitizer build by the first turn:
+3 wrong verdicts in 2,250 cases on the release build and none in 50 on
+the sanitizer build, no sanitizer report. All three are seed 380176
+(--next, second pass) case 5, BOUND OK in every engine where z3 says NOT
+OK, the kind of 376736: psi asks der(x) in (3/2, 2] in every step and
+next(x) > x in every discrete step (a comparison of a next state holds in
+discrete steps only, so its negation holds in every continuous one), so x
+only grows and no counterexample is a lasso; with next(x) > x - 5 in its
+place (x may fall back) the case is NOT OK. No answer is wrong.
 """
 import argparse
 import os

@@ -674,6 +674,32 @@ two (hybrid --wide, seeds 89111 and 89255, specification 1) every hybrid
 engine refuses as a nested next, as it did before the atoms read a next
 within a next: there a term reads the connected port under next, and the
 hybrid check meets toint(next(x0)) before it is a choice.
+
+Seeds 89301 to 89600 (release build): 2 specifications each, one mode by
+seed modulo 20 (the rotation of 85951 to 86000, finite --wide in place of
+word --wide --size 2); then 4 each with the rotation shifted by three;
+then 2 each by seed plus one modulo 20 over hybrid --params --size 1,
+timed --params --size 1, hybrid-integer --params --size 1, continuous
+--params --size 1, hybrid --events --params --size 2, timed --events
+--params --wide, hybrid-integer --events --params --wide --size 1,
+continuous --events --params --wide, integer --wide --size 1, real --wide
+--size 1, word --signed --wide --size 1, integer-domains --wide,
+word-domains --wide --size 1, finite --wide --size 1, domains --wide
+--size 1, real --async --wide, integer --async --wide, hybrid --wide
+--events, timed --wide --size 1 and hybrid-integer --wide --size 1; then
+2 each of that rotation by seed plus ten; then (142 seeds from 89301 on,
+before it was stopped for time) 2 each, word --wide --size 2 on odd seeds
+and hybrid --events --params --wide --size 2 on even ones; and 89305,
+89315, ..., 89395 on the sanitizer build by the first rotation: 0
+disagreements in 3,284 specifications on the release build (19,253
+counterexamples and 25,131 witnesses replayed) and 20 on the sanitizer
+build, no time-out, no sanitizer report. The BDD engine wrote its refusal
+of an integer parameter beside a changing port (hybrid-integer --params
+only) for 115 validation and 51 refinement checks, counted apart. The
+slowest, 89311 (word --wide --size 2), took 531 s: the BDD engine's
+refinement check of one specification takes 95 s and its fault tree 198 s
+(360 MB), where IC3 takes 0.3 s and 0.45 s and bounded model checking
+0.05 s for the tree: the BDD engine at size 2 as noted above.
 """
 import argparse
 import collections

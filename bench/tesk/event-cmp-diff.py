@@ -170,6 +170,12 @@ case 7 of seed 380029 (--indexed, second pass): its connective form is
 BOUND OK where the comparison form is OK, with the default engine, ic3 and
 bdd (which falls back to the default). With -k 20 both are OK: the IC3
 bound, as for 376601 above.
+
+Seeds 380051 to 380200 (release build), twice: 5 cases each, by seed
+modulo 4 plain, --boolean, --indexed and both, then 10 each with the
+rotation shifted by three; and 380055, 380065, ..., 380145 on the
+sanitizer build by the first turn: 0 disagreements in 2,250 cases on the
+release build and 50 on the sanitizer build, no sanitizer report.
 """
 import argparse
 import os

@@ -133,6 +133,14 @@ Seeds 391181 to 391190 (release build), 5 specifications each, size 2 on
 odd seeds and 1 on even ones, with --edge on the multiples of 3: 0
 disagreements in 35 specifications and no problem in the 3 runs of the edge
 libraries on the release build.
+
+Seeds 391461 to 391485 (release build), 5 specifications each, size 2 on
+odd seeds and 1 on even ones, with --edge on the multiples of 3; then 10
+each, size 1 on odd seeds and 2 on even ones; then 5 each, size 1 on odd
+seeds and 2 on even ones; and 391475 on the sanitizer build: 0
+disagreements in 320 specifications (193,760 leaf events) and no problem
+in the 1,512 edge libraries of the 27 --edge runs on the release build, 5
+on the sanitizer build, no sanitizer report.
 """
 import argparse
 import collections

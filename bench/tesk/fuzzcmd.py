@@ -587,6 +587,17 @@ discrete time): after tesk_get_required_arch_params the parametric check
 lists s[0].c to s[3].c where a fresh tesk lists s[i].c, the kind of
 339270. Both open.
 
+Seeds 342201 to 342400 (release build), three times, in blocks of ten:
+--history 1.0 --recheck --continuous 0.5 --verdicts 0.6 --refinement-flags
+over all models; --history 1.0 --recheck --continuous 0.7 --verdicts 1.0
+--refinement-flags over --models
+'^(hybrid|timed|param|refinement|define|nested)'; and --history 1.0
+--recheck --continuous 0.5 --verdicts 1.0 --refinement-flags over --models
+'^(count|int|param|split|unreached)'; and the block from 342301 on the
+sanitizer build (the first flags): 0 findings in 600 sessions on the
+release build and 10 on the sanitizer build, no sanitizer report (the
+slowest block 177 s).
+
 Not part of the test suite:
 
     bench/tesk/fuzzcmd.py TESK SEED COUNT [JOBS] [--keep DIR] [--timeout S] [--models REGEX]

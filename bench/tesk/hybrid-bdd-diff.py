@@ -175,6 +175,17 @@ even seeds and depth 4 to 8 by seed plus two modulo 5, then (87901 to 87963
 before it was stopped for time) bmc for the odd seeds and depth 4 to 8 by
 seed plus four modulo 5: 0 disagreements in 2,630 specifications (5,260
 checks), no time-out (the slowest seed 10 s).
+
+Seeds 88001 to 88200 (release build), three times: 10 specifications each,
+bmc for the odd seeds and depth 4 to 8 by seed modulo 5; then 20 each, bmc
+for the even seeds and depth 4 to 8 by seed plus three modulo 5; then 10
+each, bmc for the even seeds and depth 4 to 8 by seed plus one modulo 5;
+and 88005, 88015, ..., 88095 on the sanitizer build by the first turn: 0
+disagreements in 8,000 specifications (15,997 checks compared) and 100 on
+the sanitizer build, no time-out (the slowest seed 37 s), no sanitizer
+report. One check of seed 88137 (first pass, specification 1) the default
+engine left BOUND OK where the BDD engine proves it: IC3's bound (-k, 10
+by default); with -k 20 it is OK in 0.2 s.
 """
 import os
 import random

@@ -173,6 +173,13 @@ report.
 Seeds 391201 to 391210 (release build), 5 specifications each, by seed
 modulo 5 integer, hybrid, real, word and finite: 0 disagreements in 50
 specifications on the release build (307 counterexamples replayed).
+
+Seeds 391486 to 391515 (release build), 5 specifications each, by seed
+modulo 5 integer, hybrid, real, word and finite; then 10 each with the
+rotation shifted by three, then 5 each shifted by one; and 391495 on the
+sanitizer build: 0 disagreements in 600 specifications on the release
+build (3,688 counterexamples replayed) and 5 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

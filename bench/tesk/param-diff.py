@@ -146,6 +146,12 @@ sanitizer build, no sanitizer report.
 Seeds 91921 to 91932 (release build), 6 cases each by seed modulo 6 (size
 0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
 size 1 with -b2): 72 cases agree on the release build.
+
+Seeds 92401 to 92435 (release build), 6 cases each by seed modulo 6 (size
+0, size 0 with fans, size 2, size 2 with fans and -b3, size 3 with fans,
+size 1 with -b2), then 12 each with the rotation shifted by three; then 6
+of 92415 on the sanitizer build: 630 cases agree on the release build and
+6 on the sanitizer build, no sanitizer report.
 """
 import os
 import random

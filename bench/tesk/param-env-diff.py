@@ -266,6 +266,14 @@ discrete --async, timed --sub-param, hybrid --async, discrete --sub-param
 --sub-depth 2 --sub-bound, timed --async and hybrid --sub-param: 0
 disagreements in 72 cases (966 verdicts) on the release build, none out of
 time.
+
+Seeds 92436 to 92470 (release build), 6 cases each, by seed modulo 6
+discrete --async, timed --sub-param, hybrid --async, discrete --sub-param
+--sub-depth 2 --sub-bound, timed --async and hybrid --sub-param, then 12
+each with the rotation shifted by three; then 6 of 92445 on the sanitizer
+build: 0 disagreements in 630 cases (8,467 verdicts) on the release build
+and 6 (141 verdicts) on the sanitizer build, none out of time, no
+sanitizer report.
 """
 import argparse
 import os

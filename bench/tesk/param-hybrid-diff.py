@@ -110,6 +110,12 @@ verdicts in 600 cases.
 
 Seeds 91945 to 91954 (release build), 20 cases each, --arrays on even
 seeds: 0 wrong verdicts in 200 cases on the release build.
+
+Seeds 92301 to 92360 (release build), 20 cases each, --arrays on odd
+seeds, then 40 each, --arrays on even seeds, then 20 each, --arrays on
+even seeds; then 20 each of 92330 and 92335 on the sanitizer build: 0
+wrong verdicts in 4,800 cases on the release build and 40 on the
+sanitizer build, no sanitizer report.
 """
 import argparse
 import os

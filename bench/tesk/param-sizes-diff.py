@@ -112,6 +112,13 @@ report.
 Seeds 91955 to 91962 (release build), 10 cases each by seed plus one modulo
 4 (discrete, hybrid, async and hybrid async): 0 disagreements in 77 cases
 on the release build (three draws without a configuration).
+
+Seeds 92361 to 92400 (release build), 10 cases each by seed plus one modulo
+4 (discrete, hybrid, async and hybrid async), then 20 each with the
+rotation shifted by three, then 10 each shifted by one; then 10 of 92395
+on the sanitizer build: 0 disagreements in 1,581 cases on the release
+build (19 draws without a configuration) and 9 on the sanitizer build, no
+sanitizer report.
 """
 import os
 import random

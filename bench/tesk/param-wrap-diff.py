@@ -168,6 +168,12 @@ no sanitizer report.
 Seeds 91963 to 91970 (release build), 8 cases each by seed plus one modulo
 4 (plain, ports, connect, ports connect): 64 cases agree on the release
 build.
+
+Seeds 92471 to 92500 (release build), 8 cases each by seed plus one modulo
+4 (plain, ports, connect, ports connect), then 16 each with the rotation
+shifted by three; then 8 of 92485 on the sanitizer build: 720 cases agree
+on the release build and 8 on the sanitizer build, none out of time, no
+sanitizer report.
 """
 import importlib.util
 import os

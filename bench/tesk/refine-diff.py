@@ -108,6 +108,13 @@ Seeds 391255 to 391264 (release build): 40 specifications each, hybrid at
 size 4 on odd seeds and discrete at size 3 on even ones: 0 disagreements in
 400 specifications (1,200 obligations, 1,426 validation properties) on the
 release build.
+
+Seeds 391401 to 391430 (release build): 40 specifications each, hybrid at
+size 4 on odd seeds and discrete at size 3 on even ones; then 80 each,
+hybrid on even seeds and discrete on odd ones; then 40 each, hybrid on
+even seeds and discrete on odd ones; and 40 of 391415 on the sanitizer
+build: 0 disagreements in 4,800 specifications (14,400 obligations) on the
+release build and 40 on the sanitizer build, no sanitizer report.
 """
 import os
 import random

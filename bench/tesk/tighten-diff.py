@@ -194,6 +194,14 @@ seed modulo 6 finite --tree 3, word --async, integer --defines, real
 --shared, integer --tree 2 and word --shared --defines: 0 disagreements in
 36 refinements (37 top-down and 39 bottom-up solutions) on the release
 build.
+
+Seeds 391561 to 391580 (release build): 3 refinements that hold each, by
+seed modulo 6 finite --tree 3, word --async, integer --defines, real
+--shared, integer --tree 2 and word --shared --defines, then 6 each with
+the rotation shifted by three; and 391565 on the sanitizer build: 0
+disagreements in 180 refinements (173 top-down and 160 bottom-up
+solutions) on the release build and 3 on the sanitizer build, no
+sanitizer report.
 """
 import argparse
 import collections

@@ -207,6 +207,13 @@ build, none out of 120 s, no sanitizer report.
 Seeds 91971 to 91980 (release build), one leaf a seed: by seed plus one
 modulo 4 continuous, --discrete, --events and --discrete --events: 0
 disagreements or failures in 10 leaves, none out of time.
+
+Seeds 391516 to 391535 (release build), one leaf a seed: by seed plus one
+modulo 4 continuous, --discrete, --events and --discrete --events, depth
+3 or 4 by blocks of 4; then two leaves a seed with the turn shifted by
+three; and 391525 on the sanitizer build: 0 disagreements or failures in
+60 leaves on the release build and 1 on the sanitizer build, none out of
+time, no sanitizer report.
 """
 import os
 import random

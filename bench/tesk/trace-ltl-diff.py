@@ -276,6 +276,13 @@ Seeds 391287 to 391298 (release build), 4 specifications each, by seed
 modulo 5 finite --fair --async, word --wide, integer --async, real --fair
 and continuous --events: 0 disagreements in 48 specifications on the
 release build (226 traces and 672 questions compared).
+
+Seeds 391536 to 391560 (release build), 4 specifications each, by seed
+modulo 5 finite --fair --async, word --wide, integer --async, real --fair
+and continuous --events, then 8 each with the rotation shifted by three;
+and 391545 on the sanitizer build: 0 disagreements in 300 specifications
+on the release build (1,613 traces compared) and 4 on the sanitizer
+build, no sanitizer report.
 """
 import argparse
 import collections

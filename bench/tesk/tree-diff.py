@@ -169,6 +169,18 @@ modulo 4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
 script refuses --events or --params); then 2 each with both turns shifted
 by one: 0 disagreements in 400 hierarchies (9,083 counterexamples
 replayed), no time-out (the slowest seed 279 s).
+
+Seeds 379331 to 379450 (release build): 2 hierarchies each, by seed
+modulo 4 finite, domains, integer and hybrid, and by seed modulo 5 plain,
+--async, --events, --size 1 and --params (--async --size 1 where the
+script refuses --events or --params); then 4 each with both turns shifted
+by three; then 2 each by seed modulo 5 --size 2, --async --size 1,
+--depth 4, --size 1 --depth 4 and --size 2 --async (with --events
+--params in hybrid mode on odd seeds), the modes shifted by one; and
+379335, 379355, ..., 379445 on the sanitizer build by the first turns: 0
+disagreements in 960 hierarchies on the release build (21,857
+counterexamples replayed) and 12 on the sanitizer build, no time-out (the
+slowest seed 63 s), no sanitizer report.
 """
 import argparse
 import collections

@@ -276,6 +276,13 @@ BDD engine alone (30 CPU s a system) on seeds 380101 to 380200 (10 each)
 and 380601 to 381300 (one each), width 8 depth 4: 237 s before, 227 s
 after, the same verdicts wherever both answered; 381017 still runs past
 30 s (the slowest others 14 s and 12 s, unchanged).
+
+Seeds 391581 to 391600 (release build): 4 systems each, by seed modulo 4
+width 5 depth 6, width 6 depth 5, width 5 depth 6 in hybrid time and width
+4 depth 7; then 8 each with the turn shifted by three; and 391585 on the
+sanitizer build: 0 problems in 240 systems on the release build and 4 on
+the sanitizer build, no time-out (the slowest run 12 s), no sanitizer
+report.
 """
 import os
 import random
