@@ -153,6 +153,13 @@ size 1 with -b2), then 12 each with the rotation shifted by three; then 6
 of 92415 on the sanitizer build: 630 cases agree on the release build and
 6 on the sanitizer build, no sanitizer report.
 """
+import sys
+
+# Usage first, before the imports that need the oracle.
+if __name__ == "__main__" and any(a in ("-h", "--help") for a in sys.argv[1:]):
+    print(__doc__)
+    sys.exit(0)
+
 import os
 import random
 import re

@@ -120,6 +120,13 @@ on the sanitizer build: 0 disagreements in 1,581 cases on the release
 build (19 draws without a configuration) and 9 on the sanitizer build, no
 sanitizer report.
 """
+import sys
+
+# Usage first, before the imports that need the oracle.
+if __name__ == "__main__" and any(a in ("-h", "--help") for a in sys.argv[1:]):
+    print(__doc__)
+    sys.exit(0)
+
 import os
 import random
 import re

@@ -175,6 +175,13 @@ shifted by three; then 8 of 92485 on the sanitizer build: 720 cases agree
 on the release build and 8 on the sanitizer build, none out of time, no
 sanitizer report.
 """
+import sys
+
+# Usage first, before the imports that need the oracle.
+if __name__ == "__main__" and any(a in ("-h", "--help") for a in sys.argv[1:]):
+    print(__doc__)
+    sys.exit(0)
+
 import importlib.util
 import os
 import random

@@ -215,6 +215,13 @@ three; and 391525 on the sanitizer build: 0 disagreements or failures in
 60 leaves on the release build and 1 on the sanitizer build, none out of
 time, no sanitizer report.
 """
+import sys
+
+# Usage first, before the imports that need the oracle.
+if __name__ == "__main__" and any(a in ("-h", "--help") for a in sys.argv[1:]):
+    print(__doc__)
+    sys.exit(0)
+
 import os
 import random
 import re
