@@ -432,7 +432,9 @@ struct HreltlWriting {
     node_ptr condition = readable(car(item));
     node_ptr value = readable(cdr(item));
     node_ptr rest = cdr(e);
-    if (node_get_type(condition) == TRUE || rest == nullptr || node_get_type(rest) == FAILURE) {
+    // A case without a TRUE branch ends in its last value.
+    if (node_get_type(condition) == TRUE || rest == nullptr || rest == cdr(item) ||
+        node_get_type(rest) == FAILURE) {
       return value;
     }
     node_ptr result = n(IFTHENELSE, n(COLON, condition, value), readable(rest));

@@ -55,6 +55,7 @@ static node_ptr ZERO(int line) { return NEWL(NUMBER, NODE_FROM_INT(0), nullptr, 
 static node_ptr shared(node_ptr n);
 static node_ptr negate_number(node_ptr number);
 static node_ptr make_case_item(node_ptr cond, node_ptr value, int line);
+static node_ptr make_case_end(node_ptr item);
 static node_ptr make_released(int kind, int bounded_kind, node_ptr a, node_ptr interval, node_ptr b,
                               int line);
 static node_ptr make_bounded(int kind, int bounded_kind, node_ptr a, node_ptr interval, node_ptr b,
@@ -612,11 +613,7 @@ expr_list
 case_list
   : case_item
       {
-        ErrorMgr_ptr errors = ERROR_MGR(KorvuEnv_get_value(__tesk_parser_env__, ENV_ERROR_MANAGER));
-        node_ptr failure = ErrorMgr_failure_make(errors, "case conditions are not exhaustive",
-                                                 FAILURE_CASE_NOT_EXHAUSTIVE, tesk_yylineno);
-        // The last cell carries the line of its item.
-        $$ = NEWL(CASE, $1, failure, node_get_lineno($1));
+        $$ = make_case_end($1);
       }
   | case_item case_list { $$ = NEWL(CASE, $1, $2, node_get_lineno($1)); }
   ;
@@ -792,6 +789,21 @@ static node_ptr make_case_item(node_ptr cond, node_ptr value, int line) {
     cond = NEWL(TRUE, nullptr, nullptr, line);
   }
   return NEWL(COLON, cond, value, line);
+}
+
+// The last cell of a case. When no condition holds the case takes its
+// last value, the value its type is taken from; a failure at the end was
+// read by each engine its own way (TRUE, the last value, an error).
+static node_ptr make_case_end(node_ptr item) {
+  const int line = node_get_lineno(item);
+  if (node_get_type(car(item)) != TRUE) {
+    StreamMgr_print_error(parser_streams(),
+                          "Warning: at line %d CASE has no explicit default condition: "
+                          "case conditions are not exhaustive, the last value is taken.\n",
+                          line);
+  }
+  // The last cell carries the line of its item.
+  return NEWL(CASE, item, cdr(item), line);
 }
 
 static node_ptr make_bounded(int kind, int bounded_kind, node_ptr a, node_ptr interval, node_ptr b,

@@ -250,11 +250,15 @@ class WffPrinting {
   int case_block(node_ptr n) {
     if (!str("case\n")) return 0;
     node_ptr rest = n;
+    node_ptr last_value = nullptr;
     while (rest != nullptr && (node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE)) {
       if (!node(caar(rest), 0) || !str(" : ") || !node(cdar(rest), 0) || !str(";\n")) return 0;
+      last_value = node_get_type(rest) == CASE ? cdar(rest) : nullptr;
       rest = cdr(rest);
     }
-    if (rest == nullptr || node_get_type(rest) != FAILURE) {
+    // A case ending in its last item's value (read by that value when no
+    // condition holds) is written as it was read, without a TRUE branch.
+    if (rest == nullptr || (rest != last_value && node_get_type(rest) != FAILURE)) {
       if (!str("TRUE : ") || !node(rest, 0) || !str(";\n")) return 0;
     }
     return str("esac");
@@ -676,6 +680,7 @@ int printer_iwff_core_print_node(PrinterBase_ptr self, node_ptr n, int priority)
     return 0;
   }
   node_ptr rest = n;
+  node_ptr last_value = nullptr;
   while (rest != nullptr && (node_get_type(rest) == CASE || node_get_type(rest) == IFTHENELSE)) {
     if (!printer_base_throw_print_node(self, caar(rest), 0) ||
         !printer_base_print_string(self, " : ") ||
@@ -683,9 +688,10 @@ int printer_iwff_core_print_node(PrinterBase_ptr self, node_ptr n, int priority)
         !printer_base_print_string(self, ";\n")) {
       return 0;
     }
+    last_value = node_get_type(rest) == CASE ? cdar(rest) : nullptr;
     rest = cdr(rest);
   }
-  if (rest == nullptr || node_get_type(rest) != FAILURE) {
+  if (rest == nullptr || (rest != last_value && node_get_type(rest) != FAILURE)) {
     if (!printer_base_print_string(self, "TRUE : ") ||
         !printer_base_throw_print_node(self, rest, 0) || !printer_base_print_string(self, ";")) {
       return 0;

@@ -62,8 +62,8 @@ TEST_F(KyvFormulaTest, OperatorsBindAsDocumented) {
       {"f(x, y)", "NFUNCTION(f,CONS(x,CONS(y)))"},
       {"a.b[1][2:3] = x[0..2]",
        "EQUAL(BIT_SELECTION(ARRAY(DOT(a,b),1),COLON(2,3)),ARRAY(x,TWODOTS(0,2)))"},
-      {"case p : 1; q : 2; esac", "CASE(COLON(p,1),CASE(COLON(q,2),FAILURE))"},
-      {"case p : 1; esac", "CASE(COLON(p,1),FAILURE)"},
+      {"case p : 1; q : 2; esac", "CASE(COLON(p,1),CASE(COLON(q,2),2))"},
+      {"case p : 1; esac", "CASE(COLON(p,1),1)"},
       {"count(p, q) = 1", "EQUAL(COUNT(CONS(p,CONS(q))),1)"},
       {"count(for 0 <= i < n, p[i]) > 0",
        "GT(COUNT_ITERATOR(CONS(ARRAY(p,i)),CONS(LE(0,i),LT(i,n))),0)"},
@@ -192,14 +192,27 @@ TEST_F(KyvFormulaTest, TermOperatorsAreReadAlikeByTheKyvAndHreltlChecks) {
 }
 
 TEST_F(KyvFormulaTest, OldStyleCaseConditionsBecomeTrueWithAWarning) {
-  EXPECT_EQ(formula("case p : 0; 1 : 2; esac"), "CASE(COLON(p,0),CASE(COLON(1,2),FAILURE))");
+  EXPECT_EQ(formula("case p : 0; 1 : 2; esac"), "CASE(COLON(p,0),CASE(COLON(1,2),2))");
   set_backward_comp(opts);
   clear_errors();
-  EXPECT_EQ(formula("case p : 0;\n 1 : 2; esac"), "CASE(COLON(p,0),CASE(COLON(TRUE,2),FAILURE))");
+  EXPECT_EQ(formula("case p : 0;\n 1 : 2; esac"), "CASE(COLON(p,0),CASE(COLON(TRUE,2),2))");
   const std::string warning =
       "WARNING (file <command-line>, line 2) : Deprecated use of \"1\" for case condition\n";
   EXPECT_NE(errors().find(warning), std::string::npos) << errors();
   unset_backward_comp(opts);
+}
+
+// A case without a TRUE branch is told of at the line of its last item;
+// one ending in TRUE is not.
+TEST_F(KyvFormulaTest, CasesWithoutATrueBranchAreWarnedOf) {
+  const std::string warning = "CASE has no explicit default condition";
+  clear_errors();
+  EXPECT_EQ(formula("case p : 0;\n TRUE : 2; esac"), "CASE(COLON(p,0),CASE(COLON(TRUE,2),2))");
+  EXPECT_EQ(errors().find(warning), std::string::npos) << errors();
+  clear_errors();
+  formula("case p : 0;\n q : 2; esac");
+  EXPECT_NE(errors().find("at line 2 " + warning), std::string::npos) << errors();
+  clear_errors();
 }
 
 TEST_F(KyvFormulaTest, CallsNeedAPlainName) {
