@@ -564,9 +564,12 @@ TEST(FlatRefusal, NoAnswerAfterAFormulaFailedToFeedUntilItsPointIsPopped) {
       ASSERT_EQ(brox_set_option(cfg, mode.option, mode.value), 0);
       brox_env env = brox_create_env(cfg);
       const bool itp = std::string(mode.option) == "interpolation";
+      const bool cores = std::string(mode.option) == "unsat_core_generation";
+      int g = -1;
       auto group = [&] {
         if (itp) {
-          ASSERT_EQ(brox_set_itp_group(env, brox_create_itp_group(env)), 0);
+          g = brox_create_itp_group(env);
+          ASSERT_EQ(brox_set_itp_group(env, g), 0);
         }
       };
       group();
@@ -583,6 +586,20 @@ TEST(FlatRefusal, NoAnswerAfterAFormulaFailedToFeedUntilItsPointIsPopped) {
           ASSERT_EQ(brox_solve(env), want) << brox_last_error_message(env);
           if (want == -1) {
             EXPECT_STREQ(brox_last_error_message(env), refused);
+          }
+          // Every refutation here is of two literals, the last one asserted
+          // and its negation: nothing of the refused formula may be in it.
+          if (want == 0 && cores) {
+            size_t n = 0;
+            brox_term* core = brox_get_unsat_core(env, &n);
+            ASSERT_NE(core, nullptr) << brox_last_error_message(env);
+            EXPECT_EQ(n, 2u);
+            brox_free(core);
+          }
+          if (want == 0 && itp) {
+            const brox_term all = brox_get_interpolant(env, &g, 1);
+            ASSERT_FALSE(BROX_ERROR_TERM(all)) << brox_last_error_message(env);
+            EXPECT_EQ(brox_term_is_false(env, all), 1);
           }
         } else {
           const brox_term f = brox_from_smtlib2(env, (decls + "(assert " + step + ")").c_str());
