@@ -167,6 +167,10 @@ void Environment::init() {
   status = -1;
   interrupted = false;
   pushed_count = 0;
+  // A fresh engine holds nothing of a failed formula; fed again, it fails
+  // again.
+  feed_failure_index = static_cast<size_t>(-1);
+  feed_failure.clear();
   encoded_assumptions.clear();
   if (external_dpll != nullptr) {
     // Whatever the engine holds belongs to the solver being replaced.
@@ -486,15 +490,27 @@ void Environment::pop_backtrack_point() {
       if (last == nullptr) break;
     }
     pushed_count = std::min(pushed_count, assertion_stack.size());
+    forget_popped_feed_failure();
     return;
   }
   while (pushed_count < assertion_stack.size()) {
     const Term_* last = assertion_stack.back();
     assertion_stack.pop_back();
     if (!assertion_groups.empty()) assertion_groups.pop_back();
-    if (last == nullptr) return;
+    if (last == nullptr) {
+      forget_popped_feed_failure();
+      return;
+    }
   }
   do_pop_backtrack_point();
+  forget_popped_feed_failure();
+}
+
+// The pop of the failed formula's point took what the engine held of it.
+void Environment::forget_popped_feed_failure() {
+  if (assertion_stack.size() > feed_failure_index) return;
+  feed_failure_index = static_cast<size_t>(-1);
+  feed_failure.clear();
 }
 
 size_t Environment::num_backtrack_points() const {
@@ -529,21 +545,46 @@ void Environment::do_assert_stack() {
       if (c != nullptr) c->current_group = saved;
     }
   } restore{atom_classifier, atom_classifier != nullptr ? atom_classifier->current_group : -1};
-  while (pushed_count < assertion_stack.size()) {
-    const Term_* f = assertion_stack[pushed_count];
-    if (atom_classifier != nullptr) atom_classifier->current_group = assertion_groups[pushed_count];
-    ++pushed_count;
-    if (f == nullptr) {
-      if (pending != nullptr) do_assert_formula(pending, true);
-      pending = nullptr;
-      do_push_backtrack_point();
-    } else if (!conjoin) {
-      do_assert_formula(f, true);
-    } else {
-      pending = pending == nullptr ? f : term_manager->make_and(pending, f);
+  if (feed_failure_index != static_cast<size_t>(-1)) throw Exception(feed_failure);
+  // The stack entry of the (first) formula being fed, and that of the
+  // marker whose point is not in the engine yet, for a failure.
+  size_t feeding = 0;
+  size_t marker = static_cast<size_t>(-1);
+  try {
+    while (pushed_count < assertion_stack.size()) {
+      const Term_* f = assertion_stack[pushed_count];
+      if (atom_classifier != nullptr) {
+        atom_classifier->current_group = assertion_groups[pushed_count];
+      }
+      ++pushed_count;
+      if (f == nullptr) {
+        marker = pushed_count - 1;
+        if (pending == nullptr) feeding = marker;
+        if (pending != nullptr) do_assert_formula(pending, true);
+        pending = nullptr;
+        do_push_backtrack_point();
+        marker = static_cast<size_t>(-1);
+      } else if (!conjoin) {
+        feeding = pushed_count - 1;
+        do_assert_formula(f, true);
+      } else {
+        if (pending == nullptr) feeding = pushed_count - 1;
+        pending = pending == nullptr ? f : term_manager->make_and(pending, f);
+      }
     }
+    if (pending != nullptr) do_assert_formula(pending, true);
+  } catch (const TerminationTest::terminated&) {
+    throw;  // the next check rebuilds the engine
+  } catch (const NaSolverInterface::error&) {
+    throw;  // likewise
+  } catch (const Exception& e) {
+    // The marker's point never reached the engine: it stays to be fed, so
+    // that its pop does not take an older point's.
+    if (marker != static_cast<size_t>(-1)) pushed_count = marker;
+    feed_failure_index = feeding;
+    feed_failure = e.get_msg();
+    throw;
   }
-  if (pending != nullptr) do_assert_formula(pending, true);
 }
 
 void Environment::do_assert_formula(const Term_* formula, bool encode) {

@@ -298,6 +298,7 @@ class Environment {
   void open_trace_stream();
   void setup_tracer();
   void do_assert_stack();
+  void forget_popped_feed_failure();
   void do_assert_formula(const Term_* formula, bool encode);
   void record_shared_atoms(const Term_* formula);
   void do_push_backtrack_point();
@@ -388,6 +389,12 @@ class Environment {
   UnsatCoreStore* unsat_core_store = nullptr;
   std::vector<const Term_*> assertion_stack;
   size_t pushed_count = 0;
+  // A formula that failed to feed leaves part of its encoding in the engine
+  // and counts as fed: until a pop takes the stack below it (the entry at
+  // `feed_failure_index`), every check fails with its message rather than
+  // answer for a problem the engine does not hold. npos when none.
+  size_t feed_failure_index = static_cast<size_t>(-1);
+  std::string feed_failure;
   std::vector<const Term_*> shallow_labels;
   size_t next_label_index = 1;
   // The assumed atoms whose definitions were fed since the last pop.

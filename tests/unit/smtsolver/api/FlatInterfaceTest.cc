@@ -524,6 +524,95 @@ TEST(FlatRefusal, EveryAtomOverATermOfASwitchedOffTheoryIsRefused) {
   }
 }
 
+// A formula refused half way has left part of its encoding in the engine:
+// no check may answer until a pop takes it away, or a reset.
+TEST(FlatRefusal, NoAnswerAfterAFormulaFailedToFeedUntilItsPointIsPopped) {
+  const std::string decls =
+      "(declare-fun x () Int) (declare-fun y () Int) (declare-fun h (Int) Int)"
+      "(declare-fun b () Bool) (declare-fun c () Bool)";
+  const char* const refused = "uninterpreted atom while the EUF solver is disabled";
+  // Steps: "+" push, "-" pop, "0" reset, "=N" solve answering N (-1 with the
+  // refusal), anything else a formula to assert.
+  struct Case {
+    const char* name;
+    std::vector<const char*> steps;
+  };
+  const Case cases[] = {
+      {"solve again", {"(and (= x y) (<= (h x) 0) (<= 1 (h y)))", "=-1", "=-1"}},
+      {"assert more", {"(and (not c) (or b (<= (h x) 0)))", "=-1", "c", "=-1"}},
+      {"push, fail, pop",
+       {"(not c)", "=1", "+", "(and b (or c (<= (h x) 0)))", "=-1", "-", "(not b)", "=1", "c",
+        "=0"}},
+      {"pop above the failure",
+       {"+", "(and b (or c (<= (h x) 0)))", "+", "c", "=-1", "-", "=-1", "-", "(not b)", "=1"}},
+      {"fail at level 0, reset",
+       {"(and b (or c (<= (h x) 0)))", "=-1", "+", "-", "=-1", "0", "(not b)", "=1", "b", "=0"}},
+  };
+  struct Mode {
+    const char* option;
+    const char* value;
+  };
+  const Mode modes[] = {{"theory.euf.enabled", "false"},
+                        {"shallow_incrementality", "true"},
+                        {"unsat_core_generation", "1"},
+                        {"interpolation", "true"}};
+  for (const Mode& mode : modes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(mode.option) + ", " + c.name);
+      brox_config cfg = brox_create_config();
+      ASSERT_EQ(brox_set_option(cfg, "theory.euf.enabled", "false"), 0);
+      ASSERT_EQ(brox_set_option(cfg, mode.option, mode.value), 0);
+      brox_env env = brox_create_env(cfg);
+      const bool itp = std::string(mode.option) == "interpolation";
+      const bool cores = std::string(mode.option) == "unsat_core_generation";
+      int g = -1;
+      auto group = [&] {
+        if (itp) {
+          g = brox_create_itp_group(env);
+          ASSERT_EQ(brox_set_itp_group(env, g), 0);
+        }
+      };
+      group();
+      for (const std::string step : c.steps) {
+        if (step == "+") {
+          ASSERT_EQ(brox_push_backtrack_point(env), 0);
+        } else if (step == "-") {
+          ASSERT_EQ(brox_pop_backtrack_point(env), 0);
+        } else if (step == "0") {
+          ASSERT_EQ(brox_reset_env(env), 0);
+          group();
+        } else if (step[0] == '=') {
+          const int want = std::stoi(step.substr(1));
+          ASSERT_EQ(brox_solve(env), want) << brox_last_error_message(env);
+          if (want == -1) {
+            EXPECT_STREQ(brox_last_error_message(env), refused);
+          }
+          // Every refutation here is of two literals, the last one asserted
+          // and its negation: nothing of the refused formula may be in it.
+          if (want == 0 && cores) {
+            size_t n = 0;
+            brox_term* core = brox_get_unsat_core(env, &n);
+            ASSERT_NE(core, nullptr) << brox_last_error_message(env);
+            EXPECT_EQ(n, 2u);
+            brox_free(core);
+          }
+          if (want == 0 && itp) {
+            const brox_term all = brox_get_interpolant(env, &g, 1);
+            ASSERT_FALSE(BROX_ERROR_TERM(all)) << brox_last_error_message(env);
+            EXPECT_EQ(brox_term_is_false(env, all), 1);
+          }
+        } else {
+          const brox_term f = brox_from_smtlib2(env, (decls + "(assert " + step + ")").c_str());
+          ASSERT_FALSE(BROX_ERROR_TERM(f)) << brox_last_error_message(env);
+          ASSERT_EQ(brox_assert_formula(env, f), 0);
+        }
+      }
+      brox_destroy_env(env);
+      brox_destroy_config(cfg);
+    }
+  }
+}
+
 struct FlatModels : Flat {
   FlatModels() {
     brox_destroy_env(env);
