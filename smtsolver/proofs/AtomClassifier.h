@@ -152,7 +152,9 @@ class AtomClassifier {
   // For an atom that some uninterpreted symbol known to no group keeps out
   // of every group (a constant a solver made, such as an extensionality
   // witness): a group whose symbols cover the rest of it, the first such of
-  // `preferred` (ascending) or else the lowest, or -1.
+  // `preferred` (ascending) or else the lowest, or -1. The symbols of the
+  // check's assumptions count as known to no group: an atom over one of
+  // them gets -1.
   int32_t get_group_for_new_symbols(const Term_* t, const std::vector<int32_t>& preferred);
   bool are_compatible(const Term_* t1, const Term_* t2, bool strict);
   bool is_btpoint_atom(int32_t atom) const { return btpoint_atoms.contains(atom); }
