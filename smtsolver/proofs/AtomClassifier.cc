@@ -384,8 +384,19 @@ std::vector<int32_t> AtomClassifier::get_compatible_groups(const Term_* t, bool 
 int32_t AtomClassifier::get_group_for_new_symbols(const Term_* t,
                                                   const std::vector<int32_t>& preferred) {
   TermManager* m = dpll->get_term_manager();
-  auto known = [this](const Symbol* s) {
-    return std::any_of(groups.begin(), groups.end(),
+  // A symbol that only the check's assumptions speak is B's words: joining
+  // a group, it would look shared once the group is of A and reach the
+  // interpolant. Counted as known, no group covers an atom over it, which
+  // stays out for place_unheld_atoms to give to B.
+  SymbolSet assumed_symbols;
+  for (int32_t atom : assumed_atoms) {
+    const Term_* a = atom_term(atom);
+    if (a == nullptr) continue;
+    for (const Symbol* s : get_term_symbols(a)) assumed_symbols.insert(s);
+  }
+  auto known = [this, &assumed_symbols](const Symbol* s) {
+    return assumed_symbols.contains(s) ||
+           std::any_of(groups.begin(), groups.end(),
                        [s](const Group& g) { return g.symbols.contains(s); });
   };
   std::vector<const Symbol*> old_symbols;
@@ -658,13 +669,38 @@ void AtomClassifier::place_unheld_atoms(proof::Proof* root, const std::vector<dp
     if (held != 0 || in_clauses != 0 || t == nullptr) continue;
     for (const Symbol* s : get_term_symbols(t)) B_symbols.insert(s);
   }
+  // The symbols that only the assumptions speak. No group knows them, so
+  // every atom over one fits no group and looks mixed; yet it is B's when
+  // B's words cover it, and left to the ie-local interpolation it met array
+  // lemmas that cannot be split.
+  TermManager* m = dpll->get_term_manager();
+  SymbolSet assumed_only;
+  for (dpll::Lit l : assumed) {
+    const Term_* t = atom_term(dpll::lit_var(l));
+    if (t == nullptr) continue;
+    for (const Symbol* s : get_term_symbols(t)) {
+      if (m->is_interpreted(s)) continue;
+      if (std::none_of(groups.begin(), groups.end(),
+                       [s](const Group& g) { return g.symbols.contains(s); })) {
+        assumed_only.insert(s);
+      }
+    }
+  }
+  auto names_assumed_only = [&](const Term_* t) {
+    if (assumed_only.empty()) return false;
+    for (const Symbol* s : get_term_symbols(t)) {
+      if (assumed_only.contains(s)) return true;
+    }
+    return false;
+  };
   hsh::HashSet<int32_t> looked_at;
   auto place = [&](const dpll::Clause& c) {
     for (uint32_t i = 0; i < c.size(); ++i) {
       const int32_t v = dpll::lit_var(c[i]);
       if (!looked_at.insert(v).second || !unheld(v)) continue;
       const Term_* t = atom_term(v);
-      if (t == nullptr || term_is_mixed(t)) continue;
+      if (t == nullptr) continue;
+      if (term_is_mixed(t) && !(names_assumed_only(t) && term_is_B_pure(t))) continue;
       if (term_is_B_pure(t)) {
         add_temporary_B_atom(v);
       } else if (term_is_A_pure(t)) {

@@ -152,7 +152,9 @@ class AtomClassifier {
   // For an atom that some uninterpreted symbol known to no group keeps out
   // of every group (a constant a solver made, such as an extensionality
   // witness): a group whose symbols cover the rest of it, the first such of
-  // `preferred` (ascending) or else the lowest, or -1.
+  // `preferred` (ascending) or else the lowest, or -1. An atom over a
+  // symbol that only the check's assumptions speak gets -1: that symbol is
+  // B's words.
   int32_t get_group_for_new_symbols(const Term_* t, const std::vector<int32_t>& preferred);
   bool are_compatible(const Term_* t1, const Term_* t2, bool strict);
   bool is_btpoint_atom(int32_t atom) const { return btpoint_atoms.contains(atom); }
@@ -193,7 +195,9 @@ class AtomClassifier {
   // is then of B alone); another one (an earlier check's assumption, an
   // atom a theory made) with B when B's symbols cover it, else with A when
   // A's do, as the theory lemmas classify it. An atom that two groups' symbols
-  // share is left to the ie-local interpolation. Call after set_A_groups.
+  // share is left to the ie-local interpolation, unless it names a symbol
+  // that only the assumptions speak and B's words cover it: then it goes
+  // with B. Call after set_A_groups.
   void place_unheld_atoms(proof::Proof* root, const std::vector<dpll::Lit>& assumed);
   bool kept_atoms_of_a_pop() const { return kept_popped_atoms; }
   void debug_dump();

@@ -350,6 +350,45 @@ TEST_F(ItpParts, AtomOverASymbolOfNoGroupTakesAPreferredOrTheLowestGroupItsOther
   }
 }
 
+// A symbol that only the check's assumptions speak is B's: an atom a lemma
+// makes over it joins no group by its other symbols (it would lend the
+// symbol to that group's side), and the refutation gives it to B when B's
+// words cover it, although it fits no single group.
+TEST_F(ItpParts, AtomOverASymbolOnlyTheAssumptionsSpeakStaysOutOfTheGroupsAndGoesWithB) {
+  using brox::dpll::mk_lit;
+  read("(declare-fun k () U) (declare-fun m () U)");
+  put_a_in_A_and_e_in_B();
+  const int32_t assumed_var = var("(= k e)");
+  const std::vector<brox::dpll::Lit> assumed{mk_lit(assumed_var)};
+  const struct {
+    const char* atom;
+    int32_t group;
+    int32_t without_assumption;
+  } table[] = {
+      {"(= (f k) e)", -1, 1}, {"(= a k)", -1, 0}, {"(= e m)", 1, 1}, {"(= (f m) k)", -1, 0}};
+  for (const auto& row : table) {
+    classifier.set_assumed_atoms(assumed);
+    EXPECT_EQ(classifier.get_group_for_new_symbols(term(row.atom), {}), row.group) << row.atom;
+    classifier.set_assumed_atoms({});
+    EXPECT_EQ(classifier.get_group_for_new_symbols(term(row.atom), {}), row.without_assumption)
+        << row.atom;
+  }
+  const int32_t of_B = var("(= k c)");
+  const int32_t over_both = var("(= a k)");
+  const int32_t plain_mixed = var("(= a e)");
+  auto* root = new dp::ClauseHyp(clause({mk_lit(of_B), mk_lit(over_both), mk_lit(plain_mixed)}));
+  classifier.set_assumed_atoms(assumed);
+  classifier.set_A_groups({0});
+  classifier.place_unheld_atoms(root, assumed);
+  EXPECT_TRUE(classifier.atom_is_of_B(of_B));
+  EXPECT_FALSE(classifier.atom_is_of_A(of_B));
+  for (int32_t v : {over_both, plain_mixed}) {
+    EXPECT_FALSE(classifier.atom_is_of_A(v)) << v;
+    EXPECT_FALSE(classifier.atom_is_of_B(v)) << v;
+  }
+  brox::proof::unref(root);
+}
+
 TEST_F(ItpParts, TheoryColoursCombineAndSplitMixedEqualities) {
   using S = TheoryAtomClassifier;
   const struct {
