@@ -30,14 +30,15 @@ bdd_ptr step(BddFsm_ptr self, bdd_ptr x, BddFsm_dir dir) {
 // The reachable states as the care set of the fixpoint (none: every state
 // counts). Backward, the successors of a reachable state are reachable, so
 // what a step gives the reachable states depends only on the reachable part
-// of its argument: each iterate may be kept as whichever of itself and its
-// reachable part has the smaller diagram, provided each fixpoint is decided
-// on the reachable parts, which then follow the restricted fixpoint step for
-// step. Conjoined with the reachable states, a set of a few nodes over all
-// states can take hundreds of thousands (a tableau product of twenty
-// components: 17,000 nodes against 700,000 for the same reachable pairs,
-// and minutes per pre-image). Forward, an unreachable state may have
-// reachable successors, and each iterate is restricted exactly.
+// of its argument: each iterate may be kept as any set with the same
+// reachable part, provided each fixpoint is decided on the reachable parts,
+// which then follow the restricted fixpoint step for step. It is kept
+// minimised against the reachable states, or as it is when that is smaller.
+// Conjoined with them, a set of a few nodes over all states can take
+// hundreds of thousands (a tableau product of twenty components: 28,905
+// nodes against 699,777 for the same reachable pairs, and minutes per
+// pre-image). Forward, an unreachable state may have reachable successors,
+// and each iterate is restricted exactly.
 struct CareSet {
   DDMgr_ptr dd;
   bdd_ptr reachable;
@@ -49,7 +50,7 @@ struct CareSet {
   }
   void shrink(bdd_ptr* x) const {
     if (reachable == nullptr) return;
-    bdd_ptr part = bdd_and(dd, *x, reachable);
+    bdd_ptr part = exact ? bdd_and(dd, *x, reachable) : bdd_simplify_assuming(dd, *x, reachable);
     if (!exact && bdd_size(dd, *x) <= bdd_size(dd, part)) {
       bdd_free(dd, part);
       return;
