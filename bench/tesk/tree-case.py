@@ -15,10 +15,11 @@ scripts in --keep DIR when given.
 
 Seed 391299, hierarchy 3, --size 2 --async, component T12 (a tableau
 product of twenty components; four obligations, all NOT OK), release
-build: ic3 0.5 s, bmc 0.05 s; bdd past 1,500 s while the backward
+build: ic3 0.4 s, bmc 0.1 s; bdd past 1,500 s while the backward
 fair-state fixpoint conjoined every iterate with the reachable states,
-about 350 s once each iterate was kept as the smaller of itself and its
-reachable part.
+407 s with each iterate kept as the smaller of itself and that
+conjunction, 152 s to 221 s minimised against the reachable states (auto
+183 s), on a loaded machine.
 """
 import argparse
 import importlib
