@@ -161,7 +161,14 @@ Seeds 391299 to 391308 (release build), 4 hierarchies each, by seed modulo
 2 --async, 20 components) ran out of the 600 s limit in discrete time:
 alone, IC3 decides it in 1.3 s and bounded model checking in 0.3 s, while
 the BDD engine and auto (which takes the BDD engine for finite ports) run
-past 400 s, and the build before the tenth rule past 700 s.
+past 400 s, and the build before the tenth rule past 700 s. Component
+T12 alone (bench/tesk/tree-case.py --seed 391299 --hierarchy 3 --async
+--size 2 --component T12) took the BDD engine past 1,500 s in the first
+pass of the backward fair-state fixpoint, each iterate conjoined with the
+reachable states (11,209 to 699,777 nodes); with each iterate minimised
+against the reachable states instead, bdd takes 152 s to 221 s and auto
+183 s (release build, a loaded machine), all four verdicts NOT OK as
+with ic3.
 
 Seeds 379251 to 379330 (release build), twice: 3 hierarchies each, by seed
 modulo 4 finite, domains, integer and hybrid, and by seed modulo 5 plain,

@@ -10,6 +10,7 @@
 #include "korvu/core/fsm/bdd/BddFsm_private.h"
 #include "korvu/core/node/node_env.h"
 #include "korvu/core/opt/opt.h"
+#include "korvu/core/trans/bdd/BddTrans.h"
 #include "korvu/core/utils/ErrorMgr.h"
 #include "korvu/core/utils/StreamMgr.h"
 #include "korvu/core/utils/array.h"
@@ -18,58 +19,107 @@ namespace {
 
 // One step of the fixpoint: backward, the legal predecessor pairs of the
 // states of X; forward, the successor pairs of X.
-bdd_ptr step(BddFsm_ptr self, bdd_ptr x, BddFsm_dir dir, bdd_ptr reachable) {
-  bdd_ptr result;
-  if (dir == BDD_FSM_DIR_BWD) {
-    bdd_ptr states = BddFsm_states_inputs_to_states(self, x);
-    result = BddFsm_get_weak_backward_image(self, states);
-    bdd_free(self->dd, states);
-  } else {
-    result = BddFsm_get_forward_image_states_inputs(self, x);
-  }
-  if (reachable != nullptr) bdd_and_accumulate(self->dd, &result, reachable);
+bdd_ptr step(BddFsm_ptr self, bdd_ptr x, BddFsm_dir dir) {
+  if (dir == BDD_FSM_DIR_FWD) return BddFsm_get_forward_image_states_inputs(self, x);
+  bdd_ptr states = BddFsm_states_inputs_to_states(self, x);
+  bdd_ptr result = BddFsm_get_weak_backward_image(self, states);
+  bdd_free(self->dd, states);
   return result;
 }
+
+// The reachable states as the care set of the fixpoint (none: every state
+// counts). Backward, the successors of a reachable state are reachable, so
+// what a step gives the reachable states depends only on the reachable part
+// of its argument: each iterate may be kept as any set with the same
+// reachable part, provided each fixpoint is decided on the reachable parts,
+// which then follow the restricted fixpoint step for step. It is kept
+// minimised against the reachable states, or as it is when that is smaller.
+// Conjoined with them, a set of a few nodes over all states can take
+// hundreds of thousands (a tableau product of twenty components: 28,905
+// nodes against 699,777 for the same reachable pairs, and minutes per
+// pre-image). Forward, an unreachable state may have reachable successors,
+// and each iterate is restricted exactly.
+struct CareSet {
+  DDMgr_ptr dd;
+  bdd_ptr reachable;
+  bool exact;
+
+  // The part of x that counts (a new reference).
+  bdd_ptr within(bdd_ptr x) const {
+    return reachable == nullptr ? bdd_dup(x) : bdd_and(dd, x, reachable);
+  }
+  void shrink(bdd_ptr* x) const {
+    if (reachable == nullptr) return;
+    bdd_ptr part = exact ? bdd_and(dd, *x, reachable) : bdd_simplify_assuming(dd, *x, reachable);
+    if (!exact && bdd_size(dd, *x) <= bdd_size(dd, part)) {
+      bdd_free(dd, part);
+      return;
+    }
+    bdd_free(dd, *x);
+    *x = part;
+  }
+  bool meets(bdd_ptr x) const {
+    return reachable == nullptr ? !bdd_is_false(dd, x) : bdd_intersected(dd, x, reachable);
+  }
+};
 
 bdd_ptr fair_states_inputs(BddFsm_ptr self, BddFsm_dir dir) {
   DDMgr_ptr dd = self->dd;
   OptsHandler_ptr opts = bdd_fsm_opts(self);
-  bdd_ptr reachable = opt_use_reachable_states(opts) ? BddFsm_get_reachable_states(self) : nullptr;
-  bdd_ptr constraint = BddFsm_get_states_inputs_constraints(self, dir);
-  if (reachable != nullptr) bdd_and_accumulate(dd, &constraint, reachable);
+  const CareSet care{dd,
+                     opt_use_reachable_states(opts) ? BddFsm_get_reachable_states(self) : nullptr,
+                     dir == BDD_FSM_DIR_FWD};
+  // The pairs with a successor. Restricted, those with a reachable one; on
+  // the reachable pairs that is the same set, and over all states its
+  // diagram is a fraction of the size.
+  bdd_ptr constraint;
+  if (care.reachable != nullptr && !care.exact) {
+    bdd_ptr all = bdd_true(dd);
+    constraint = BddTrans_get_backward_image_state_input(self->trans, all);
+    bdd_free(dd, all);
+  } else {
+    constraint = BddFsm_get_states_inputs_constraints(self, dir);
+  }
+  care.shrink(&constraint);
   if (opt_verbose_level_gt(opts, 1)) {
     bdd_fsm_log(self, dir == BDD_FSM_DIR_BWD
                           ? "Computing the set of fair <state>x<input> pairs\n"
                           : "Computing the set of reverse fair <state>x<input> pairs\n");
   }
   const bool verbose = opt_verbose_level_gt(opts, 5);
+  auto log_size = [&](const char* format, int n, bdd_ptr x) {
+    bdd_ptr part = care.within(x);
+    bdd_fsm_log(self, format, n, BddEnc_count_states_inputs_of_bdd(self->enc, part),
+                bdd_size(dd, x));
+    bdd_free(dd, part);
+  };
   bdd_ptr z = bdd_true(dd);
-  bdd_ptr old = nullptr;
-  for (int pass = 0; old != z; ++pass) {
-    if (old != nullptr) bdd_free(dd, old);
-    old = bdd_dup(z);
-    if (verbose) {
-      bdd_fsm_log(self, "  size of res%d = %g <states>x<input>, %d BDD nodes\n", pass,
-                  BddEnc_count_states_inputs_of_bdd(self->enc, z), bdd_size(dd, z));
+  bdd_ptr old = nullptr;  // the part of z that counts, the pass before
+  for (int pass = 0;; ++pass) {
+    bdd_ptr counted = care.within(z);
+    if (counted == old) {
+      bdd_free(dd, counted);
+      break;
     }
+    if (old != nullptr) bdd_free(dd, old);
+    old = counted;
+    if (verbose) log_size("  size of res%d = %g <states>x<input>, %d BDD nodes\n", pass, z);
     bdd_ptr zn = bdd_dup(z);
     for (FairnessListIterator_ptr it = FairnessList_begin(self->justice);
          !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
       bdd_ptr p = JusticeList_get_p(self->justice, it);
       bdd_ptr y = bdd_and(dd, z, p);
       bdd_free(dd, p);
-      if (reachable != nullptr) bdd_and_accumulate(dd, &y, reachable);
+      care.shrink(&y);
       bdd_ptr r = bdd_dup(y);
       bdd_ptr frontier = y;
-      for (int inner = 0; !bdd_is_false(dd, frontier); ++inner) {
-        if (verbose) {
-          bdd_fsm_log(self, "    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n", inner,
-                      BddEnc_count_states_inputs_of_bdd(self->enc, r), bdd_size(dd, r));
-        }
+      for (int inner = 0; care.meets(frontier); ++inner) {
+        if (verbose) log_size("    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n", inner, r);
         bdd_ptr source = bdd_fsm_step_source(self, frontier, r);
-        bdd_ptr next = step(self, source, dir, reachable);
+        bdd_ptr next = step(self, source, dir);
         bdd_free(dd, source);
         bdd_and_accumulate(dd, &next, constraint);
+        care.shrink(&next);
         bdd_ptr grown = bdd_or(dd, r, next);
         bdd_free(dd, next);
         bdd_ptr not_r = bdd_not(dd, r);
@@ -82,21 +132,23 @@ bdd_ptr fair_states_inputs(BddFsm_ptr self, BddFsm_dir dir) {
       bdd_free(dd, frontier);
       bdd_and_accumulate(dd, &zn, r);
       bdd_free(dd, r);
+      care.shrink(&zn);
       // The pass meets nothing: its result is empty whatever the other
       // constraints give, and so are the fair pairs.
-      if (bdd_is_false(dd, zn)) break;
+      if (!care.meets(zn)) break;
     }
-    bdd_ptr next = step(self, zn, dir, reachable);
+    bdd_ptr next = step(self, zn, dir);
     bdd_free(dd, zn);
     bdd_and_accumulate(dd, &z, next);
     bdd_free(dd, next);
     bdd_and_accumulate(dd, &z, constraint);
+    care.shrink(&z);
   }
-  bdd_free(dd, old);
+  bdd_free(dd, z);
   bdd_free(dd, constraint);
-  if (reachable != nullptr) bdd_free(dd, reachable);
+  if (care.reachable != nullptr) bdd_free(dd, care.reachable);
   if (opt_verbose_level_gt(opts, 1)) bdd_fsm_log(self, "done\n");
-  return z;
+  return old;
 }
 
 bdd_ptr cached(BddFsm_ptr self, bdd_ptr BddFsmCache_TAG::*field, bdd_ptr (*compute)(BddFsm_ptr)) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "korvu/core/fsm/bdd/BddFsm_private.h"
 #include "korvu/core/opt/opt.h"
 #include "unit/korvu/core/fsm/bdd/bdd_fsm_test_env.h"
@@ -326,6 +329,69 @@ TEST_F(BddFsmTest, FairSetsKeepToTheReachableStates) {
     EXPECT_EQ(keep(BddFsm_get_fair_states_inputs(fsm)), expr(c.fair));
     EXPECT_EQ(keep(BddFsm_get_revfair_states(fsm)), expr(c.fair));
   }
+}
+
+// A random machine over x : 0..3, y and an input i: each state and input
+// moves to one or two values of x (or none), a value of x may be ruled out
+// by an invariant, and one or two justice constraints hold.
+std::string random_fair_machine(std::mt19937* rng) {
+  auto pick = [&](int n) { return static_cast<int>((*rng)() % static_cast<unsigned>(n)); };
+  std::string m = "MODULE main\nVAR x : 0..3; y : boolean;\nIVAR i : boolean;\nINIT x = 0 & !y\n";
+  if (pick(2) == 0) m += "INVAR x != " + std::to_string(1 + pick(3)) + "\n";
+  m += "TRANS TRUE";
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 2; ++y) {
+      for (int i = 0; i < 2; ++i) {
+        m += "\n  & ((x = " + std::to_string(x) + " & y = " + (y ? "TRUE" : "FALSE") +
+             " & i = " + (i ? "TRUE" : "FALSE") + ") -> ";
+        if (pick(10) == 0) {
+          m += "FALSE)";
+          continue;
+        }
+        m += "(next(x) = " + std::to_string(pick(4)) + " | next(x) = " + std::to_string(pick(4)) +
+             ") & next(y) = " + (pick(2) ? "TRUE" : "FALSE") + ")";
+      }
+    }
+  }
+  m += "\n";
+  for (int k = 1 + pick(2); k > 0; --k) {
+    m += "JUSTICE x = " + std::to_string(pick(4)) + (pick(2) ? " & y" : " & !y") + "\n";
+  }
+  return m;
+}
+
+// The fair pairs kept to the reachable states are the fair pairs over all
+// states that are reachable, however the fixpoint represents its iterates
+// (the successors of reachable states are reachable).
+TEST_F(BddFsmTest, FairStatesWithinReachableAgreeWithFairStatesOverAll) {
+  std::mt19937 rng(20270105);
+  int fair_somewhere = 0, fair_beyond = 0;
+  for (int n = 0; n < 60; ++n) {
+    const std::string model = random_fair_machine(&rng);
+    SCOPED_TRACE(model);
+    if (n > 0) {
+      TearDown();
+      SetUp();
+    }
+    read(model);
+    unset_use_reachable_states(opts);
+    BddFsm_ptr all = machine();
+    bdd_ptr all_si = keep(BddFsm_get_fair_states_inputs(all));
+    bdd_ptr all_states = keep(BddFsm_get_fair_states(all));
+    set_use_reachable_states(opts);
+    BddFsm_ptr within = machine();
+    bdd_ptr reachable = keep(BddFsm_get_reachable_states(within));
+    EXPECT_EQ(keep(BddFsm_get_fair_states_inputs(within)), keep(bdd_and(dd, all_si, reachable)));
+    bdd_ptr fair = keep(BddFsm_get_fair_states(within));
+    EXPECT_EQ(fair, keep(bdd_and(dd, all_states, reachable)));
+    fair_somewhere += !bdd_is_false(dd, fair);
+    fair_beyond += fair != all_states;
+  }
+  // Empty and nonempty fair sets both occur, and many machines have fair
+  // states that cannot be reached.
+  EXPECT_GT(fair_somewhere, 10);
+  EXPECT_LT(fair_somewhere, 55);
+  EXPECT_GT(fair_beyond, 5);
 }
 
 TEST_F(BddFsmTest, CopiesShareTheCacheUntilChanged) {
