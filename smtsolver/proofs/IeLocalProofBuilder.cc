@@ -230,7 +230,12 @@ IeLocalProofBuilder::Proof* IeLocalProofBuilder::raise_through(Chain* side, Lit 
   Proof* q = w == first ? second : first;
   const Lit ql = q == second ? step_lit : lit_neg(step_lit);
   if (has_lit(other, lit_neg(ql))) return do_raise(join(w));
-  if (has_lit(other, ql)) return do_raise(q);
+  // q proves a subclause of n's clause by itself, and as a premise of a
+  // raised chain it is raised already. Raising it again would move its own
+  // resolution, mixed or not, up past its premises: a plain resolution would
+  // land under mixed ones, and a q shared by two raised chains would get a
+  // second, different raised form.
+  if (has_lit(other, ql)) return q;
   return stitch(do_raise(join(w)), ql, q, n);
 }
 

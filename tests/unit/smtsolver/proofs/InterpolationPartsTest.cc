@@ -561,6 +561,47 @@ TEST_F(ItpParts, SelectedChainBelowASelectedChainIsRaisedOnce) {
   brox::proof::unref(root);
 }
 
+// {m, not y} resolved with {y} (from {y, x} and {not x}) is shared by two
+// resolutions on the mixed m, with {not m, y} and with {not m, y, z}; both
+// premises of m already hold y, so each raised form is {y}'s own proof, and
+// the second chain takes the raised {y} as the first left it.
+TEST_F(ItpParts, PremiseSharedByTwoRaisedChainsKeepsItsRaisedForm) {
+  using brox::dpll::mk_lit;
+  put_a_in_A_and_e_in_B();
+  const int32_t x = var("x");
+  const int32_t y = var("(= u w)");
+  const int32_t z = var("(= u 1)");
+  classifier.add_atom(x, 0);
+  classifier.add_atom(y, 1);
+  classifier.add_atom(z, 1);
+  classifier.set_A_groups({0});
+  const int32_t m = var("(= a e)");
+  auto hyp = [&](std::initializer_list<brox::dpll::Lit> lits) {
+    return new dp::ClauseHyp(clause(lits));
+  };
+  auto* q = new dp::BooleanResolutionChain(hyp({mk_lit(y), mk_lit(x)}));
+  q->add_to_chain(mk_lit(x, true), hyp({mk_lit(x, true)}));
+  auto* side = new dp::BooleanResolutionChain(hyp({mk_lit(m), mk_lit(y, true)}));
+  side->add_to_chain(mk_lit(y), q);
+  auto* n1 = new dp::BooleanResolutionChain(brox::proof::ref(side));
+  n1->add_to_chain(mk_lit(m, true), hyp({mk_lit(m, true), mk_lit(y)}));
+  auto* n2 = new dp::BooleanResolutionChain(side);
+  n2->add_to_chain(mk_lit(m, true), hyp({mk_lit(m, true), mk_lit(y), mk_lit(z)}));
+  // {y, z}, {not y}, {not z, not y}, then {y} from n1.
+  auto* root = new dp::BooleanResolutionChain(n2);
+  root->add_to_chain(mk_lit(y, true), hyp({mk_lit(y, true)}));
+  root->add_to_chain(mk_lit(z, true), hyp({mk_lit(z, true), mk_lit(y, true)}));
+  root->add_to_chain(mk_lit(y), n1);
+  brox::itp::IeLocalProofBuilder builder(&classifier);
+  dp::BooleanResolutionChain* local = builder.make_ie_local(root);
+  ASSERT_NE(local, nullptr);
+  check_refutation_steps(local, [&](const dp::BooleanResolutionChain& chain, size_t i) {
+    EXPECT_NE(brox::dpll::lit_var(chain.steps[i].first), m);
+  });
+  brox::proof::unref(local);
+  brox::proof::unref(root);
+}
+
 // {m2, m} and {not m2} resolved on the mixed m2, then with {not m} on the
 // mixed m: raising m past m2 leaves a resolution on m2 over a derived
 // clause, and that one is made on the positive literal too, the only form
