@@ -88,7 +88,13 @@ void AtomClassifier::add_lemma_atom(int32_t atom, int32_t group) {
 
 void AtomClassifier::set_assumed_atoms(const std::vector<dpll::Lit>& assumed) {
   assumed_atoms.clear();
-  for (dpll::Lit l : assumed) assumed_atoms.insert(dpll::lit_var(l));
+  assumed_symbols.clear();
+  for (dpll::Lit l : assumed) {
+    assumed_atoms.insert(dpll::lit_var(l));
+    if (const Term_* t = atom_term(dpll::lit_var(l))) {
+      for (const Symbol* s : get_term_symbols(t)) assumed_symbols.insert(s);
+    }
+  }
   ++changes;
 }
 
@@ -215,11 +221,7 @@ void AtomClassifier::place_assumption_definitions() {
   definitions_with_A.clear();
   if (assumption_definitions.atoms.empty()) return;
   SymbolSet b_words = B_symbols;
-  for (int32_t atom : assumed_atoms) {
-    const Term_* t = atom_term(atom);
-    if (t == nullptr) continue;
-    for (const Symbol* s : get_term_symbols(t)) b_words.insert(s);
-  }
+  for (const Symbol* s : assumed_symbols) b_words.insert(s);
   // Per atom: bit 1 when A's words cover it, bit 2 when B's do.
   hsh::HashMap<int32_t, uint8_t> cover;
   auto covered_by = [&](int32_t atom) {
@@ -388,13 +390,7 @@ int32_t AtomClassifier::get_group_for_new_symbols(const Term_* t,
   // a group, it would look shared once the group is of A and reach the
   // interpolant. Counted as known, no group covers an atom over it, which
   // stays out for place_unheld_atoms to give to B.
-  SymbolSet assumed_symbols;
-  for (int32_t atom : assumed_atoms) {
-    const Term_* a = atom_term(atom);
-    if (a == nullptr) continue;
-    for (const Symbol* s : get_term_symbols(a)) assumed_symbols.insert(s);
-  }
-  auto known = [this, &assumed_symbols](const Symbol* s) {
+  auto known = [this](const Symbol* s) {
     return assumed_symbols.contains(s) ||
            std::any_of(groups.begin(), groups.end(),
                        [s](const Group& g) { return g.symbols.contains(s); });
@@ -439,6 +435,7 @@ void AtomClassifier::push_backtrack_point() {
 void AtomClassifier::pop_backtrack_point(bool solver_keeps_atoms) {
   // The pop may give the check's variables to other atoms.
   assumed_atoms.clear();
+  assumed_symbols.clear();
   // Groups made after the mark are emptied outright; their cells are skipped.
   hsh::HashSet<int32_t> fresh;
   for (auto it = undo_stack.rbegin(); it != undo_stack.rend(); ++it) {

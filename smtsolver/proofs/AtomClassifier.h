@@ -208,6 +208,9 @@ class AtomClassifier {
   Group assumption_definitions;
   hsh::HashSet<const dpll::Clause*> definitions_with_A;
   hsh::HashSet<int32_t> assumed_atoms;
+  // The symbols of assumed_atoms' terms, made once per check: every new
+  // lemma atom asks for them.
+  SymbolSet assumed_symbols;
   hsh::HashSet<int32_t> btpoint_atoms;
   hsh::HashSet<int32_t> stray_atoms;
   hsh::HashSet<const dpll::Clause*> stray_clauses;
